@@ -1,0 +1,45 @@
+#include "platform/ui/wx/WxMessages.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include "platform/text/wx/WxText.h"
+
+namespace vy::ui {
+namespace {
+std::function<void()>& BeforeShow() {
+  static std::function<void()> f;
+  return f;
+}
+}  // namespace
+
+void WxMessages::SetBeforeShow(std::function<void()> f) { BeforeShow() = std::move(f); }
+
+Answer WxMessages::Show(const Message& m) {
+  if (BeforeShow()) BeforeShow()();
+  long style = 0;
+  switch (m.buttons) {
+    case Buttons::Ok: style |= wxOK; break;
+    case Buttons::OkCancel: style |= wxOK | wxCANCEL; break;
+    case Buttons::YesNo: style |= wxYES_NO; break;
+    case Buttons::YesNoCancel: style |= wxYES_NO | wxCANCEL; break;
+  }
+  switch (m.icon) {
+    case Icon::None: style |= wxICON_NONE; break;
+    case Icon::Information: style |= wxICON_INFORMATION; break;
+    case Icon::Question: style |= wxICON_QUESTION; break;
+    case Icon::Warning: style |= wxICON_WARNING; break;
+    case Icon::Stop: style |= wxICON_ERROR; break;
+  }
+  const std::string& cap = m.caption.empty() ? DefaultCaption() : m.caption;
+  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  wxMessageDialog dlg(parent, ToWx(m.text), ToWx(cap), style);
+  switch (dlg.ShowModal()) {
+    case wxID_OK: return Answer::Ok;
+    case wxID_YES: return Answer::Yes;
+    case wxID_NO: return Answer::No;
+    default: return SafeAnswer(m.buttons);
+  }
+}
+
+}  // namespace vy::ui

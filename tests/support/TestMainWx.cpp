@@ -1,0 +1,28 @@
+// Window tests run inside a live wx application (under Xvfb in CI).
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstring>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+class TestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(TestApp);
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return vy::test::RunAllTests(argc, argv);
+  wxApp::SetInstance(new TestApp);
+  if (!wxEntryStart(argc, argv)) return 3;
+  wxTheApp->CallOnInit();
+  int rc = vy::test::RunAllTests(argc, argv);
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return rc;
+}

@@ -1,0 +1,87 @@
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+namespace vy::test {
+namespace {
+
+std::string& Root() {
+  static std::string root;
+  return root;
+}
+
+class MessageCheck : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { Messages().Clear(); }
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (Messages().Pending() > 0) {
+      ADD_FAILURE() << Messages().Pending() << " queued message answer(s) were never used";
+    }
+    Messages().Clear();
+  }
+};
+
+std::string GetEnv(const char* n) {
+  const char* v = std::getenv(n);
+  return v ? v : "";
+}
+
+void SetEnv(const char* n, const std::string& v) {
+  if (v.empty())
+    unsetenv(n);
+  else
+    setenv(n, v.c_str(), 1);
+}
+
+}  // namespace
+
+vy::ui::ScriptedMessages& Messages() {
+  static vy::ui::ScriptedMessages m;
+  return m;
+}
+
+std::string TempDir() {
+  static std::atomic<int> n{0};
+  std::string d = Root() + "/t" + std::to_string(++n);
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+ScopedDataDir::ScopedDataDir()
+    : data_(TempDir()), config_(TempDir()), oldData_(GetEnv("VYDL_DATA_DIR")), oldConfig_(GetEnv("XDG_CONFIG_HOME")) {
+  SetEnv("VYDL_DATA_DIR", data_);
+  SetEnv("XDG_CONFIG_HOME", config_);
+}
+
+ScopedDataDir::~ScopedDataDir() {
+  SetEnv("VYDL_DATA_DIR", oldData_);
+  SetEnv("XDG_CONFIG_HOME", oldConfig_);
+}
+
+int RunAllTests(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  std::string base = GetEnv("TMPDIR");
+  if (base.empty()) base = "/tmp";
+  std::string tmpl = base + "/vydl-test-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return 2;
+  Root() = tmpl;
+  // Nothing a test does may touch the user's own folders.
+  setenv("VYDL_DATA_DIR", (Root() + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Root() + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (Root() + "/share").c_str(), 1);
+  setenv("TZ", GetEnv("TZ").empty() ? "Asia/Shanghai" : GetEnv("TZ").c_str(), 1);
+  Messages().SetFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
+  vy::ui::Install(&Messages());
+  testing::UnitTest::GetInstance()->listeners().Append(new MessageCheck);
+  int rc = RUN_ALL_TESTS();
+  vy::ui::Install(nullptr);
+  std::error_code ec;
+  std::filesystem::remove_all(Root(), ec);
+  return rc;
+}
+
+}  // namespace vy::test
