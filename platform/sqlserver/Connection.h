@@ -1,0 +1,125 @@
+// The year databases as the system reaches them: an ODBC-like connection and a
+// forward-only record set that take T-SQL statements exactly as the system
+// builds them and give them SQL Server's meaning. Behind them stands an
+// engine (the embedded server on SQLite by default).
+//
+// Every text here is GBK. Failures throw SqlError; the callers (the system's
+// connection class and record set) catch it and show the statement.
+#pragma once
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vy::sql {
+
+// A failure of the connection, the server or a statement.
+class SqlError : public std::runtime_error {
+ public:
+  // message: a text like SQL Server's ("Invalid object name 'X'.", "String or
+  // binary data would be truncated.", ...). native: SQL Server's error number
+  // where one applies, else 0.
+  explicit SqlError(const std::string& message, int native = 0)
+      : std::runtime_error(message), native_(native) {}
+  int native() const { return native_; }
+
+ private:
+  int native_;
+};
+
+class EngineConnection;  // the engine's side of an open connection
+class EngineCursor;      // the engine's side of an open result
+
+class Connection {
+ public:
+  Connection();
+  virtual ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Opens with a connect text of the keys DSN, UID, PWD and DATABASE
+  // ("DSN=%s;UID=%s;PWD=%s;DATABASE=%s"). A missing DATABASE opens the
+  // server's default database (master). Throws SqlError when the data source
+  // or the database does not exist (no file is ever created by opening), or
+  // when the text is malformed. options is kept for the callers' signature.
+  virtual bool OpenEx(const std::string& connect, unsigned options = 0);
+  // Builds the connect text from its parts and opens through OpenEx.
+  bool Open(const std::string& dsn, const std::string& connect = std::string());
+  bool IsOpen() const;
+  void Close();
+
+  // The current database's name, as the server spells it.
+  std::string GetDatabaseName() const;
+  // The completed connect text ("DSN=...;UID=...;PWD=...;DATABASE=...").
+  std::string GetConnect() const;
+  std::string GetDataSource() const;
+
+  // Runs a statement or a batch of statements without a result. Throws.
+  void ExecuteSQL(const std::string& sql);
+  // Rows affected by the last statement, as @@ROWCOUNT gives it.
+  long GetRowCount() const;
+
+  // Transactions, begun and ended by the callers.
+  bool CanTransact() const { return true; }
+  bool BeginTrans();
+  bool CommitTrans();
+  bool Rollback();
+  bool InTransaction() const;
+
+  // The engine's side; used by the record set.
+  EngineConnection* engine() const { return engine_.get(); }
+
+ private:
+  std::unique_ptr<EngineConnection> engine_;
+  std::string connect_, dsn_;
+};
+
+// A forward-only, read-only record set over one statement.
+class RecordSet {
+ public:
+  explicit RecordSet(Connection* db = nullptr);
+  virtual ~RecordSet();
+  RecordSet(const RecordSet&) = delete;
+  RecordSet& operator=(const RecordSet&) = delete;
+
+  void SetConnection(Connection* db) { db_ = db; }
+  Connection* connection() const { return db_; }
+
+  // Runs the statement and moves to its first row (if any), then calls
+  // DoFieldExchange. Throws SqlError.
+  virtual void Open(const std::string& sql);
+  bool IsOpen() const;
+  void Close();
+  bool IsEOF() const;
+  // Moves to the next row and calls DoFieldExchange when there is one.
+  void MoveNext();
+
+  int GetColumnCount() const;
+  std::string GetColumnName(int col) const;
+
+  // Values of the current row by position from 0, converted as the SQL Server
+  // ODBC driver converts (a text column read as long parses the text and
+  // throws SqlError when it is no number; a Numeric read as text has its
+  // declared decimals). A column past the end throws.
+  bool IsNull(int col) const;
+  long GetLong(int col) const;
+  double GetDouble(int col) const;
+  std::string GetText(int col) const;
+
+ protected:
+  // Called after each move onto a row; derived record sets bind here.
+  virtual void DoFieldExchange() {}
+
+ private:
+  Connection* db_;
+  std::unique_ptr<EngineCursor> cursor_;
+};
+
+// True when the statement (or every statement of the batch) only reads.
+bool IsReadOnlyStatement(const std::string& sql);
+
+// Names of the data sources known on this workstation; "MQIS" is always one.
+std::vector<std::string> DataSources();
+inline constexpr const char* kDefaultDataSource = "MQIS";
+
+}  // namespace vy::sql
