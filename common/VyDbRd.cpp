@@ -1,0 +1,112 @@
+#include "common/VyDbRd.h"
+
+#include <exception>
+
+#include "common/VyDatabase.h"
+#include "platform/text/Gbk.h"
+
+namespace {
+// A text as the 255-byte text binding leaves it: cut on a character
+// boundary, trailing blanks removed.
+std::string BoundText(const std::string& s, int width) {
+  return vy::TrimRight(vy::GbkLeft(s, static_cast<size_t>(width)));
+}
+}  // namespace
+
+CVyDbRd::CVyDbRd(int nInt, int nDouble, int nStr, vy::sql::Connection* db) : vy::sql::RecordSet(db) {
+  m_nStrWidth = 255;
+  SetFieldCounts(nInt, nDouble, nStr, db);
+}
+
+CVyDbRd::~CVyDbRd() {
+  if (IsOpen()) Close();
+}
+
+void CVyDbRd::SetFieldCounts(int nInt, int nDouble, int nStr, vy::sql::Connection* db) {
+  m_nIntCount = nInt < 0 ? 0 : nInt;
+  m_nDoubleCount = nDouble < 0 ? 0 : nDouble;
+  m_nStrCount = nStr < 0 ? 0 : nStr;
+  m_nValues.assign(m_nIntCount, 0);
+  m_dValues.assign(m_nDoubleCount, 0.0);
+  m_sValues.assign(m_nStrCount, std::string());
+  SetConnection(db);
+}
+
+void CVyDbRd::ClearValues() {
+  m_nValues.assign(m_nIntCount, 0);
+  m_dValues.assign(m_nDoubleCount, 0.0);
+  m_sValues.assign(m_nStrCount, std::string());
+}
+
+bool CVyDbRd::OpenSql(const std::string& sql) {
+  m_sql = sql;
+  bool opened = false;
+  try {
+    if (IsOpen()) Close();
+    if (!connection()) throw vy::sql::SqlError("no connection");
+    Open(sql);
+    opened = true;
+  } catch (const std::exception&) {
+    ShowSqlError(sql);
+    if (IsOpen()) Close();
+  }
+  if (!opened || IsEOF()) ClearValues();
+  return opened;
+}
+
+void CVyDbRd::MoveNext() {
+  try {
+    vy::sql::RecordSet::MoveNext();
+  } catch (const std::exception&) {
+    ShowSqlError(m_sql);
+    Close();
+    ClearValues();
+  }
+}
+
+void CVyDbRd::DoFieldExchange() {
+  int col = 0;
+  for (int i = 0; i < m_nIntCount; ++i, ++col)
+    m_nValues[i] = IsNull(col) ? kVyNullInt : static_cast<int32_t>(GetLong(col));
+  for (int i = 0; i < m_nDoubleCount; ++i, ++col) m_dValues[i] = IsNull(col) ? kVyNullDouble : GetDouble(col);
+  for (int i = 0; i < m_nStrCount; ++i, ++col)
+    m_sValues[i] = IsNull(col) ? std::string() : BoundText(GetText(col), m_nStrWidth);
+}
+
+VY_Dbset::VY_Dbset(int nInt, int nDouble, int nStr, vy::localdb::Database* db) : vy::localdb::Recordset(db) {
+  SetFieldCounts(nInt, nDouble, nStr, db);
+}
+
+VY_Dbset::~VY_Dbset() {
+  if (IsOpen()) Close();
+}
+
+void VY_Dbset::SetFieldCounts(int nInt, int nDouble, int nStr, vy::localdb::Database* db) {
+  m_nIntCount = nInt < 0 ? 0 : nInt;
+  m_nDoubleCount = nDouble < 0 ? 0 : nDouble;
+  m_nStrCount = nStr < 0 ? 0 : nStr;
+  m_nValues.assign(m_nIntCount, 0);
+  m_dValues.assign(m_nDoubleCount, 0.0);
+  m_sValues.assign(m_nStrCount, std::string());
+  m_nNames.resize(m_nIntCount);
+  m_dNames.resize(m_nDoubleCount);
+  m_sNames.resize(m_nStrCount);
+  SetDatabase(db);
+}
+
+void VY_Dbset::DoFieldExchange() {
+  for (int i = 0; i < m_nIntCount; ++i)
+    m_nValues[i] = IsNull(m_nNames[i]) ? kVyNullInt : static_cast<int32_t>(GetLong(m_nNames[i]));
+  for (int i = 0; i < m_nDoubleCount; ++i)
+    m_dValues[i] = IsNull(m_dNames[i]) ? kVyNullDouble : GetDouble(m_dNames[i]);
+  for (int i = 0; i < m_nStrCount; ++i)
+    m_sValues[i] = IsNull(m_sNames[i]) ? std::string() : BoundText(GetText(m_sNames[i]), 255);
+}
+
+std::string GetDaoString(vy::localdb::Database* db, const std::string& sql) {
+  if (!db) return std::string();
+  VY_Dbset rs(0, 0, 1, db);
+  rs.m_sNames[0] = "Expr1000";
+  rs.Open(sql);
+  return rs.IsEOF() ? std::string() : rs.m_sValues[0];
+}

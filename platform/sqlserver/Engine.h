@@ -1,0 +1,62 @@
+// The narrow interface between the connection and record set and the engine
+// that runs the statements. The embedded engine (SQLite files in a server
+// folder) is the only one today; a server engine plugs in here.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace vy::sql {
+
+// One value of a result row as the engine holds it.
+struct Value {
+  enum Kind { Null, Int, Real, Text } kind = Null;
+  long long i = 0;
+  double d = 0;
+  std::string s;
+  int scale = -1;  // declared decimals of a numeric column, -1 when unknown
+};
+
+class EngineCursor {
+ public:
+  virtual ~EngineCursor() = default;
+  // Moves to the next row (the first on the first call); false at the end.
+  // Throws SqlError.
+  virtual bool Next() = 0;
+  virtual int ColumnCount() const = 0;
+  virtual std::string ColumnName(int col) const = 0;
+  // The current row's value; col is checked by the caller.
+  virtual Value Get(int col) const = 0;
+};
+
+class EngineConnection {
+ public:
+  virtual ~EngineConnection() = default;
+  virtual std::string DatabaseName() const = 0;
+  // Runs a statement or a batch; throws SqlError.
+  virtual void Execute(const std::string& sql) = 0;
+  // Runs a batch whose last statement returns rows.
+  virtual std::unique_ptr<EngineCursor> Query(const std::string& sql) = 0;
+  // @@ROWCOUNT after the last statement.
+  virtual long RowCount() const = 0;
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+};
+
+// SQL of the Access engine for the local settings file, or SQL Server's.
+enum class Dialect { TSql, Jet };
+
+// Where a data source's databases live.
+struct ServerInfo {
+  std::string dsn;
+  std::string engine;  // "sqlite"
+  std::string folder;  // GBK path of the server folder
+};
+
+// Opens a database of the server; an empty name opens master. Throws
+// SqlError when it does not exist (nothing is created).
+std::unique_ptr<EngineConnection> OpenEngine(const ServerInfo& server, const std::string& database,
+                                             Dialect dialect);
+
+}  // namespace vy::sql

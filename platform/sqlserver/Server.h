@@ -1,0 +1,95 @@
+// The embedded server: a folder with one SQLite file per database
+// (<folder>/<Name>.db, the name as created), plus the pseudo-database master.
+// It creates, drops and renames databases and knows which are in use: in this
+// process by a registry of open connections and attachments, across
+// processes by an fcntl read lock on <Name>.db.lock that every user holds.
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sqlserver/Engine.h"
+
+namespace vy::sql {
+
+// Data source name to server; false when there is no such data source.
+// "MQIS" is the folder MQIS in the program's data folder; others are read
+// from the file "datasources" in the configuration folder, one
+// "Name=folder" per line ('#' starts a comment).
+bool FindDataSource(const std::string& dsn, ServerInfo* out);
+
+// A plain identifier: a letter or '_', then letters, digits or '_', at most
+// 128 bytes, ASCII only. Database and data source names must be one.
+bool IsPlainIdentifier(std::string_view name);
+
+bool IsSystemDatabase(std::string_view name);  // master, tempdb, model, msdb
+
+struct DatabaseEntry {
+  std::string name;      // as created
+  std::string filename;  // full path (GBK)
+};
+
+class ServerFolder;
+
+// One use of a database by a connection (its own file or an attachment).
+// Holds the cross-process read lock while alive.
+class DatabaseUse {
+ public:
+  ~DatabaseUse();
+  DatabaseUse(const DatabaseUse&) = delete;
+  DatabaseUse& operator=(const DatabaseUse&) = delete;
+  const std::string& name() const { return name_; }
+
+ private:
+  friend class ServerFolder;
+  DatabaseUse(ServerFolder* f, std::string key, std::string name, std::function<bool()> release)
+      : folder_(f), key_(std::move(key)), name_(std::move(name)), release_(std::move(release)) {}
+  ServerFolder* folder_;
+  std::string key_, name_;
+  std::function<bool()> release_;  // asks the holder to let go when idle; true when it did
+};
+
+class ServerFolder {
+ public:
+  // The process-wide manager of a folder.
+  static ServerFolder& For(const std::string& folder);
+
+  const std::string& folder() const { return folder_; }
+  // The stored spelling of a database name, or "" when it does not exist.
+  std::string Resolve(std::string_view name) const;
+  std::string PathOf(const std::string& storedName) const;
+  std::vector<DatabaseEntry> List() const;
+
+  // Throws SqlError with SQL Server's messages.
+  void Create(const std::string& name);
+  void Drop(const std::string& name);
+  void Rename(const std::string& name, const std::string& newName);
+
+  // Registers a use and takes the shared lock; throws when the database does
+  // not exist or is being dropped. release: called when someone needs the
+  // database exclusively; returns true when the holder gave it up (its use
+  // object is then destroyed by the holder before returning). May be empty.
+  std::unique_ptr<DatabaseUse> Acquire(const std::string& name, std::function<bool()> release = {});
+
+ private:
+  friend class DatabaseUse;
+  explicit ServerFolder(std::string folder) : folder_(std::move(folder)) {}
+  void Unregister(DatabaseUse* use);
+  // Exclusive check: asks idle holders to let go, then takes the write lock
+  // on the lock file; returns its fd or throws "in use".
+  int LockExclusive(const std::string& storedName, const char* what);
+
+  std::string folder_;
+  mutable std::recursive_mutex mu_;
+  struct Open {
+    int fd = -1;
+    std::vector<DatabaseUse*> uses;
+  };
+  std::vector<std::pair<std::string, Open>> open_;  // key: lower-case name
+  Open* FindOpen(const std::string& key);
+};
+
+}  // namespace vy::sql

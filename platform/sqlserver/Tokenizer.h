@@ -1,0 +1,42 @@
+// Tokens of T-SQL text as the system writes it. GBK-aware: a double-byte
+// character is never split, so a trail byte that looks like '_', '[' or '\'
+// stays inside its literal or name.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vy::sql {
+
+enum class Tok {
+  End,
+  Ident,     // plain name or keyword; text as written
+  QIdent,    // [name] or "name"; text is the name without quotes
+  String,    // '...' or N'...'; text is the value (quotes undoubled)
+  Integer,   // 123
+  Decimal,   // 1.5, .5, 1.
+  Float,     // 1e5, 1.5E-3
+  Variable,  // @name or @@name; text as written
+  TempName,  // #name or ##name; text as written
+  Op,        // operators and punctuation: ( ) , . ; + - * / % = <> != < > <= >= !< !> ~ & | ^
+};
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;
+  size_t pos = 0;  // byte offset in the source
+  bool IsOp(const char* op) const { return kind == Tok::Op && text == op; }
+  // Keyword test, ASCII case-insensitive; only plain names are keywords.
+  bool Is(const char* kw) const;
+};
+
+// Splits the text into tokens; comments and blanks are dropped. Throws
+// SqlError on an unterminated literal or name, or on a character that is no
+// part of T-SQL.
+std::vector<Token> Tokenize(std::string_view sql);
+
+// ASCII-only case-insensitive equality.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string LowerAscii(std::string_view s);
+
+}  // namespace vy::sql

@@ -1,0 +1,79 @@
+// T-SQL to SQLite: batch splitting, classification and the translation of
+// one statement. A translation depends on the statement's shape only: its
+// literals become bound parameters, so one translation (and one prepared
+// statement) serves every statement of that shape.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Tokenizer.h"
+#include "platform/sqlserver/Types.h"
+
+namespace vy::sql {
+
+enum class StmtKind { Select, Dml, Ddl, CreateDatabase, DropDatabase, AlterDatabase, Begin, Commit, Rollback, Noop };
+
+// How parameter ?N+1 is bound from the statement's literals.
+struct Bind {
+  enum Kind {
+    Number,       // integer or decimal literal as a number
+    Text,         // string literal
+    LiteralText,  // a number literal's own text (exact decimal for ss_num)
+    PrefixLow,    // constant prefix of a LIKE pattern
+    PrefixHigh,   // that prefix followed by 0xFF
+    RowCount,     // @@ROWCOUNT at run time
+    TranCount,    // @@TRANCOUNT
+  } kind;
+  int literal = -1;  // index among the statement's literal tokens
+};
+
+// A literal whose value the translation depends on (inlined or tested).
+struct Guard {
+  int literal;
+  std::string value;
+};
+
+struct Translation {
+  StmtKind kind = StmtKind::Noop;
+  std::vector<std::string> sql;  // SQLite statements, run in order
+  std::vector<Bind> binds;       // parameters of sql[0] (only when it is alone)
+  std::vector<Guard> guards;
+  std::vector<std::string> columns;    // result column names, empty: the engine's
+  std::vector<std::string> databases;  // other databases named (attached)
+  std::string database, newName;       // database DDL
+  bool atomic = false;                 // sql[] all or nothing (several ADDs)
+  bool usesSysdatabases = false;
+  bool schemaChange = false;
+  bool readOnly = false;
+};
+
+// What the translator asks of the connection.
+class TranslateContext {
+ public:
+  virtual ~TranslateContext() = default;
+  virtual Dialect dialect() const = 0;
+  // True when db names the connection's own database.
+  virtual bool IsCurrentDatabase(const std::string& db) const = 0;
+  // The schema under which another database is reached; attaches it.
+  // Throws SqlError when it does not exist.
+  virtual std::string AttachSchema(const std::string& db) = 0;
+  // Declared columns of a table ("" schema: main, then temp); nullptr when
+  // there is no such table.
+  virtual const TableInfo* Table(const std::string& schema, const std::string& table) = 0;
+};
+
+struct StatementRange {
+  size_t begin = 0, end = 0;  // token indexes [begin, end)
+};
+
+// Splits at ';' and where a statement-start keyword begins a new statement.
+std::vector<StatementRange> SplitBatch(const std::vector<Token>& toks);
+// The cache key of a statement: its tokens with literals left out.
+std::string ShapeKey(const std::vector<Token>& toks, StatementRange r);
+// The literal tokens of a statement, in order (what Bind::literal indexes).
+std::vector<const Token*> Literals(const std::vector<Token>& toks, StatementRange r);
+// Throws SqlError for what is no valid or supported T-SQL.
+Translation Translate(const std::vector<Token>& toks, StatementRange r, TranslateContext& ctx);
+
+}  // namespace vy::sql
