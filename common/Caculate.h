@@ -36,7 +36,7 @@ class CCaculate {
   // exhausting the stack.
   static constexpr int kMaxNesting = 200;
   // Function results longer than this (formatcode, strrepl) fail with -16.
-  static constexpr size_t kMaxTextLength = 16u << 20;
+  static constexpr size_t kMaxTextLength = 1u << 20;
 
   CCaculate() = default;
   virtual ~CCaculate() = default;
@@ -144,8 +144,13 @@ class CCaculate {
   bool FnSubstr(int id, std::string_view args, std::string* value, int* type);
   bool FnDate(std::string_view args, std::string* value, int* type);
   bool FnChinese(bool money, std::string_view args, std::string* value, int* type);
-  // Evaluates argument n of args on nested as a number (a string: -14).
-  bool NumberArg(CCaculate& nested, std::string_view args, int n, double* out);
+  // Evaluates arg on nested; a string result fails with -14.
+  bool NumberArg(CCaculate& nested, std::string_view arg, std::string* text);
+  // Splits args in one pass: stores up to max arguments in out and returns
+  // the count (0 for a blank text).
+  static int SplitArgs(std::string_view args, std::string_view* out, int max);
+  // CheckArgRange on a count already known.
+  bool CheckCount(int count, int min, int max);
 
  public:
   // Text helpers shared with the built-ins: "%lf" and "%d" reading (0 when

@@ -54,9 +54,17 @@ inline constexpr int IDC_PS_FOOTER_ROW = 1033;
 inline constexpr int IDC_PS_PORTRAIT = 1034;
 inline constexpr int IDC_PS_LANDSCAPE = 1035;
 
-// Print commands of a layout: with the print dialog, or straight to the
-// default printer.
-inline constexpr int ID_FILE_PRINT = 57607;
+// Printing a layout straight to the default printer (ID_FILE_PRINT of
+// res/CommandIds.h shows the print dialog first).
 inline constexpr int ID_FILE_PRINT_DIRECT = 57608;
+
+// Menu items of the toolkit take ids below 0x7FFF, while the system's
+// command ids lie above 0x8000 (43004, 57607 ...): a menu item carries the
+// command id less kMenuIdShift, and its event is turned back on arrival.
+inline constexpr int kMenuIdShift = 30000;
+constexpr int ToMenuId(int command) { return command >= 0x8000 ? command - kMenuIdShift : command; }
+constexpr int FromMenuId(int id) {
+  return id >= 0x8000 - kMenuIdShift && id < 0x7FFF ? id + kMenuIdShift : id;
+}
 
 }  // namespace vyid

@@ -48,20 +48,20 @@ std::vector<Token> Tokenize(std::string_view s) {
         }
         i += GbkCharLen(s, i);
       }
-      out.push_back({c == '\'' ? Kind::String : Kind::DoubleQuoted, b, i});
+      out.push_back(Token{c == '\'' ? Kind::String : Kind::DoubleQuoted, b, i, std::nullopt, false});
     } else if (c == '[') {
       while (i < n && s[i] != ']') i += GbkCharLen(s, i);
       if (i < n) ++i;
-      out.push_back({Kind::Bracketed, b, i});
+      out.push_back(Token{Kind::Bracketed, b, i, std::nullopt, false});
     } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       while (i < n && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
-      out.push_back({Kind::Number, b, i});
+      out.push_back(Token{Kind::Number, b, i, std::nullopt, false});
     } else if (IsWordByte(c)) {
       while (i < n && IsWordByte(static_cast<unsigned char>(s[i]))) i += GbkCharLen(s, i);
-      out.push_back({Kind::Word, b, i});
+      out.push_back(Token{Kind::Word, b, i, std::nullopt, false});
     } else {
       ++i;
-      out.push_back({Kind::Punct, b, i});
+      out.push_back(Token{Kind::Punct, b, i, std::nullopt, false});
     }
   }
   return out;

@@ -151,6 +151,20 @@ void Database::Execute(const std::string& sql, int /*options*/) {
 
 long Database::RecordsAffected() const { return affected_; }
 
+namespace {
+void Exec(sqlite3* db, const char* sql) {
+  if (!db) throw DaoError("Object invalid or no longer set.");
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db);
+}
+}  // namespace
+
+void Database::BeginTrans() { Exec(db_, "BEGIN"); }
+void Database::CommitTrans() { Exec(db_, "COMMIT"); }
+void Database::Rollback() {
+  if (InTransaction()) Exec(db_, "ROLLBACK");
+}
+bool Database::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 // ---- Recordset ------------------------------------------------------------
 
 Recordset::Recordset(Database* db) : db_(db) {}

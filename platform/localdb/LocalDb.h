@@ -33,10 +33,19 @@ class Database {
   bool IsOpen() const;
   const std::string& path() const { return path_; }
 
-  // Runs one Access statement without a result (options as DAO's; unused).
+  // Runs one Access statement without a result (options as DAO's; unused:
+  // a statement always fails as a whole, as with DAO's fail-on-error).
+  // Throws DaoError, also for a SELECT or for text after the statement.
   void Execute(const std::string& sql, int options = 0);
   // Rows affected by the last Execute.
   long RecordsAffected() const;
+
+  // A transaction over the following statements (not nested). Throw
+  // DaoError; Rollback without a transaction does nothing.
+  void BeginTrans();
+  void CommitTrans();
+  void Rollback();
+  bool InTransaction() const;
 
   sqlite3* handle() const { return db_; }
 
@@ -60,7 +69,9 @@ class Recordset {
   Database* database() const { return db_; }
 
   // Runs the statement and moves to the first row, then calls
-  // DoFieldExchange when there is one. Throws DaoError.
+  // DoFieldExchange when there is one; MoveNext calls it for every further
+  // row. Throws DaoError. A table column is named by its name in the
+  // table (in the table's spelling), an aliased column by its alias.
   virtual void Open(const std::string& sql);
   bool IsOpen() const;
   void Close();

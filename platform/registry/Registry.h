@@ -35,5 +35,8 @@ std::vector<std::string> SubKeys(const std::string& key);
 
 // Where the registry lives (for tests and diagnostics).
 std::string RegistryFile();
+// Forgets what was read, so that the next call reads the file again. (Every
+// call already re-reads the file when another process has replaced it.)
+void Reload();
 
 }  // namespace vy::reg

@@ -7,11 +7,11 @@ namespace vy::sql {
 namespace {
 
 bool IsStartKeyword(const Token& t) {
-  static const char* kws[] = {"select", "insert", "update", "delete", "create", "drop", "alter", "begin",
-                              "commit", "rollback", "truncate", "exec", "execute", "set", "declare",
-                              "print", "use", "save"};
-  if (t.kind != Tok::Ident) return false;
-  for (const char* k : kws)
+  static constexpr std::string_view kws[] = {"select", "insert", "update", "delete",   "create",  "drop",
+                                             "alter",  "begin",  "commit", "rollback", "truncate", "exec",
+                                             "execute", "set",   "declare", "print",   "use",     "save"};
+  if (t.kind != Tok::Ident || t.text.size() < 3 || t.text.size() > 8) return false;
+  for (std::string_view k : kws)
     if (t.Is(k)) return true;
   return false;
 }
@@ -45,7 +45,7 @@ std::vector<StatementRange> SplitBatch(const std::vector<Token>& toks) {
     const Token& prev = toks[i - 1];
     bool cont = false;
     if (t.Is("select")) {
-      cont = prev.Is("union") || prev.Is("all") || prev.Is("except") || prev.Is("intersect") ||
+      cont = prev.Is("union") || prev.Is("all") || prev.Is("except") || prev.Is("intersect") || prev.Is("as") ||
              (head.Is("insert") && !bodySeen);
       if (head.Is("insert")) bodySeen = true;
     } else if (t.Is("drop") || t.Is("set")) {
@@ -90,6 +90,18 @@ std::string ShapeKey(const std::vector<Token>& toks, StatementRange r) {
     k += '\x01';
   }
   return k;
+}
+
+bool IsPrefixPattern(const std::string& p) {
+  size_t n = p.find_first_of("%_[");
+  if (n == 0 || n == std::string::npos) return false;
+  for (size_t i = n; i < p.size(); ++i)
+    if (p[i] != '%') return false;
+  if (p[n - 1] == ' ') return false;
+  // the prefix must end on a character boundary
+  size_t i = 0;
+  while (i < n) i += (static_cast<unsigned char>(p[i]) >= 0x81 && static_cast<unsigned char>(p[i]) <= 0xFE) ? 2 : 1;
+  return i == n;
 }
 
 std::vector<const Token*> Literals(const std::vector<Token>& toks, StatementRange r) {

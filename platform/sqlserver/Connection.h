@@ -29,6 +29,7 @@ class SqlError : public std::runtime_error {
 
 class EngineConnection;  // the engine's side of an open connection
 class EngineCursor;      // the engine's side of an open result
+struct Value;            // one value of a result row
 
 class Connection {
  public:
@@ -69,10 +70,26 @@ class Connection {
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }
 
+  // Statements in Access SQL (the local settings file's dialect: Val(), LONG,
+  // computed columns named Expr1000...) from the next open on.
+  void SetJetDialect(bool on) { jet_ = on; }
+
  private:
   std::unique_ptr<EngineConnection> engine_;
   std::string connect_, dsn_;
+  bool jet_ = false;
 };
+
+// The parts of a connect text ("DSN=..;UID=..;PWD=..;DATABASE=.."). Keys are
+// case-insensitive; a value holding ';', '=', '{' or '}' must be braced as
+// ODBC does ("{a;b}", with "}}" for '}'); any other key, a repeated key or a
+// stray '=' makes the text malformed (SqlError), so a value can never bring
+// in a key of its own.
+struct ConnectParts {
+  std::string dsn, uid, pwd, database;
+};
+ConnectParts ParseConnect(const std::string& connect);
+std::string FormatConnect(const ConnectParts& parts);
 
 // A forward-only, read-only record set over one statement.
 class RecordSet {
@@ -111,8 +128,12 @@ class RecordSet {
   virtual void DoFieldExchange() {}
 
  private:
+  const Value& At(int col) const;
   Connection* db_;
   std::unique_ptr<EngineCursor> cursor_;
+  bool eof_ = true;
+  mutable std::vector<Value> row_;  // the current row, fetched once
+  mutable bool rowRead_ = false;
 };
 
 // True when the statement (or every statement of the batch) only reads.

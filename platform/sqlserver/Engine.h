@@ -42,6 +42,9 @@ class EngineConnection {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // For diagnostics: the engine's own text of the last statement of the
+  // batch, a line feed, and its query plan.
+  virtual std::string Explain(const std::string& sql) { return sql; }
 };
 
 // SQL of the Access engine for the local settings file, or SQL Server's.

@@ -52,10 +52,10 @@ std::string LowerAscii(std::string_view s) {
   return r;
 }
 
-bool Token::Is(const char* kw) const { return kind == Tok::Ident && EqualsNoCase(text, kw); }
 
 std::vector<Token> Tokenize(std::string_view s) {
   std::vector<Token> out;
+  out.reserve(s.size() / 4 + 4);
   size_t i = 0, n = s.size();
   auto push = [&](Tok k, std::string text, size_t pos) { out.push_back(Token{k, std::move(text), pos}); };
   while (i < n) {

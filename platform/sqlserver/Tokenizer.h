@@ -27,7 +27,7 @@ struct Token {
   size_t pos = 0;  // byte offset in the source
   bool IsOp(const char* op) const { return kind == Tok::Op && text == op; }
   // Keyword test, ASCII case-insensitive; only plain names are keywords.
-  bool Is(const char* kw) const;
+  bool Is(std::string_view kw) const;
 };
 
 // Splits the text into tokens; comments and blanks are dropped. Throws
@@ -38,5 +38,9 @@ std::vector<Token> Tokenize(std::string_view sql);
 // ASCII-only case-insensitive equality.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string LowerAscii(std::string_view s);
+
+inline bool Token::Is(std::string_view kw) const {
+  return kind == Tok::Ident && text.size() == kw.size() && EqualsNoCase(text, kw);
+}
 
 }  // namespace vy::sql

@@ -32,7 +32,11 @@ struct Bind {
 struct Guard {
   int literal;
   std::string value;
+  int mode = 0;  // 0: equal to value; 1: a constant-prefix LIKE pattern; 2: not one
 };
+
+// 'abc%': a non-empty prefix without wildcards followed only by '%'.
+bool IsPrefixPattern(const std::string& pattern);
 
 struct Translation {
   StmtKind kind = StmtKind::Noop;

@@ -1,0 +1,333 @@
+#include "platform/sqlserver/Connection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/Translator.h"
+#include "platform/text/Gbk.h"
+
+namespace vy::sql {
+namespace {
+
+SqlError Malformed(const std::string& why) {
+  return SqlError("Invalid connection string attribute: " + why, 0);
+}
+
+bool NeedsBraces(const std::string& v) {
+  return v.find_first_of(";={}") != std::string::npos || (!v.empty() && (v.front() == ' ' || v.back() == ' '));
+}
+
+std::string Braced(const std::string& v) {
+  if (!NeedsBraces(v)) return v;
+  std::string r = "{";
+  for (char c : v) {
+    r += c;
+    if (c == '}') r += '}';
+  }
+  return r + "}";
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+ConnectParts ParseConnect(const std::string& text) {
+  ConnectParts p;
+  bool seen[4] = {false, false, false, false};
+  std::string_view s = text;
+  if (s.size() >= 5 && EqualsNoCase(s.substr(0, 5), "ODBC;")) s.remove_prefix(5);
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t eq = s.find_first_of("=;", i);
+    if (eq == std::string_view::npos || s[eq] == ';') {
+      if (!TrimBlanks(s.substr(i, eq == std::string_view::npos ? s.npos : eq - i)).empty())
+        throw Malformed("a part without '=' in the connect text.");
+      if (eq == std::string_view::npos) break;
+      i = eq + 1;
+      continue;
+    }
+    std::string key(TrimBlanks(s.substr(i, eq - i)));
+    i = eq + 1;
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::string value;
+    if (i < s.size() && s[i] == '{') {
+      ++i;
+      bool closed = false;
+      while (i < s.size()) {
+        if (s[i] == '}') {
+          if (i + 1 < s.size() && s[i + 1] == '}') {
+            value += '}';
+            i += 2;
+            continue;
+          }
+          ++i;
+          closed = true;
+          break;
+        }
+        value += s[i++];
+      }
+      if (!closed) throw Malformed("an unclosed '{' in the connect text.");
+      while (i < s.size() && s[i] == ' ') ++i;
+      if (i < s.size() && s[i] != ';') throw Malformed("text after a braced value.");
+    } else {
+      size_t end = s.find(';', i);
+      std::string_view v = s.substr(i, end == std::string_view::npos ? s.npos : end - i);
+      if (v.find_first_of("={}") != std::string_view::npos)
+        throw Malformed("a value holds '=', '{' or '}'; brace it.");
+      value = std::string(TrimBlanks(v));
+      i = end == std::string_view::npos ? s.size() : end;
+    }
+    if (i < s.size() && s[i] == ';') ++i;
+    int k = EqualsNoCase(key, "DSN") ? 0 : EqualsNoCase(key, "UID") ? 1 : EqualsNoCase(key, "PWD") ? 2
+            : EqualsNoCase(key, "DATABASE")                          ? 3
+                                                                      : -1;
+    if (k < 0) throw Malformed("the key '" + GbkLeft(key, 40) + "' is not known.");
+    if (seen[k]) throw Malformed("the key '" + key + "' is given twice.");
+    seen[k] = true;
+    (k == 0 ? p.dsn : k == 1 ? p.uid : k == 2 ? p.pwd : p.database) = value;
+  }
+  return p;
+}
+
+std::string FormatConnect(const ConnectParts& p) {
+  return "DSN=" + Braced(p.dsn) + ";UID=" + Braced(p.uid) + ";PWD=" + Braced(p.pwd) + ";DATABASE=" +
+         Braced(p.database);
+}
+
+// --- Connection ------------------------------------------------------------
+
+Connection::Connection() = default;
+Connection::~Connection() { Close(); }
+
+bool Connection::OpenEx(const std::string& connect, unsigned) {
+  Close();
+  ConnectParts p = ParseConnect(connect);
+  if (p.dsn.empty()) throw SqlError("Data source name not found and no default driver specified.", 0);
+  ServerInfo server;
+  if (!FindDataSource(p.dsn, &server))
+    throw SqlError("Data source name not found and no default driver specified.", 0);
+  std::string db = p.database.empty() ? std::string("master") : p.database;
+  if (!EqualsNoCase(db, "master") && !IsPlainIdentifier(db))
+    throw SqlError("Cannot open database \"" + GbkLeft(db, 128) + "\" requested by the login. The login failed.",
+                   4060);
+  engine_ = OpenEngine(server, db, jet_ ? Dialect::Jet : Dialect::TSql);
+  p.dsn = server.dsn;
+  p.database = engine_->DatabaseName();
+  dsn_ = server.dsn;
+  connect_ = FormatConnect(p);
+  return true;
+}
+
+bool Connection::Open(const std::string& dsn, const std::string& connect) {
+  std::string c = connect;
+  if (c.size() >= 5 && EqualsNoCase(std::string_view(c).substr(0, 5), "ODBC;")) c.erase(0, 5);
+  std::string text = dsn.empty() ? c : "DSN=" + Braced(dsn) + (c.empty() ? "" : ";" + c);
+  return OpenEx(text);
+}
+
+bool Connection::IsOpen() const { return engine_ != nullptr; }
+
+void Connection::Close() {
+  engine_.reset();
+  connect_.clear();
+  dsn_.clear();
+}
+
+std::string Connection::GetDatabaseName() const { return engine_ ? engine_->DatabaseName() : std::string(); }
+std::string Connection::GetConnect() const { return connect_; }
+std::string Connection::GetDataSource() const { return dsn_; }
+
+void Connection::ExecuteSQL(const std::string& sql) {
+  if (!engine_) throw SqlError("The connection is not open.", 0);
+  engine_->Execute(sql);
+}
+
+long Connection::GetRowCount() const { return engine_ ? engine_->RowCount() : 0; }
+
+bool Connection::BeginTrans() {
+  if (!engine_) return false;
+  try {
+    engine_->Begin();
+    return true;
+  } catch (const SqlError&) {
+    return false;
+  }
+}
+
+bool Connection::CommitTrans() {
+  if (!engine_) return false;
+  try {
+    engine_->Commit();
+    return true;
+  } catch (const SqlError&) {
+    return false;
+  }
+}
+
+bool Connection::Rollback() {
+  if (!engine_) return false;
+  try {
+    engine_->Rollback();
+    return true;
+  } catch (const SqlError&) {
+    return false;
+  }
+}
+
+bool Connection::InTransaction() const { return engine_ && engine_->InTransaction(); }
+
+// --- RecordSet -------------------------------------------------------------
+
+RecordSet::RecordSet(Connection* db) : db_(db) {}
+RecordSet::~RecordSet() = default;
+
+void RecordSet::Open(const std::string& sql) {
+  Close();
+  if (!db_ || !db_->engine()) throw SqlError("The connection is not open.", 0);
+  cursor_ = db_->engine()->Query(sql);
+  eof_ = !cursor_->Next();
+  rowRead_ = false;
+  if (!eof_) DoFieldExchange();
+}
+
+bool RecordSet::IsOpen() const { return cursor_ != nullptr; }
+
+void RecordSet::Close() {
+  cursor_.reset();
+  eof_ = true;
+  row_.clear();
+  rowRead_ = false;
+}
+
+bool RecordSet::IsEOF() const { return eof_; }
+
+void RecordSet::MoveNext() {
+  if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
+  rowRead_ = false;
+  eof_ = !cursor_->Next();
+  if (!eof_) DoFieldExchange();
+}
+
+int RecordSet::GetColumnCount() const { return cursor_ ? cursor_->ColumnCount() : 0; }
+
+std::string RecordSet::GetColumnName(int col) const {
+  if (!cursor_ || col < 0 || col >= cursor_->ColumnCount()) throw SqlError("Invalid column number.", 0);
+  return cursor_->ColumnName(col);
+}
+
+const Value& RecordSet::At(int col) const {
+  if (!cursor_) throw SqlError("The record set is not open.", 0);
+  if (eof_) throw SqlError("No data at the current position: the record set is at its end.", 0);
+  int n = cursor_->ColumnCount();
+  if (col < 0 || col >= n) throw SqlError("Invalid descriptor index: column " + std::to_string(col) + " of " +
+                                              std::to_string(n) + ".",
+                                          0);
+  if (!rowRead_) {
+    row_.clear();
+    for (int i = 0; i < n; ++i) row_.push_back(cursor_->Get(i));
+    rowRead_ = true;
+  }
+  return row_[col];
+}
+
+bool RecordSet::IsNull(int col) const { return At(col).kind == Value::Null; }
+
+namespace {
+
+bool ParseDouble(const std::string& s, double* out) {
+  std::string_view t = TrimBlanks(s);
+  if (t.empty()) return false;
+  std::string z(t);
+  char* end = nullptr;
+  double d = std::strtod(z.c_str(), &end);
+  if (end != z.c_str() + z.size()) return false;
+  // strtod accepts hex, inf and nan; ODBC does not.
+  for (char c : z)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) return false;
+  *out = d;
+  return true;
+}
+
+}  // namespace
+
+long RecordSet::GetLong(int col) const {
+  const Value& v = At(col);
+  double d = 0;
+  switch (v.kind) {
+    case Value::Null: return 0;
+    case Value::Int:
+      if (v.i < -2147483648LL || v.i > 2147483647LL) throw SqlError("Numeric value out of range.", 0);
+      return static_cast<long>(v.i);
+    case Value::Real: d = v.d; break;
+    case Value::Text:
+      if (!ParseDouble(v.s, &d)) throw SqlError("Invalid character value for cast specification.", 0);
+      break;
+  }
+  d = std::trunc(d);
+  if (!(d >= -2147483648.0 && d <= 2147483647.0)) throw SqlError("Numeric value out of range.", 0);
+  return static_cast<long>(d);
+}
+
+double RecordSet::GetDouble(int col) const {
+  const Value& v = At(col);
+  switch (v.kind) {
+    case Value::Null: return 0;
+    case Value::Int: return static_cast<double>(v.i);
+    case Value::Real: return v.d;
+    case Value::Text: {
+      double d;
+      if (!ParseDouble(v.s, &d)) throw SqlError("Invalid character value for cast specification.", 0);
+      return d;
+    }
+  }
+  return 0;
+}
+
+std::string RecordSet::GetText(int col) const {
+  const Value& v = At(col);
+  char buf[64];
+  switch (v.kind) {
+    case Value::Null: return "";
+    case Value::Int: snprintf(buf, sizeof buf, "%lld", v.i); return buf;
+    case Value::Real:
+      if (v.scale >= 0)
+        snprintf(buf, sizeof buf, "%.*f", v.scale, v.d);
+      else
+        snprintf(buf, sizeof buf, "%.15g", v.d);
+      return buf;
+    case Value::Text: return v.s;
+  }
+  return "";
+}
+
+// --- free functions --------------------------------------------------------
+
+bool IsReadOnlyStatement(const std::string& sql) {
+  try {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.empty()) return false;
+    for (auto& r : parts) {
+      if (!toks[r.begin].Is("select")) return false;
+      int depth = 0;
+      for (size_t i = r.begin; i < r.end; ++i) {
+        const Token& t = toks[i];
+        if (t.IsOp("(")) ++depth;
+        if (t.IsOp(")")) --depth;
+        if (t.Is("into")) return false;  // SELECT ... INTO creates a table
+      }
+    }
+    return true;
+  } catch (const SqlError&) {
+    return false;
+  }
+}
+
+}  // namespace vy::sql

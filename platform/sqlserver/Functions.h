@@ -1,0 +1,26 @@
+// SQL Server's functions, conversions and the SSCI collation as SQLite user
+// functions. All of them read texts as GBK: a double-byte character is one
+// character and its trail byte is never taken for an ASCII letter or a
+// wildcard.
+#pragma once
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace vy::sql {
+
+// Registers SSCI, like() and every ss_* function on the connection.
+void RegisterFunctions(sqlite3* db);
+
+// SSCI: trailing blanks ignored, single-byte ASCII letters folded, then GBK
+// byte order.
+int CompareSsci(std::string_view a, std::string_view b);
+// SQL Server's LIKE on GBK texts ('%', '_', [a-c], [^x], optional escape);
+// trailing blanks of the value may remain after the pattern.
+bool LikeMatch(std::string_view pattern, std::string_view value, int escape = -1);
+// Rounds a decimal text half away from zero to s decimals; false when it is
+// no decimal number.
+bool RoundDecimalText(std::string_view text, int s, std::string* out);
+
+}  // namespace vy::sql

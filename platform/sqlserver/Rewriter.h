@@ -1,0 +1,68 @@
+// Writes parsed statements as SQLite SQL with SQL Server's meaning: names
+// resolved (own database = main, others attached), functions mapped to ss_*,
+// '+' decided at run time, literals bound as parameters, write coercion,
+// decimal comparisons rounded, constant-prefix LIKE as an index range.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Ast.h"
+#include "platform/sqlserver/Translator.h"
+
+namespace vy::sql {
+
+// What the rewriter knows of an expression's SQL Server type.
+struct Inferred {
+  enum Kind { Unknown, Text, Int, Numeric, Float } k = Unknown;
+  int scale = -1;
+};
+
+struct ScopeTable {
+  std::string corr;    // the name columns qualify it by
+  std::string table;   // its own name
+  const TableInfo* info = nullptr;
+};
+
+struct Scope {
+  std::vector<ScopeTable> tables;
+  const Scope* parent = nullptr;
+};
+
+class Rewriter {
+ public:
+  Rewriter(TranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
+
+  // Literals go into the SQL text instead of parameters (DDL, several
+  // statements in one translation).
+  bool inlineLiterals = false;
+
+  std::string Expr(const vy::sql::Expr& e, const Scope& s);
+  std::string Select(const vy::sql::Select& s, const Scope* parent, std::vector<std::string>* names = nullptr,
+                     const std::vector<const ColumnInfo*>* coerce = nullptr);
+  // A table as SQLite names it ("main"."t", "x"."t", temp."#t").
+  std::string Table(const TableName& n, std::string* schema = nullptr);
+  const TableInfo* Info(const TableName& n);
+  Inferred Infer(const vy::sql::Expr& e, const Scope& s);
+  // Wraps value SQL for a write into column c.
+  std::string Coerce(const std::string& value, const vy::sql::Expr* e, const ColumnInfo* c, const Scope& s);
+  std::string Literal(const vy::sql::Expr& e);
+  std::string Param(Bind::Kind k, int lit);
+  void GuardLiteral(int lit, const std::string& value, int mode = 0);
+  static std::string Quote(const std::string& name);
+  static std::string QuoteText(const std::string& text);
+  std::string Type(const TypeSpec& t, bool forCast);
+
+ private:
+  std::string Func(const vy::sql::Expr& e, const Scope& s);
+  std::string Compare(const vy::sql::Expr& e, const Scope& s);
+  std::string Like(const vy::sql::Expr& e, const Scope& s);
+  std::string CastTo(const std::string& x, const TypeSpec& t);
+  std::string ColumnRef(const vy::sql::Expr& e, const Scope& s);
+  const ColumnInfo* FindColumn(const vy::sql::Expr& e, const Scope& s);
+  std::string From(const vy::sql::Select& s, Scope* scope);
+
+  TranslateContext& ctx_;
+  Translation& tr_;
+};
+
+}  // namespace vy::sql

@@ -1,0 +1,568 @@
+// The embedded engine: one SQLite connection per Connection, with the
+// catalogue views, lazy attachment of other databases, @@ROWCOUNT, and a
+// cache of translated and prepared statements by shape.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <list>
+#include <unordered_map>
+
+#include "platform/paths/Paths.h"
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/SqliteErrors.h"
+#include "platform/sqlserver/Translator.h"
+#include "platform/text/Gbk.h"
+
+namespace vy::sql {
+namespace {
+
+constexpr size_t kMaxAttached = 10;  // SQLite's limit
+constexpr size_t kCacheLimit = 512;
+
+const char* kCatalogue =
+    "CREATE TEMP VIEW sysobjects AS SELECT name COLLATE SSCI AS name, rowid AS id,"
+    " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS xtype,"
+    " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS type, 1 AS uid, 0 AS parent_obj"
+    " FROM main.sqlite_schema WHERE type IN ('table','view') AND substr(name,1,7)<>'sqlite_';"
+    "CREATE TEMP VIEW syscolumns AS SELECT o.id AS id, p.name COLLATE SSCI AS name, p.cid+1 AS colid,"
+    " ss_coltype(p.type,0) AS usertype, ss_coltype(p.type,1) AS length, ss_coltype(p.type,2) AS xprec,"
+    " ss_coltype(p.type,3) AS xscale, ss_coltype(p.type,2) AS prec, ss_coltype(p.type,3) AS scale,"
+    " (CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END) AS isnullable"
+    " FROM sysobjects o JOIN pragma_table_info(o.name,'main') p WHERE o.xtype='U' ORDER BY o.id, p.cid;"
+    "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
+
+struct Prepared {
+  sqlite3_stmt* st = nullptr;
+  bool busy = false;
+  bool described = false;  // names and scales below are filled
+  std::vector<std::string> names;
+  std::vector<int> scales;
+  ~Prepared() { sqlite3_finalize(st); }
+};
+
+struct Entry {
+  Translation tr;
+  std::shared_ptr<Prepared> prep;
+};
+
+std::string UriOf(const std::string& gbkPath) {
+  std::string p = NativePath(gbkPath), u = "file:";
+  for (unsigned char c : p) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7F) {
+      char b[4];
+      snprintf(b, sizeof b, "%%%02X", c);
+      u += b;
+    } else {
+      u += static_cast<char>(c);
+    }
+  }
+  return u + "?mode=rw";
+}
+
+class SqliteCursor final : public EngineCursor {
+ public:
+  SqliteCursor(std::shared_ptr<Prepared> prep, const std::vector<std::string>& names, std::shared_ptr<long> rowCount)
+      : prep_(std::move(prep)), rowCount_(std::move(rowCount)) {
+    Prepared& p = *prep_;
+    if (!p.described) {
+      sqlite3_stmt* st = p.st;
+      int n = sqlite3_column_count(st);
+      p.names = names;
+      if (static_cast<int>(p.names.size()) != n) {
+        p.names.clear();
+        for (int i = 0; i < n; ++i) p.names.push_back(sqlite3_column_name(st, i) ? sqlite3_column_name(st, i) : "");
+      }
+      for (int i = 0; i < n; ++i) {
+        const char* d = sqlite3_column_decltype(st, i);
+        ColumnType t = d ? ParseDeclType(d) : ColumnType{};
+        p.scales.push_back(t.kind == ColumnType::Numeric ? t.s : -1);
+      }
+      p.described = true;
+    }
+  }
+  ~SqliteCursor() override { Release(); }
+
+  bool Next() override {
+    if (done_) return false;
+    int rc = sqlite3_step(prep_->st);
+    if (rc == SQLITE_ROW) {
+      *rowCount_ = ++rows_;
+      return true;
+    }
+    done_ = true;
+    *rowCount_ = rows_;
+    if (rc == SQLITE_DONE) {
+      Release();
+      return false;
+    }
+    SqlError e = MapSqliteError(sqlite3_db_handle(prep_->st), rc);
+    Release();
+    throw e;
+  }
+  int ColumnCount() const override { return static_cast<int>(prep_->names.size()); }
+  std::string ColumnName(int col) const override { return prep_->names[col]; }
+  Value Get(int col) const override {
+    Value v;
+    sqlite3_stmt* st = prep_->st;
+    switch (sqlite3_column_type(st, col)) {
+      case SQLITE_INTEGER:
+        v.kind = Value::Int;
+        v.i = sqlite3_column_int64(st, col);
+        break;
+      case SQLITE_FLOAT:
+        v.kind = Value::Real;
+        v.d = sqlite3_column_double(st, col);
+        break;
+      case SQLITE_NULL: break;
+      default: {
+        v.kind = Value::Text;
+        const unsigned char* t = sqlite3_column_text(st, col);
+        v.s.assign(reinterpret_cast<const char*>(t), t ? sqlite3_column_bytes(st, col) : 0);
+      }
+    }
+    v.scale = prep_->scales[col];
+    return v;
+  }
+
+ private:
+  void Release() {
+    if (released_) return;
+    released_ = true;
+    sqlite3_reset(prep_->st);
+    sqlite3_clear_bindings(prep_->st);
+    prep_->busy = false;
+  }
+  std::shared_ptr<Prepared> prep_;
+  std::shared_ptr<long> rowCount_;
+  long rows_ = 0;
+  bool done_ = false, released_ = false;
+};
+
+class EmptyCursor final : public EngineCursor {
+ public:
+  bool Next() override { return false; }
+  int ColumnCount() const override { return 0; }
+  std::string ColumnName(int) const override { return ""; }
+  Value Get(int) const override { return Value{}; }
+};
+
+class SqliteEngine final : public EngineConnection, public TranslateContext {
+ public:
+  SqliteEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
+      : folder_(ServerFolder::For(server.folder)), dialect_(dialect) {
+    int rc;
+    if (database.empty() || EqualsNoCase(database, "master")) {
+      name_ = "master";
+      rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+    } else {
+      if (!IsPlainIdentifier(database))
+        throw SqlError("Cannot open database \"" + GbkLeft(database, 128) +
+                           "\" requested by the login. The login failed.",
+                       4060);
+      use_ = folder_.Acquire(database);
+      name_ = use_->name();
+      rc = sqlite3_open_v2(NativePath(folder_.PathOf(name_)).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
+                           nullptr);
+    }
+    if (rc != SQLITE_OK) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw SqlError("Cannot open database \"" + name_ + "\" requested by the login. The login failed.", 4060);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 10000);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, static_cast<int>(kMaxAttached));
+    RegisterFunctions(db_);
+    char* err = nullptr;
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA recursive_triggers=OFF;", nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCatalogue, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+      std::string m = err ? err : "cannot open";
+      sqlite3_free(err);
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      throw SqlError("Cannot open database \"" + name_ + "\": " + m, 4060);
+    }
+  }
+
+  ~SqliteEngine() override {
+    if (depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    cache_.clear();
+    attached_.clear();
+    sqlite3_close_v2(db_);  // open cursors keep it until they finish
+  }
+
+  std::string DatabaseName() const override { return name_; }
+  long RowCount() const override { return *rowCount_; }
+  bool InTransaction() const override { return depth_ > 0; }
+
+  void Begin() override {
+    if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
+    Exec("BEGIN IMMEDIATE");
+    depth_ = 1;
+  }
+  void Commit() override {
+    if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+    Exec("COMMIT");
+    depth_ = 0;
+  }
+  void Rollback() override {
+    if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
+    depth_ = 0;
+    if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
+  }
+
+  void Execute(const std::string& sql) override {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    for (auto& r : parts) Run(toks, r, false);
+  }
+
+  std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.empty()) return std::make_unique<EmptyCursor>();
+    for (size_t i = 0; i + 1 < parts.size(); ++i) Run(toks, parts[i], false);
+    std::unique_ptr<EngineCursor> c = Run(toks, parts.back(), true);
+    if (!c) c = std::make_unique<EmptyCursor>();
+    return c;
+  }
+
+  std::string Explain(const std::string& sql) override {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.empty()) return "";
+    Translation tr = Translate(toks, parts.back(), *this);
+    if (tr.sql.empty()) return "";
+    std::string out = tr.sql.back() + "\n";
+    if (tr.usesSysdatabases) RefreshSysdatabases();
+    sqlite3_stmt* st = nullptr;
+    std::string q = "EXPLAIN QUERY PLAN " + tr.sql.back();
+    if (sqlite3_prepare_v2(db_, q.c_str(), -1, &st, nullptr) != SQLITE_OK) throw Failure(sqlite3_errcode(db_));
+    BindAll(st, tr, Literals(toks, parts.back()));
+    while (sqlite3_step(st) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
+    sqlite3_finalize(st);
+    return out;
+  }
+
+  // TranslateContext
+  Dialect dialect() const override { return dialect_; }
+  bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
+  std::string AttachSchema(const std::string& db) override {
+    if (IsCurrentDatabase(db)) return "main";
+    std::string key = LowerAscii(db);
+    for (auto it = attached_.begin(); it != attached_.end(); ++it) {
+      if (it->key == key) {
+        attached_.splice(attached_.end(), attached_, it);  // most recently used last
+        return key;
+      }
+    }
+    if (!IsPlainIdentifier(db) || IsSystemDatabase(db))
+      throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
+                     911);
+    if (attached_.size() >= kMaxAttached) {
+      bool freed = false;
+      if (depth_ == 0) {
+        for (auto it = attached_.begin(); it != attached_.end(); ++it) {
+          if (Detach(it->key)) {
+            freed = true;
+            break;
+          }
+        }
+      }
+      if (!freed)
+        throw SqlError("Too many databases are in use: at most " + std::to_string(kMaxAttached) +
+                           " other databases can be used in one transaction.",
+                       0);
+    }
+    std::unique_ptr<DatabaseUse> use;
+    try {
+      use = folder_.Acquire(db, [this, key]() { return Detach(key); });
+    } catch (const SqlError&) {
+      throw SqlError("Database '" + db + "' does not exist. Make sure that the name is entered correctly.", 911);
+    }
+    sqlite3_stmt* st = nullptr;
+    std::string sql = "ATTACH DATABASE ?1 AS \"" + key + "\"";
+    int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+      std::string uri = UriOf(folder_.PathOf(use->name()));
+      sqlite3_bind_text(st, 1, uri.c_str(), -1, SQLITE_TRANSIENT);
+      rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) throw MapSqliteError(db_, rc);
+    attached_.push_back(Attached{key, std::move(use)});
+    tables_.clear();
+    return key;
+  }
+  const TableInfo* Table(const std::string& schema, const std::string& table) override {
+    std::string k = LowerAscii(schema) + "." + LowerAscii(table);
+    auto it = tables_.find(k);
+    if (it != tables_.end()) return it->second.cols.empty() ? nullptr : &it->second;
+    TableInfo info;
+    info.name = table;
+    const char* schemas[2] = {schema.empty() ? "main" : schema.c_str(), schema.empty() ? "temp" : nullptr};
+    for (const char* s : schemas) {
+      if (!s || !info.cols.empty()) continue;
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db_, "SELECT name, type FROM pragma_table_info(?1, ?2)", -1, &st, nullptr) != SQLITE_OK)
+        continue;
+      sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, s, -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        info.cols.push_back(ColumnInfo{n ? n : "", ParseDeclType(t ? t : "")});
+      }
+      sqlite3_finalize(st);
+    }
+    auto& slot = tables_[k] = std::move(info);
+    return slot.cols.empty() ? nullptr : &slot;
+  }
+
+ private:
+  struct Attached {
+    std::string key;
+    std::unique_ptr<DatabaseUse> use;
+  };
+
+  bool Detach(const std::string& key) {
+    if (depth_ > 0) return false;
+    for (auto it = attached_.begin(); it != attached_.end(); ++it) {
+      if (it->key != key) continue;
+      std::string sql = "DETACH DATABASE \"" + key + "\"";
+      if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+      attached_.erase(it);
+      tables_.clear();
+      return true;
+    }
+    return false;
+  }
+
+  void Exec(const char* sql) {
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw Failure(rc);
+  }
+
+  // The error of a failed step, noting a transaction that the engine ended.
+  SqlError Failure(int rc) {
+    SqlError e = MapSqliteError(db_, rc);
+    if (depth_ > 0 && sqlite3_get_autocommit(db_)) {
+      depth_ = 0;
+      return SqlError(std::string(e.what()) + " The transaction has been rolled back.", e.native());
+    }
+    return e;
+  }
+
+  void RefreshSysdatabases() {
+    Exec("DELETE FROM temp.sysdatabases");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "INSERT INTO temp.sysdatabases(name,dbid,filename) VALUES(?1,?2,?3)", -1, &st,
+                           nullptr) != SQLITE_OK)
+      throw MapSqliteError(db_, sqlite3_errcode(db_));
+    auto add = [&](const std::string& n, int id, const std::string& f) {
+      sqlite3_bind_text(st, 1, n.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_int(st, 2, id);
+      sqlite3_bind_text(st, 3, f.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    };
+    add("master", 1, folder_.folder() + "/master");
+    int id = 5;
+    for (auto& e : folder_.List()) add(e.name, id++, e.filename);
+    sqlite3_finalize(st);
+  }
+
+  bool GuardsHold(const Translation& tr, const std::vector<const Token*>& lits) const {
+    for (auto& g : tr.guards) {
+      if (g.literal >= static_cast<int>(lits.size())) return false;
+      const std::string& v = lits[g.literal]->text;
+      if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
+    }
+    return true;
+  }
+
+  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<const Token*>& lits) {
+    for (size_t i = 0; i < tr.binds.size(); ++i) {
+      const Bind& b = tr.binds[i];
+      int p = static_cast<int>(i + 1);
+      const Token* t = b.literal >= 0 && b.literal < static_cast<int>(lits.size()) ? lits[b.literal] : nullptr;
+      switch (b.kind) {
+        case Bind::Number:
+          if (t && t->kind == Tok::Integer) {
+            errno = 0;
+            long long v = std::strtoll(t->text.c_str(), nullptr, 10);
+            if (errno == ERANGE)
+              sqlite3_bind_double(st, p, std::strtod(t->text.c_str(), nullptr));
+            else
+              sqlite3_bind_int64(st, p, v);
+          } else if (t) {
+            sqlite3_bind_double(st, p, std::strtod(t->text.c_str(), nullptr));
+          }
+          break;
+        case Bind::Text:
+        case Bind::LiteralText:
+          if (t) sqlite3_bind_text(st, p, t->text.data(), static_cast<int>(t->text.size()), SQLITE_TRANSIENT);
+          break;
+        case Bind::PrefixLow:
+        case Bind::PrefixHigh: {
+          if (!t) break;
+          size_t n = t->text.find_first_of("%_[");
+          std::string v = t->text.substr(0, n);
+          if (b.kind == Bind::PrefixHigh) v += '\xFF';
+          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
+        case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
+      }
+    }
+  }
+
+  std::unique_ptr<EngineCursor> Run(const std::vector<Token>& toks, StatementRange r, bool wantCursor) {
+    std::vector<const Token*> lits = Literals(toks, r);
+    std::string key = ShapeKey(toks, r);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && !GuardsHold(it->second.tr, lits)) it = cache_.end();
+    Entry local;
+    Entry* e = nullptr;
+    if (it != cache_.end()) {
+      e = &it->second;
+      for (auto& db : e->tr.databases) AttachSchema(db);
+    } else {
+      local.tr = Translate(toks, r, *this);
+      bool cacheable = (local.tr.kind == StmtKind::Select || local.tr.kind == StmtKind::Dml) &&
+                       local.tr.sql.size() == 1 && !local.tr.schemaChange;
+      if (cacheable) {
+        if (cache_.size() >= kCacheLimit) cache_.clear();
+        e = &(cache_[key] = std::move(local));
+      } else {
+        e = &local;
+      }
+    }
+    const Translation& tr = e->tr;
+    switch (tr.kind) {
+      case StmtKind::Noop: return nullptr;
+      case StmtKind::Begin:
+        if (depth_ == 0)
+          Begin();
+        else
+          ++depth_;
+        *rowCount_ = 0;
+        return nullptr;
+      case StmtKind::Commit:
+        if (depth_ > 1)
+          --depth_;
+        else
+          Commit();
+        *rowCount_ = 0;
+        return nullptr;
+      case StmtKind::Rollback:
+        Rollback();
+        *rowCount_ = 0;
+        return nullptr;
+      case StmtKind::CreateDatabase:
+      case StmtKind::DropDatabase:
+      case StmtKind::AlterDatabase: {
+        if (depth_ > 0) {
+          const char* what = tr.kind == StmtKind::CreateDatabase ? "CREATE DATABASE"
+                             : tr.kind == StmtKind::DropDatabase ? "DROP DATABASE"
+                                                                 : "ALTER DATABASE";
+          throw SqlError(std::string(what) + " statement not allowed within multi-statement transaction.", 226);
+        }
+        if (tr.kind == StmtKind::CreateDatabase) {
+          folder_.Create(tr.database);
+          *rowCount_ = 1;
+        } else if (tr.kind == StmtKind::DropDatabase) {
+          folder_.Drop(tr.database);
+          *rowCount_ = 0;
+        } else {
+          folder_.Rename(tr.database, tr.newName);
+          *rowCount_ = 0;
+        }
+        return nullptr;
+      }
+      default: break;
+    }
+    if (tr.usesSysdatabases) RefreshSysdatabases();
+    if (tr.sql.size() != 1) {
+      // DDL made of several statements: all or nothing.
+      if (tr.atomic) Exec("SAVEPOINT ss_stmt");
+      for (auto& s : tr.sql) {
+        int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+          SqlError err = Failure(rc);
+          if (tr.atomic && !sqlite3_get_autocommit(db_)) {
+            sqlite3_exec(db_, "ROLLBACK TO ss_stmt; RELEASE ss_stmt", nullptr, nullptr, nullptr);
+          }
+          SchemaChanged();
+          throw err;
+        }
+      }
+      long changed = sqlite3_changes(db_);
+      if (tr.atomic) Exec("RELEASE ss_stmt");
+      SchemaChanged();
+      *rowCount_ = tr.kind == StmtKind::Dml ? changed : 0;
+      return nullptr;
+    }
+    std::shared_ptr<Prepared> prep;
+    if (e->prep && !e->prep->busy) {
+      prep = e->prep;
+    } else {
+      prep = std::make_shared<Prepared>();
+      int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
+                                  e == &local ? 0 : SQLITE_PREPARE_PERSISTENT, &prep->st, nullptr);
+      if (rc != SQLITE_OK) throw Failure(rc);
+      if (!prep->st) return nullptr;  // nothing to run
+      if (!e->prep) e->prep = prep;
+    }
+    BindAll(prep->st, tr, lits);
+    prep->busy = true;
+    if (wantCursor && sqlite3_column_count(prep->st) > 0) {
+      return std::make_unique<SqliteCursor>(prep, tr.columns, rowCount_);
+    }
+    long rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(prep->st)) == SQLITE_ROW) ++rows;
+    sqlite3_reset(prep->st);
+    sqlite3_clear_bindings(prep->st);
+    prep->busy = false;
+    if (rc != SQLITE_DONE) throw Failure(rc);
+    if (tr.kind == StmtKind::Dml)
+      *rowCount_ = sqlite3_changes(db_);
+    else if (tr.kind == StmtKind::Select)
+      *rowCount_ = rows;
+    else
+      *rowCount_ = 0;
+    if (tr.kind == StmtKind::Ddl || tr.schemaChange) SchemaChanged();
+    return nullptr;
+  }
+
+  void SchemaChanged() {
+    cache_.clear();
+    tables_.clear();
+  }
+
+  ServerFolder& folder_;
+  Dialect dialect_;
+  std::string name_;
+  std::unique_ptr<DatabaseUse> use_;
+  sqlite3* db_ = nullptr;
+  std::list<Attached> attached_;
+  std::unordered_map<std::string, Entry> cache_;
+  std::unordered_map<std::string, TableInfo> tables_;
+  std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<EngineConnection> OpenEngine(const ServerInfo& server, const std::string& database, Dialect dialect) {
+  return std::make_unique<SqliteEngine>(server, database, dialect);
+}
+
+}  // namespace vy::sql

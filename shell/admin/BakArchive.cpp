@@ -1,0 +1,151 @@
+#include "shell/admin/BakArchive.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+constexpr size_t kBufferSize = 1 << 16;
+}  // namespace
+
+// --- Writer -------------------------------------------------------------------
+
+VyBakWriter::VyBakWriter(FILE* file) : file_(file) { buf_.reserve(kBufferSize); }
+
+VyBakWriter::~VyBakWriter() = default;
+
+void VyBakWriter::WriteBytes(const void* data, size_t size) {
+  if (buf_.size() + size > kBufferSize && !buf_.empty()) {
+    if (fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+    buf_.clear();
+  }
+  if (size > kBufferSize) {
+    if (fwrite(data, 1, size, file_) != size) failed_ = true;
+    return;
+  }
+  buf_.append(static_cast<const char*>(data), size);
+}
+
+void VyBakWriter::WriteInt(int32_t value) {
+  uint32_t u = static_cast<uint32_t>(value);
+  unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                        static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+  WriteBytes(b, 4);
+}
+
+void VyBakWriter::WriteDouble(double value) {
+  uint64_t u;
+  std::memcpy(&u, &value, 8);
+  unsigned char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+  WriteBytes(b, 8);
+}
+
+void VyBakWriter::WriteText(std::string_view text) {
+  const size_t n = text.size();
+  if (n < 255) {
+    unsigned char b = static_cast<unsigned char>(n);
+    WriteBytes(&b, 1);
+  } else if (n < 0xFFFE) {
+    unsigned char b[3] = {0xFF, static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8)};
+    WriteBytes(b, 3);
+  } else {
+    unsigned char b[3] = {0xFF, 0xFF, 0xFF};
+    WriteBytes(b, 3);
+    WriteInt(static_cast<int32_t>(n));
+  }
+  WriteBytes(text.data(), n);
+}
+
+bool VyBakWriter::Flush() {
+  if (!buf_.empty()) {
+    if (fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
+    buf_.clear();
+  }
+  if (fflush(file_) != 0 || ferror(file_)) failed_ = true;
+  return !failed_;
+}
+
+// --- Reader -------------------------------------------------------------------
+
+VyBakReader::VyBakReader(FILE* file) : file_(file) {
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
+}
+
+bool VyBakReader::Fill() {
+  if (at_ > 0) {
+    buf_.erase(0, at_);
+    at_ = 0;
+  }
+  const size_t have = buf_.size();
+  buf_.resize(have + kBufferSize);
+  size_t got = fread(buf_.data() + have, 1, kBufferSize, file_);
+  buf_.resize(have + got);
+  return got > 0;
+}
+
+void VyBakReader::Need(size_t n) {
+  while (buf_.size() - at_ < n)
+    if (!Fill()) throw VyBakFormatError{};
+}
+
+size_t VyBakReader::ReadRaw(void* data, size_t size) {
+  while (buf_.size() - at_ < size && Fill()) {
+  }
+  size_t n = std::min(size, buf_.size() - at_);
+  std::memcpy(data, buf_.data() + at_, n);
+  at_ += n;
+  pos_ += n;
+  return n;
+}
+
+int32_t VyBakReader::ReadInt() {
+  Need(4);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
+  uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  at_ += 4;
+  pos_ += 4;
+  return static_cast<int32_t>(u);
+}
+
+double VyBakReader::ReadDouble() {
+  Need(8);
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
+  at_ += 8;
+  pos_ += 8;
+  double d;
+  std::memcpy(&d, &u, 8);
+  return d;
+}
+
+std::string VyBakReader::ReadText() {
+  Need(1);
+  uint64_t n = static_cast<unsigned char>(buf_[at_]);
+  at_ += 1;
+  pos_ += 1;
+  if (n == 0xFF) {
+    Need(2);
+    n = static_cast<unsigned char>(buf_[at_]) | (static_cast<unsigned char>(buf_[at_ + 1]) << 8);
+    at_ += 2;
+    pos_ += 2;
+    // 0xFFFE marks a wide-character text, which this system never writes.
+    if (n == 0xFFFE) throw VyBakFormatError{};
+    if (n == 0xFFFF) n = static_cast<uint32_t>(ReadInt());
+  }
+  // A length past the end of the file is a damaged file, not a reason to
+  // allocate.
+  if (pos_ + n > size_) throw VyBakFormatError{};
+  Need(static_cast<size_t>(n));
+  std::string s(buf_.data() + at_, static_cast<size_t>(n));
+  at_ += static_cast<size_t>(n);
+  pos_ += n;
+  return s;
+}
+
+bool VyBakReader::AtEnd() {
+  if (buf_.size() > at_) return false;
+  return !Fill();
+}

@@ -1,0 +1,62 @@
+// The byte encoding of backup files (and of every file written in their
+// format): texts with the archive's length prefix (one byte below 255; 0xFF
+// and a 16-bit length up to 65533; 0xFF, 0xFFFF and a 32-bit length above),
+// 32-bit little-endian integers and 8-byte little-endian IEEE doubles.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// Writes to an open file through a large buffer; errors are remembered and
+// reported by Flush.
+class VyBakWriter {
+ public:
+  explicit VyBakWriter(FILE* file);
+  ~VyBakWriter();
+  VyBakWriter(const VyBakWriter&) = delete;
+  VyBakWriter& operator=(const VyBakWriter&) = delete;
+
+  void WriteText(std::string_view text);
+  void WriteInt(int32_t value);
+  void WriteDouble(double value);
+  void WriteBytes(const void* data, size_t size);
+  // Writes out the buffer; false when any write failed.
+  bool Flush();
+
+ private:
+  FILE* file_;
+  std::string buf_;
+  bool failed_ = false;
+};
+
+// Thrown by the reader when the file ends early or a length cannot be right;
+// it never leaves the backup engine.
+struct VyBakFormatError {};
+
+// Reads from an open file through a large buffer.
+class VyBakReader {
+ public:
+  explicit VyBakReader(FILE* file);
+  VyBakReader(const VyBakReader&) = delete;
+  VyBakReader& operator=(const VyBakReader&) = delete;
+
+  std::string ReadText();
+  int32_t ReadInt();
+  double ReadDouble();
+  // Up to size raw bytes; the number read.
+  size_t ReadRaw(void* data, size_t size);
+  // True when every byte of the file has been read.
+  bool AtEnd();
+  // Bytes read so far.
+  uint64_t Position() const { return pos_; }
+
+ private:
+  void Need(size_t n);
+  bool Fill();
+  FILE* file_;
+  uint64_t size_ = 0;  // of the whole file, to refuse lengths past its end
+  uint64_t pos_ = 0;
+  std::string buf_;
+  size_t at_ = 0;
+};

@@ -1,0 +1,82 @@
+// The backup file of a database: every user table with its int, numeric and
+// char columns and all their rows, after a header naming the database, the
+// product, the data year, the unit, the operator and the time. The same file
+// format carries template structure files, report data files and the upload
+// summary data file: their writers point a CVyMDBBak at a temporary
+// database and call the same two operations.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CVyDatabase;
+class VyBakReader;
+class VyBakWriter;
+
+// The nine bytes every backup file begins with (after their length byte).
+std::string VyBakSignature();
+
+class CVyMDBBak {
+ public:
+  // Empty texts, no database.
+  CVyMDBBak();
+  // Keeps db (not owned); the header values come from the application and
+  // its session when there is one: product number, data year, unit name and
+  // operator; the time stamp is now.
+  explicit CVyMDBBak(CVyDatabase* db);
+
+  // Writes every table of the database into path; an existing file is
+  // replaced only once the new one is complete. True when every table was
+  // written.
+  bool Backup(const std::string& path);
+  // mode 0: signature test only. 1: the header, which must carry the
+  // application's product number and the signed-in data year. 2: as 1, then
+  // the database is replaced by the file's tables (after a question when the
+  // table counts differ). 3: as 2 without the product, year and count
+  // checks. Modes 2 and 3 read the whole file before anything is dropped: a
+  // file that is not sound leaves the database as it was.
+  bool Restore(const std::string& path, int mode);
+
+  // The database's user tables, SysTab first and SysCsTab second.
+  bool ListTables(std::vector<std::string>& names);
+
+  // The header: what the constructor set, or after a successful read in
+  // modes 1 to 3 what the file holds.
+  std::string m_sExpectedSignature;
+  std::string m_sSignature;
+  std::string m_sDatabaseName;
+  int m_nProductNo = 0;
+  int m_nYear = 0;
+  std::string m_sUnitName;
+  std::string m_sOperator;
+  std::string m_sTimeStamp;
+  CVyDatabase* m_pDb = nullptr;
+
+  // What modes 1 and 2 compare the file with: the application's product
+  // number and the signed-in data year (set by the constructor).
+  int m_nAppProductNo = 0;
+  int m_nAppYear = 0;
+  // Creates every table of the program in the freshly created database;
+  // empty: the application's CreateSystemTables.
+  std::function<void(CVyDatabase*)> m_createTables;
+  // Called now and then during a long backup or restore with the table
+  // being worked on and the rows done of it.
+  std::function<void(const std::string& table, int64_t rows)> m_progress;
+
+  // After a failed Restore in mode 2 or 3: true when the database had
+  // already been dropped, so it no longer holds what it held before.
+  bool m_bDatabaseReplaced = false;
+
+ private:
+  bool WriteSet(VyBakWriter& ar);
+  bool WriteTable(const std::string& table, VyBakWriter& ar);
+  bool ReadSet(int mode, VyBakReader& ar, const std::string& path);
+  // Reads the table blocks that follow the header; with insert false they
+  // are only checked, else every row is inserted. Throws VyBakFormatError
+  // when the file is not sound.
+  bool ReadTables(int count, VyBakReader& ar, bool insert);
+  bool ReadTable(VyBakReader& ar, bool insert);
+  bool ReplaceDatabase();
+  void ReadHeaderTail(VyBakReader& ar);
+};

@@ -1,0 +1,94 @@
+#include "shell/formulas/BbRefSheet.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "common/AppAccess.h"
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "common/VyUtil.h"
+#include "platform/paths/Paths.h"
+#include "report/sheet/VybbData.h"
+
+CBbRefSheet::CBbRefSheet() : m_cells(std::make_shared<std::vector<std::string>>()) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  m_nYear = tm.tm_year + 1900;
+  m_nMonth = tm.tm_mon + 1;
+  m_nDay = tm.tm_mday;
+}
+
+std::vector<std::string>& CBbRefSheet::MutableCells() {
+  if (m_cells.use_count() > 1) m_cells = std::make_shared<std::vector<std::string>>(*m_cells);
+  return *m_cells;
+}
+
+std::string CBbRefSheet::GetCell(int row, int col) const {
+  if (row < 0 || col < 0 || row >= m_nRows || col >= m_nCols) return std::string();
+  const size_t i = static_cast<size_t>(row) * static_cast<size_t>(m_nCols) + static_cast<size_t>(col);
+  return i < m_cells->size() ? (*m_cells)[i] : std::string();
+}
+
+bool CBbRefSheet::Load(const std::string& name) {
+  CVyUtil util;
+  const std::string ext = util.GetFileExt(name);
+  CVybbData sheet;
+  if (ext == "QVT" || ext == "BSJ") {
+    struct stat st;
+    if (::stat(vy::NativePath(name).c_str(), &st) != 0) return false;
+    if (!sheet.ReadReportFile(name, false)) return false;
+  } else if (ext.empty()) {
+    if (!sheet.LoadByName(name, GetSessionDb())) return false;
+  } else {
+    return false;
+  }
+  sheet.arCellText.resize(static_cast<size_t>(sheet.CellCount()));
+  m_bLoaded = true;
+  m_strName = name;
+  m_nRows = sheet.nRowNum;
+  m_nCols = sheet.nColNum;
+  m_cells = std::make_shared<std::vector<std::string>>(std::move(sheet.arCellText));
+  return true;
+}
+
+void CBbRefSheet::Attach(const std::string& name, int rows, int cols, const std::vector<std::string>& cells) {
+  m_bLoaded = true;
+  m_strName = name;
+  m_nRows = rows;
+  m_nCols = cols;
+  m_cells = std::make_shared<std::vector<std::string>>(cells);
+}
+
+void CBbRefSheet::CleanCellText(std::string* text) const {
+  if (CVyUtil().GetFileExt(m_strName) != "QVT") return;
+  const size_t cut = text->find('\x01');
+  if (cut != std::string::npos) text->resize(cut);
+  int len = static_cast<int>(text->size());
+  CVyUtil().StripFormatCodes(text, &len);
+}
+
+void CBbRefSheet::AddSheet(const CBbRefSheet& source, const std::vector<std::pair<int, int>>& pairs, int scale,
+                           int decimals) {
+  const int rows = std::min(m_nRows, source.m_nRows);
+  const int cols = std::min(m_nCols, source.m_nCols);
+  const double factor = std::pow(10.0, -scale);
+  for (int r = 0; r < rows; ++r)
+    for (int k = 0; k < cols; ++k) {
+      const size_t at = static_cast<size_t>(r) * static_cast<size_t>(m_nCols) + static_cast<size_t>(k);
+      if (at < pairs.size() && pairs[at].first < 0) continue;
+      const std::string src = source.GetCell(r, k);
+      const std::string dst = GetCell(r, k);
+      if (!IsNumeric(src, 0, 0) || !IsNumeric(dst, 0, 0)) continue;
+      double s = 0, t = 0;
+      std::sscanf(src.c_str(), "%lf", &s);
+      std::sscanf(dst.c_str(), "%lf", &t);
+      std::vector<std::string>& cells = MutableCells();
+      if (at >= cells.size()) continue;
+      cells[at] = StrReplace(NumToStr(s * factor + t, 0, 0, decimals), ",", "");
+    }
+}

@@ -1,0 +1,183 @@
+#include "shell/wx/VyTemplateBox.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "platform/text/wx/WxText.h"
+#include "res/ShellIds.h"
+#include "shell/VyApp.h"
+
+namespace {
+
+// The tab icon of a module's resource.
+wxBitmap ModuleIcon(int resourceId) {
+  wxArtID art = wxART_NORMAL_FILE;
+  switch (resourceId) {
+    case shellid::IDR_MODULE_CUSTOMERS: art = wxART_HELP_BOOK; break;
+    case shellid::IDR_MODULE_CHARGES: art = wxART_LIST_VIEW; break;
+    case shellid::IDR_MODULE_COLLECTION: art = wxART_REPORT_VIEW; break;
+    case shellid::IDR_MODULE_REPORTS: art = wxART_FOLDER; break;
+    default: break;
+  }
+  return wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(16, 16));
+}
+
+}  // namespace
+
+// --- CVyTemplateBox -----------------------------------------------------------
+
+CVyTemplateBox::~CVyTemplateBox() = default;
+
+bool CVyTemplateBox::Create(wxFrame* frame, int id, const std::string& title, wxSize size, long style) {
+  if (!CVyBar::Create(frame, id, title, size, style)) return false;
+  m_tabs = new wxNotebook(this, shellid::IDC_MODULE_TABS, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+  CVyApp* app = GetApp();
+  const int count = app ? app->GetModuleCount() : 0;
+  m_tabImages.Create(16, 16, true, count);
+  for (int i = 0; i < count; ++i) m_tabImages.Add(ModuleIcon(app->GetModuleAt(i)->m_nResourceId));
+  m_tabs->SetImageList(&m_tabImages);
+  for (int i = 0; i < count; ++i) {
+    if (!app->GetModuleAt(i)->CreatePage(m_tabs)) return false;
+    AddModulePage(i);
+  }
+  m_tabs->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+  m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CVyTemplateBox::HandleSelChange, this);
+  Bind(wxEVT_MENU, &CVyTemplateBox::HandleRename, this, shellid::ID_RENAME_MODULE);
+  OnWindowPosChanged();
+  return true;
+}
+
+wxWindow* CVyTemplateBox::GetPageParent() const { return m_tabs; }
+
+int CVyTemplateBox::GetTabCount() const { return m_tabs ? static_cast<int>(m_tabs->GetPageCount()) : 0; }
+
+std::string CVyTemplateBox::GetTabText(int index) const {
+  if (index < 0 || index >= GetTabCount()) return std::string();
+  return vy::FromWx(m_tabs->GetPageText(index));
+}
+
+void CVyTemplateBox::AddModulePage(int position) {
+  CVyDataType* m = GetApp()->GetModuleAt(position);
+  wxWindow* page = m->GetPage();
+  if (!page) {
+    // A module without a page of its own still gets its tab.
+    page = new wxWindow(m_tabs, wxID_ANY);
+    m->m_pPage = page;
+  }
+  if (page->GetParent() != m_tabs) page->Reparent(m_tabs);
+  m_tabs->AddPage(page, vy::ToWx(m->m_sTabLabel), false, position);
+  if (position == 0) {
+    m_pCurrentPage = page;
+  } else {
+    page->Enable(false);
+  }
+}
+
+void CVyTemplateBox::OnWindowPosChanged() {
+  CVyBar::OnWindowPosChanged();
+  if (m_tabs) m_tabs->SetSize(GetContentRect());
+}
+
+void CVyTemplateBox::SelectModule(int index) {
+  CVyApp* app = GetApp();
+  if (!app || !m_tabs) return;
+  for (int i = 0; i < GetTabCount(); ++i)
+    if (i != index) {
+      wxWindow* p = m_tabs->GetPage(i);
+      if (p->IsEnabled()) p->Enable(false);
+    }
+  m_nSelected = index;
+  if (index >= 0 && index < GetTabCount()) {
+    m_tabs->ChangeSelection(index);
+    m_pCurrentPage = m_tabs->GetPage(index);
+    if (!m_pCurrentPage->IsEnabled()) m_pCurrentPage->Enable(true);
+  }
+  // The settings popup of the selected module stands second in the menu
+  // bar; the popup belongs to the module, so it is detached, never deleted.
+  auto* frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame);
+  wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
+  if (!bar) return;
+  if (bar->GetMenuCount() == 5) bar->Remove(1);
+  if (!IsDocumentWindowOpen())
+    if (CVyDataType* m = GetCurrentModule())
+      if (wxMenu* popup = m->GetSetupMenu()) bar->Insert(1, popup, vy::ToWx("设置(&S)"));
+  bar->Refresh();
+}
+
+void CVyTemplateBox::HandleSelChange(wxBookCtrlEvent& e) {
+  if (e.GetEventObject() != m_tabs) {
+    e.Skip();
+    return;
+  }
+  SelectModule(e.GetSelection());
+}
+
+void CVyTemplateBox::HandleRename(wxCommandEvent&) { RenameModule(); }
+
+void CVyTemplateBox::RenameModule() {
+  CVyDataType* m = GetCurrentModule();
+  if (!m) return;
+  CModuleNameDlg dlg(wxGetTopLevelParent(this), m->m_sTabLabel);
+  if (dlg.ShowModal() != wxID_OK) return;
+  ApplyModuleName(dlg.GetName());
+}
+
+void CVyTemplateBox::ApplyModuleName(const std::string& label) {
+  CVyDataType* m = GetCurrentModule();
+  if (!m) return;
+  m->m_sTabLabel = label;
+  if (wxWindow* page = m->GetPage()) page->Hide();
+  m_tabs->SetPageText(m_nSelected, vy::ToWx(label));
+  if (wxWindow* page = m->GetPage()) page->Show();
+  m->SaveTabLabel();
+}
+
+// --- COutBox -------------------------------------------------------------------
+
+bool COutBox::Create(wxFrame* frame, int id, const std::string& title, wxSize size, long style) {
+  if (!CVyBar::Create(frame, id, title, size, style)) return false;
+  m_list = new wxListBox(this, shellid::IDC_OUT_LIST, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                         wxLB_MULTIPLE | wxLB_HSCROLL);
+  // Column width 360: the longest line is scrolled to, never wrapped.
+  m_list->SetMinClientSize(wxSize(360, -1));
+  OnWindowPosChanged();
+  return true;
+}
+
+void COutBox::OnWindowPosChanged() {
+  CVyBar::OnWindowPosChanged();
+  if (m_list) m_list->SetSize(GetContentRect());
+}
+
+// --- CModuleNameDlg ------------------------------------------------------------
+
+CModuleNameDlg::CModuleNameDlg(wxWindow* parent, const std::string& name)
+    : CVyDlg(shellid::IDD_MODULE_NAME, parent, shellid::IDR_MAINFRAME, vy::ToWx("修改软件模块名称")),
+      m_sName(name) {
+  auto* top = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(this, wxID_ANY, vy::ToWx("软件模块名称：")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  m_edit = new wxTextCtrl(this, shellid::IDC_MODULE_NAME, vy::ToWx(name), wxDefaultPosition, wxSize(200, -1));
+  row->Add(m_edit, 1, wxEXPAND);
+  top->Add(row, 0, wxEXPAND | wxALL, 10);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(new wxButton(this, wxID_OK, vy::ToWx("&S.确认")), 0, wxRIGHT, 6);
+  buttons->Add(new wxButton(this, wxID_CANCEL, vy::ToWx("&X.取消")));
+  top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  SetSizerAndFit(top);
+  SetDefaultId(wxID_OK);
+}
+
+void CModuleNameDlg::OnOK() {
+  m_sName = vy::FromWx(m_edit->GetValue());
+  CVyDlg::OnOK();
+}

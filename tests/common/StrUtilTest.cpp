@@ -1,0 +1,231 @@
+#include "common/StrUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Characters whose second byte is an ASCII punctuation or letter byte.
+const std::string kTrailBackslash = "乗";  // 0x81 0x5C
+const std::string kTrailBar = "亅";        // 0x81 0x7C
+const std::string kTrailBracket = "乕";    // 0x81 0x5B
+
+TEST(StrReplaceTest, ReplacesLeftToRightWithoutRescanning) {
+  EXPECT_EQ(StrReplace("a-b-c", "-", ""), "abc");
+  EXPECT_EQ(StrReplace("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(StrReplace("abc", "b", "bb"), "abbc");
+  EXPECT_EQ(StrReplace("1,234,567.5", ",", ""), "1234567.5");
+  EXPECT_EQ(StrReplace("abc", "", "x"), "abc");
+  EXPECT_EQ(StrReplace("壹亿万元", "亿万", "亿"), "壹亿元");
+}
+
+TEST(StrReplaceTest, NeverMatchesTheSecondByteOfACharacter) {
+  ASSERT_EQ(kTrailBackslash, "\x81\x5c");
+  ASSERT_EQ(kTrailBar, "\x81\x7c");
+  EXPECT_EQ(StrReplace(kTrailBackslash + "\\", "\\", "/"), kTrailBackslash + "/");
+  EXPECT_EQ(StrReplace(kTrailBar, "|", ""), kTrailBar);
+}
+
+TEST(RoundToTest, HalvesRoundAwayFromZero) {
+  struct Case {
+    double value;
+    int decimals;
+    double expected;
+  } cases[] = {
+      {2.345, 2, 2.35},   {2.675, 2, 2.68},     {1.005, 2, 1.01},    {-2.5, 0, -3},
+      {2.5, 0, 3},        {-2.675, 2, -2.68},   {2.5, -1, 2.5},      {0.125, 2, 0.13},
+      {1.234, 2, 1.23},   {-1.234, 2, -1.23},   {0, 2, 0},           {123 * 0.565, 2, 69.5},
+      {1048576.125, 2, 1048576.13},             {1234567.675, 2, 1234567.68},
+      {99999999.995, 2, 100000000},             {12.3456789, 6, 12.345679},
+  };
+  for (const Case& c : cases)
+    EXPECT_DOUBLE_EQ(RoundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+TEST(RoundToTest, ManyDecimalsLeaveTheValueAlone) {
+  // The nudge that carries halves upwards must not show in the digits kept.
+  EXPECT_EQ(RoundTo(1.0, 15), 1.0);
+  EXPECT_EQ(RoundTo(1.0, 12), 1.0);
+  EXPECT_DOUBLE_EQ(RoundTo(0.1234567890123, 12), 0.123456789012);
+  EXPECT_EQ(RoundTo(0.1, 1000000000), 0.1);
+  EXPECT_EQ(NumToStr(0.5, 0, 1000000000, 1000000000).size(), 342u);
+}
+
+TEST(NumToStrTest, FormatsAsTheSystemShowsNumbers) {
+  struct Case {
+    double value;
+    int width, minDec, maxDec;
+    const char* expected;
+  } cases[] = {
+      {1234.5, 0, 0, 2, "1,234.5"},
+      {-1234.5, 0, 0, 2, "-1,234.5"},
+      {-1234.5, 7, 1, 1, "-1234.5"},
+      {-1234.5, 6, 1, 1, "******"},
+      {5, 6, 2, 2, "  5.00"},
+      {1234, 4, 0, 0, "1234"},
+      {1234567, 5, 0, 0, "*****"},
+      {-0.004, 0, 0, 2, ""},
+      {0.0000001, 0, 0, 6, ""},
+      {0.0000005, 0, 0, 6, "0.000001"},
+      {0, 4, 0, 2, "    "},
+      {1234567.891, 0, 0, 2, "1,234,567.89"},
+      {123456, 0, 0, 0, "123,456"},
+      {-123, 0, 0, 0, "-123"},
+      {1.5, -6, 2, 2, "  1.50"},     // a negative width counts as its size
+      {2.675, 0, 0, 2, "2.68"},
+      {1.0 / 3, 0, 0, 6, "0.333333"},
+      {10, 0, 3, 1, "10.000"},       // the maximum is raised to the minimum
+      {100, 0, 0, 2, "100"},         // zeros of the integer part stay
+      {-1234.5, 8, 1, 1, "-1,234.5"},
+      {1234.5, 10, 0, 2, "   1,234.5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NumToStr(c.value, c.width, c.minDec, c.maxDec), c.expected)
+        << c.value << " " << c.width << "," << c.minDec << "," << c.maxDec;
+  EXPECT_EQ(IntToStr(-1234, 0, 0, 0), "-1,234");
+  EXPECT_EQ(IntToStr(0, 0, 0, 0), "");
+}
+
+TEST(StrToNumberTest, ReadsOnlyPlainDecimalTexts) {
+  struct Case {
+    const char* text;
+    int asInt;
+    double asDouble;
+  } cases[] = {
+      {"123", 123, 123},  {"-12.7", -12, -12.7}, {"12abc", 0, 0},   {"1,234", 0, 0},
+      {"", 0, 0},         {"-", 0, 0},           {".5", 0, 0.5},    {"-.5", 0, -0.5},
+      {"+5", 0, 0},       {"2e5", 0, 0},         {" 5", 0, 0},      {"007", 7, 7},
+      {"99999999999", 2147483647, 99999999999.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrToInt(c.text), c.asInt) << c.text;
+    EXPECT_EQ(StrToLong(c.text), c.asInt) << c.text;
+    EXPECT_DOUBLE_EQ(StrToDouble(c.text), c.asDouble) << c.text;
+  }
+}
+
+TEST(TrimPartialCharTest, DropsALoneFirstHalf) {
+  const std::string zhong = "中";
+  EXPECT_EQ(TrimPartialChar("ab" + zhong), "ab" + zhong);
+  EXPECT_EQ(TrimPartialChar("ab" + zhong.substr(0, 1)), "ab");
+  EXPECT_EQ(TrimPartialChar(zhong + zhong.substr(0, 1)), zhong);
+  EXPECT_EQ(TrimPartialChar(""), "");
+}
+
+TEST(GetDeviceScaleTest, PixelsPerQuarterMillimetreWhenPrinting) {
+  EXPECT_EQ(GetDeviceScale(true, 4800, 200), 6);
+  EXPECT_EQ(GetDeviceScale(true, 600, 200), 1);  // below one
+  EXPECT_EQ(GetDeviceScale(true, 4800, 0), 1);
+  EXPECT_EQ(GetDeviceScale(false, 4800, 200), 1);
+}
+
+struct CellCase {
+  const char* type;
+  int p5, p6;
+  std::string text;
+  bool accepted;
+};
+
+TEST(CheckCellValueTest, WholeTextAsTheMaskedEditGivesIt) {
+  const std::string quote = "a'b";
+  const CellCase cases[] = {
+      {"NUMBER 0 100", 0, 0, "-", false},
+      {"NUMBER 0 100", 0, 0, "150", false},
+      {"NUMBER 0 100", 0, 0, "5", true},
+      {"NUMBER 0 100", 0, 0, "100", true},
+      {"NUMBER 0 100", 0, 0, "-5", false},
+      {"NUMBER -100 -", 0, 0, "-50", true},
+      {"NUMBER -100 -", 0, 0, "-150", false},
+      {"NUMBER -100 -", 0, 0, "99999", true},
+      {"NUMBER - -10", 0, 0, "5", false},   // a negative upper bound
+      {"NUMBER - -10", 0, 0, "-500", true},
+      {"NUMBER - +", 0, 0, "-123.5", true},
+      {"NUMBER 5 0", 0, 0, "3", true},      // a positive lower bound is not enforced
+      {"NUMBER", 2, 1, "123", false},
+      {"NUMBER", 2, 1, "1.25", false},
+      {"NUMBER", 2, 1, "12.5", true},
+      {"NUMBER", 0, 0, "1a", false},
+      {"TIMESTRING", 111, 0, "20240229", true},
+      {"TIMESTRING", 111, 0, "20230229", false},
+      {"TIMESTRING", 111, 0, "19891231", false},
+      {"TIMESTRING", 111, 0, "2024", false},
+      {"TIMESTRING", 111, 0, "20241301", false},
+      {"TIMESTRING", 111, 0, "20240431", false},
+      {"TIMESTRING", 111, 0, "202401011", false},  // nine digits
+      {"TIMESTRING", 110, 0, "202412", true},
+      {"TIMESTRING", 110, 0, "202400", false},
+      {"TIMESTRING", 11, 0, "0229", true},         // no year: 2000 is a leap year
+      {"TIMESTRING", 11, 0, "0230", false},
+      {"CLASSNOSTRING", 1, 0, "01-", true},
+      {"CLASSNOSTRING", 1, 0, "01-2", true},
+      {"CLASSNOSTRING", 1, 0, "01-2-3", false},
+      {"CLASSNOSTRING", 1, 0, "01--2", false},
+      {"CLASSNOSTRING", 1, 0, "01-02", false},
+      {"CLASSNOSTRING .", -1, 0, "1.2.3", true},
+      {"CLASSNOSTRING", -1, 3, "1-23", false},     // longer than p6
+      {"MDBSTRING", 0, 0, "abc", true},
+      {"MDBSTRING", 0, 0, quote, false},
+      {"MDBSTRING", 0, 0, "a|b", false},
+      {"MDBSTRING", 0, 0, "[x]", false},
+      {"MDBSTRING", 0, 0, "电费" + kTrailBar + kTrailBracket, true},
+      {"STRING DIGIT", 3, 0, "123", true},
+      {"STRING DIGIT", 3, 0, "1234", false},
+      {"STRING DIGIT", 3, 0, "12a", false},
+      {"STRING", 0, 0, "x", false},
+      {"STRING 0123456789-", 0, 0, "12-3", true},
+      {"STRING 0123456789-", 0, 0, "12+3", false},
+      {"STRING UPPERCHAR", 0, 0, "ABC", true},
+      {"STRING UPPERCHAR", 0, 0, "AbC", false},
+      {"STRING CHAR_DIGIT", 0, 0, "a1", true},
+      {"STRING ASCII", 0, 0, "电", false},
+      {"STRING NOT ", 0, 0, "a b", true},
+      {"", 0, 0, "anything", true},
+      {"UNKNOWN", 0, 0, "anything", true},
+      {"  STRING DIGIT", 0, 0, "12", true},
+  };
+  for (const CellCase& c : cases)
+    EXPECT_EQ(CheckCellValue(c.text, "", 0, c.type, c.p5, c.p6), c.accepted)
+        << c.type << " " << c.p5 << "," << c.p6 << " [" << c.text << "]";
+}
+
+TEST(CheckCellValueTest, InsertsIntoTheCurrentTextAtABytePosition) {
+  EXPECT_TRUE(CheckCellValue("", "anything", 3, "STRING DIGIT", 0, 0));
+  // 1 inserted into 5 before the 5 gives 15, inside the bounds; after, 51.
+  EXPECT_TRUE(CheckCellValue("1", "5", 0, "NUMBER 0 50", 0, 0));
+  EXPECT_FALSE(CheckCellValue("1", "5", 1, "NUMBER 0 50", 0, 0));
+  // Only the inserted text is checked against the character classes...
+  EXPECT_TRUE(CheckCellValue("1", "ab", 1, "STRING DIGIT", 0, 0));
+  // ...but the whole new text against the length.
+  EXPECT_FALSE(CheckCellValue("1", "ab", 1, "STRING DIGIT", 2, 0));
+  // A separator typed at the end is acceptable; a text left ending with one
+  // by typing elsewhere is not.
+  EXPECT_TRUE(CheckCellValue("-", "01", 2, "CLASSNOSTRING", -1, 0));
+  EXPECT_TRUE(CheckCellValue("-", "012", 2, "CLASSNOSTRING", -1, 0));
+  EXPECT_FALSE(CheckCellValue("2", "01-", 0, "CLASSNOSTRING", -1, 0));
+  EXPECT_TRUE(CheckCellValue("2", "01-", 3, "CLASSNOSTRING", -1, 0));
+  // Positions past the end append.
+  EXPECT_TRUE(CheckCellValue("2", "1", 99, "NUMBER 0 50", 0, 0));
+}
+
+TEST(CharClassTest, ClassesAndLiteralSpecs) {
+  EXPECT_EQ(CheckCharClass("DIGIT", "123"), 1);
+  EXPECT_EQ(CheckCharClass("DIGIT", "1a"), 0);
+  EXPECT_EQ(CheckCharClass("DIGIT", "ab"), -1);
+  EXPECT_EQ(CheckCharClass("DIGIT", ""), 1);
+  EXPECT_EQ(CheckCharClass("", "a"), -1);
+  EXPECT_EQ(CheckCharClass("|[]'", "电"), -1);
+  EXPECT_EQ(CheckCharClass("|[]'", kTrailBar), -1);
+  EXPECT_EQ(CheckCharClass("电费", "费电"), 1);
+  EXPECT_EQ(CheckCharClass(kTrailBar, "|"), -1);
+  EXPECT_TRUE(IsInCharClass("SPACE", '\t'));
+  EXPECT_FALSE(IsInCharClass("SPACE", 'x'));
+  EXPECT_TRUE(IsInCharClass("LOWERCHAR", 'q'));
+  EXPECT_TRUE(IsInCharClass("CHAR", 'Z'));
+  EXPECT_FALSE(IsInCharClass("CHAR", '1'));
+  EXPECT_FALSE(IsInCharClass("ASCII", static_cast<signed char>(0xB5)));
+  EXPECT_TRUE(IsInCharClass("NOT", static_cast<signed char>(0xB5)));
+  EXPECT_TRUE(IsInCharClass("xyz", 'y'));
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The system's statements with SQL Server's meaning, against real files.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Functions.h"
+#include "platform/text/Gbk.h"
+#include "tests/platform/sqlserver/Fixture.h"
+
+namespace vy::sql::test {
+namespace {
+
+class DialectTest : public ServerTest {
+ protected:
+  void SetUp() override { db_ = Create("dld00012005"); }
+  Connection& db() { return *db_; }
+  void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
+  long RowCount() { return Long(db(), "Select @@ROWCOUNT AS Expr1"); }
+  // A value read straight from the file, bypassing the layer.
+  std::string Raw(const std::string& sql, const std::string& file = "dld00012005") {
+    sqlite3* raw = nullptr;
+    sqlite3_open((dirs_.data() + "/MQIS/" + file + ".db").c_str(), &raw);
+    RegisterFunctions(raw);
+    sqlite3_stmt* st = nullptr;
+    std::string r = "<error>";
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+      r = "<eof>";
+      if (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* t = sqlite3_column_text(st, 0);
+        r = t ? reinterpret_cast<const char*>(t) : "<null>";
+      }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(raw);
+    return r;
+  }
+  std::unique_ptr<Connection> db_;
+};
+
+TEST_F(DialectTest, IndexNamedLikeItsTableAndCatalogueColumns) {  // case 1
+  Exec("CREATE TABLE TXInfo(BCl INT,HO Char(8),T Char(8),CL Char(1),OPNO Char(3))");
+  Exec("CREATE INDEX TXInfo ON TXInfo(HO)");
+  EXPECT_EQ(Raw("select sql from sqlite_schema where name='TXInfo'"),
+            "CREATE TABLE \"TXInfo\"(\"BCl\" INT,\"HO\" CHAR(8) COLLATE SSCI,\"T\" CHAR(8) COLLATE SSCI,\"CL\" CHAR(1) "
+            "COLLATE SSCI,\"OPNO\" CHAR(3) COLLATE SSCI)");
+  RecordSet rs(&db());
+  rs.Open("Select usertype,name From syscolumns Where id in \t\t(Select ID From sysobjects Where name='txinfo' And xtype='U')");
+  std::string got;
+  for (; !rs.IsEOF(); rs.MoveNext()) got += std::to_string(rs.GetLong(0)) + TrimRight(rs.GetText(1)) + " ";
+  EXPECT_EQ(got, "7BCl 1HO 1T 1CL 1OPNO ");
+  Exec("DROP INDEX TXInfo.TXInfo");
+  Exec("CREATE INDEX TXInfo ON TXInfo(HO)");
+}
+
+TEST_F(DialectTest, MultiColumnAddIsAllOrNothing) {  // cases 2 and 3
+  Exec("CREATE TABLE Bh1(T Char(6),RL INT)");
+  Exec("CREATE VIEW Bh2 AS Select T From Bh1");
+  const char* exists =
+      "Select Count(*) From syscolumns Where name='%s' And id in \t\t(Select ID From sysobjects Where name='%s' And "
+      "xtype='U')";
+  auto count = [&](const char* col, const char* table) { return Long(db(), vy::Format(exists, col, table)); };
+  EXPECT_EQ(count("RN", "BH1"), 0);
+  Exec("Alter Table BH1 Add RN INT");
+  EXPECT_EQ(count("RN", "BH1"), 1);
+  EXPECT_EQ(count("rn", "bh1"), 1);
+  EXPECT_EQ(count("T", "Bh2"), 0);  // a view is no user table
+  EXPECT_EQ(count("name", "sqlite_schema"), 0);
+  Exec("CREATE TABLE DlDfPer(HO Char(8))");
+  EXPECT_NE(Error(db(), "Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),"
+                        "DYDL Numeric(14,2),QTDF Numeric(14,2),BAD NoSuchType,ZN Numeric(14,2)"),
+            "");
+  EXPECT_EQ(count("CCI", "DlDfPer"), 0);
+  Exec("Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),DYDL Numeric(14,2),"
+       "QTDF Numeric(14,2),BhDL INT,BhDF Numeric(14,2),SZN Numeric(14,2),ZN Numeric(14,2),YE Numeric(14,2),"
+       "BC1 Numeric(14,2),BC2 Numeric(14,2)");
+  EXPECT_EQ(Long(db(), "Select Count(*) From syscolumns Where id in (Select id From sysobjects Where name='DLDFPER')"), 14);
+  Exec("Alter Table DlDfPer Drop Column BC2");
+  EXPECT_EQ(count("BC2", "DlDfPer"), 0);
+}
+
+TEST_F(DialectTest, SysobjectsListsOnlyTheSystemsTables) {  // case 4
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("CREATE Index SYSCSTAB On SysCsTab(CS)");
+  Exec("CREATE TABLE DLDF(HO Char(8),DLDF Numeric(14,2))");
+  Exec("CREATE VIEW V1 AS Select HO From DLDF");
+  RecordSet rs(&db());
+  rs.Open("Select name From sysobjects Where xtype='U' Order By name");
+  std::string names;
+  for (; !rs.IsEOF(); rs.MoveNext()) names += rs.GetText(0) + " ";
+  EXPECT_EQ(names, "DLDF SYSCSTAB ");
+  EXPECT_EQ(Long(db(), "Select Count(*) From syscolumns Where usertype Not In (1,7,10)"), 0);
+  EXPECT_EQ(Long(db(), "Select Count(*) From syscolumns"), 6);
+}
+
+class FilledTest : public DialectTest {
+ protected:
+  void SetUp() override {
+    DialectTest::SetUp();
+    Exec("CREATE TABLE UserInfo(BCl INT,HO Char(8),KO Char(12),WO Char(10),HA Char(20),T0 Char(6),T1 Char(6))");
+    Exec("CREATE INDEX UserInfo1 ON UserInfo(HO)");
+    Exec("CREATE INDEX UserInfo2 ON UserInfo(KO)");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'00010001','0101001','0102','张三','200501','200502')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(1,'00010001','0101001','0102','张三','200503','')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'abc','0201001','0102','李四','200501','')");
+    Exec("CREATE TABLE DLDF(HO Char(8),MT Char(6),T0 Char(2),YE Numeric(14,2),JBDF Numeric(14,2),"
+         "DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2),BJDL0 INT)");
+    Exec("Insert Into DLDF(HO,MT,T0,YE,JBDF,DLDF,BC1,BC2,BJDL0) Values('00010001','200502','15',1.10,2.20,3.30,0,0,5)");
+  }
+};
+
+TEST_F(FilledTest, PlusConcatenatesTextsAndAddsNumbers) {  // cases 5 and 6
+  Exec("Update UserInfo Set KO='0'+KO Where HO Like '000100%'");
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Raw("select KO from UserInfo where BCl=0 and HO='00010001'"), "00101001    ");
+  EXPECT_EQ(Text(db(), "Select MT+T0 From DLDF Where HO='00010001' And MT<'200503' Order By MT DESC"), "20050215");
+  Exec("CREATE TABLE SysCsTab(Cs INT,CsN INT)");
+  Exec("Insert Into SysCsTab(Cs,CsN) Values(4,1)");
+  Exec("Update SysCsTab Set CsN=CsN+1 Where Cs=4");
+  EXPECT_EQ(Long(db(), "Select CsN From SysCsTab"), 2);
+  EXPECT_EQ(Text(db(), "Select Rtrim(Max(HO))+','+Max(MT) From DLDF"), "00010001,200502");
+  EXPECT_EQ(Text(db(), "Select '12'+3"), "15");
+  EXPECT_NE(Error(db(), "Select 'x'+3"), "");
+  EXPECT_EQ(Text(db(), "Select NULL+'a'"), "<null>");
+}
+
+TEST_F(FilledTest, ComputedOrderAndCasts) {  // cases 7, 8 and 9
+  Exec("CREATE TABLE H(nRow INT,nColPecent INT)");
+  for (int v : {5, 50, 30}) Exec(vy::Format("Insert Into H(nRow,nColPecent) Values(1,%d)", v));
+  RecordSet rs(&db());
+  rs.Open("Select nColPecent From H Order By \t\tnRow,Right(100+nColPecent,2)");
+  std::string order;
+  for (; !rs.IsEOF(); rs.MoveNext()) order += rs.GetText(0) + " ";
+  EXPECT_EQ(order, "5 30 50 ");
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("Insert Into SYSCSTAB(CS,CSN,CSNA,CSVAL) Values(4,1,'','20050101')");
+  Exec("Update SYSCSTAB Set CSVAL=Cast(Cast(left(CSVAL,4) As INT)+1 As Char(4))+right(Rtrim(CSVAL),4) Where Cs=4");
+  EXPECT_EQ(TrimRight(Text(db(), "Select CSVAL From SYSCSTAB")), "20060101");
+  EXPECT_EQ(Text(db(), "Select Cast(12345 As Char(4))"), "*   ");
+  Exec("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+  Exec("Insert Into Dlco(KNO,NA) Values('0012','a')");
+  Exec("Insert Into Dlco(KNO,NA) Values('0003','b')");
+  EXPECT_EQ(Long(db(), "Select Cast(Max(KNO) As INT) From Dlco"), 12);
+  Exec("Insert Into Dlco(KNO,NA) Values('12A','c')");
+  EXPECT_THROW(Long(db(), "Select Count(*),Cast(Max(KNO) As INT) From Dlco"), SqlError);
+  EXPECT_EQ(Long(db(), "Select Cast(stuff(KNO,1,2,'') As INT) From Dlco Where NA='b'"), 3);
+}
+
+TEST_F(FilledTest, PaddedCaseInsensitiveKeysUseTheIndex) {  // cases 10 and 11
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where HO='00010001    '"), 2);
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where HO='ABC'"), 1);
+  std::string plan = db().engine()->Explain("Update UserInfo Set HO='00020001' Where HO='0001    '");
+  EXPECT_NE(plan.find(" INDEX UserInfo$"), std::string::npos) << plan;
+  plan = db().engine()->Explain("Select Count(*) From UserInfo Where KO Like '0101%'");
+  EXPECT_NE(plan.find(" INDEX UserInfo$"), std::string::npos) << plan;
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where KO Like '0101%'"), 2);
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where KO Like 'x%'"), 0);
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where KO Like '%01%'"), 3);  // same shape, other pattern
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where T0<='200503' And (T1>='200503' Or T1='')"), 2);
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where BCl=1 And HO<>KO"), 1);
+}
+
+TEST_F(DialectTest, ServerCatalogueAndDatabaseStatements) {  // cases 12, 13, 28
+  auto m = Open();
+  for (const char* n : {"dld00032004", "dld00012006", "dldx"}) m->ExecuteSQL(std::string("Create Database ") + n);
+  EXPECT_EQ(Long(*m, "Select @@ROWCOUNT AS Expr1"), 1);
+  RecordSet rs(m.get());
+  rs.Open("Select Count(*),Max(SubString(name,4,4)) From sysdatabases Where name Like 'dld________'");
+  EXPECT_EQ(rs.GetLong(0), 3);
+  EXPECT_EQ(rs.GetLong(1), 3);
+  EXPECT_EQ(Long(*m, "Select Count(*) From master.dbo.sysdatabases Where name='MASTER'"), 1);
+  EXPECT_EQ(Long(db(), "Select Count(*) From master.dbo.sysdatabases Where name='dld00012005'"), 1);
+  EXPECT_NE(Error(*m, "Create Database dld00032004").find("already exists"), std::string::npos);
+  EXPECT_NE(Error(*m, "Create Database master").find("already exists"), std::string::npos);
+  ASSERT_TRUE(m->BeginTrans());
+  EXPECT_NE(Error(*m, "Create Database dld00052006").find("transaction"), std::string::npos);
+  m->Rollback();
+  EXPECT_FALSE(std::filesystem::exists(dirs_.data() + "/MQIS/dld00052006.db"));
+  for (const char* bad : {"Create Database ../x", "Create Database [a/b]", "Create Database [a'b]", "Drop Database [..]"})
+    EXPECT_NE(Error(*m, bad), "") << bad;
+  // @@ROWCOUNT: an update that matches nothing, and DDL, give 0.
+  Exec("CREATE TABLE T(a INT)");
+  Exec("Insert Into T(a) Values(1)");
+  Exec("Update T Set a=2 Where a=5");
+  EXPECT_EQ(RowCount(), 0);
+  Exec("Insert Into T(a) Values(1)");
+  Exec("CREATE TABLE U(a INT)");
+  EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(DialectTest, DropAndRenameNeedTheDatabaseFree) {  // cases 14 and 15
+  auto m = Open();
+  m->ExecuteSQL("Create Database dld00032004");
+  auto other = Open("dld00032004");
+  other->ExecuteSQL("CREATE TABLE T(a INT)");
+  std::string file = dirs_.data() + "/MQIS/dld00032004.db";
+  EXPECT_NE(Error(*m, "Drop Database dld00032004").find("currently in use"), std::string::npos);
+  EXPECT_NE(Error(*m, "Alter Database dld00032004 Modify NAME=dld00042004").find("in use"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  other.reset();
+  // A three-part reference from another connection does not keep it in use.
+  EXPECT_EQ(Long(db(), "Select Count(*) From dld00032004.dbo.T"), 0);
+  EXPECT_NE(Error(*m, "Alter Database dld00032004 Modify NAME=dld00012005").find("already exists"), std::string::npos);
+  m->ExecuteSQL("Alter Database dld00032004 Modify NAME=dld00042004");
+  EXPECT_EQ(Long(db(), "Select Count(*) From dld00042004.dbo.T"), 0);
+  EXPECT_NE(Error(db(), "Select Count(*) From dld00032004.dbo.T"), "");
+  m->ExecuteSQL("Drop Database dld00042004");
+  for (const char* ext : {"", "-wal", "-shm"})
+    EXPECT_FALSE(std::filesystem::exists(dirs_.data() + "/MQIS/dld00042004.db" + ext));
+  EXPECT_EQ(Long(*m, "Select Count(*) From sysdatabases Where name='dld00042004'"), 0);
+  m->ExecuteSQL("Create Database dld00042004");
+  auto again = Open("dld00042004");
+  EXPECT_EQ(Long(*again, "Select Count(*) From sysobjects"), 0);
+  EXPECT_NE(Error(db(), "Drop Database dld00012005").find("in use"), std::string::npos);  // its own
+}
+
+TEST_F(DialectTest, CopyingRowsBetweenYearDatabases) {  // cases 16, 17
+  auto m = Open();
+  m->ExecuteSQL("Create Database dld00012006");
+  auto next = Open("dld00012006");
+  for (Connection* c : {&db(), next.get()}) {
+    c->ExecuteSQL("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+    c->ExecuteSQL("CREATE TABLE KBook(KNO Char(10),NA Char(40))");
+  }
+  Exec("Insert Into Dlco(KNO,NA) Values('01','a')");
+  Exec("Insert Into Dlco(KNO,NA) Values('02','b')");
+  next->ExecuteSQL("Insert Into Dlco(KNO,NA) Values('01','a')");
+  const char* copy =
+      "Insert Into dld00012006.dbo.Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco T1 Where 0=(Select Count(*) "
+      "From dld00012006.dbo.Dlco T2 Where T1.KNO=T2.KNO)";
+  Exec(copy);
+  EXPECT_EQ(RowCount(), 1);
+  Exec(copy);
+  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(Long(*next, "Select Count(*) From Dlco"), 2);
+  next->ExecuteSQL("Insert Into KBook(KNO,NA) Values('0101001','x')");
+  Exec("Insert Into KBook Select * From dld00012006.dbo.KBook Where KNO='0101001'");
+  EXPECT_EQ(Raw("select NA from KBook"), "x" + std::string(39, ' '));
+  EXPECT_EQ(Error(db(), "Insert Into dld00012005.dbo.SYSCSTAB Select * From KBook"), "Invalid object name 'SYSCSTAB'.");
+}
+
+}  // namespace
+}  // namespace vy::sql::test
