@@ -1,5 +1,6 @@
 #include "common/Caculate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>

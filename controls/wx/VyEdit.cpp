@@ -24,8 +24,7 @@ void CVyEdit::HandleChar(wxKeyEvent& e) {
   const wxChar ch = e.GetUnicodeKey();
   // Control characters (backspace, Enter, Tab, Escape, Ctrl+C/X/V) and keys
   // without a character go to the box unchecked.
-  if (ch == WXK_NONE || ch < 32 || ch == 127 || (e.ControlDown() && !e.AltDown()) || m_strClass.empty() ||
-      GetNumberOfLines() >= 2) {
+  if (ch == WXK_NONE || ch < 32 || ch == 127 || (e.ControlDown() && !e.AltDown()) || GetNumberOfLines() >= 2) {
     e.Skip();
     return;
   }
@@ -39,6 +38,8 @@ void CVyEdit::HandleChar(wxKeyEvent& e) {
   // lets half of one in.
   const std::string typed = vy::FromWx(wxString(wxUniChar(ch)));
   if (!EditAcceptsText(m_strClass, m_nLimit1, m_nLimit2, EditCandidate(text, start, end, typed))) return;
+  // The box inserts what passed itself, so the check and the insertion
+  // see the same selection.
   WriteText(wxString(wxUniChar(ch)));
 }
 

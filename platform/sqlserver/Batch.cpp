@@ -70,28 +70,6 @@ static bool IsLiteral(const Token& t) {
   return t.kind == Tok::String || t.kind == Tok::Integer || t.kind == Tok::Decimal || t.kind == Tok::Float;
 }
 
-std::string ShapeKey(const std::vector<Token>& toks, StatementRange r) {
-  std::string k;
-  k.reserve(256);
-  for (size_t i = r.begin; i < r.end; ++i) {
-    const Token& t = toks[i];
-    k += static_cast<char>('A' + static_cast<int>(t.kind));
-    if (!IsLiteral(t)) {
-      for (size_t j = 0; j < t.text.size(); ++j) {
-        unsigned char c = t.text[j];
-        if (c >= 0x81 && c <= 0xFE && j + 1 < t.text.size()) {
-          k += t.text[j];
-          k += t.text[++j];
-        } else {
-          k += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
-        }
-      }
-    }
-    k += '\x01';
-  }
-  return k;
-}
-
 bool IsPrefixPattern(const std::string& p) {
   size_t n = p.find_first_of("%_[");
   if (n == 0 || n == std::string::npos) return false;

@@ -45,7 +45,17 @@ struct Prepared {
 struct Entry {
   Translation tr;
   std::shared_ptr<Prepared> prep;
+  size_t litBegin = 0;  // its first literal among the batch's
 };
+
+// A translated batch: one entry per statement.
+struct Batch {
+  std::vector<std::shared_ptr<Entry>> entries;
+};
+
+bool Cacheable(const Translation& tr) {
+  return (tr.kind == StmtKind::Select || tr.kind == StmtKind::Dml) && tr.sql.size() == 1 && !tr.schemaChange;
+}
 
 std::string UriOf(const std::string& gbkPath) {
   std::string p = NativePath(gbkPath), u = "file:";
@@ -216,18 +226,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     if (!sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
   }
 
-  void Execute(const std::string& sql) override {
-    std::vector<Token> toks = Tokenize(sql);
-    std::vector<StatementRange> parts = SplitBatch(toks);
-    for (auto& r : parts) Run(toks, r, false);
-  }
+  void Execute(const std::string& sql) override { RunBatch(sql, false); }
 
   std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
-    std::vector<Token> toks = Tokenize(sql);
-    std::vector<StatementRange> parts = SplitBatch(toks);
-    if (parts.empty()) return std::make_unique<EmptyCursor>();
-    for (size_t i = 0; i + 1 < parts.size(); ++i) Run(toks, parts[i], false);
-    std::unique_ptr<EngineCursor> c = Run(toks, parts.back(), true);
+    std::unique_ptr<EngineCursor> c = RunBatch(sql, true);
     if (!c) c = std::make_unique<EmptyCursor>();
     return c;
   }
@@ -243,7 +245,9 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_stmt* st = nullptr;
     std::string q = "EXPLAIN QUERY PLAN " + tr.sql.back();
     if (sqlite3_prepare_v2(db_, q.c_str(), -1, &st, nullptr) != SQLITE_OK) throw Failure(sqlite3_errcode(db_));
-    BindAll(st, tr, Literals(toks, parts.back()));
+    std::vector<std::string> lits;
+    for (const Token* t : Literals(toks, parts.back())) lits.push_back(t->text);
+    BindAll(st, tr, lits, 0);
     while (sqlite3_step(st) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
     sqlite3_finalize(st);
     return out;
@@ -377,42 +381,45 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_finalize(st);
   }
 
-  bool GuardsHold(const Translation& tr, const std::vector<const Token*>& lits) const {
-    for (auto& g : tr.guards) {
-      if (g.literal >= static_cast<int>(lits.size())) return false;
-      const std::string& v = lits[g.literal]->text;
+  static bool GuardsHold(const Entry& e, const std::vector<std::string>& lits) {
+    for (auto& g : e.tr.guards) {
+      size_t k = e.litBegin + static_cast<size_t>(g.literal);
+      if (g.literal < 0 || k >= lits.size()) return false;
+      const std::string& v = lits[k];
       if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
     }
     return true;
   }
 
-  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<const Token*>& lits) {
+  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin) {
     for (size_t i = 0; i < tr.binds.size(); ++i) {
       const Bind& b = tr.binds[i];
       int p = static_cast<int>(i + 1);
-      const Token* t = b.literal >= 0 && b.literal < static_cast<int>(lits.size()) ? lits[b.literal] : nullptr;
+      size_t k = litBegin + static_cast<size_t>(b.literal);
+      const std::string* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
       switch (b.kind) {
         case Bind::Number:
-          if (t && t->kind == Tok::Integer) {
+          if (!t) break;
+          if (t->find_first_of(".eE") == std::string::npos) {
             errno = 0;
-            long long v = std::strtoll(t->text.c_str(), nullptr, 10);
+            long long v = std::strtoll(t->c_str(), nullptr, 10);
             if (errno == ERANGE)
-              sqlite3_bind_double(st, p, std::strtod(t->text.c_str(), nullptr));
+              sqlite3_bind_double(st, p, std::strtod(t->c_str(), nullptr));
             else
               sqlite3_bind_int64(st, p, v);
-          } else if (t) {
-            sqlite3_bind_double(st, p, std::strtod(t->text.c_str(), nullptr));
+          } else {
+            sqlite3_bind_double(st, p, std::strtod(t->c_str(), nullptr));
           }
           break;
         case Bind::Text:
         case Bind::LiteralText:
-          if (t) sqlite3_bind_text(st, p, t->text.data(), static_cast<int>(t->text.size()), SQLITE_TRANSIENT);
+          if (t) sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
           break;
         case Bind::PrefixLow:
         case Bind::PrefixHigh: {
           if (!t) break;
-          size_t n = t->text.find_first_of("%_[");
-          std::string v = t->text.substr(0, n);
+          size_t n = t->find_first_of("%_[");
+          std::string v = t->substr(0, n);
           if (b.kind == Bind::PrefixHigh) v += '\xFF';
           sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
           break;
@@ -423,27 +430,54 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     }
   }
 
-  std::unique_ptr<EngineCursor> Run(const std::vector<Token>& toks, StatementRange r, bool wantCursor) {
-    std::vector<const Token*> lits = Literals(toks, r);
-    std::string key = ShapeKey(toks, r);
+  // Runs a batch; the last statement's rows come back as a cursor when
+  // wanted. A batch of queries and DML is translated once per shape.
+  std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
+    std::string key;
+    std::vector<std::string> lits;
+    ScanShape(sql, &key, &lits);
     auto it = cache_.find(key);
-    if (it != cache_.end() && !GuardsHold(it->second.tr, lits)) it = cache_.end();
-    Entry local;
-    Entry* e = nullptr;
     if (it != cache_.end()) {
-      e = &it->second;
-      for (auto& db : e->tr.databases) AttachSchema(db);
-    } else {
-      local.tr = Translate(toks, r, *this);
-      bool cacheable = (local.tr.kind == StmtKind::Select || local.tr.kind == StmtKind::Dml) &&
-                       local.tr.sql.size() == 1 && !local.tr.schemaChange;
-      if (cacheable) {
-        if (cache_.size() >= kCacheLimit) cache_.clear();
-        e = &(cache_[key] = std::move(local));
-      } else {
-        e = &local;
+      bool hold = true;
+      for (auto& e : it->second.entries) hold = hold && GuardsHold(*e, lits);
+      if (hold) {
+        Batch b = it->second;  // the cache may be cleared meanwhile
+        for (size_t i = 0; i < b.entries.size(); ++i) {
+          for (auto& db : b.entries[i]->tr.databases) AttachSchema(db);
+          auto c = Exec(*b.entries[i], lits, wantCursor && i + 1 == b.entries.size());
+          if (c) return c;
+        }
+        return nullptr;
       }
     }
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    Batch b;
+    bool cacheable = true;
+    size_t litBegin = 0, scanned = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      for (; scanned < parts[i].begin; ++scanned) {
+        Tok k = toks[scanned].kind;
+        if (k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float) ++litBegin;
+      }
+      auto e = std::make_shared<Entry>();
+      e->litBegin = litBegin;
+      e->tr = Translate(toks, parts[i], *this);
+      cacheable = cacheable && Cacheable(e->tr);
+      b.entries.push_back(e);
+      bool last = i + 1 == parts.size();
+      if (last && cacheable) {
+        if (cache_.size() >= kCacheLimit) cache_.clear();
+        cache_[key] = b;
+      }
+      auto c = Exec(*e, lits, wantCursor && last);
+      if (c) return c;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<EngineCursor> Exec(Entry& entry, const std::vector<std::string>& lits, bool wantCursor) {
+    Entry* e = &entry;
     const Translation& tr = e->tr;
     switch (tr.kind) {
       case StmtKind::Noop: return nullptr;
@@ -515,12 +549,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     } else {
       prep = std::make_shared<Prepared>();
       int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
-                                  e == &local ? 0 : SQLITE_PREPARE_PERSISTENT, &prep->st, nullptr);
+                                  SQLITE_PREPARE_PERSISTENT, &prep->st, nullptr);
       if (rc != SQLITE_OK) throw Failure(rc);
       if (!prep->st) return nullptr;  // nothing to run
       if (!e->prep) e->prep = prep;
     }
-    BindAll(prep->st, tr, lits);
+    BindAll(prep->st, tr, lits, e->litBegin);
     prep->busy = true;
     if (wantCursor && sqlite3_column_count(prep->st) > 0) {
       return std::make_unique<SqliteCursor>(prep, tr.columns, rowCount_);
@@ -553,7 +587,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::unique_ptr<DatabaseUse> use_;
   sqlite3* db_ = nullptr;
   std::list<Attached> attached_;
-  std::unordered_map<std::string, Entry> cache_;
+  std::unordered_map<std::string, Batch> cache_;
   std::unordered_map<std::string, TableInfo> tables_;
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;

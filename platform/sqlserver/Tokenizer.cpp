@@ -53,11 +53,16 @@ std::string LowerAscii(std::string_view s) {
 }
 
 
-std::vector<Token> Tokenize(std::string_view s) {
-  std::vector<Token> out;
-  out.reserve(s.size() / 4 + 4);
+namespace {
+
+// The lexer: calls push(kind, start, end, value) per token, where value is
+// the unquoted text of a literal or quoted name and empty otherwise.
+template <class Push>
+void Lex(std::string_view s, Push&& push) {
   size_t i = 0, n = s.size();
-  auto push = [&](Tok k, std::string text, size_t pos) { out.push_back(Token{k, std::move(text), pos}); };
+  std::string v;
+  Tok lastKind = Tok::End;
+  bool lastClose = false;
   while (i < n) {
     unsigned char c = s[i];
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
@@ -92,7 +97,7 @@ std::vector<Token> Tokenize(std::string_view s) {
     if (c == '\'' || national) {
       if (national) ++i;
       ++i;
-      std::string v;
+      v.clear();
       bool closed = false;
       while (i < n) {
         unsigned char d = s[i];
@@ -115,13 +120,14 @@ std::vector<Token> Tokenize(std::string_view s) {
         v += s[i++];
       }
       if (!closed) throw SqlError("Unclosed quotation mark after the character string '" + GbkLeft(v, 40) + "'.", 105);
-      push(Tok::String, std::move(v), start);
+      push(Tok::String, start, i, v);
+      lastKind = Tok::String;
       continue;
     }
     if (c == '[' || c == '"') {
       char close = c == '[' ? ']' : '"';
       ++i;
-      std::string v;
+      v.clear();
       bool closed = false;
       while (i < n) {
         unsigned char d = s[i];
@@ -145,11 +151,12 @@ std::vector<Token> Tokenize(std::string_view s) {
       }
       if (!closed) throw SqlError("Unclosed quotation mark after the character string '" + GbkLeft(v, 40) + "'.", 105);
       if (v.empty()) throw SqlError("An object or column name is missing or empty.", 1038);
-      push(Tok::QIdent, std::move(v), start);
+      push(Tok::QIdent, start, i, v);
+      lastKind = Tok::QIdent;
       continue;
     }
     bool dotNumber = c == '.' && i + 1 < n && IsDigit(s[i + 1]) &&
-                     (out.empty() || (out.back().kind == Tok::Op && out.back().text != ")"));
+                     (lastKind == Tok::End || (lastKind == Tok::Op && !lastClose));
     if (IsDigit(c) || dotNumber) {
       bool dot = false, exp = false;
       while (i < n && IsDigit(s[i])) ++i;
@@ -168,7 +175,10 @@ std::vector<Token> Tokenize(std::string_view s) {
         }
       }
       if (i < n && IsNameStart(s[i])) throw SqlError("Incorrect syntax near '" + Near(s, start) + "'.", 102);
-      push(exp ? Tok::Float : dot ? Tok::Decimal : Tok::Integer, std::string(s.substr(start, i - start)), start);
+      Tok k = exp ? Tok::Float : dot ? Tok::Decimal : Tok::Integer;
+      v.assign(s.data() + start, i - start);
+      push(k, start, i, v);
+      lastKind = k;
       continue;
     }
     if (c == '@' || c == '#') {
@@ -177,12 +187,16 @@ std::vector<Token> Tokenize(std::string_view s) {
       size_t e = ScanName(s, i);
       if (e == i) throw SqlError("Incorrect syntax near '" + Near(s, start) + "'.", 102);
       i = e;
-      push(c == '@' ? Tok::Variable : Tok::TempName, std::string(s.substr(start, i - start)), start);
+      v.clear();
+      push(c == '@' ? Tok::Variable : Tok::TempName, start, i, v);
+      lastKind = Tok::Variable;
       continue;
     }
     if (IsNameStart(c)) {
       i = ScanName(s, i);
-      push(Tok::Ident, std::string(s.substr(start, i - start)), start);
+      v.clear();
+      push(Tok::Ident, start, i, v);
+      lastKind = Tok::Ident;
       continue;
     }
     static const char* two[] = {"<>", "!=", "<=", ">=", "!<", "!>"};
@@ -190,8 +204,11 @@ std::vector<Token> Tokenize(std::string_view s) {
     if (i + 1 < n) {
       for (const char* t : two) {
         if (s[i] == t[0] && s[i + 1] == t[1]) {
-          push(Tok::Op, t, start);
           i += 2;
+          v.clear();
+          push(Tok::Op, start, i, v);
+          lastKind = Tok::Op;
+          lastClose = false;
           done = true;
           break;
         }
@@ -199,14 +216,50 @@ std::vector<Token> Tokenize(std::string_view s) {
     }
     if (done) continue;
     if (std::strchr("(),.;+-*/%=<>~&|^", c) && c != 0) {
-      push(Tok::Op, std::string(1, static_cast<char>(c)), start);
       ++i;
+      v.clear();
+      push(Tok::Op, start, i, v);
+      lastKind = Tok::Op;
+      lastClose = c == ')';
       continue;
     }
     throw SqlError("Incorrect syntax near '" + Near(s, start) + "'.", 102);
   }
-  out.push_back(Token{Tok::End, "", n});
+}
+
+}  // namespace
+
+std::vector<Token> Tokenize(std::string_view s) {
+  std::vector<Token> out;
+  out.reserve(s.size() / 4 + 4);
+  Lex(s, [&](Tok k, size_t b, size_t e, const std::string& v) {
+    bool own = k == Tok::String || k == Tok::QIdent;
+    out.push_back(Token{k, own ? v : std::string(s.substr(b, e - b)), b});
+  });
+  out.push_back(Token{Tok::End, "", s.size()});
   return out;
+}
+
+void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* lits) {
+  key->clear();
+  lits->clear();
+  Lex(s, [&](Tok k, size_t b, size_t e, const std::string& v) {
+    *key += static_cast<char>('A' + static_cast<int>(k));
+    if (k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float) {
+      lits->push_back(v);
+    } else {
+      for (size_t j = b; j < e; ++j) {
+        unsigned char c = s[j];
+        if (c >= 0x81 && c <= 0xFE && j + 1 < e) {
+          *key += s[j];
+          *key += s[++j];
+        } else {
+          *key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+        }
+      }
+    }
+    *key += '\x01';
+  });
 }
 
 }  // namespace vy::sql

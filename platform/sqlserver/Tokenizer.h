@@ -35,6 +35,11 @@ struct Token {
 // part of T-SQL.
 std::vector<Token> Tokenize(std::string_view sql);
 
+// The statement's shape (tokens with literals left out) and its literal
+// values in order, without building tokens: the key of translated batches.
+// Throws as Tokenize does.
+void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>* literals);
+
 // ASCII-only case-insensitive equality.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string LowerAscii(std::string_view s);

@@ -73,8 +73,6 @@ struct StatementRange {
 
 // Splits at ';' and where a statement-start keyword begins a new statement.
 std::vector<StatementRange> SplitBatch(const std::vector<Token>& toks);
-// The cache key of a statement: its tokens with literals left out.
-std::string ShapeKey(const std::vector<Token>& toks, StatementRange r);
 // The literal tokens of a statement, in order (what Bind::literal indexes).
 std::vector<const Token*> Literals(const std::vector<Token>& toks, StatementRange r);
 // Throws SqlError for what is no valid or supported T-SQL.

@@ -64,6 +64,18 @@ void CBbRefSheet::Attach(const std::string& name, int rows, int cols, const std:
   m_cells = std::make_shared<std::vector<std::string>>(cells);
 }
 
+void CBbRefSheet::AttachSheet(const CBbRefSheet& other) {
+  if (&other == this) {
+    m_bLoaded = true;
+    return;
+  }
+  m_bLoaded = true;
+  m_strName = other.m_strName;
+  m_nRows = other.m_nRows;
+  m_nCols = other.m_nCols;
+  m_cells = other.m_cells;
+}
+
 void CBbRefSheet::CleanCellText(std::string* text) const {
   if (CVyUtil().GetFileExt(m_strName) != "QVT") return;
   const size_t cut = text->find('\x01');

@@ -21,6 +21,9 @@ class CBbRefSheet {
   bool Load(const std::string& name);
   // Holds a sheet that is already in memory (the cells are copied).
   void Attach(const std::string& name, int rows, int cols, const std::vector<std::string>& cells);
+  // Attach with other's name, size and cells (shared until changed); the
+  // context date stays this cache's.
+  void AttachSheet(const CBbRefSheet& other);
   // A cell string of this sheet as the cell's display text: for a report
   // file, the text before the first 0x01 without its format codes.
   void CleanCellText(std::string* text) const;

@@ -5,14 +5,25 @@
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include <cstdlib>
 #include <string>
 
+// Log messages go to stderr, never into a modal log window.
+inline void LogToStderr() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+}
+
 // Lets the windows paint.
 inline void PumpEvents(int ms = 150) {
+  LogToStderr();
   const wxLongLong end = wxGetLocalTimeMillis() + ms;
   while (wxGetLocalTimeMillis() < end) {
     if (wxTheApp) {

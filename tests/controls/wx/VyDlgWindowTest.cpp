@@ -154,7 +154,10 @@ TEST(VyDlgWindow, BackgroundPictureAndItsChange) {
     EXPECT_TRUE(generic.HasBackgroundPicture()) << "the generic picture serves every dialog";
   }
   // The dialog's own picture comes first; a broken one is refused silently.
-  vytest::WriteBmp(stem + "_Dlg815.bmp", 32, 32, [](int, int, unsigned char* rgb) { rgb[0] = 250, rgb[1] = 200, rgb[2] = 120; });
+  vytest::WriteBmp(stem + "_Dlg815.bmp", 40, 30, [](int x, int y, unsigned char* rgb) {
+    rgb[0] = (unsigned char)(250 - 3 * y), rgb[1] = (unsigned char)(200 + x), rgb[2] = 120;
+    if (x > 18 && x < 22) rgb[0] = 90, rgb[1] = 60, rgb[2] = 30;  // a dark stripe down the middle
+  });
   ItemDlg own(nullptr, 815);
   own.Show();
   ASSERT_TRUE(own.HasBackgroundPicture());

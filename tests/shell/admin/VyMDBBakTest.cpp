@@ -1,0 +1,271 @@
+#include "shell/admin/VyMDBBak.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "platform/paths/Paths.h"
+#include "tests/shell/admin/AdminFixture.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(vy::NativePath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(vy::NativePath(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(vy::NativePath(path)).good(); }
+
+std::string Int32(int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+  return s;
+}
+
+}  // namespace
+
+class BackupTest : public AdminTest {
+ protected:
+  void SetUp() override {
+    AdminTest::SetUp();
+    Exec(Db(), {
+                   "Insert Into KindTab(N,D,S,N2,S2,D2) Values(1,12.5,'城南''供电',-7,'" + std::string(100, 'x') +
+                       "',0.000001)",
+                   "Insert Into KindTab(N,D,S,N2,S2,D2) Values(2147483647,-9999999999.99,'abc',-2147483647,"
+                   "'用电营业管理数据汇总文件用电营业管理数据汇总文件',123456.789012)",
+                   "Insert Into KindTab(N,D,S,N2,S2,D2) Values(NULL,NULL,NULL,0,'',NULL)",
+                   "Insert Into KindTab(N,D,S,N2,S2,D2) Values(3,0,'  lead',4,'尾部空格  ',-1.5)",
+                   "Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9130,200,'单位''名称','城南')",
+               });
+    path_ = vy::DataDir() + "/" + kDb + ".bak";
+  }
+
+  // Replaces the year file's rows by others, so a restore has to bring the
+  // backed-up ones back.
+  void Scramble() {
+    Exec(Db(), {"Delete From KindTab", "Insert Into KindTab(N) Values(99)", "Delete From SysCsTab Where Cs=4",
+                "Insert Into EmptyTab(A,B) Values(1,'x')"});
+  }
+
+  std::string path_;
+};
+
+TEST_F(BackupTest, BackupThenRestoreGivesBackEveryTable) {
+  const Dump before = DumpAll(Db());
+  ASSERT_EQ(4u, before.at("KINDTAB").rows.size());
+  ASSERT_TRUE(before.at("EMPTYTAB").rows.empty());
+  {
+    CVyMDBBak bak(Db());
+    ASSERT_TRUE(bak.Backup(path_));
+  }
+  Scramble();
+  ASSERT_NE(AsRestored(before), DumpAll(Db()));
+
+  CVyMDBBak bak(Db());
+  int64_t progressRows = 0;
+  bak.m_progress = [&](const std::string&, int64_t rows) { progressRows += rows; };
+  ASSERT_TRUE(bak.Restore(path_, 2));
+  EXPECT_FALSE(bak.m_bDatabaseReplaced);
+  EXPECT_TRUE(Db()->IsOpen());
+  EXPECT_EQ(kDb, Db()->GetDatabaseName());
+  EXPECT_EQ(AsRestored(before), DumpAll(Db()));
+  EXPECT_GT(progressRows, 0);
+  // The NULL numbers come back as 0, the texts unchanged, quotes included.
+  EXPECT_EQ(1, GetSqlInt(Db(), "Select Count(*) From KindTab Where N=0 And D=0 And D2=0"));
+  EXPECT_EQ("城南'供电", GetSqlString(Db(), "Select S From KindTab Where N=1"));
+  EXPECT_EQ("  lead", GetSqlString(Db(), "Select S From KindTab Where N=3"));
+}
+
+TEST_F(BackupTest, FileLayoutAndHeader) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  EXPECT_FALSE(FileExists(path_ + ".tmp"));
+  const std::string bytes = ReadBytes(path_);
+  const std::string sig = "\x09\x02\x03\x06\x04\x08\x1b\x15\x10\x07";
+  ASSERT_EQ(sig, bytes.substr(0, 10));
+  std::string expect = sig + "\x0b" + kDb + Int32(14) + Int32(2026) + "\x0a" + "城南供电所" + "\x0b" + "管理员(101)";
+  EXPECT_EQ(expect, bytes.substr(0, expect.size()));
+  // Integer columns first, then numeric, then text, each in table order;
+  // SysTab and SysCsTab lead the tables.
+  const size_t kinds = bytes.find("KindTab(N,N2,D,D2,S,S2)");
+  EXPECT_NE(std::string::npos, kinds);
+  const size_t systab = bytes.find("SYSTAB(");
+  const size_t syscstab = bytes.find("SYSCSTAB(");
+  EXPECT_LT(systab, syscstab);
+  EXPECT_LT(syscstab, kinds);
+  EXPECT_EQ(Int32(6) + Int32(2) + Int32(2) + Int32(2) + Int32(4),
+            bytes.substr(kinds + 23, 20));  // the counts after the heading
+
+  // A NULL integer is written as the null marker.
+  EXPECT_NE(std::string::npos, bytes.find(Int32(1246576928)));
+
+  CVyMDBBak header(Db());
+  header.m_sDatabaseName.clear();
+  header.m_sTimeStamp.clear();
+  ASSERT_TRUE(header.Restore(path_, 1));
+  EXPECT_EQ(kDb, header.m_sDatabaseName);
+  EXPECT_EQ(14, header.m_nProductNo);
+  EXPECT_EQ(2026, header.m_nYear);
+  EXPECT_EQ("城南供电所", header.m_sUnitName);
+  EXPECT_EQ("管理员(101)", header.m_sOperator);
+  EXPECT_EQ(bak.m_sTimeStamp, header.m_sTimeStamp);
+  EXPECT_NE(std::string::npos, header.m_sTimeStamp.find("\t日"));
+}
+
+TEST_F(BackupTest, ListTablesPutsSysTabFirstAndSkipsServerTables) {
+  Exec(Db(), {"CREATE TABLE dtproperties(A INT)", "CREATE TABLE MenTab(A INT)"});
+  CVyMDBBak bak(Db());
+  std::vector<std::string> names;
+  ASSERT_TRUE(bak.ListTables(names));
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ("SYSTAB", vy::GbkUpper(names[0]));
+  EXPECT_EQ("SYSCSTAB", vy::GbkUpper(names[1]));
+  for (const auto& n : names) {
+    EXPECT_NE("DTPROPERTIES", vy::GbkUpper(n));
+    EXPECT_NE("MENTAB", vy::GbkUpper(n));
+  }
+}
+
+// Damaged files are refused before anything is dropped: the year file keeps
+// every row it had.
+TEST_F(BackupTest, DamagedFileIsRefusedAndYearFileUntouched) {
+  {
+    CVyMDBBak bak(Db());
+    ASSERT_TRUE(bak.Backup(path_));
+  }
+  const std::string good = ReadBytes(path_);
+  Scramble();
+  const Dump before = DumpAll(Db());
+  const size_t heading = good.find("KindTab(");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool formatMessage;
+  };
+  std::string longerHeading = good;
+  longerHeading[heading - 1] = static_cast<char>(longerHeading[heading - 1] + 1);
+  std::string badCount = good;
+  badCount.replace(heading + 23, 4, Int32(7));
+  std::string hugeText = good;
+  hugeText[heading - 1] = static_cast<char>(0xFF);
+  std::string badSignature = good;
+  badSignature[3] = 'x';
+  std::string otherProduct = good;
+  otherProduct.replace(1 + 9 + 1 + 11, 4, Int32(15));
+  std::string otherYear = good;
+  otherYear.replace(1 + 9 + 1 + 11 + 4, 4, Int32(2025));
+  const Case cases[] = {
+      {"truncated in the header", good.substr(0, 30), true},
+      {"truncated in the rows", good.substr(0, heading + 60), true},
+      {"last byte missing", good.substr(0, good.size() - 1), true},
+      {"bytes after the last table", good + "x", true},
+      {"heading length altered", longerHeading, true},
+      {"column count altered", badCount, true},
+      {"text length past the end", hugeText, true},
+      {"signature altered", badSignature, false},
+      {"other product", otherProduct, false},
+      {"other year", otherYear, false},
+  };
+  const std::string damaged = vy::DataDir() + "/damaged.bak";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(damaged, c.bytes);
+    vy::test::Messages().Clear();
+    if (c.formatMessage) vy::test::Messages().Push(vy::ui::Answer::Ok);
+    CVyMDBBak bak(Db());
+    EXPECT_FALSE(bak.Restore(damaged, 2));
+    EXPECT_FALSE(bak.m_bDatabaseReplaced);
+    if (c.formatMessage) {
+      EXPECT_EQ(std::vector<std::string>{"非预期的文件格式。"}, vy::test::Messages().Texts());
+    } else {
+      EXPECT_TRUE(vy::test::Messages().Texts().empty());
+    }
+    ASSERT_TRUE(Db()->IsOpen());
+    EXPECT_EQ(before, DumpAll(Db()));
+  }
+  // A file of another year is restored when the caller skips the checks.
+  WriteBytes(damaged, otherYear);
+  CVyMDBBak bak(Db());
+  EXPECT_TRUE(bak.Restore(damaged, 3));
+  EXPECT_EQ(2025, bak.m_nYear);
+}
+
+TEST_F(BackupTest, SignatureTest) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  const std::string good = ReadBytes(path_);
+  const std::string file = vy::DataDir() + "/t.bak";
+  const std::pair<std::string, bool> cases[] = {
+      {good, true},
+      {good.substr(0, 10), true},
+      {good.substr(0, 8), false},
+      {"", false},
+      {"abcde" + good.substr(1, 9), true},  // anywhere in the first 15 bytes
+      {std::string("\0", 1) + good.substr(1, 9), false},  // text ends at the zero byte
+      {"not a backup file at all", false},
+  };
+  for (const auto& [bytes, ok] : cases) {
+    WriteBytes(file, bytes);
+    EXPECT_EQ(ok, bak.Restore(file, 0)) << bytes.size();
+  }
+  // A file of fewer than 9 bytes fails the header modes like an early end.
+  WriteBytes(file, good.substr(0, 8));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(file, 1));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(vy::DataDir() + "/missing.bak", 0));
+  EXPECT_EQ("打开文档失败。", vy::test::Messages().Texts().back());
+}
+
+TEST_F(BackupTest, DifferentTableCountAsksFirst) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  Exec(Db(), {"CREATE TABLE Extra(A INT)", "Delete From KindTab"});
+  const Dump before = DumpAll(Db());
+  vy::test::Messages().Push(vy::ui::Answer::No);
+  EXPECT_FALSE(bak.Restore(path_, 2));
+  EXPECT_EQ("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::test::Messages().Texts().back());
+  EXPECT_EQ(before, DumpAll(Db()));
+  vy::test::Messages().Push(vy::ui::Answer::Yes);
+  EXPECT_TRUE(bak.Restore(path_, 2));
+  EXPECT_EQ(4, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+  EXPECT_EQ(0, TableExists(Db(), "Extra"));
+}
+
+// A table the program does not create cannot be filled once the year file
+// has been dropped: the caller learns that the year file was replaced.
+TEST_F(BackupTest, FailureAfterTheDropIsReported) {
+  Exec(Db(), {"CREATE TABLE Orphan(A INT)", "Insert Into Orphan(A) Values(1)"});
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  EXPECT_FALSE(bak.Restore(path_, 3));
+  EXPECT_TRUE(bak.m_bDatabaseReplaced);
+  const auto texts = vy::test::Messages().Texts();
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ(0u, texts[0].find("执行下列SQL语句时出错！\nInsert Into [Orphan]([A]) Values(1)"));
+  EXPECT_EQ("Insert Into [Orphan]([A]) Values(1)\n插入记录行出错，恢复失败！", texts[1]);
+  // All rows of the failed restore were rolled back together.
+  EXPECT_EQ(0, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+}
+
+TEST_F(BackupTest, BackupRefusesOtherColumnTypesAndKeepsTheOldFile) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  const std::string good = ReadBytes(path_);
+  Exec(Db(), {"CREATE TABLE Wide(A INT,V VARCHAR(10))"});
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Backup(path_));
+  EXPECT_EQ("Wide表中有无效的栏(V-2)，备份失败！", vy::test::Messages().Texts().back());
+  EXPECT_EQ(good, ReadBytes(path_));
+  EXPECT_FALSE(FileExists(path_ + ".tmp"));
+
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Backup(vy::DataDir() + "/no/such/folder/x.bak"));
+  EXPECT_EQ("无效的文件名。", vy::test::Messages().Texts().back());
+}
