@@ -1,36 +1,76 @@
 #include "shell/VySession.h"
 
+#include <cstdlib>
+
+#include "common/OprInfo.h"
 #include "common/SqlQuote.h"
+#include "common/TextUtil.h"
 #include "common/VyCsTab.h"
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"
+#include "platform/ui/Message.h"
 
-void CVyConnectInfo::SetDefaults() {
-  m_sDataSource = "MQIS";
-  m_sUserName = "sa";
-  m_sPassword.clear();
-  m_sDatabase = "master";
+bool CVySession::ReportError(int code, bool report) {
+  static const char* const kMessages[] = {
+      "数据库名长度不合适！", "打开数据库失败！",   "打开系统参数表失败！", "系统参数表中无记录！",
+      "数据库名中的年度与系统参数表中的年度不符！\n", "打开操作员表失败！", "数据库中无操作员！",
+      "无此操作员！"};
+  if (report && code <= -1 && code >= -8) vy::ui::MessageBox(kMessages[-code - 1], vy::ui::Buttons::Ok);
+  return false;
 }
 
-std::string CVyConnectInfo::GetConnectString() const {
-  vy::sql::ConnectParts p;
-  p.dsn = m_sDataSource;
-  p.uid = m_sUserName;
-  p.pwd = m_sPassword;
-  p.database = m_sDatabase;
-  return vy::sql::FormatConnect(p);
-}
-
-bool CVyConnectInfo::IsSame(const CVyConnectInfo& o) const {
-  return vy::GbkUpper(m_sDataSource) == vy::GbkUpper(o.m_sDataSource) &&
-         vy::GbkUpper(m_sUserName) == vy::GbkUpper(o.m_sUserName) &&
-         vy::GbkUpper(m_sPassword) == vy::GbkUpper(o.m_sPassword) &&
-         vy::GbkUpper(m_sDatabase) == vy::GbkUpper(o.m_sDatabase);
-}
-
-void CVySession::SetSignIn(const std::string& database, const std::string& operatorNo) {
-  m_sDatabase = database;
+bool CVySession::Open(CVyConnectInfo& info, const std::string& name, const std::string& operatorNo, bool report) {
+  if (name.size() != 11) return ReportError(-1, report);
+  m_sDatabase = name;
+  m_nYear = std::atoi(name.substr(7).c_str());
+  info.m_sDatabase = name;
+  if (!m_db.OpenEx(info.GetConnectString())) return ReportError(-2, report);
   m_sOperatorNo = operatorNo;
+  if (!LoadSysTab(report)) return false;
+  if (LoadOperator(report)) return true;
+  return LoadFallbackOperator(report);
+}
+
+bool CVySession::LoadSysTab(bool report) {
+  CVyDbRd rd(2, 0, 5, &m_db);
+  if (!rd.OpenSql("SELECT PY,MM,rtrim(NA),rtrim(KJ),rtrim(AN),rtrim(T1),rtrim(T13) FROM SYSTAB"))
+    return ReportError(-3, report);
+  if (rd.IsEOF()) return ReportError(-4, report);
+  if (rd.m_nValues[0] != m_nYear) return ReportError(-5, report);
+  m_nMonth = rd.m_nValues[1];
+  m_sUnitName = rd.m_sValues[0];
+  m_sSupervisor = rd.m_sValues[1];
+  m_sIdentCode = rd.m_sValues[2];
+  m_sRepresentative = rd.m_sValues[3];
+  m_sT13 = rd.m_sValues[4];
+  return true;
+}
+
+bool CVySession::LoadOperator(bool report) {
+  if (m_sOperatorNo.empty()) return false;
+  // The password stays in the year file; only the name is read.
+  CVyDbRd rd(0, 0, 1, &m_db);
+  if (!rd.OpenSql("select Rtrim(na) from opr where opno=" + SqlLiteral(m_sOperatorNo)))
+    return ReportError(-6, report);
+  if (rd.IsEOF()) return ReportError(-8, report);
+  m_sOperatorName = rd.m_sValues[0];
+  return true;
+}
+
+bool CVySession::LoadFallbackOperator(bool report) {
+  m_sOperatorNo.clear();
+  m_sOperatorName.clear();
+  CVyDbRd rd(0, 0, 2, &m_db);
+  if (!rd.OpenSql("select Rtrim(opno),Rtrim(na) from opr order by opno")) return ReportError(-6, report);
+  if (rd.IsEOF()) return ReportError(-7, report);
+  std::string no = rd.m_sValues[0], na = rd.m_sValues[1];
+  if (no == "101") {
+    rd.MoveNext();
+    if (!rd.IsEOF()) no = rd.m_sValues[0], na = rd.m_sValues[1];
+  }
+  m_sOperatorNo = no;
+  m_sOperatorName = na;
+  return true;
 }
 
 bool CVySession::LoadPermissions() {
@@ -42,6 +82,37 @@ bool CVySession::LoadPermissions() {
   for (; !rd.IsEOF(); rd.MoveNext()) codes += rd.m_sValues[0] + " ";
   m_sPermissions = codes;
   return !m_sPermissions.empty();
+}
+
+void CVySession::SetSignIn(const std::string& database, const std::string& operatorNo) {
+  m_sDatabase = database;
+  m_sOperatorNo = operatorNo;
+}
+
+void CVySession::CopyFrom(const CVySession& o) {
+  m_sDatabase = o.m_sDatabase;
+  m_nYear = o.m_nYear;
+  m_nMonth = o.m_nMonth;
+  m_sUnitName = o.m_sUnitName;
+  m_sSupervisor = o.m_sSupervisor;
+  m_sRepresentative = o.m_sRepresentative;
+  m_sT13 = o.m_sT13;
+  m_sIdentCode = o.m_sIdentCode;
+  m_sOperatorNo = o.m_sOperatorNo;
+  m_sOperatorName = o.m_sOperatorName;
+  m_sPermissions = o.m_sPermissions;
+}
+
+void CVySession::SetUnitInfo(const std::string& unit, const std::string& supervisor, const std::string& representative,
+                             const std::string& t13) {
+  m_sUnitName = unit;
+  m_sSupervisor = supervisor;
+  m_sRepresentative = representative;
+  m_sT13 = t13;
+}
+
+bool CVySession::CheckOperatorPassword(const std::string& typed) {
+  return m_db.IsOpen() && ::CheckOperatorPassword(m_sOperatorNo, typed, &m_db);
 }
 
 bool CVySession::HasPermission(const std::string& code) const {
@@ -57,6 +128,43 @@ bool CVySession::HasPermission(const std::string& code) const {
   return false;
 }
 
+int CVySession::GetYear(bool reload) {
+  Reload(reload);
+  return m_nYear;
+}
+int CVySession::GetMonth(bool reload) {
+  Reload(reload);
+  return m_nMonth;
+}
+const std::string& CVySession::GetUnitName(bool reload) {
+  Reload(reload);
+  return m_sUnitName;
+}
+const std::string& CVySession::GetSupervisor(bool reload) {
+  Reload(reload);
+  return m_sSupervisor;
+}
+const std::string& CVySession::GetRepresentative(bool reload) {
+  Reload(reload);
+  return m_sRepresentative;
+}
+const std::string& CVySession::GetSysTabT13(bool reload) {
+  Reload(reload);
+  return m_sT13;
+}
+const std::string& CVySession::GetIdentCode(bool reload) {
+  Reload(reload);
+  return m_sIdentCode;
+}
+
+std::string CVySession::GetAdjacentYearDb(bool previous) {
+  std::string name = m_sDatabase;
+  if (!StepCode(&name, !previous)) return std::string();
+  return m_db.IsOpen() && DatabaseExists(&m_db, name) > 0 ? name : std::string();
+}
+
+// --- Last connection -------------------------------------------------------
+
 void ReadLastConnection(CVyConnectInfo& info, std::string& operatorNo, vy::localdb::Database* local) {
   if (!local || !local->IsOpen()) return;
   CVyCsTab tab(local);
@@ -66,9 +174,13 @@ void ReadLastConnection(CVyConnectInfo& info, std::string& operatorNo, vy::local
     switch (r.CsN) {
       case VyCs::kDataSourceCsN: info.m_sDataSource = r.CsVal; break;
       case VyCs::kUserNameCsN: info.m_sUserName = r.CsVal; break;
-      // The password row holds only the protected form, which this reader
-      // cannot open; the record keeps its own password.
-      case VyCs::kPasswordCsN: break;
+      case VyCs::kPasswordCsN: {
+        // A value of another user (or a copied file) opens to nothing.
+        std::string pw;
+        UnprotectForUser(r.CsVal, pw);
+        info.m_sPassword = pw;
+        break;
+      }
       case VyCs::kDatabaseCsN: info.m_sDatabase = r.CsVal; break;
       case VyCs::kOperatorCsN: operatorNo = r.CsVal; break;
       default: break;
@@ -78,10 +190,12 @@ void ReadLastConnection(CVyConnectInfo& info, std::string& operatorNo, vy::local
 
 void WriteLastConnection(const CVyConnectInfo& info, const std::string& operatorNo, vy::localdb::Database* local) {
   if (!local || !local->IsOpen()) return;
+  std::string protectedPw = ProtectForUser(info.m_sPassword);
+  if (protectedPw.size() > 200) protectedPw.clear();  // CsVal holds 200 characters
   std::vector<CVyCsTab> rows(5);
   rows[0].SetRow(VyCs::kLastConnection, VyCs::kDataSourceCsN, VyCs::kDataSourceName, info.m_sDataSource);
   rows[1].SetRow(VyCs::kLastConnection, VyCs::kUserNameCsN, VyCs::kUserNameName, info.m_sUserName);
-  rows[2].SetRow(VyCs::kLastConnection, VyCs::kPasswordCsN, VyCs::kPasswordName, std::string());
+  rows[2].SetRow(VyCs::kLastConnection, VyCs::kPasswordCsN, VyCs::kPasswordName, protectedPw);
   rows[3].SetRow(VyCs::kLastConnection, VyCs::kDatabaseCsN, VyCs::kDatabaseName, info.m_sDatabase);
   rows[4].SetRow(VyCs::kLastConnection, VyCs::kOperatorCsN, VyCs::kOperatorName, operatorNo);
   CVyCsTab tab(local);

@@ -11,6 +11,7 @@
 
 #include "controls/wx/VyButton.h"
 #include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
 
 namespace {
 wxString PaneName(int id) { return wxString::Format("vybar%d", id); }
@@ -50,6 +51,8 @@ CVyDockBar::CVyDockBar(wxFrame* frame, wxWindow* centre) : wxAuiManager(frame, w
   // The bars draw their own sizing edge; no second sash beside it.
   GetArtProvider()->SetMetric(wxAUI_DOCKART_SASH_SIZE, 0);
   GetArtProvider()->SetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE, 0);
+  // A bar may take any part of the frame (the manager would stop at a third).
+  SetDockSizeConstraint(1.0, 1.0);
   if (!centre) {
     if (auto* mdi = wxDynamicCast(frame, wxMDIParentFrame)) centre = mdi->GetClientWindow();
   }
@@ -115,8 +118,8 @@ bool CVyBar::Create(wxFrame* frame, int id, const std::string& title, wxSize siz
   if (m_hide) m_hide->Bind(wxEVT_BUTTON, &CVyBar::HandleHide, this);
   if (m_min) m_min->Bind(wxEVT_BUTTON, &CVyBar::HandleToggle, this);
   // The commands also come as menu commands to the bar.
-  Bind(wxEVT_MENU, &CVyBar::HandleHide, this, ID_BAR_HIDE);
-  Bind(wxEVT_MENU, &CVyBar::HandleToggle, this, ID_BAR_FLOAT);
+  Bind(wxEVT_MENU, &CVyBar::HandleHide, this, vyid::ToMenuId(ID_BAR_HIDE));
+  Bind(wxEVT_MENU, &CVyBar::HandleToggle, this, vyid::ToMenuId(ID_BAR_FLOAT));
   UpdateState();
   return true;
 }
@@ -139,12 +142,24 @@ void CVyBar::DockAt(int dockBarId) {
         .BestSize(wxSize(m_sizes.vert.cx, m_sizes.horz.cy)).Dock();
   }
   m_dock->Update();
-  if (!BarIsFloating(dockBarId)) {
-    // A dock keeps the extent it had: give it the bar's own.
-    m_dock->SetDockExtent(this, m_sizes.DockedExtent(dockBarId));
+  // A dock keeps the extent it had: give it the bar's own.
+  if (!BarIsFloating(dockBarId)) ApplyExtent(dockBarId, m_sizes.DockedExtent(dockBarId));
+  UpdateState();
+}
+
+void CVyBar::ApplyExtent(int dockBarId, int extent) {
+  // The size is being set, not read back, until this returns.
+  m_bSetting = true;
+  m_dock->SetDockExtent(this, extent);
+  m_dock->Update();
+  // The dock's extent includes the manager's own borders: make up for them.
+  const wxSize s = GetSize();
+  const int actual = BarIsHorzDocked(dockBarId) ? s.y : s.x;
+  if (actual > 0 && actual != extent) {
+    m_dock->SetDockExtent(this, extent + (extent - actual));
     m_dock->Update();
   }
-  UpdateState();
+  m_bSetting = false;
 }
 
 void CVyBar::ToggleDocking() {
@@ -172,8 +187,7 @@ void CVyBar::SetDockedExtent(int extent) {
   else
     m_sizes.vert.cx = extent;
   Pane().BestSize(wxSize(m_sizes.vert.cx, m_sizes.horz.cy));
-  m_dock->SetDockExtent(this, extent);
-  m_dock->Update();
+  ApplyExtent(m_nDockBarId, extent);
   UpdateState();
 }
 
@@ -207,7 +221,7 @@ void CVyBar::UpdateState() {
     const wxSize fs = p.frame->GetSize();
     m_sizes.floating = {fs.x, fs.y};
     p.FloatingSize(fs);
-  } else if (!IsFloating() && !m_bTracking) {
+  } else if (!IsFloating() && !m_bTracking && !m_bSetting) {
     const wxSize s = GetSize();
     if (IsHorzDocked() && s.y > 0) m_sizes.horz.cy = s.y;
     if (IsVertDocked() && s.x > 0) m_sizes.vert.cx = s.x;
@@ -302,9 +316,7 @@ void CVyBar::HandleMotion(wxMouseEvent& e) {
     const wxSize client = m_frame->GetClientSize();
     const int extent = BarTrackedExtent(m_nDockBarId, m_sizes, m_nTrackStart, pos, {client.x, client.y});
     if (extent != m_sizes.DockedExtent(m_nDockBarId)) {
-      m_bTracking = false;
       SetDockedExtent(extent);
-      m_bTracking = true;
       m_nTrackStart = pos;
     }
     return;

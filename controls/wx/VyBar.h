@@ -89,6 +89,7 @@ class CVyBar : public wxPanel {
   void HandleToggle(wxCommandEvent& e);
   void HandleContextMenu(wxContextMenuEvent&) {}
   void UpdateState();
+  void ApplyExtent(int dockBarId, int extent);
   int AxisPos(const wxPoint& screen) const;
   bool InEdge(const wxPoint& client) const;
 
@@ -100,6 +101,7 @@ class CVyBar : public wxPanel {
   int m_nBarId = 0;
   int m_nDockBarId = AFX_IDW_DOCKBAR_TOP;
   bool m_bTracking = false;
+  bool m_bSetting = false;
   bool m_bDragPending = false;
   wxPoint m_dragStart;
   int m_nTrackStart = 0;

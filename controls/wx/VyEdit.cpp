@@ -18,6 +18,16 @@ void CVyEdit::SetInputClass(const std::string& inputClass, int limit1, int limit
   m_strClass = StoredInputClass(inputClass);
   m_nLimit1 = limit1;
   m_nLimit2 = limit2;
+  if (EditAcceptsText(m_strClass, m_nLimit1, m_nLimit2, CurrentText())) m_strLast = CurrentText();
+}
+
+void CVyEdit::ChangeValue(const wxString& value) {
+  wxTextCtrl::ChangeValue(value);
+  const std::string text = CurrentText();
+  if (EditAcceptsText(m_strClass, m_nLimit1, m_nLimit2, text))
+    m_strLast = text;
+  else if (text != m_strLast)
+    wxTextCtrl::ChangeValue(vy::ToWx(m_strLast));
 }
 
 void CVyEdit::HandleChar(wxKeyEvent& e) {
@@ -53,7 +63,7 @@ void CVyEdit::HandleText(wxCommandEvent& e) {
   }
   if (text == m_strLast) return;
   m_bRestoring = true;
-  ChangeValue(vy::ToWx(m_strLast));
+  wxTextCtrl::ChangeValue(vy::ToWx(m_strLast));
   SetInsertionPointEnd();
   m_bRestoring = false;
 }

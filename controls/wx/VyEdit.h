@@ -24,6 +24,8 @@ class CVyEdit : public wxTextCtrl {
   std::string CurrentText() const;
   // A password box never hands its text to the calculator.
   bool IsPasswordBox() const;
+  // A text set without an event is checked like any other change.
+  void ChangeValue(const wxString& value) override;
 
  private:
   void BindEvents();

@@ -24,6 +24,11 @@ using namespace vyid;
 using S = CVyListPageSettings;
 
 void CVyListPrinter::LoadLayout() {
+  // Each print reads the stored rows onto the defaults.
+  CVyListPageSettings fresh;
+  fresh.printId = m_settings.printId;
+  fresh.title = m_settings.title;
+  m_settings = fresh;
   if (m_pDb) m_settings.Load(m_pDb);
   m_widths.clear();
   m_aligns.clear();

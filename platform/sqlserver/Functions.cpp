@@ -483,9 +483,11 @@ void FnNum(sqlite3_context* c, int argc, sqlite3_value** argv) {
   std::string text;
   if (t == SQLITE_FLOAT && s >= 0 && s <= 9) {
     // Already at the scale (the usual sum of amounts): no text detour needed.
-    static const double pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    static const double pow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     double d = sqlite3_value_double(argv[0]), x = d * pow10[s];
-    double limit = p - s >= 15 ? 1e15 : pow10[p - s < 0 ? 0 : p - s] * pow10[s];
+    int ip = p - s < 0 ? 0 : p - s;
+    double limit = ip + s >= 15 ? 1e15 : pow10[ip + s];
     if (std::fabs(x) < 1e15 && std::fabs(x) < limit) {
       double n = std::round(x);
       if (std::fabs(x - n) < 1e-6) return sqlite3_result_double(c, n / pow10[s]);
@@ -546,6 +548,7 @@ void CharConv(sqlite3_context* c, sqlite3_value** argv, bool pad) {
   long long n = sqlite3_value_int64(argv[1]);
   bool write = sqlite3_value_int(argv[2]) != 0;
   int t = sqlite3_value_type(argv[0]);
+  if (t == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == n) return sqlite3_result_value(c, argv[0]);
   bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
   std::string s = TextOf(argv[0]);
   if (static_cast<long long>(s.size()) > n) {
@@ -680,6 +683,8 @@ void FnLike(sqlite3_context* c, int argc, sqlite3_value** argv) {
     if (e.size() != 1) return Error(c, "The invalid escape character \"" + std::string(e) + "\" was specified in a LIKE predicate.");
     esc = static_cast<unsigned char>(e[0]);
   }
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT)
+    return sqlite3_result_int(c, LikeMatch(Arg(argv[0]), Arg(argv[1]), esc) ? 1 : 0);
   std::string pat = TextOf(argv[0]), val = TextOf(argv[1]);
   sqlite3_result_int(c, LikeMatch(pat, val, esc) ? 1 : 0);
 }
@@ -705,10 +710,23 @@ int CompareSsci(std::string_view a, std::string_view b) {
   size_t na = a.size(), nb = b.size();
   while (na > 0 && a[na - 1] == ' ') --na;
   while (nb > 0 && b[nb - 1] == ' ') --nb;
-  size_t i = 0, j = 0;
+  // Equal bytes keep both texts on the same character boundaries: skip them.
+  size_t i = 0, m = na < nb ? na : nb;
+  while (i < m && a[i] == b[i]) {
+    if (Lead(a[i]) && i + 1 < m) {
+      if (a[i + 1] != b[i + 1]) break;
+      i += 2;
+    } else if (Lead(a[i])) {
+      break;  // a lone lead byte at the end of one of them
+    } else {
+      ++i;
+    }
+  }
+  size_t j = i;
   while (i < na && j < nb) {
     unsigned char x = a[i], y = b[j];
     if (Lead(x) && i + 1 < na) {
+      // against a single byte; equal first bytes: b ends there, so b < a
       if (!(Lead(y) && j + 1 < nb)) return x < y ? -1 : 1;
       if (x != y) return x < y ? -1 : 1;
       unsigned char x2 = a[i + 1], y2 = b[j + 1];
@@ -718,7 +736,7 @@ int CompareSsci(std::string_view a, std::string_view b) {
       continue;
     }
     if (Lead(y) && j + 1 < nb) {
-      return x < y ? -1 : 1;
+      return x <= y ? -1 : 1;  // equal first bytes: a ends there, so a < b
     }
     x = Fold(x);
     y = Fold(y);

@@ -372,7 +372,8 @@ ExprP Parser::ParsePrimary() {
       }
       Fail();
     case Tok::Ident:
-    case Tok::QIdent: break;
+    case Tok::QIdent:
+    case Tok::TempName: break;  // #t.col
     default: Fail();
   }
   if (t.kind == Tok::Ident) {

@@ -228,8 +228,14 @@ Inferred Rewriter::Infer(const vy::sql::Expr& e, const Scope& s) {
       if (f == "count" || f == "len" || f == "charindex" || f == "datalength" || f == "ascii" || f == "year" ||
           f == "month" || f == "day")
         return Inferred{Inferred::Int, -1};
-      if (f == "sum" || f == "max" || f == "min" || f == "abs" || f == "isnull" || f == "coalesce" || f == "round" ||
-          f == "sign" || f == "avg") {
+      if (f == "isnull" || f == "coalesce") {
+        for (auto& a : e.args) {
+          Inferred t = Infer(*a, s);
+          if (t.k != Inferred::Unknown) return t;
+        }
+        return r;
+      }
+      if (f == "sum" || f == "max" || f == "min" || f == "abs" || f == "round" || f == "sign" || f == "avg") {
         if (e.args.empty() || e.args[0]->k == EK::Star) return r;
         return Infer(*e.args[0], s);
       }
@@ -330,8 +336,10 @@ std::string Rewriter::Like(const vy::sql::Expr& e, const Scope& s) {
       std::string col = ColumnRef(v, s);
       if (IsPrefixPattern(p.text)) {
         GuardLiteral(p.lit, "", 1);
+        // Under SSCI the range holds exactly the texts that begin with the
+        // prefix, so it replaces the LIKE and can use an index.
         return "(" + col + " >= " + Param(Bind::PrefixLow, p.lit) + " COLLATE SSCI AND " + col + " < " +
-               Param(Bind::PrefixHigh, p.lit) + " COLLATE SSCI AND " + col + " LIKE " + Param(Bind::Text, p.lit) + ")";
+               Param(Bind::PrefixHigh, p.lit) + " COLLATE SSCI)";
       }
       GuardLiteral(p.lit, "", 2);
     }
@@ -518,7 +526,7 @@ std::string Rewriter::From(const vy::sql::Select& q, Scope* scope) {
 }
 
 std::string Rewriter::Select(const vy::sql::Select& head, const Scope* parent, std::vector<std::string>* names,
-                             const std::vector<const ColumnInfo*>* coerce) {
+                             const std::vector<const ColumnInfo*>* coerce, std::vector<int>* scales) {
   std::string r;
   Scope first;
   bool isFirst = true;
@@ -541,6 +549,10 @@ std::string Rewriter::Select(const vy::sql::Select& head, const Scope* parent, s
       r += x;
       if (!alias.empty()) r += " AS " + Quote(alias);
       if (names && isFirst) names->push_back(name);
+      if (scales && isFirst) {
+        Inferred t = e ? Infer(*e, scope) : Inferred{};
+        scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
+      }
       ++k;
     };
     for (size_t i = 0; i < q->items.size(); ++i) {
@@ -556,7 +568,9 @@ std::string Rewriter::Select(const vy::sql::Select& head, const Scope* parent, s
           if (k > 0) r += ", ";
           r += Expr(e, scope);
           if (names) names->clear();
+          if (scales) scales->clear();
           names = nullptr;
+          scales = nullptr;
           ++k;
           continue;
         }

@@ -38,7 +38,7 @@ class Rewriter {
 
   std::string Expr(const vy::sql::Expr& e, const Scope& s);
   std::string Select(const vy::sql::Select& s, const Scope* parent, std::vector<std::string>* names = nullptr,
-                     const std::vector<const ColumnInfo*>* coerce = nullptr);
+                     const std::vector<const ColumnInfo*>* coerce = nullptr, std::vector<int>* scales = nullptr);
   // A table as SQLite names it ("main"."t", "x"."t", temp."#t").
   std::string Table(const TableName& n, std::string* schema = nullptr);
   const TableInfo* Info(const TableName& n);

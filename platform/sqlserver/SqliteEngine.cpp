@@ -37,6 +37,7 @@ struct Prepared {
   sqlite3_stmt* st = nullptr;
   bool busy = false;
   bool described = false;  // names and scales below are filled
+  int reprepares = 0;      // SQLite re-prepared it: the schema changed meanwhile
   std::vector<std::string> names;
   std::vector<int> scales;
   ~Prepared() { sqlite3_finalize(st); }
@@ -73,7 +74,8 @@ std::string UriOf(const std::string& gbkPath) {
 
 class SqliteCursor final : public EngineCursor {
  public:
-  SqliteCursor(std::shared_ptr<Prepared> prep, const std::vector<std::string>& names, std::shared_ptr<long> rowCount)
+  SqliteCursor(std::shared_ptr<Prepared> prep, const std::vector<std::string>& names, const std::vector<int>& scales,
+               std::shared_ptr<long> rowCount)
       : prep_(std::move(prep)), rowCount_(std::move(rowCount)) {
     Prepared& p = *prep_;
     if (!p.described) {
@@ -87,7 +89,10 @@ class SqliteCursor final : public EngineCursor {
       for (int i = 0; i < n; ++i) {
         const char* d = sqlite3_column_decltype(st, i);
         ColumnType t = d ? ParseDeclType(d) : ColumnType{};
-        p.scales.push_back(t.kind == ColumnType::Numeric ? t.s : -1);
+        int sc = t.kind == ColumnType::Numeric ? t.s : -1;
+        // an expression's decimals come from the translator's inference
+        if (!d && static_cast<int>(scales.size()) == n) sc = scales[i];
+        p.scales.push_back(sc);
       }
       p.described = true;
     }
@@ -165,7 +170,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     int rc;
     if (database.empty() || EqualsNoCase(database, "master")) {
       name_ = "master";
-      rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, nullptr);
+      rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     } else {
       if (!IsPlainIdentifier(database))
         throw SqlError("Cannot open database \"" + GbkLeft(database, 128) +
@@ -173,8 +178,9 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
                        4060);
       use_ = folder_.Acquire(database);
       name_ = use_->name();
-      rc = sqlite3_open_v2(NativePath(folder_.PathOf(name_)).c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI,
-                           nullptr);
+      // One connection serves one thread at a time (the system's rule).
+      rc = sqlite3_open_v2(NativePath(folder_.PathOf(name_)).c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     }
     if (rc != SQLITE_OK) {
       sqlite3_close(db_);
@@ -391,7 +397,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return true;
   }
 
-  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin) {
+  // keep: the texts stay alive while the statement runs (not for cursors).
+  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin,
+               bool keep = false) {
+    sqlite3_destructor_type how = keep ? SQLITE_STATIC : SQLITE_TRANSIENT;
     for (size_t i = 0; i < tr.binds.size(); ++i) {
       const Bind& b = tr.binds[i];
       int p = static_cast<int>(i + 1);
@@ -400,7 +409,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       switch (b.kind) {
         case Bind::Number:
           if (!t) break;
-          if (t->find_first_of(".eE") == std::string::npos) {
+          if (t->find_first_of(".eE") == std::string::npos && t->size() < 19) {
+            long long v = 0;
+            for (char ch : *t) v = v * 10 + (ch - '0');
+            sqlite3_bind_int64(st, p, v);
+          } else if (t->find_first_of(".eE") == std::string::npos) {
             errno = 0;
             long long v = std::strtoll(t->c_str(), nullptr, 10);
             if (errno == ERANGE)
@@ -413,7 +426,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         case Bind::Text:
         case Bind::LiteralText:
-          if (t) sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+          if (t) sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
           break;
         case Bind::PrefixLow:
         case Bind::PrefixHigh: {
@@ -439,12 +452,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     auto it = cache_.find(key);
     if (it != cache_.end()) {
       bool hold = true;
-      for (auto& e : it->second.entries) hold = hold && GuardsHold(*e, lits);
+      for (auto& e : it->second->entries) hold = hold && GuardsHold(*e, lits);
       if (hold) {
-        Batch b = it->second;  // the cache may be cleared meanwhile
-        for (size_t i = 0; i < b.entries.size(); ++i) {
-          for (auto& db : b.entries[i]->tr.databases) AttachSchema(db);
-          auto c = Exec(*b.entries[i], lits, wantCursor && i + 1 == b.entries.size());
+        std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
+        for (size_t i = 0; i < b->entries.size(); ++i) {
+          for (auto& db : b->entries[i]->tr.databases) AttachSchema(db);
+          auto c = Exec(*b->entries[i], lits, wantCursor && i + 1 == b->entries.size());
           if (c) return c;
         }
         return nullptr;
@@ -452,7 +465,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     }
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
-    Batch b;
+    auto b = std::make_shared<Batch>();
     bool cacheable = true;
     size_t litBegin = 0, scanned = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -464,7 +477,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       e->litBegin = litBegin;
       e->tr = Translate(toks, parts[i], *this);
       cacheable = cacheable && Cacheable(e->tr);
-      b.entries.push_back(e);
+      b->entries.push_back(e);
       bool last = i + 1 == parts.size();
       if (last && cacheable) {
         if (cache_.size() >= kCacheLimit) cache_.clear();
@@ -554,10 +567,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (!prep->st) return nullptr;  // nothing to run
       if (!e->prep) e->prep = prep;
     }
-    BindAll(prep->st, tr, lits, e->litBegin);
+    bool cursor = wantCursor && sqlite3_column_count(prep->st) > 0;
+    BindAll(prep->st, tr, lits, e->litBegin, !cursor);
     prep->busy = true;
-    if (wantCursor && sqlite3_column_count(prep->st) > 0) {
-      return std::make_unique<SqliteCursor>(prep, tr.columns, rowCount_);
+    if (cursor) {
+      return std::make_unique<SqliteCursor>(prep, tr.columns, tr.scales, rowCount_);
     }
     long rows = 0;
     int rc;
@@ -565,6 +579,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_reset(prep->st);
     sqlite3_clear_bindings(prep->st);
     prep->busy = false;
+    // Another connection changed the schema: translations may hold stale types.
+    int rp = sqlite3_stmt_status(prep->st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (rp != prep->reprepares) {
+      prep->reprepares = rp;
+      SchemaChanged();
+    }
     if (rc != SQLITE_DONE) throw Failure(rc);
     if (tr.kind == StmtKind::Dml)
       *rowCount_ = sqlite3_changes(db_);
@@ -587,7 +607,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::unique_ptr<DatabaseUse> use_;
   sqlite3* db_ = nullptr;
   std::list<Attached> attached_;
-  std::unordered_map<std::string, Batch> cache_;
+  std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
   std::unordered_map<std::string, TableInfo> tables_;
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;

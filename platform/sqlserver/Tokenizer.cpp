@@ -8,17 +8,33 @@
 namespace vy::sql {
 namespace {
 
-bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x81; }
-bool IsNamePart(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '@' || c == '#' || c == '$'; }
+// Character classes: 1 name start, 2 name part only, 4 single-character
+// operator, 8 blank.
+struct Classes {
+  unsigned char c[256] = {};
+  Classes() {
+    for (int i = 'A'; i <= 'Z'; ++i) c[i] = c[i + 32] = 1;
+    c[static_cast<int>('_')] = 1;
+    for (int i = 0x81; i <= 0xFF; ++i) c[i] = 1;
+    for (int i = '0'; i <= '9'; ++i) c[i] = 2;
+    c[static_cast<int>('@')] = c[static_cast<int>('#')] = c[static_cast<int>('$')] = 2;
+    for (const char* p = "(),.;+-*/%=~&|^"; *p; ++p) c[static_cast<unsigned char>(*p)] = 4;
+    for (const char* p = " \t\r\n\f\v"; *p; ++p) c[static_cast<unsigned char>(*p)] = 8;
+  }
+};
+const Classes kClass;
+
+bool IsNameStart(unsigned char c) { return kClass.c[c] == 1; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Consumes a name starting at i; a GBK lead byte takes its trail byte along.
 size_t ScanName(std::string_view s, size_t i) {
-  while (i < s.size()) {
+  size_t n = s.size();
+  while (i < n) {
     unsigned char c = s[i];
     if (c >= 0x81 && c <= 0xFE) {
-      i += (i + 1 < s.size()) ? 2 : 1;
-    } else if (IsNamePart(c)) {
+      i += (i + 1 < n) ? 2 : 1;
+    } else if (kClass.c[c] & 3) {
       ++i;
     } else {
       break;
@@ -65,8 +81,27 @@ void Lex(std::string_view s, Push&& push) {
   bool lastClose = false;
   while (i < n) {
     unsigned char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
+    unsigned char cls = kClass.c[c];
+    if (cls == 8) {
       ++i;
+      continue;
+    }
+    // the common cases first: a plain name, a one-character operator
+    if (cls == 1 && !((c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'')) {
+      size_t start = i;
+      i = ScanName(s, i);
+      v.clear();
+      push(Tok::Ident, start, i, v);
+      lastKind = Tok::Ident;
+      continue;
+    }
+    if (cls == 4 && !(c == '-' && i + 1 < n && s[i + 1] == '-') && !(c == '/' && i + 1 < n && s[i + 1] == '*') &&
+        !(c == '.' && i + 1 < n && IsDigit(s[i + 1]))) {
+      size_t start = i++;
+      v.clear();
+      push(Tok::Op, start, i, v);
+      lastKind = Tok::Op;
+      lastClose = c == ')';
       continue;
     }
     if (c == '-' && i + 1 < n && s[i + 1] == '-') {
@@ -99,25 +134,24 @@ void Lex(std::string_view s, Push&& push) {
       ++i;
       v.clear();
       bool closed = false;
+      // The quote is never a GBK trail byte, so it is found byte by byte: a
+      // stray lead byte before it can never swallow it.
       while (i < n) {
-        unsigned char d = s[i];
-        if (d == '\'') {
-          if (i + 1 < n && s[i + 1] == '\'') {
-            v += '\'';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
+        size_t e = s.find('\'', i);
+        if (e == std::string_view::npos) {
+          v.append(s.data() + i, n - i);
+          i = n;
           break;
         }
-        if (d >= 0x81 && d <= 0xFE && i + 1 < n) {
-          v += s[i];
-          v += s[i + 1];
-          i += 2;
+        v.append(s.data() + i, e - i);
+        if (e + 1 < n && s[e + 1] == '\'') {
+          v += '\'';
+          i = e + 2;
           continue;
         }
-        v += s[i++];
+        i = e + 1;
+        closed = true;
+        break;
       }
       if (!closed) throw SqlError("Unclosed quotation mark after the character string '" + GbkLeft(v, 40) + "'.", 105);
       push(Tok::String, start, i, v);
@@ -242,23 +276,25 @@ std::vector<Token> Tokenize(std::string_view s) {
 
 void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* lits) {
   key->clear();
+  key->reserve(s.size() + 64);
   lits->clear();
   Lex(s, [&](Tok k, size_t b, size_t e, const std::string& v) {
-    *key += static_cast<char>('A' + static_cast<int>(k));
+    key->push_back(static_cast<char>('A' + static_cast<int>(k)));
     if (k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float) {
       lits->push_back(v);
     } else {
-      for (size_t j = b; j < e; ++j) {
-        unsigned char c = s[j];
-        if (c >= 0x81 && c <= 0xFE && j + 1 < e) {
-          *key += s[j];
-          *key += s[++j];
-        } else {
-          *key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
-        }
+      size_t at = key->size();
+      key->append(s.data() + b, e - b);
+      char* p = key->data();
+      for (size_t j = at; j < key->size(); ++j) {
+        unsigned char c = p[j];
+        if (c >= 0x81 && c <= 0xFE)
+          ++j;  // a trail byte is no letter
+        else if (c >= 'A' && c <= 'Z')
+          p[j] = static_cast<char>(c + 32);
       }
     }
-    *key += '\x01';
+    key->push_back('\x01');
   });
 }
 

@@ -455,7 +455,7 @@ Translation Translate(const std::vector<Token>& toks, StatementRange r, Translat
       if (b->hasInto) throw SqlError("An INTO clause is allowed only in the first query of a UNION.", 196);
     tr.kind = StmtKind::Select;
     tr.readOnly = true;
-    tr.sql.push_back(w.Select(*q, nullptr, &tr.columns));
+    tr.sql.push_back(w.Select(*q, nullptr, &tr.columns, nullptr, &tr.scales));
     return tr;
   }
   if (t.Is("insert")) Insert(p, w, tr);

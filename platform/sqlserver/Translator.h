@@ -44,6 +44,7 @@ struct Translation {
   std::vector<Bind> binds;       // parameters of sql[0] (only when it is alone)
   std::vector<Guard> guards;
   std::vector<std::string> columns;    // result column names, empty: the engine's
+  std::vector<int> scales;             // decimals of numeric result columns, -1 unknown
   std::vector<std::string> databases;  // other databases named (attached)
   std::string database, newName;       // database DDL
   bool atomic = false;                 // sql[] all or nothing (several ADDs)

@@ -13,6 +13,7 @@
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
 #include "shell/admin/BakArchive.h"
+#include "shell/admin/YearDatabase.h"
 
 namespace {
 
@@ -323,34 +324,7 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 }
 
 bool CVyMDBBak::ReplaceDatabase() {
-  const std::string name = m_pDb->GetDatabaseName();
-  vy::sql::ConnectParts parts;
-  try {
-    parts = vy::sql::ParseConnect(m_pDb->GetConnect());
-  } catch (const vy::sql::SqlError&) {
-    return false;
-  }
-  auto reopen = [&](const std::string& database) {
-    m_pDb->Close();
-    vy::sql::ConnectParts p = parts;
-    p.database = database;
-    return m_pDb->OpenEx(vy::sql::FormatConnect(p));
-  };
-  if (!reopen("master")) {
-    vy::ui::Stop("master数据库不存在！");
-    reopen(name);  // nothing has changed; keep working on it
-    return false;
-  }
-  if (!m_pDb->ExecSQL("Drop Database " + name)) {
-    reopen(name);
-    return false;
-  }
-  m_bDatabaseReplaced = true;
-  if (!m_pDb->ExecSQL("Create Database " + name)) return false;
-  if (!reopen(name)) {
-    vy::ui::Stop("打开当前数据库失败！");
-    return false;
-  }
+  if (!ReplaceYearDatabase(m_pDb, m_bDatabaseReplaced)) return false;
   if (m_createTables) {
     m_createTables(m_pDb);
   } else if (CVyApp* app = GetApp()) {

@@ -1,5 +1,6 @@
 #include "shell/wx/VyAppWindows.h"
 
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/statbmp.h>
@@ -7,6 +8,7 @@
 #include "controls/wx/VyCalcDlg.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
 #include "res/ShellIds.h"
 #include "shell/VyApp.h"
 #include "shell/wx/VyMainFrm.h"
@@ -54,8 +56,8 @@ wxBitmap SplashPicture(const std::string& title) {
 
 CVyWxAppWindows::CVyWxAppWindows(std::vector<std::string> args) : m_args(std::move(args)) {
   for (int id : kAppCommands) {
-    Bind(wxEVT_MENU, &CVyWxAppWindows::HandleCommand, this, id);
-    if (HasUpdateHandler(id)) Bind(wxEVT_UPDATE_UI, &CVyWxAppWindows::HandleUpdate, this, id);
+    Bind(wxEVT_MENU, &CVyWxAppWindows::HandleCommand, this, vyid::ToMenuId(id));
+    if (HasUpdateHandler(id)) Bind(wxEVT_UPDATE_UI, &CVyWxAppWindows::HandleUpdate, this, vyid::ToMenuId(id));
   }
 }
 
@@ -170,10 +172,10 @@ void* CVyWxAppWindows::GetMainWindow() { return m_frame; }
 
 void CVyWxAppWindows::HandleUpdate(wxUpdateUIEvent& e) {
   CVyApp* app = GetApp();
-  e.Enable(app && app->IsCommandEnabled(e.GetId()));
+  e.Enable(app && app->IsCommandEnabled(vyid::FromMenuId(e.GetId())));
 }
 
-void CVyWxAppWindows::HandleCommand(wxCommandEvent& e) { RunCommand(e.GetId()); }
+void CVyWxAppWindows::HandleCommand(wxCommandEvent& e) { RunCommand(vyid::FromMenuId(e.GetId())); }
 
 bool CVyWxAppWindows::RunCommand(int command) {
   CVyApp* app = GetApp();

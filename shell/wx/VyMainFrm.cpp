@@ -20,6 +20,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
+#include "res/ControlIds.h"
 #include "res/ShellIds.h"
 #include "shell/VyApp.h"
 #include "shell/wx/VyTemplateBox.h"
@@ -29,6 +30,8 @@ using namespace shellid;
 namespace {
 
 wxString W(const char* gbk) { return vy::ToWx(gbk); }
+// Menu items take ids below 0x7FFF.
+constexpr int M(int command) { return vyid::ToMenuId(command); }
 
 // The three caption icons of the docking bars: hide, minimize when docked
 // left or right, minimize when docked top or bottom.
@@ -134,59 +137,59 @@ bool CVyMainFrm::CreateFrame(const wxString& title) {
   Bind(wxEVT_IDLE, &CVyMainFrm::HandleIdle, this);
   Bind(wxEVT_CONTEXT_MENU, &CVyMainFrm::HandleContextMenu, this);
   for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_TEMPLATE_BOX, ID_OUT_BOX}) {
-    Bind(wxEVT_MENU, &CVyMainFrm::HandleToggleBar, this, id);
-    Bind(wxEVT_UPDATE_UI, &CVyMainFrm::HandleUpdateToggleBar, this, id);
+    Bind(wxEVT_MENU, &CVyMainFrm::HandleToggleBar, this, M(id));
+    Bind(wxEVT_UPDATE_UI, &CVyMainFrm::HandleUpdateToggleBar, this, M(id));
   }
-  Bind(wxEVT_MENU, &CVyMainFrm::HandleBackground, this, ID_FRAME_BACKGROUND);
+  Bind(wxEVT_MENU, &CVyMainFrm::HandleBackground, this, M(ID_FRAME_BACKGROUND));
   for (int id : {ID_HELP, ID_HELP_FINDER, ID_HELP_INDEX, ID_CONTEXT_HELP})
-    Bind(wxEVT_MENU, &CVyMainFrm::HandleHelp, this, id);
-  Bind(wxEVT_MENU, &CVyMainFrm::HandleOpenCommand, this, ID_OPEN_COMMAND);
-  Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, ID_NEXT_PANE);
-  Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, ID_PREV_PANE);
+    Bind(wxEVT_MENU, &CVyMainFrm::HandleHelp, this, M(id));
+  Bind(wxEVT_MENU, &CVyMainFrm::HandleOpenCommand, this, M(ID_OPEN_COMMAND));
+  Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, M(ID_NEXT_PANE));
+  Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, M(ID_PREV_PANE));
   return true;
 }
 
 void CVyMainFrm::CreateMenus() {
   auto* file = new wxMenu;
-  file->Append(ID_SIGN_IN, W("操作环境注册 ...\tAlt+1"));
-  file->Append(ID_CHANGE_PASSWORD, W("设置或更改口令"));
+  file->Append(M(ID_SIGN_IN), W("操作环境注册 ...\tAlt+1"));
+  file->Append(M(ID_CHANGE_PASSWORD), W("设置或更改口令"));
   file->AppendSeparator();
-  file->Append(ID_FILE_NEW, W("新建(&N)\tCtrl+N"), W("建立新文档"));
-  file->Append(ID_FILE_OPEN, W("打开(&O)...\tCtrl+O"), W("打开一个现有文档"));
+  file->Append(M(ID_FILE_NEW), W("新建(&N)\tCtrl+N"), W("建立新文档"));
+  file->Append(M(ID_FILE_OPEN), W("打开(&O)...\tCtrl+O"), W("打开一个现有文档"));
   file->AppendSeparator();
-  file->Append(ID_CALCULATOR, W("计算器(D)...\tF12"), W("调用岱湖帆计算器"));
-  file->Append(ID_RELATION_CHECK, W("数据关系检测..."));
+  file->Append(M(ID_CALCULATOR), W("计算器(D)...\tF12"), W("调用岱湖帆计算器"));
+  file->Append(M(ID_RELATION_CHECK), W("数据关系检测..."));
   file->AppendSeparator();
-  file->Append(ID_FILE_PRINT_SETUP, W("打印设置(&R)..."), W("改变打印机及打印选项"));
-  file->Append(ID_SPECIAL_PRINT, W("特殊打印设置 ..."));
+  file->Append(M(ID_FILE_PRINT_SETUP), W("打印设置(&R)..."), W("改变打印机及打印选项"));
+  file->Append(M(ID_SPECIAL_PRINT), W("特殊打印设置 ..."));
   file->AppendSeparator();
-  file->Append(ID_APP_EXIT, W("退出(&X)\tAlt+F4"), W("退出应用程序；提示保存文档"));
-  file->FindItem(ID_SIGN_IN)->SetHelp(W("更换操作员或账套"));
-  file->FindItem(ID_CHANGE_PASSWORD)->SetHelp(W("操作员口令更改"));
+  file->Append(M(ID_APP_EXIT), W("退出(&X)\tAlt+F4"), W("退出应用程序；提示保存文档"));
+  file->FindItem(M(ID_SIGN_IN))->SetHelp(W("更换操作员或账套"));
+  file->FindItem(M(ID_CHANGE_PASSWORD))->SetHelp(W("操作员口令更改"));
 
   auto* system = new wxMenu;
-  system->Append(ID_YEAR_FILE_INFO, W("年度文件信息 ..."), W("账套信息修改"));
-  system->Append(ID_CARRY_OVER, W("年末转账..."), W("年终结转"));
-  system->Append(ID_BUSINESS_MONTHS, W("设置业务月 ..."), W("设置业务月"));
+  system->Append(M(ID_YEAR_FILE_INFO), W("年度文件信息 ..."), W("账套信息修改"));
+  system->Append(M(ID_CARRY_OVER), W("年末转账..."), W("年终结转"));
+  system->Append(M(ID_BUSINESS_MONTHS), W("设置业务月 ..."), W("设置业务月"));
   system->AppendSeparator();
-  system->Append(ID_OPERATORS, W("操作员及操作权限 ..."), W("对操作员及其操作员权限进行管理"));
+  system->Append(M(ID_OPERATORS), W("操作员及操作权限 ..."), W("对操作员及其操作员权限进行管理"));
   system->AppendSeparator();
-  system->Append(ID_BACKUP, W("数据备份 ..."));
-  system->Append(ID_RESTORE, W("数据恢复 ..."));
+  system->Append(M(ID_BACKUP), W("数据备份 ..."));
+  system->Append(M(ID_RESTORE), W("数据恢复 ..."));
   system->AppendSeparator();
-  system->Append(ID_INTERFACE_EXPORT, W("导出标准接口数据 ..."));
-  system->Append(ID_INTERFACE_IMPORT, W("导入标准接口数据 ..."));
+  system->Append(M(ID_INTERFACE_EXPORT), W("导出标准接口数据 ..."));
+  system->Append(M(ID_INTERFACE_IMPORT), W("导入标准接口数据 ..."));
   system->AppendSeparator();
-  system->Append(ID_SQL_MAINTENANCE, W("SQL语言数据维护 ..."));
+  system->Append(M(ID_SQL_MAINTENANCE), W("SQL语言数据维护 ..."));
 
   auto* view = new wxMenu;
-  view->AppendCheckItem(ID_VIEW_TOOLBAR, W("工具栏(&T)"));
-  view->AppendCheckItem(ID_VIEW_STATUS_BAR, W("状态栏(&S)"));
-  view->AppendCheckItem(ID_TEMPLATE_BOX, W("模板框(&G)\tAlt+2"), W("显示或隐藏模板框"));
-  view->AppendCheckItem(ID_OUT_BOX, W("信息框(&I)\tAlt+3"), W("显示或隐藏信息框"));
+  view->AppendCheckItem(M(ID_VIEW_TOOLBAR), W("工具栏(&T)"));
+  view->AppendCheckItem(M(ID_VIEW_STATUS_BAR), W("状态栏(&S)"));
+  view->AppendCheckItem(M(ID_TEMPLATE_BOX), W("模板框(&G)\tAlt+2"), W("显示或隐藏模板框"));
+  view->AppendCheckItem(M(ID_OUT_BOX), W("信息框(&I)\tAlt+3"), W("显示或隐藏信息框"));
 
   auto* help = new wxMenu;
-  help->Append(ID_HELP, W("帮助主题(&H)\tF1"), W("获得联机帮助"));
+  help->Append(M(ID_HELP), W("帮助主题(&H)\tF1"), W("获得联机帮助"));
 
   auto* bar = new wxMenuBar;
   bar->Append(file, W("文件(&F)"));
@@ -196,12 +199,12 @@ void CVyMainFrm::CreateMenus() {
   SetMenuBar(bar);
 
   wxAcceleratorEntry keys[] = {
-      {wxACCEL_ALT, '1', ID_SIGN_IN},      {wxACCEL_ALT, '2', ID_TEMPLATE_BOX},
-      {wxACCEL_ALT, '3', ID_OUT_BOX},      {wxACCEL_CTRL, 'N', ID_FILE_NEW},
-      {wxACCEL_CTRL, 'O', ID_FILE_OPEN},   {wxACCEL_CTRL, 'S', ID_FILE_SAVE},
-      {wxACCEL_NORMAL, WXK_F1, ID_HELP},   {wxACCEL_SHIFT, WXK_F1, ID_CONTEXT_HELP},
-      {wxACCEL_NORMAL, WXK_F12, ID_CALCULATOR}, {wxACCEL_NORMAL, WXK_F6, ID_NEXT_PANE},
-      {wxACCEL_SHIFT, WXK_F6, ID_PREV_PANE},
+      {wxACCEL_ALT, '1', M(ID_SIGN_IN)},      {wxACCEL_ALT, '2', M(ID_TEMPLATE_BOX)},
+      {wxACCEL_ALT, '3', M(ID_OUT_BOX)},      {wxACCEL_CTRL, 'N', M(ID_FILE_NEW)},
+      {wxACCEL_CTRL, 'O', M(ID_FILE_OPEN)},   {wxACCEL_CTRL, 'S', M(ID_FILE_SAVE)},
+      {wxACCEL_NORMAL, WXK_F1, M(ID_HELP)},   {wxACCEL_SHIFT, WXK_F1, M(ID_CONTEXT_HELP)},
+      {wxACCEL_NORMAL, WXK_F12, M(ID_CALCULATOR)}, {wxACCEL_NORMAL, WXK_F6, M(ID_NEXT_PANE)},
+      {wxACCEL_SHIFT, WXK_F6, M(ID_PREV_PANE)},
   };
   SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 }
@@ -217,15 +220,15 @@ bool CVyMainFrm::CreateBars() {
 
   wxToolBar* tools = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL);
   if (!tools) return false;
-  tools->AddTool(ID_FILE_NEW, W("新建"), Art(wxART_NEW), W("新建"));
-  tools->AddTool(ID_FILE_OPEN, W("打开"), Art(wxART_FILE_OPEN), W("打开"));
+  tools->AddTool(M(ID_FILE_NEW), W("新建"), Art(wxART_NEW), W("新建"));
+  tools->AddTool(M(ID_FILE_OPEN), W("打开"), Art(wxART_FILE_OPEN), W("打开"));
   tools->AddSeparator();
-  tools->AddTool(ID_EDIT_COPY, W("复制"), Art(wxART_COPY), W("复制"));
-  tools->AddTool(ID_EDIT_PASTE, W("粘贴"), Art(wxART_PASTE), W("粘贴"));
+  tools->AddTool(M(ID_EDIT_COPY), W("复制"), Art(wxART_COPY), W("复制"));
+  tools->AddTool(M(ID_EDIT_PASTE), W("粘贴"), Art(wxART_PASTE), W("粘贴"));
   tools->AddSeparator();
-  tools->AddTool(ID_CALCULATOR, W("计算器"), Art(wxART_EXECUTABLE_FILE), W("计算器"));
+  tools->AddTool(M(ID_CALCULATOR), W("计算器"), Art(wxART_EXECUTABLE_FILE), W("计算器"));
   tools->AddSeparator();
-  tools->AddTool(ID_CONTEXT_HELP, W("帮助"), Art(wxART_HELP), W("帮助"));
+  tools->AddTool(M(ID_CONTEXT_HELP), W("帮助"), Art(wxART_HELP), W("帮助"));
   tools->Realize();
 
   MakeCaptionImages(m_captionImages);
@@ -334,22 +337,22 @@ void CVyMainFrm::HandleContextMenu(wxContextMenuEvent& e) {
     return;
   }
   wxMenu menu;
-  menu.Append(ID_SIGN_IN, W("操作环境注册...\tAlt+1"));
+  menu.Append(M(ID_SIGN_IN), W("操作环境注册...\tAlt+1"));
   menu.AppendSeparator();
-  menu.AppendCheckItem(ID_VIEW_TOOLBAR, W("工具栏(&T)"));
-  menu.AppendCheckItem(ID_VIEW_STATUS_BAR, W("状态栏(&S)"));
-  menu.AppendCheckItem(ID_TEMPLATE_BOX, W("模板框(&G)\tAlt+2"));
-  menu.AppendCheckItem(ID_OUT_BOX, W("信息框(&I)\tAlt+3"));
+  menu.AppendCheckItem(M(ID_VIEW_TOOLBAR), W("工具栏(&T)"));
+  menu.AppendCheckItem(M(ID_VIEW_STATUS_BAR), W("状态栏(&S)"));
+  menu.AppendCheckItem(M(ID_TEMPLATE_BOX), W("模板框(&G)\tAlt+2"));
+  menu.AppendCheckItem(M(ID_OUT_BOX), W("信息框(&I)\tAlt+3"));
   menu.AppendSeparator();
-  menu.Append(ID_HELP, W("帮助(&H)\tF1"));
-  menu.Append(ID_CALCULATOR, W("计算器(D)...\tF12"));
+  menu.Append(M(ID_HELP), W("帮助(&H)\tF1"));
+  menu.Append(M(ID_CALCULATOR), W("计算器(D)...\tF12"));
   menu.AppendSeparator();
-  menu.Append(ID_FRAME_BACKGROUND, W("改变框架背景图案..."));
+  menu.Append(M(ID_FRAME_BACKGROUND), W("改变框架背景图案..."));
   PopupMenu(&menu, ScreenToClient(pt));
 }
 
 void CVyMainFrm::HandleToggleBar(wxCommandEvent& e) {
-  switch (e.GetId()) {
+  switch (vyid::FromMenuId(e.GetId())) {
     case ID_VIEW_TOOLBAR:
       if (wxToolBar* t = GetToolBar()) {
         t->Show(!t->IsShown());
@@ -374,7 +377,7 @@ void CVyMainFrm::HandleToggleBar(wxCommandEvent& e) {
 }
 
 void CVyMainFrm::HandleUpdateToggleBar(wxUpdateUIEvent& e) {
-  switch (e.GetId()) {
+  switch (vyid::FromMenuId(e.GetId())) {
     case ID_VIEW_TOOLBAR: e.Check(GetToolBar() && GetToolBar()->IsShown()); break;
     case ID_VIEW_STATUS_BAR: e.Check(GetStatusBar() && GetStatusBar()->IsShown()); break;
     case ID_TEMPLATE_BOX: e.Check(m_pTemplateBox && m_pTemplateBox->IsBarShown()); break;
@@ -398,13 +401,13 @@ void CVyMainFrm::HandleHelp(wxCommandEvent&) {
 }
 
 void CVyMainFrm::HandleOpenCommand(wxCommandEvent&) {
-  wxCommandEvent open(wxEVT_MENU, ID_FILE_OPEN);
+  wxCommandEvent open(wxEVT_MENU, M(ID_FILE_OPEN));
   open.SetEventObject(this);
   ProcessWindowEvent(open);
 }
 
 void CVyMainFrm::HandleNextPane(wxCommandEvent& e) {
-  if (e.GetId() == ID_NEXT_PANE)
+  if (vyid::FromMenuId(e.GetId()) == ID_NEXT_PANE)
     ActivateNext();
   else
     ActivatePrevious();

@@ -1,19 +1,21 @@
 #include "shell/wx/VyTemplateBox.h"
 
 #include <wx/artprov.h>
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
-#include <wx/notebook.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
 #include "res/ShellIds.h"
 #include "shell/VyApp.h"
+#include "shell/wx/VyTabStrip.h"
 
 namespace {
 
@@ -38,66 +40,71 @@ CVyTemplateBox::~CVyTemplateBox() = default;
 
 bool CVyTemplateBox::Create(wxFrame* frame, int id, const std::string& title, wxSize size, long style) {
   if (!CVyBar::Create(frame, id, title, size, style)) return false;
-  m_tabs = new wxNotebook(this, shellid::IDC_MODULE_TABS, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM);
+  m_tabs = new CVyTabStrip(this, shellid::IDC_MODULE_TABS);
   CVyApp* app = GetApp();
   const int count = app ? app->GetModuleCount() : 0;
   m_tabImages.Create(16, 16, true, count);
   for (int i = 0; i < count; ++i) m_tabImages.Add(ModuleIcon(app->GetModuleAt(i)->m_nResourceId));
   m_tabs->SetImageList(&m_tabImages);
   for (int i = 0; i < count; ++i) {
-    if (!app->GetModuleAt(i)->CreatePage(m_tabs)) return false;
+    if (!app->GetModuleAt(i)->CreatePage(this)) return false;
     AddModulePage(i);
   }
   m_tabs->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-  m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CVyTemplateBox::HandleSelChange, this);
-  Bind(wxEVT_MENU, &CVyTemplateBox::HandleRename, this, shellid::ID_RENAME_MODULE);
+  m_tabs->SetOnChange([this](int index) { HandleSelChange(index); });
+  Bind(wxEVT_MENU, &CVyTemplateBox::HandleRename, this, vyid::ToMenuId(shellid::ID_RENAME_MODULE));
   OnWindowPosChanged();
   return true;
 }
 
-wxWindow* CVyTemplateBox::GetPageParent() const { return m_tabs; }
-
-int CVyTemplateBox::GetTabCount() const { return m_tabs ? static_cast<int>(m_tabs->GetPageCount()) : 0; }
+int CVyTemplateBox::GetTabCount() const { return m_tabs ? m_tabs->GetCount() : 0; }
 
 std::string CVyTemplateBox::GetTabText(int index) const {
-  if (index < 0 || index >= GetTabCount()) return std::string();
-  return vy::FromWx(m_tabs->GetPageText(index));
+  return m_tabs ? vy::FromWx(m_tabs->GetTabText(index)) : std::string();
 }
 
 void CVyTemplateBox::AddModulePage(int position) {
   CVyDataType* m = GetApp()->GetModuleAt(position);
+  // A module without a page of its own still gets its tab.
+  if (!m->GetPage()) m->m_pPage = new wxWindow(this, wxID_ANY);
   wxWindow* page = m->GetPage();
-  if (!page) {
-    // A module without a page of its own still gets its tab.
-    page = new wxWindow(m_tabs, wxID_ANY);
-    m->m_pPage = page;
-  }
-  if (page->GetParent() != m_tabs) page->Reparent(m_tabs);
-  m_tabs->AddPage(page, vy::ToWx(m->m_sTabLabel), false, position);
+  if (page->GetParent() != this) page->Reparent(this);
+  m_tabs->AddTab(vy::ToWx(m->m_sTabLabel), position);
   if (position == 0) {
     m_pCurrentPage = page;
   } else {
     page->Enable(false);
+    page->Hide();
   }
 }
 
 void CVyTemplateBox::OnWindowPosChanged() {
   CVyBar::OnWindowPosChanged();
-  if (m_tabs) m_tabs->SetSize(GetContentRect());
+  if (!m_tabs) return;
+  // The tabs along the bottom, each page above them.
+  const wxRect r = GetContentRect();
+  const int tabHeight = m_tabs->GetBestSize().y;
+  m_tabs->SetSize(r.x, r.GetBottom() + 1 - tabHeight, r.width, tabHeight);
+  const wxRect page(r.x, r.y, r.width, std::max(0, r.height - tabHeight));
+  if (CVyApp* app = GetApp())
+    for (int i = 0; i < app->GetModuleCount(); ++i)
+      if (wxWindow* p = app->GetModuleAt(i)->GetPage()) p->SetSize(page);
 }
 
 void CVyTemplateBox::SelectModule(int index) {
   CVyApp* app = GetApp();
   if (!app || !m_tabs) return;
-  for (int i = 0; i < GetTabCount(); ++i)
-    if (i != index) {
-      wxWindow* p = m_tabs->GetPage(i);
-      if (p->IsEnabled()) p->Enable(false);
-    }
+  for (int i = 0; i < app->GetModuleCount(); ++i) {
+    wxWindow* p = app->GetModuleAt(i)->GetPage();
+    if (i == index || !p) continue;
+    if (p->IsShown()) p->Hide();
+    if (p->IsEnabled()) p->Enable(false);
+  }
   m_nSelected = index;
-  if (index >= 0 && index < GetTabCount()) {
-    m_tabs->ChangeSelection(index);
-    m_pCurrentPage = m_tabs->GetPage(index);
+  m_tabs->SetSelection(index);
+  if (CVyDataType* m = app->GetModuleAt(index); m && m->GetPage()) {
+    m_pCurrentPage = m->GetPage();
+    if (!m_pCurrentPage->IsShown()) m_pCurrentPage->Show();
     if (!m_pCurrentPage->IsEnabled()) m_pCurrentPage->Enable(true);
   }
   // The settings popup of the selected module stands second in the menu
@@ -112,13 +119,7 @@ void CVyTemplateBox::SelectModule(int index) {
   bar->Refresh();
 }
 
-void CVyTemplateBox::HandleSelChange(wxBookCtrlEvent& e) {
-  if (e.GetEventObject() != m_tabs) {
-    e.Skip();
-    return;
-  }
-  SelectModule(e.GetSelection());
-}
+void CVyTemplateBox::HandleSelChange(int index) { SelectModule(index); }
 
 void CVyTemplateBox::HandleRename(wxCommandEvent&) { RenameModule(); }
 
@@ -127,16 +128,14 @@ void CVyTemplateBox::RenameModule() {
   if (!m) return;
   CModuleNameDlg dlg(wxGetTopLevelParent(this), m->m_sTabLabel);
   if (dlg.ShowModal() != wxID_OK) return;
-  ApplyModuleName(dlg.GetName());
+  ApplyModuleName(dlg.GetModuleName());
 }
 
 void CVyTemplateBox::ApplyModuleName(const std::string& label) {
   CVyDataType* m = GetCurrentModule();
   if (!m) return;
   m->m_sTabLabel = label;
-  if (wxWindow* page = m->GetPage()) page->Hide();
-  m_tabs->SetPageText(m_nSelected, vy::ToWx(label));
-  if (wxWindow* page = m->GetPage()) page->Show();
+  m_tabs->SetTabText(m_nSelected, vy::ToWx(label));
   m->SaveTabLabel();
 }
 

@@ -9,8 +9,7 @@
 #include "controls/wx/VyDlg.h"
 
 class wxListBox;
-class wxNotebook;
-class wxBookCtrlEvent;
+class CVyTabStrip;
 class wxTextCtrl;
 
 class CVyTemplateBox : public CVyBar {
@@ -28,8 +27,7 @@ class CVyTemplateBox : public CVyBar {
   int GetTabCount() const;
   std::string GetTabText(int index) const;
   wxWindow* GetCurrentPage() const { return m_pCurrentPage; }
-  // The window the modules' pages are children of.
-  wxWindow* GetPageParent() const;
+  CVyTabStrip* GetTabStrip() const { return m_tabs; }
   // Command 43122: the tab rename dialog for the selected module.
   void RenameModule();
   // Gives the selected module this label (what OK of the dialog does).
@@ -40,10 +38,10 @@ class CVyTemplateBox : public CVyBar {
 
  private:
   void AddModulePage(int position);
-  void HandleSelChange(wxBookCtrlEvent& e);
+  void HandleSelChange(int index);
   void HandleRename(wxCommandEvent& e);
 
-  wxNotebook* m_tabs = nullptr;
+  CVyTabStrip* m_tabs = nullptr;
   wxImageList m_tabImages;
   int m_nSelected = 0;
   wxWindow* m_pCurrentPage = nullptr;
@@ -66,7 +64,7 @@ class COutBox : public CVyBar {
 class CModuleNameDlg : public CVyDlg {
  public:
   CModuleNameDlg(wxWindow* parent, const std::string& name);
-  std::string GetName() const { return m_sName; }
+  std::string GetModuleName() const { return m_sName; }
   wxTextCtrl* GetEdit() const { return m_edit; }
 
  protected:

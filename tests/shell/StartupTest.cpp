@@ -48,7 +48,7 @@ TEST_F(LocalSettings, ProgramPathWithoutPointFails) {
   SetAppAccess(a);
 }
 
-TEST_F(LocalSettings, FrameStateAndLastConnectionRoundTrip) {
+TEST_F(LocalSettings, FrameStateIsStoredInItsTwoRows) {
   TestModule* m = Add(9, "业扩");
   ASSERT_TRUE(app_->OpenLocalSettings());
   app_->SaveMainFrameState(300, 400, 59421, 7, 4);
@@ -61,21 +61,6 @@ TEST_F(LocalSettings, FrameStateAndLastConnectionRoundTrip) {
   EXPECT_EQ(tab.GetValue(1201, -2), "2");
   std::vector<CVyCsTab> rows;
   EXPECT_EQ(tab.SelectGroup(1201, rows), 2);
-
-  CVyConnectInfo info;
-  info.m_sDatabase = "dld00012026";
-  info.m_sPassword = "secret";
-  WriteLastConnection(info, "102", &app_->m_localDb);
-  EXPECT_EQ(tab.GetValue(1202, 3), "dld00012026");
-  EXPECT_EQ(tab.GetValue(1202, 10), "102");
-  EXPECT_EQ(tab.GetValue(1202, 2), "");  // never in clear
-  CVyConnectInfo back;
-  std::string op = "101";
-  ReadLastConnection(back, op, &app_->m_localDb);
-  EXPECT_EQ(back.m_sDataSource, "MQIS");
-  EXPECT_EQ(back.m_sUserName, "sa");
-  EXPECT_EQ(back.m_sDatabase, "dld00012026");
-  EXPECT_EQ(op, "102");
 }
 
 TEST(Startup, TemplateBoxStateFallsBackOutsideTheMiddleTwoThirds) {

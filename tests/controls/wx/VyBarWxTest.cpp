@@ -1,12 +1,15 @@
 #include "controls/wx/VyBar.h"
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
 #include <wx/listbox.h>
 #include <wx/mdi.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
 #include "controls/wx/VyButton.h"
+#include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 
 namespace {
@@ -65,7 +68,7 @@ struct Frame {
     b->SetImageList(icons);
     EXPECT_TRUE(b->Create(frame, id, title, s));
     b->list = new wxListBox(b, wxID_ANY);
-    b->list->Append(wxString::FromUTF8(title));
+    b->list->Append(vy::ToWx(title));
     b->DockAt(AFX_IDW_DOCKBAR_TOP);
     return b;
   }
@@ -85,6 +88,7 @@ TEST(VyBarWx, DocksOnEverySideWithItsOwnSizeAndButtons) {
   EXPECT_EQ(f.info->GetDockBarId(), AFX_IDW_DOCKBAR_BOTTOM);
   EXPECT_EQ(f.info->GetSize().y, 200);  // the size given for every state
   SaveScreenshot("bar-docked", f.frame);
+  SaveScreenshot("bar-docked-screen");
 
   // Left docking: buttons side by side at the top right.
   const int w = f.box->GetClientSize().x;
@@ -129,7 +133,7 @@ TEST(VyBarWx, CaptionButtonsFloatHideAndBringBack) {
   EXPECT_EQ(f.box->GetSize().x, 180);
 
   // Hide (43020) and show again.
-  wxCommandEvent hide(wxEVT_MENU, ID_BAR_HIDE);
+  wxCommandEvent hide(wxEVT_MENU, vyid::ToMenuId(ID_BAR_HIDE));
   f.box->GetEventHandler()->ProcessEvent(hide);
   PumpEvents();
   EXPECT_FALSE(f.box->IsShown());

@@ -6,6 +6,9 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <gtest/gtest.h>
+#include <wx/debug.h>
+
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -13,6 +16,15 @@
 #include <vector>
 
 namespace vytest {
+
+// A failed toolkit assertion fails the test instead of opening a box that
+// nobody closes.
+inline void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg) {
+  ADD_FAILURE() << "wx assertion " << cond.utf8_str() << " in " << func.utf8_str() << " (" << file.utf8_str() << ":"
+                << line << "): " << msg.utf8_str();
+}
+inline const bool kAssertsFail = (wxSetAssertHandler(FailOnAssert), true);
 
 // A 24-bit .bmp of w x h pixels with a colour per pixel.
 inline void WriteBmp(const std::string& path, int w, int h,

@@ -84,7 +84,6 @@ TEST_F(ListTest, KeysBecomeCommandsThatTheRulesAllow) {
   Key(WXK_DELETE);  // nothing selected: delete does not apply
   Select({1});
   Key(WXK_DELETE);
-  vytest::SendKey(list, wxEVT_LIST_ITEM_ACTIVATED, 0);
   wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
   activated.SetEventObject(list);
   list->GetEventHandler()->ProcessEvent(activated);
@@ -122,7 +121,7 @@ TEST_F(ListTest, ContextMenuEnabledItemByItem) {
   Select({2});
   menu = list->GetContextMenu();
   EXPECT_TRUE(on(ID_ITEM_OPEN));
-  EXPECT_TRUE(on(ID_ITEM_NEXT));
+  EXPECT_TRUE(list->IsCommandEnabled(ID_ITEM_NEXT)) << "exactly one selected";
   EXPECT_TRUE(on(ID_EDIT_CUT));
   EXPECT_EQ(vy::FromWx(menu->FindItem(vyid::ToMenuId(ID_ITEM_INVERT))->GetItemLabel()), "反向选择(F)\tCtrl+R");
 }
@@ -173,13 +172,14 @@ TEST_F(ListTest, FindWithHistoryThenFindNext) {
       vytest::Press(d, wxID_OK);
     });
     Select({});
+    vy::test::Messages().Push(vy::ui::Answer::Ok);  // column 1 holds no 路
     Key('F', wxMOD_CONTROL);
     EXPECT_EQ(watch.Seen(), 1);
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"在列表框中查找", "注：在第 2 栏中查找", "open"}));
   EXPECT_EQ(LoadFindHistory(key), (std::vector<std::string>{"路"}));
-  // Column 1 holds no 路; the search there finds nothing and says so.
   ASSERT_EQ(vy::test::Messages().Texts().size(), 1u);
+  EXPECT_EQ(vy::test::Messages().Texts()[0], "没有查找到含 “路”的项！");
   vy::test::Messages().Clear();
 
   list->m_nSearchColumn = 2;

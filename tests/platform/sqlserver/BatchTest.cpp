@@ -136,6 +136,29 @@ TEST_F(BatchTest, AccessDialectNamesComputedColumns) {  // case 32
   EXPECT_EQ(vals, (std::vector<double>{20, 12, 0}));
 }
 
+TEST_F(BatchTest, OperatorSqlBeyondTheFixedStatements) {
+  auto c = Create("dld00012005");
+  c->ExecuteSQL("CREATE TABLE UserInfo(HO Char(8),KO Char(12),GDF Numeric(12,2))");
+  for (int i = 1; i <= 5; ++i) c->ExecuteSQL(vy::Format("Insert Into UserInfo(HO,KO,GDF) Values('%d','01%d',%d.5)", i, i, i));
+  c->ExecuteSQL("Select TOP 3 HO,GDF Into #t From UserInfo Order By HO DESC");
+  EXPECT_EQ(Long(*c, "Select @@ROWCOUNT"), 3);
+  EXPECT_EQ(Long(*c, "Select Count(*) From #t"), 3);
+  EXPECT_EQ(TrimRight(Text(*c, "Select Min(HO) From #t")), "3");
+  EXPECT_NE(Error(*c, "Insert Into #t(HO,GDF) Values('123456789',1)"), "");  // columns keep their types
+  c->ExecuteSQL("Select HO,KO Into Copy1 From UserInfo Where HO='1'");
+  EXPECT_EQ(Long(*c, "Select Count(*) From syscolumns Where id In (Select id From sysobjects Where name='Copy1') And usertype=1"), 2);
+  EXPECT_EQ(Text(*c, "Select Top 1 Convert(char(8),GetDate(),112)").size(), 8u);
+  EXPECT_EQ(Text(*c, "Select IsNull(NULL,GDF) From UserInfo Where HO='2'"), "2.50");
+  EXPECT_EQ(Long(*c, "Select Count(*) From UserInfo a Join UserInfo b On a.HO=b.HO Where a.KO Like '01[1-3]'"), 3);
+  EXPECT_EQ(Long(*c, "Select Count(*) From UserInfo Where Exists (Select 1 From #t Where #t.HO=UserInfo.HO)"), 3);
+  EXPECT_EQ(Long(*c, "Select Count(*) From (Select HO From UserInfo Union Select HO From #t) x"), 5);
+  c->ExecuteSQL("Drop Table #t");
+  EXPECT_NE(Error(*c, "Select Count(*) From #t"), "");
+  c->ExecuteSQL("SET NOCOUNT ON");
+  c->ExecuteSQL("Truncate Table Copy1");
+  EXPECT_EQ(Long(*c, "Select Count(*) From Copy1"), 0);
+}
+
 TEST_F(BatchTest, BadInputGivesAClearErrorAndChangesNothing) {
   auto c = Create("dld00012005");
   c->ExecuteSQL("CREATE TABLE T(a INT,b Char(4))");
@@ -169,6 +192,14 @@ TEST_F(BatchTest, BadInputGivesAClearErrorAndChangesNothing) {
       EXPECT_NE(e, "") << k.sql;
   }
   EXPECT_EQ(TrimRight(Text(*c, "Select Rtrim(b)+'|'+Cast(a As Char(2)) From T")), "x|1");
+  // A stray GBK lead byte before a doubled quote cannot end the literal early.
+  c->ExecuteSQL("CREATE TABLE W(s Char(60))");
+  std::string value = "x\x81'; Drop Table T --";
+  std::string quoted;
+  for (char ch : value) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+  c->ExecuteSQL("Insert Into W(s) Values('" + quoted + "')");
+  EXPECT_EQ(TrimRight(Text(*c, "Select s From W")), value);
+  EXPECT_EQ(Long(*c, "Select Count(*) From T"), 1);
 }
 
 }  // namespace

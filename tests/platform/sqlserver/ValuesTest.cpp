@@ -147,7 +147,7 @@ TEST_F(ValuesTest, StringFunctionsCountCharacters) {  // cases 25, 26, 27
       {"Convert(char(4),12)", "12  "},
       {"Convert(int,' 12 ')", "12"},
       {"Cast('' As INT)", "0"},
-      {"Round(2.675,2)", "2.68"},
+      {"Round(2.675,2)", "2.680"},  // keeps its argument's scale, as on SQL Server
       {"Str(12.5,6,1)", "  12.5"},
       {"Space(2)+'x'", "  x"},
       {"1-sign(0)", "1"},
@@ -196,6 +196,9 @@ TEST_F(ValuesTest, CollationIgnoresCaseAndTrailingBlanks) {
   EXPECT_LT(CompareSsci("_", "a"), 0);
   EXPECT_NE(CompareSsci("\x81\x41", "\x81\x61"), 0);  // trail bytes are not letters
   EXPECT_LT(CompareSsci("z", "\xb0\xa1"), 0);
+  // a lone lead byte at the end against a character starting with it: one order both ways
+  EXPECT_LT(CompareSsci("\xea", "\xea\x01" "A"), 0);
+  EXPECT_GT(CompareSsci("\xea\x01" "A", "\xea"), 0);
 }
 
 }  // namespace

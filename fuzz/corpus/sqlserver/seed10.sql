@@ -1,0 +1,1 @@
+Alter Database dld00032005 Modify NAME=dld00042005

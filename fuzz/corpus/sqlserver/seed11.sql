@@ -1,0 +1,1 @@
+Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2)

@@ -1,0 +1,1 @@
+CREATE TABLE TXInfo(BCl INT,HO Char(8),T Char(8),CL Char(1),OPNO Char(3))

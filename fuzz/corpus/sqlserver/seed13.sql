@@ -1,0 +1,1 @@
+CREATE INDEX TXInfo ON TXInfo(HO)

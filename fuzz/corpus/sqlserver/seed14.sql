@@ -1,0 +1,1 @@
+Insert Into [DLDF]([DLDF]) Values(123.456789)

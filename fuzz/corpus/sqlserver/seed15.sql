@@ -1,0 +1,1 @@
+Select Count(*) From dldf Where DLDF+0<>(Select case when count(*)>0 then sum(DLDF) else 0 end From dldf d2 where HO=dldf.HO)

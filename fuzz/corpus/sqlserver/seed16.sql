@@ -1,0 +1,1 @@
+Select HO From UserInfo Group By HO Having sum(GDF)>=1 And sum(GDF)<2

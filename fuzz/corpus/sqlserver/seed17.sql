@@ -1,0 +1,1 @@
+Insert into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'1234567890123456','x','')

@@ -1,0 +1,1 @@
+Select Count(*) From bbInfo7 Where sSubNo Like '1\%' And sSubNo Not Like '1\%\%'

@@ -1,0 +1,1 @@
+Select charindex('a',HO),Len('ab'),Left('abc',1),stuff(HO,3,0,'0') From UserInfo

@@ -1,0 +1,1 @@
+Select 1-sign(Count(*)) From UserInfo Where HO='1' 			And BCl=0

@@ -1,0 +1,1 @@
+Select Case When Count(*)>0 Then Max(Len(HO)) Else 6 End Expr1 From UserInfo

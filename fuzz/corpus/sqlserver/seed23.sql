@@ -1,0 +1,1 @@
+BEGIN TRAN Insert Into UserInfo(BCl) Values(1) ROLLBACK

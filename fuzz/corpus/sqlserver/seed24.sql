@@ -1,0 +1,1 @@
+Select Val(HO),RTrim(KO) From UserInfo

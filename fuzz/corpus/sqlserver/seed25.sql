@@ -1,0 +1,1 @@
+Select TOP 5 HO Into #t From UserInfo Order By HO

@@ -1,0 +1,1 @@
+Select IsNull(GDF,0),Convert(varchar(8),'2005-03-04',112),GetDate(),Upper(HO) From UserInfo Where KO Like '[01]%'

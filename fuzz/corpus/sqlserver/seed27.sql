@@ -1,0 +1,1 @@
+Select a.HO From UserInfo a Left Join DLDF b On a.HO=b.HO Where Exists (Select 1 From DLDF) Union All Select 'x'

@@ -1,0 +1,1 @@
+Select * From UserInfo Where HO In ('1','2') And BCl Between 0 And 5 And GDF Is Not Null

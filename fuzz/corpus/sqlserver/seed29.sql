@@ -1,0 +1,1 @@
+Drop Index UserInfo.UserInfo1; Truncate Table DLDF; Exec sp_who

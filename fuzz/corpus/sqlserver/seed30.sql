@@ -1,0 +1,2 @@
+Select 'xÅ'' /* c */ -- d
+,[a]]b],N'y' From UserInfo

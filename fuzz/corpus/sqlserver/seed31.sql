@@ -1,0 +1,1 @@
+Select 1.5e3,.5,7/2,7%3,-1,~1 From UserInfo

@@ -1,0 +1,140 @@
+#include "shell/admin/BackupFiles.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "common/StrUtil.h"
+#include "common/VyCsTab.h"
+#include "platform/localdb/LocalDb.h"
+#include "platform/paths/Paths.h"
+#include "platform/text/Gbk.h"
+#include "shell/admin/VyMDBBak.h"
+
+namespace {
+const char* const kBlank = "";  // the %4s of the tips stays empty
+}  // namespace
+
+std::string MakeBackupFileName(const std::string& unitName, int calYear, int month, int day, int dataYear,
+                               const std::string& prefix) {
+  // Walked by characters so that a GBK trail byte equal to '\' is kept.
+  std::string unit;
+  for (size_t i = 0; i < unitName.size();) {
+    size_t n = vy::GbkCharLen(unitName, i);
+    if (n == 1 && (unitName[i] == '/' || unitName[i] == '\\')) {
+      unit += '_';
+    } else if (n == 1 && unitName[i] == '.' && i + 1 < unitName.size() && unitName[i + 1] == '.') {
+      unit += "__";
+      n = 2;
+    } else {
+      unit.append(unitName, i, n);
+    }
+    i += n;
+  }
+  std::string first = vy::Format("%s%d", unit.c_str(), calYear);
+  std::string second = vy::Format("%d_%d_%s.bak", 10000 + 100 * month + day, dataYear, prefix.c_str());
+  return first + second.substr(1);
+}
+
+std::string MakeBackupFileName(const std::string& unitName, int dataYear, const std::string& prefix) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return MakeBackupFileName(unitName, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, dataYear, prefix);
+}
+
+std::string WithSeparator(const std::string& folder) {
+  if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) return folder;
+  return folder + "/";
+}
+
+std::string LoadBackupFolder(vy::localdb::Database* local) {
+  std::string folder;
+  if (local) {
+    try {
+      CVyCsTab row(local);
+      if (row.Select(VyCs::kBackupFolder, 1, row, local)) folder = row.CsVal;
+    } catch (const vy::localdb::DaoError&) {
+    }
+  }
+  if (folder.empty()) return "A:\\";
+  return WithSeparator(folder);
+}
+
+void SaveBackupFolder(vy::localdb::Database* local, const std::string& folder) {
+  if (!local) return;
+  try {
+    CVyCsTab row(local);
+    row.Delete(VyCs::kBackupFolder, 1, local);
+    row.SetRow(VyCs::kBackupFolder, 1, "", folder);
+    row.Insert(row, local);
+  } catch (const vy::localdb::DaoError&) {
+  }
+}
+
+void FindBackupFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files) {
+  const std::string base = WithSeparator(folder);
+  DIR* dir = opendir(vy::NativePath(base).c_str());
+  if (!dir) return;
+  const std::string upperPrefix = vy::GbkUpper(prefix);
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir)) {
+    std::string n = vy::FromNativePath(e->d_name);
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(dir);
+  for (const std::string& n : names) {
+    const std::string path = base + n;
+    struct stat st;
+    if (stat(vy::NativePath(path).c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      FindBackupFiles(path + "/", prefix, files);
+      continue;
+    }
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || vy::GbkUpper(n.substr(dot + 1)) != "BAK") continue;
+    const std::string stem = vy::GbkUpper(n.substr(0, dot));
+    if (stem.size() < 3 || stem.size() < upperPrefix.size() ||
+        stem.compare(stem.size() - upperPrefix.size(), upperPrefix.size(), upperPrefix) != 0)
+      continue;
+    files.push_back(path);
+  }
+}
+
+std::string FileSizeKb(const std::string& path) {
+  struct stat st;
+  double kb = stat(vy::NativePath(path).c_str(), &st) == 0 ? static_cast<double>(st.st_size / 1024) : 0;
+  std::string s = vy::Trim(NumToStr(kb, 0, 0, 0));
+  return s.empty() ? "0" : s;
+}
+
+std::string BackupStartTip() { return vy::Format("%4s备份数据前应当先从数据库中卸出数据，请按“卸出数据”按扭卸出数据。", kBlank); }
+
+std::string RestoreStartTip() {
+  return vy::Format(
+      "%4s恢复数据前应当先从存储介质中选择备份文件，请按“浏览”按扭选择备份文件所处的位置（即所处的文件夹）。", kBlank);
+}
+
+std::string ExportedTip(const std::string& exportPath) {
+  return vy::Format("%4s已成功地卸出数据！\r\n", kBlank) +
+         vy::Format("%4s备份件长度为：%s千字节。\r\n", kBlank, FileSizeKb(exportPath).c_str()) +
+         vy::Format("%4s准备好备份介质，系统为您默认3.5英寸1.4M软盘，", kBlank) +
+         "若不是默认备份介质，请按“浏览”按扭找出您的备份文件存放位置。" + "然后请按“拷贝”按扭拷贝备份文件。\r\n" +
+         vy::Format("%4s此时您也可以使用其它备份工具将文件“%s”拷贝到您的介质上", kBlank, exportPath.c_str()) +
+         "(如光盘刻录程序)，若这样，现在您即可退出！";
+}
+
+std::string CopiedTip() {
+  return vy::Format("%4s备份成功，若还想拷贝一个备件，请更换存储介质(或位置)后，再按“拷贝”按扭拷贝！", kBlank);
+}
+
+std::string BackupDetailsTip(const std::string& path, const CVyMDBBak& h) {
+  return vy::Format("%4s这是一个可用备份件：\r\n", kBlank) +
+         vy::Format("%4s备份件长度为：%s千字节。\r\n", kBlank, FileSizeKb(path).c_str()) +
+         vy::Format("%4s原始数据文件名：%s\r\n", kBlank, h.m_sDatabaseName.c_str()) +
+         vy::Format("%4s数据文件的主体：%s\r\n", kBlank, h.m_sUnitName.c_str()) +
+         vy::Format("%4s原备份人：%s\r\n", kBlank, h.m_sOperator.c_str()) +
+         vy::Format("%4s备份时间：%s\r\n", kBlank, h.m_sTimeStamp.c_str()) +
+         vy::Format("%4s请按“恢复数据”按扭即可将所选备份件中的数据", kBlank) + "替换您当前年度文件中的数据！";
+}

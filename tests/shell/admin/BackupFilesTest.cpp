@@ -1,0 +1,52 @@
+#include "shell/admin/BackupFiles.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "common/VyDbRd.h"
+#include "platform/localdb/LocalDb.h"
+#include "platform/paths/Paths.h"
+#include "tests/support/TestSupport.h"
+#include <gtest/gtest.h>
+
+TEST(BackupFilesTest, CopyNameCannotLeaveTheFolder) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"城南供电所", "城南供电所20261220_2026_dld.bak"},
+      {"../../etc/x", "______etc_x20261220_2026_dld.bak"},
+      {"a\\b", "a_b20261220_2026_dld.bak"},
+      {"a.b", "a.b20261220_2026_dld.bak"},
+      {"乗", "乗20261220_2026_dld.bak"},  // its trail byte is '\'
+  };
+  for (const auto& [unit, name] : cases) EXPECT_EQ(name, MakeBackupFileName(unit, 2026, 12, 20, 2026, "dld")) << unit;
+  EXPECT_EQ("x20260305_2025_dld.bak", MakeBackupFileName("x", 2026, 3, 5, 2025, "dld"));
+}
+
+TEST(BackupFilesTest, FindsBackupFilesBelowTheFolder) {
+  const std::string root = vy::test::TempDir();
+  ASSERT_TRUE(vy::MakeDirs(root + "/子目录/深"));
+  for (const char* f : {"/a_2026_dld.bak", "/子目录/b_2026_DLD.BAK", "/子目录/深/c_dld.Bak", "/dld00012026.bak",
+                        "/dld.bak", "/x_dld.txt", "/ld.bak"})
+    std::ofstream(vy::NativePath(root + f)) << "x";
+  std::vector<std::string> files;
+  FindBackupFiles(root + "/", "dld", files);
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected = {root + "/a_2026_dld.bak", root + "/dld.bak", root + "/子目录/b_2026_DLD.BAK",
+                                       root + "/子目录/深/c_dld.Bak"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, files);
+}
+
+TEST(BackupFilesTest, RemembersTheFolder) {
+  vy::test::ScopedDataDir dir;
+  vy::localdb::Database local;
+  local.Create(dir.data() + "/vydl.PST");
+  local.Execute("CREATE TABLE SYSCSTAB(CS LONG,CSN LONG,CSNA CHAR(200),CSVAL CHAR(200))");
+  EXPECT_EQ("A:\\", LoadBackupFolder(&local));
+  SaveBackupFolder(&local, "/媒体/备份/");
+  SaveBackupFolder(&local, "/媒体/备份");
+  EXPECT_EQ("/媒体/备份/", LoadBackupFolder(&local));
+  VY_Dbset rs(1, 0, 0, &local);
+  rs.m_nNames[0] = "Expr1000";
+  rs.Open("Select Count(*) From SysCsTab Where Cs=9006 And CsN=1");
+  EXPECT_EQ(1, rs.m_nValues[0]);
+}

@@ -1,0 +1,229 @@
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "controls/wx/VyEdit.h"
+#include "platform/paths/Paths.h"
+#include "platform/text/wx/WxText.h"
+#include "shell/admin/BackupFiles.h"
+#include "shell/admin/VyMDBBak.h"
+#include "shell/admin/wx/BackupDlg.h"
+#include "shell/admin/wx/BusinessMonthDlg.h"
+#include "shell/admin/wx/CarryOverDlg.h"
+#include "shell/admin/wx/SqlExecDlg.h"
+#include "shell/admin/wx/YearInfoDlg.h"
+#include "tests/shell/admin/AdminFixture.h"
+
+namespace {
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(vy::NativePath(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+}  // namespace
+
+class AdminDialogTest : public AdminTest {
+ protected:
+  void SetUp() override {
+    AdminTest::SetUp();
+    app_->m_localDb.Create(dir_->data() + "/vydl.PST");
+    app_->m_localDb.Execute("CREATE TABLE SYSCSTAB(CS LONG,CSN LONG,CSNA CHAR(200),CSVAL CHAR(200))");
+    app_->InstallAccess();
+  }
+  void TearDown() override {
+    app_->m_localDb.Close();
+    AdminTest::TearDown();
+  }
+};
+
+TEST_F(AdminDialogTest, BackupExportsThenCopies) {
+  auto* dlg = new CBackupDlg(CBackupDlg::kBackup, nullptr);
+  dlg->InitDialog();
+  EXPECT_EQ("数据备份", vy::FromWx(dlg->GetTitle()));
+  EXPECT_FALSE(dlg->m_browse->IsEnabled());
+  EXPECT_EQ(vy::DataDir() + "/dld00012026.bak", dlg->m_strExportPath);
+
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ(1, dlg->m_nStep);
+  EXPECT_TRUE(dlg->m_browse->IsEnabled());
+  EXPECT_EQ("&S.拷贝", vy::FromWx(dlg->m_step->GetLabel()));
+  EXPECT_EQ(0u, dlg->m_strTip.find("    已成功地卸出数据！\r\n    备份件长度为："));
+
+  const std::string folder = vy::test::TempDir() + "/介质";
+  ASSERT_TRUE(vy::MakeDirs(folder));
+  dlg->m_chooseFolder = [&](std::string& f) {
+    f = folder;
+    return true;
+  };
+  dlg->OnBrowse();
+  EXPECT_EQ(folder + "/", LoadBackupFolder(&app_->m_localDb));
+  const std::string copy = folder + "/" + dlg->m_strDefaultName;
+  EXPECT_EQ(copy, dlg->m_pathEdit->CurrentText());
+  EXPECT_EQ(0u, dlg->m_strDefaultName.find("城南供电所2"));
+
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ(2, dlg->m_nStep);
+  EXPECT_EQ(ReadBytes(dlg->m_strExportPath), ReadBytes(copy));
+  // A second copy onto the same place asks first.
+  vy::test::Messages().Push(vy::ui::Answer::No);
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ("“" + copy + "”已存在，覆盖它吗？", vy::test::Messages().Texts().back());
+  dlg->Destroy();
+}
+
+class RestoreDialogTest : public AdminDialogTest {
+ protected:
+  void SetUp() override {
+    AdminDialogTest::SetUp();
+    folder_ = vy::test::TempDir();
+    ASSERT_TRUE(vy::MakeDirs(folder_ + "/子"));
+    CVyMDBBak bak(Db());
+    ASSERT_TRUE(bak.Backup(folder_ + "/子/城南供电所20261220_2026_dld.bak"));
+    ASSERT_TRUE(bak.Backup(folder_ + "/dld00012026.bak"));  // not named after the prefix
+    bak.m_nYear = 2025;
+    ASSERT_TRUE(bak.Backup(folder_ + "/城南供电所20251220_2025_dld.bak"));  // another year
+    Exec(Db(), {"Insert Into KindTab(N) Values(42)"});
+    dlg_ = new CBackupDlg(CBackupDlg::kRestore, nullptr);
+    dlg_->InitDialog();
+    dlg_->m_chooseFolder = [this](std::string& f) {
+      f = folder_;
+      return true;
+    };
+    dlg_->m_endProgram = [this] { ended_ = true; };
+  }
+  void TearDown() override {
+    dlg_->Destroy();
+    AdminDialogTest::TearDown();
+  }
+  std::string folder_;
+  CBackupDlg* dlg_ = nullptr;
+  bool ended_ = false;
+};
+
+TEST_F(RestoreDialogTest, ListsOnlyUsableBackupsAndRestores) {
+  EXPECT_EQ("数据恢复", vy::FromWx(dlg_->GetTitle()));
+  EXPECT_FALSE(dlg_->m_step->IsEnabled());
+  dlg_->OnBrowse();
+  ASSERT_EQ(1u, dlg_->m_fileList->GetCount());
+  EXPECT_EQ(folder_ + "/子/城南供电所20261220_2026_dld.bak", vy::FromWx(dlg_->m_fileList->GetString(0)));
+  EXPECT_TRUE(dlg_->m_step->IsEnabled());
+  EXPECT_FALSE(dlg_->m_browse->IsEnabled());
+  EXPECT_NE(std::string::npos, dlg_->m_strTip.find("    原始数据文件名：dld00012026\r\n    数据文件的主体：城南供电所\r\n"
+                                                    "    原备份人：管理员(101)\r\n"));
+
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(dlg_->ValidateData());
+  EXPECT_EQ("数据恢复成功！\n  请退出重新注册。", vy::test::Messages().Texts().back());
+  EXPECT_EQ(0, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+  EXPECT_EQ(11, dlg_->m_nStep);
+  EXPECT_FALSE(dlg_->m_cancel->IsEnabled());
+  EXPECT_EQ("&S.重新注册", vy::FromWx(dlg_->m_step->GetLabel()));
+  EXPECT_TRUE(dlg_->ValidateData());
+  EXPECT_FALSE(ended_);
+}
+
+TEST_F(RestoreDialogTest, BrokenRestoreEndsTheProgramWithAPlainMessage) {
+  dlg_->OnBrowse();
+  ASSERT_EQ(1u, dlg_->m_fileList->GetCount());
+  // A table the program no longer creates cannot be filled after the drop.
+  Exec(Db(), {"CREATE TABLE Orphan(A INT)", "Insert Into Orphan(A) Values(1)"});
+  const std::string path = vy::FromWx(dlg_->m_fileList->GetString(0));
+  {
+    CVyMDBBak bak(Db());
+    ASSERT_TRUE(bak.Backup(path));
+  }
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  dlg_->ValidateData();
+  EXPECT_TRUE(ended_);
+  EXPECT_EQ("数据恢复失败！\n当前年度数据文件中的数据已不完整，必须重新恢复数据后才能使用。",
+            vy::test::Messages().Texts().back());
+}
+
+TEST_F(AdminDialogTest, YearInfoEnablesOkOnlyForACompleteChange) {
+  auto* dlg = new CYearInfoDlg(&app_->m_session, nullptr);
+  dlg->InitDialog();
+  EXPECT_EQ("城南供电所", dlg->m_unit->CurrentText());
+  EXPECT_FALSE(dlg->m_ok->IsEnabled());
+  dlg->m_ident->SetValue("X1");
+  EXPECT_TRUE(dlg->m_ok->IsEnabled());
+  dlg->m_unit->SetValue("");
+  EXPECT_FALSE(dlg->m_ok->IsEnabled());
+  dlg->m_unit->SetValue(vy::ToWx("城北"));
+  EXPECT_TRUE(dlg->ValidateData());
+  EXPECT_EQ("城北", app_->m_session.GetUnitName());
+  EXPECT_EQ("X1", GetSqlString(Db(), "Select AN From SysTab"));
+  dlg->Destroy();
+}
+
+TEST_F(AdminDialogTest, BusinessMonthsWritesDefaultsAndSavesAnEdit) {
+  Exec(Db(), {"Delete From SysCsTab Where Cs=4"});
+  auto* dlg = new CBusinessMonthDlg(Db(), 2026, nullptr);
+  dlg->InitDialog();  // no rows: the defaults, without a question
+  EXPECT_EQ("设置业务月", vy::FromWx(dlg->GetTitle()));
+  ASSERT_EQ(13, dlg->m_list->GetItemCount());
+  dlg->m_list->SetItemState(3, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  dlg->OnSelect();
+  EXPECT_EQ("20260401", dlg->m_date->CurrentText());
+  EXPECT_FALSE(dlg->m_date->IsEnabled());
+  dlg->StartEdit();
+  dlg->m_date->SetValue("20260326");
+  EXPECT_TRUE(dlg->m_confirm->IsEnabled());
+  dlg->OnConfirm();
+  EXPECT_FALSE(dlg->m_confirm->IsEnabled());
+  EXPECT_EQ("20260326", dlg->m_list->GetItemString(3, 1));
+  EXPECT_EQ("20260326", GetSqlString(Db(), "Select RTrim(CsVal) From SysCsTab Where Cs=4 And CsN=4"));
+  dlg->Destroy();
+
+  // A damaged calendar is offered its defaults.
+  Exec(Db(), {"Delete From SysCsTab Where Cs=4 And CsN>6"});
+  vy::test::Messages().Push(vy::ui::Answer::No);
+  dlg = new CBusinessMonthDlg(Db(), 2026, nullptr);
+  dlg->InitDialog();
+  EXPECT_EQ("警告：\n\n\t月份参数已被破坏，是否恢复默认值?", vy::test::Messages().Texts().back());
+  EXPECT_EQ(6, dlg->m_list->GetItemCount());
+  dlg->Destroy();
+}
+
+TEST_F(AdminDialogTest, SqlMaintenanceRunsABatchAndRollsBackOnNo) {
+  auto* dlg = new CSqlExecDlg(Db(), nullptr);
+  dlg->InitDialog();
+  dlg->m_edit->SetValue(vy::ToWx("Insert Into KindTab(N) Values(1)\nInsert Into KindTab(N) Values(2)"));
+  vy::test::Messages().Push(vy::ui::Answer::No);
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ("共处理了 1 条记录！提交吗？", vy::test::Messages().Texts().back());
+  EXPECT_EQ(0, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+  vy::test::Messages().Push(vy::ui::Answer::Yes);
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+
+  // Saving an empty text does nothing, not even the file dialog.
+  bool asked = false;
+  dlg->m_chooseFile = [&](bool, std::string&) { return asked = true; };
+  dlg->m_edit->SetValue("");
+  dlg->OnSaveSql();
+  EXPECT_FALSE(asked);
+  const std::string path = vy::test::TempDir() + "/x.sql";
+  dlg->m_chooseFile = [&](bool, std::string& p) {
+    p = path;
+    return true;
+  };
+  dlg->m_edit->SetValue(vy::ToWx("Select 1 -- 城南"));
+  dlg->OnSaveSql();
+  dlg->m_edit->SetValue("");
+  dlg->OnReadSql();
+  EXPECT_EQ("Select 1 -- 城南", vy::FromWx(dlg->m_edit->GetValue()));
+  dlg->Destroy();
+}
+
+TEST_F(AdminDialogTest, CarryOverListsAndCarries) {
+  CreateYearFile("dld00012025", 2025);
+  auto* dlg = new CCarryOverDlg(&app_->m_session, nullptr);
+  ASSERT_TRUE(dlg->Prepare());
+  EXPECT_EQ(0, dlg->m_list->GetItemCount());  // the test module offers no groups
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  dlg->CarryOver();
+  EXPECT_EQ("未选择结转项目！", vy::test::Messages().Texts().back());
+  dlg->Destroy();
+}
