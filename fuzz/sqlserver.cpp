@@ -2,6 +2,7 @@
 // and translator, and the translated statements run on a small in-memory
 // database (rolled back each time), plus LIKE and the collation on raw bytes.
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@ class MemoryContext : public TranslateContext {
     if (EqualsNoCase(db, "other")) return "other";
     throw SqlError("Database '" + db + "' does not exist.", 911);
   }
+  std::string CatalogueView(const std::string& schema, const std::string& view) override { return view + "__" + schema; }
   const TableInfo* Table(const std::string& schema, const std::string& table) override {
     info_.name = table;
     info_.cols.clear();
@@ -71,6 +73,53 @@ sqlite3* Db() {
 // Stops statements that would run long (cross joins of the fuzzer's making).
 int Progress(void* p) { return ++*static_cast<int*>(p) > 2000; }
 
+// The whole engine on the in-memory master database of a scratch server
+// folder, with a table to work on; statements naming databases are left out
+// so that the run creates no files.
+vy::sql::Connection& Master() {
+  static vy::sql::Connection* c = [] {
+    char tmpl[] = "/tmp/vydl-fuzz-XXXXXX";
+    setenv("VYDL_DATA_DIR", mkdtemp(tmpl), 1);
+    auto* m = new vy::sql::Connection;
+    m->OpenEx("DSN=MQIS;DATABASE=master");
+    m->ExecuteSQL("CREATE TABLE UserInfo(BCl INT,HO Char(8),KO Char(12),GDF Numeric(12,2))");
+    m->ExecuteSQL("CREATE INDEX UserInfo1 ON UserInfo(HO)");
+    m->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,GDF) Values(1,'0001','0101',1.5)");
+    return m;
+  }();
+  return *c;
+}
+
+bool NamesDatabases(const std::string& t) {
+  std::string l;
+  for (char ch : t) l += (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch;
+  return l.find("database") != std::string::npos || l.find('.') != std::string::npos;
+}
+
+void RunOnEngine(const std::string& text) {
+  if (NamesDatabases(text)) return;
+  vy::sql::Connection& m = Master();
+  bool began = m.BeginTrans();
+  try {
+    vy::sql::RecordSet rs(&m);
+    rs.Open(text);
+    for (int i = 0; i < 20 && !rs.IsEOF(); ++i) {
+      for (int c = 0; c < rs.GetColumnCount(); ++c) {
+        rs.IsNull(c);
+        rs.GetText(c);
+        try {
+          rs.GetLong(c);
+          rs.GetDouble(c);
+        } catch (const SqlError&) {
+        }
+      }
+      rs.MoveNext();
+    }
+  } catch (const SqlError&) {
+  }
+  if (began || m.InTransaction()) m.Rollback();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((x < 0) != (y > 0) || (x == 0) != (y == 0)) __builtin_trap();  // an order must be antisymmetric
     std::string r;
     RoundDecimalText(a, static_cast<int>(b.size() % 8), &r);
+  }
+  if (size > 0 && data[0] == '!') {
+    RunOnEngine(text.substr(1));
+    return 0;
   }
   sqlite3* db = Db();
   MemoryContext ctx(db);

@@ -39,7 +39,9 @@ CVyApp* GetApp() { return g_app; }
 
 void CVyApp::InstallAccess() {
   VyAppAccess a;
-  a.sessionDb = [] { return g_app ? g_app->m_session.GetDb() : nullptr; };
+  a.sessionDb = []() -> CVyDatabase* {
+    return g_app && g_app->m_session.IsSignedIn() ? g_app->m_session.GetDb() : nullptr;
+  };
   a.localDb = [] { return g_app && g_app->m_localDb.IsOpen() ? &g_app->m_localDb : nullptr; };
   a.hasPermission = [](const std::string& code) { return g_app && g_app->HasPermission(code); };
   a.mainWindow = []() -> void* { return g_app && g_app->m_pWindows ? g_app->m_pWindows->GetMainWindow() : nullptr; };

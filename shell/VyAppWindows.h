@@ -22,8 +22,6 @@ class CVyAppWindows {
   // The template box's sizes all become width x height, docked at the
   // dock bar (an id of no dock bar leaves the side to the frame).
   virtual void DockTemplateBox(int width, int height, int dockBar) = 0;
-  // The template box's stored size and dock bar, as the frame keeps them.
-  virtual void GetTemplateBoxState(int* width, int* height, int* dockBar) = 0;
   virtual void ShowTemplateBox(bool show) = 0;
   virtual bool IsTemplateBoxVisible() = 0;
   // -1 when no tab is selected (or there is no template box).

@@ -300,6 +300,7 @@ void CVyBar::HandleLeftDown(wxMouseEvent& e) {
   if (InEdge(e.GetPosition())) {
     m_bTracking = true;
     m_nTrackStart = AxisPos(ClientToScreen(e.GetPosition()));
+    m_nExtentBefore = m_sizes.DockedExtent(m_nDockBarId);
     CaptureMouse();
     return;
   }
@@ -351,7 +352,11 @@ void CVyBar::HandleLeftUp(wxMouseEvent& e) {
 }
 
 void CVyBar::HandleCaptureLost(wxMouseCaptureLostEvent&) {
-  m_bTracking = false;
+  // Losing the mouse ends a drag without its size.
+  if (m_bTracking) {
+    m_bTracking = false;
+    SetDockedExtent(m_nExtentBefore);
+  }
   m_bDragPending = false;
 }
 

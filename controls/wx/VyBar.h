@@ -16,7 +16,8 @@ class CVyButton;
 class wxFrame;
 
 // The docking layout of a frame; the MDI client (or the frame's given
-// window) is the centre.
+// window) is the centre. Created before the frame's bars; delete it before
+// the frame is destroyed.
 class CVyDockBar : public wxAuiManager {
  public:
   CVyDockBar(wxFrame* frame, wxWindow* centre);
@@ -105,5 +106,6 @@ class CVyBar : public wxPanel {
   bool m_bDragPending = false;
   wxPoint m_dragStart;
   int m_nTrackStart = 0;
+  int m_nExtentBefore = 0;
   bool m_bGuard = false;
 };

@@ -112,7 +112,12 @@ std::string Rewriter::Table(const TableName& n, std::string* schemaOut) {
       if (EqualsNoCase(db, "master")) {
         if (!EqualsNoCase(t, "sysdatabases")) throw SqlError("Invalid object name 'master.dbo." + GbkLeft(t, 80) + "'.", 208);
       } else if (catalogue) {
-        throw SqlError("The catalogue of another database cannot be read here; connect to '" + GbkLeft(db, 128) + "'.", 208);
+        std::string view = ctx_.CatalogueView(ctx_.AttachSchema(db), LowerAscii(t));
+        bool known = false;
+        for (auto& d : tr_.databases) known = known || EqualsNoCase(d, db);
+        if (!known) tr_.databases.push_back(db);
+        if (schemaOut) *schemaOut = "temp";
+        return "temp." + Quote(view);
       } else {
         schema = ctx_.AttachSchema(db);
         bool known = false;

@@ -21,17 +21,24 @@ namespace {
 constexpr size_t kMaxAttached = 10;  // SQLite's limit
 constexpr size_t kCacheLimit = 512;
 
-const char* kCatalogue =
-    "CREATE TEMP VIEW sysobjects AS SELECT name COLLATE SSCI AS name, rowid AS id,"
-    " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS xtype,"
-    " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS type, 1 AS uid, 0 AS parent_obj"
-    " FROM main.sqlite_schema WHERE type IN ('table','view') AND substr(name,1,7)<>'sqlite_';"
-    "CREATE TEMP VIEW syscolumns AS SELECT o.id AS id, p.name COLLATE SSCI AS name, p.cid+1 AS colid,"
-    " ss_coltype(p.type,0) AS usertype, ss_coltype(p.type,1) AS length, ss_coltype(p.type,2) AS xprec,"
-    " ss_coltype(p.type,3) AS xscale, ss_coltype(p.type,2) AS prec, ss_coltype(p.type,3) AS scale,"
-    " (CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END) AS isnullable"
-    " FROM sysobjects o JOIN pragma_table_info(o.name,'main') p WHERE o.xtype='U' ORDER BY o.id, p.cid;"
-    "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
+// The catalogue views over one schema; %1 is the schema, %2 the view suffix.
+std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
+  std::string q = "\"" + schema + "\"";
+  return "CREATE TEMP VIEW IF NOT EXISTS \"sysobjects" + suffix +
+         "\" AS SELECT name COLLATE SSCI AS name, rowid AS id,"
+         " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS xtype,"
+         " (CASE type WHEN 'table' THEN 'U' ELSE 'V' END) COLLATE SSCI AS type, 1 AS uid, 0 AS parent_obj"
+         " FROM " + q + ".sqlite_schema WHERE type IN ('table','view') AND substr(name,1,7)<>'sqlite_';"
+         "CREATE TEMP VIEW IF NOT EXISTS \"syscolumns" + suffix +
+         "\" AS SELECT o.id AS id, p.name COLLATE SSCI AS name, p.cid+1 AS colid,"
+         " ss_coltype(p.type,0) AS usertype, ss_coltype(p.type,1) AS length, ss_coltype(p.type,2) AS xprec,"
+         " ss_coltype(p.type,3) AS xscale, ss_coltype(p.type,2) AS prec, ss_coltype(p.type,3) AS scale,"
+         " (CASE WHEN p.\"notnull\" THEN 0 ELSE 1 END) AS isnullable"
+         " FROM \"sysobjects" + suffix + "\" o JOIN pragma_table_info(o.name,'" + schema +
+         "') p WHERE o.xtype='U' ORDER BY o.id, p.cid;";
+}
+
+const char* kSysdatabases = "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
 
 struct Prepared {
   sqlite3_stmt* st = nullptr;
@@ -195,7 +202,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     RegisterFunctions(db_);
     char* err = nullptr;
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA recursive_triggers=OFF;", nullptr, nullptr, &err);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, kCatalogue, nullptr, nullptr, &err);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, (CatalogueSql("main", "") + kSysdatabases).c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
       std::string m = err ? err : "cannot open";
       sqlite3_free(err);
@@ -306,13 +313,23 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE && rc != SQLITE_OK) throw MapSqliteError(db_, rc);
     attached_.push_back(Attached{key, std::move(use)});
-    tables_.clear();
+    // The file may have been dropped and created anew since a translation
+    // read its column types.
+    SchemaChanged();
     return key;
   }
+  std::string CatalogueView(const std::string& schema, const std::string& view) override {
+    if (schema == "main") return view;
+    std::string sql = CatalogueSql(schema, "__" + schema);
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw MapSqliteError(db_, rc);
+    return view + "__" + schema;
+  }
+
   const TableInfo* Table(const std::string& schema, const std::string& table) override {
     std::string k = LowerAscii(schema) + "." + LowerAscii(table);
     auto it = tables_.find(k);
-    if (it != tables_.end()) return it->second.cols.empty() ? nullptr : &it->second;
+    if (it != tables_.end()) return it->second->cols.empty() ? nullptr : it->second.get();
     TableInfo info;
     info.name = table;
     const char* schemas[2] = {schema.empty() ? "main" : schema.c_str(), schema.empty() ? "temp" : nullptr};
@@ -330,8 +347,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       }
       sqlite3_finalize(st);
     }
-    auto& slot = tables_[k] = std::move(info);
-    return slot.cols.empty() ? nullptr : &slot;
+    auto& slot = tables_[k] = std::make_unique<TableInfo>(std::move(info));
+    return slot->cols.empty() ? nullptr : slot.get();
   }
 
  private:
@@ -347,7 +364,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       std::string sql = "DETACH DATABASE \"" + key + "\"";
       if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
       attached_.erase(it);
-      tables_.clear();
+      SchemaChanged();
       return true;
     }
     return false;
@@ -446,8 +463,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // Runs a batch; the last statement's rows come back as a cursor when
   // wanted. A batch of queries and DML is translated once per shape.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
-    std::string key;
-    std::vector<std::string> lits;
+    retired_.clear();
+    // Buffers kept between batches; a batch never runs inside another.
+    std::string& key = key_;
+    std::vector<std::string>& lits = lits_;
     ScanShape(sql, &key, &lits);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
@@ -596,8 +615,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return nullptr;
   }
 
+  // Drops what was learnt of the schema. A translation under way may still
+  // point at table descriptions: they are kept until the next batch.
   void SchemaChanged() {
     cache_.clear();
+    for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
   }
 
@@ -608,7 +630,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   sqlite3* db_ = nullptr;
   std::list<Attached> attached_;
   std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
-  std::unordered_map<std::string, TableInfo> tables_;
+  std::unordered_map<std::string, std::unique_ptr<TableInfo>> tables_;
+  std::vector<std::unique_ptr<TableInfo>> retired_;
+  std::string key_;
+  std::vector<std::string> lits_;
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
 };

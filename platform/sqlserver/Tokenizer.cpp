@@ -283,16 +283,8 @@ void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* l
     if (k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float) {
       lits->push_back(v);
     } else {
-      size_t at = key->size();
+      // As written: another spelling is merely another entry.
       key->append(s.data() + b, e - b);
-      char* p = key->data();
-      for (size_t j = at; j < key->size(); ++j) {
-        unsigned char c = p[j];
-        if (c >= 0x81 && c <= 0xFE)
-          ++j;  // a trail byte is no letter
-        else if (c >= 'A' && c <= 'Z')
-          p[j] = static_cast<char>(c + 32);
-      }
     }
     key->push_back('\x01');
   });

@@ -35,8 +35,9 @@ struct Token {
 // part of T-SQL.
 std::vector<Token> Tokenize(std::string_view sql);
 
-// The statement's shape (tokens with literals left out) and its literal
-// values in order, without building tokens: the key of translated batches.
+// The statement's shape (its tokens as written, literals left out) and its
+// literal values in order, without building tokens: the key of translated
+// batches.
 // Throws as Tokenize does.
 void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>* literals);
 

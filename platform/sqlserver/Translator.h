@@ -63,6 +63,9 @@ class TranslateContext {
   // The schema under which another database is reached; attaches it.
   // Throws SqlError when it does not exist.
   virtual std::string AttachSchema(const std::string& db) = 0;
+  // The name of a catalogue view (sysobjects, syscolumns) over an attached
+  // schema; creates it on first use.
+  virtual std::string CatalogueView(const std::string& schema, const std::string& view) = 0;
   // Declared columns of a table ("" schema: main, then temp); nullptr when
   // there is no such table.
   virtual const TableInfo* Table(const std::string& schema, const std::string& table) = 0;

@@ -119,7 +119,10 @@ bool ExportInterface(CVyApp& app, const std::string& folder) {
   CurrentDir dir;
   const std::string path = JoinPath(folder, app.GetInterfaceFileName());
   // Lines end with CR LF, as the other software of the exchange expects.
-  const std::string text = StrReplace(MakeInterfaceHeader(app, app.m_session.GetDb()), "\n", "\r\n");
+  // A derived application may build its own index text.
+  std::string header = app.GetInterfaceHeader();
+  if (header.empty()) header = MakeInterfaceHeader(app, app.m_session.GetDb());
+  const std::string text = StrReplace(header, "\n", "\r\n");
   FILE* f = fopen(vy::NativePath(path).c_str(), "wb");
   bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && fclose(f) != 0) ok = false;

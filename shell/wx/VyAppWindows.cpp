@@ -4,6 +4,8 @@
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/statbmp.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include "controls/wx/VyCalcDlg.h"
 #include "controls/wx/VyPrintLayout.h"
@@ -112,6 +114,14 @@ void CVyWxAppWindows::ShowMainFrameMaximized() {
   if (!m_frame) return;
   m_frame->Maximize(true);
   m_frame->Show();
+  // A window manager maximises the frame later: the stored template box
+  // size is checked against the final client area, so wait for it.
+  const wxLongLong end = wxGetLocalTimeMillis() + 400;
+  while (!m_frame->IsMaximized() && wxGetLocalTimeMillis() < end) {
+    wxTheApp->Yield(true);
+    wxMilliSleep(10);
+  }
+  wxTheApp->Yield(true);
   m_frame->Update();
 }
 
@@ -127,16 +137,9 @@ void CVyWxAppWindows::DockTemplateBox(int width, int height, int dockBar) {
   // An id of no dock bar (a floating box's) docks at the first side tried.
   if (dockBar < AFX_IDW_DOCKBAR_TOP || dockBar > AFX_IDW_DOCKBAR_BOTTOM) dockBar = AFX_IDW_DOCKBAR_TOP;
   box->DockAt(dockBar);
-}
-
-void CVyWxAppWindows::GetTemplateBoxState(int* width, int* height, int* dockBar) {
-  *width = *height = *dockBar = 0;
-  if (!m_frame || !m_frame->GetTemplateBox()) return;
-  CVyTemplateBox* box = m_frame->GetTemplateBox();
-  *dockBar = box->GetDockBarId();
-  const VyBarSize s = box->m_sizes.StoredSize(*dockBar);
-  *width = s.cx;
-  *height = s.cy;
+  // Docking at the side it is on keeps the dock's extent: set it too.
+  box->SetDockedExtent(box->IsVertDocked() ? width : height);
+  box->m_sizes.SetAll({width, height});
 }
 
 void CVyWxAppWindows::ShowTemplateBox(bool show) {

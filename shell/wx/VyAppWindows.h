@@ -25,7 +25,6 @@ class CVyWxAppWindows : public CVyAppWindows, public wxEvtHandler {
   void ShowMainFrameMaximized() override;
   void GetMainClientSize(int* width, int* height) override;
   void DockTemplateBox(int width, int height, int dockBar) override;
-  void GetTemplateBoxState(int* width, int* height, int* dockBar) override;
   void ShowTemplateBox(bool show) override;
   bool IsTemplateBoxVisible() override;
   int GetSelectedModuleTab() override;

@@ -41,6 +41,22 @@ TEST_F(Modules, PermissionsMatchWholeCodesOnly) {
   EXPECT_FALSE(HasPermission(""));
 }
 
+TEST_F(Modules, AccessorsReachTheApplication) {
+  EXPECT_EQ(GetApp(), app_.get());
+  EXPECT_EQ(GetSessionDb(), nullptr);  // nobody signed in
+  EXPECT_FALSE(IsDocumentWindowOpen());
+  SignIn("101", {"0001"});
+  EXPECT_EQ(GetSessionDb(), &app_->m_session.m_db);
+  // Another database of the server, through a copy of the connection record.
+  CVyDatabase other;
+  EXPECT_TRUE(OpenDatabase("dld00012026", other));
+  EXPECT_EQ(other.GetDatabaseName(), "dld00012026");
+  EXPECT_EQ(app_->m_connect.m_sDatabase, "master");
+  CVyDatabase none;
+  EXPECT_FALSE(OpenDatabase("dld00019999", none));
+  EXPECT_TRUE(vy::test::Messages().Shown().empty());
+}
+
 TEST_F(Modules, FormulaHookAsksModulesInOrderUntilOneAnswers) {
   TestModule* a = Add(9, "first");
   TestModule* b = Add(3, "second");

@@ -2,6 +2,9 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <gtest/gtest.h>
+#include <wx/debug.h>
+
 #include <cstring>
 
 #include "tests/support/TestSupport.h"
@@ -15,9 +18,19 @@ class TestApp : public wxApp {
 
 wxIMPLEMENT_APP_NO_MAIN(TestApp);
 
+namespace {
+// A failed toolkit assertion fails the running test instead of opening a box
+// that nobody closes.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+  ADD_FAILURE() << "wx assertion " << cond.utf8_str() << " in " << func.utf8_str() << " (" << file.utf8_str() << ":"
+                << line << "): " << msg.utf8_str();
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return vy::test::RunAllTests(argc, argv);
+  wxSetAssertHandler(FailOnAssert);
   wxApp::SetInstance(new TestApp);
   if (!wxEntryStart(argc, argv)) return 3;
   wxTheApp->CallOnInit();

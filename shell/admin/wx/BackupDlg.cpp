@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <cstdio>
 
 #include "common/AppAccess.h"
 #include "controls/wx/VyEdit.h"
@@ -32,12 +32,20 @@ bool Exists(const std::string& path) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(vy::NativePath(from), std::ios::binary);
-  std::ofstream out(vy::NativePath(to), std::ios::binary | std::ios::trunc);
-  if (!in || !out) return false;
-  out << in.rdbuf();
-  out.flush();
-  return in.good() || in.eof() ? static_cast<bool>(out) : false;
+  FILE* in = fopen(vy::NativePath(from).c_str(), "rb");
+  if (!in) return false;
+  FILE* out = fopen(vy::NativePath(to).c_str(), "wb");
+  if (!out) {
+    fclose(in);
+    return false;
+  }
+  bool ok = true;
+  char buf[1 << 16];
+  for (size_t n; ok && (n = fread(buf, 1, sizeof buf, in)) > 0;) ok = fwrite(buf, 1, n, out) == n;
+  if (ferror(in)) ok = false;
+  fclose(in);
+  if (fclose(out) != 0) ok = false;
+  return ok;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -123,6 +131,14 @@ void CBackupDlg::OnInitDialog() {
   Layout();
 }
 
+std::function<void(const std::string&, int64_t)> CBackupDlg::Progress() {
+  // Shown in the folder line while a long backup or restore runs.
+  return [this](const std::string& table, int64_t rows) {
+    m_folder->SetLabel(vy::ToWx(vy::Format("正在处理%s表：%lld行", table.c_str(), static_cast<long long>(rows))));
+    m_folder->Update();
+  };
+}
+
 void CBackupDlg::OnCancel() {
   if (m_nStep == 11) return;
   CVyDlg::OnCancel();
@@ -152,7 +168,10 @@ void CBackupDlg::ExportData() {
   {
     wxBusyCursor busy;
     CVyMDBBak bak(GetSessionDb());
-    if (!bak.Backup(m_strExportPath)) return;
+    bak.m_progress = Progress();
+    const bool ok = bak.Backup(m_strExportPath);
+    m_folder->SetLabel(vy::ToWx(m_strFolder));
+    if (!ok) return;
   }
   m_browse->Enable();
   m_pathEdit->Enable();
@@ -258,7 +277,9 @@ void CBackupDlg::RestoreData() {
   bool ok;
   {
     wxBusyCursor busy;
+    bak.m_progress = Progress();
     ok = bak.Restore(path, 2);
+    m_folder->SetLabel(vy::ToWx(m_strFolder));
   }
   if (!ok) {
     if (!bak.m_bDatabaseReplaced) {

@@ -2,6 +2,7 @@
 // program and copies it to a chosen folder, or lists the backup files of a
 // folder and restores one of them into the signed-in year file.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -58,6 +59,7 @@ class CBackupDlg : public CVyDlg {
 
  private:
   void ShowTexts();
+  std::function<void(const std::string&, int64_t)> Progress();
   void TakeTexts();
   // Restore modes 0 and 1 on the file.
   bool IsUsableBackup(const std::string& path);

@@ -82,13 +82,13 @@ struct Frame {
 }  // namespace
 
 TEST(VyBarWx, DocksOnEverySideWithItsOwnSizeAndButtons) {
+  DisplayLock lock;
   Frame f;
   EXPECT_EQ(f.box->GetDockBarId(), AFX_IDW_DOCKBAR_LEFT);
   EXPECT_EQ(f.box->GetSize().x, 250);
   EXPECT_EQ(f.info->GetDockBarId(), AFX_IDW_DOCKBAR_BOTTOM);
   EXPECT_EQ(f.info->GetSize().y, 200);  // the size given for every state
   SaveScreenshot("bar-docked", f.frame);
-  SaveScreenshot("bar-docked-screen");
 
   // Left docking: buttons side by side at the top right.
   const int w = f.box->GetClientSize().x;
@@ -110,6 +110,7 @@ TEST(VyBarWx, DocksOnEverySideWithItsOwnSizeAndButtons) {
 }
 
 TEST(VyBarWx, CaptionButtonsFloatHideAndBringBack) {
+  DisplayLock lock;
   Frame f;
   f.box->SetDockedExtent(180);
   PumpEvents();
@@ -145,6 +146,7 @@ TEST(VyBarWx, CaptionButtonsFloatHideAndBringBack) {
 }
 
 TEST(VyBarWx, DraggingTheEdgeResizesWithinLimits) {
+  DisplayLock lock;
   Frame f;
   // Drag the right edge of the left box 60 pixels to the right.
   const wxRect r = f.box->GetScreenRect();
@@ -161,6 +163,22 @@ TEST(VyBarWx, DraggingTheEdgeResizesWithinLimits) {
   sim.MouseUp();
   PumpEvents();
   EXPECT_EQ(f.box->GetSize().x, 310);
+  // A drag that loses the mouse to another window keeps the size it had.
+  const wxRect r2 = f.box->GetScreenRect();
+  const wxPoint edge2(r2.GetRight() - 3, r2.y + r2.height / 2);
+  sim.MouseMove(edge2);
+  PumpEvents(50);
+  sim.MouseDown();
+  PumpEvents(50);
+  sim.MouseMove(edge2 + wxPoint(40, 0));
+  PumpEvents(50);
+  ASSERT_TRUE(f.box->HasCapture());
+  wxMouseCaptureLostEvent lost(f.box->GetId());
+  f.box->ReleaseMouse();
+  f.box->GetEventHandler()->ProcessEvent(lost);
+  sim.MouseUp();
+  PumpEvents();
+  EXPECT_EQ(f.box->GetSize().x, 310);
   // Never below the minimum.
   f.box->TrackEdge(0, -5000, true);
   PumpEvents();
@@ -171,6 +189,7 @@ TEST(VyBarWx, DraggingTheEdgeResizesWithinLimits) {
 }
 
 TEST(VyBarWx, SizeAndSideComeBackInANewFrame) {
+  DisplayLock lock;
   VyBarSize stored;
   int side;
   {
@@ -187,4 +206,36 @@ TEST(VyBarWx, SizeAndSideComeBackInANewFrame) {
   PumpEvents();
   EXPECT_EQ(g.box->GetDockBarId(), AFX_IDW_DOCKBAR_RIGHT);
   EXPECT_EQ(g.box->GetSize().x, 300);
+}
+
+TEST(VyBarWx, DraggingTheBarFloatsItAndTheFloatingSizeIsKept) {
+  DisplayLock lock;
+  Frame f;
+  const wxRect r = f.info->GetScreenRect();
+  // Press on the bar's own area (beside the gripper, below the buttons).
+  const wxPoint start(r.x + 10, r.y + r.height - 20);
+  wxUIActionSimulator sim;
+  sim.MouseMove(start);
+  PumpEvents(50);
+  sim.MouseDown();
+  PumpEvents(50);
+  for (int d = 10; d <= 200; d += 10) {
+    sim.MouseMove(start + wxPoint(d, -d));
+    PumpEvents(20);
+  }
+  sim.MouseUp();
+  PumpEvents(300);
+  EXPECT_TRUE(f.info->IsFloating());
+  // Its floating size survives docking and floating again.
+  f.info->ToggleDocking();
+  PumpEvents();
+  const VyBarSize floating = f.info->m_sizes.floating;
+  EXPECT_FALSE(f.info->IsFloating());
+  f.info->ToggleDocking();
+  PumpEvents();
+  ASSERT_TRUE(f.info->IsFloating());
+  EXPECT_EQ(f.info->m_sizes.floating, floating);
+  f.info->ToggleDocking();
+  PumpEvents();
+  EXPECT_EQ(f.info->GetDockBarId(), AFX_IDW_DOCKBAR_BOTTOM);
 }

@@ -115,6 +115,17 @@ TEST(VyDlgWindow, EnterMovesOnAndOkAsksTheValidation) {
   EXPECT_EQ(dlg.GetReturnCode(), wxID_OK);
 }
 
+TEST(VyDlgWindow, ListInADialogPrintsUnderTheDialog) {
+  ItemDlg dlg(nullptr);
+  ShowNow(&dlg);
+  int id = 0;
+  std::string title;
+  ASSERT_TRUE(dlg.list->GetPrintTitle(&id, &title));
+  EXPECT_EQ(id, 815);
+  EXPECT_EQ(title, "测试对话框");
+  EXPECT_TRUE(dlg.list->IsCommandEnabled(ID_FILE_PRINT));
+}
+
 TEST(VyDlgWindow, EnterWithoutMovingOnIsOk) {
   ItemDlg dlg(nullptr);
   dlg.m_bEnterMovesOn = false;

@@ -71,8 +71,8 @@ TEST_F(EditTest, EmptyClassAcceptsEverything) {
 }
 
 TEST_F(EditTest, CalculatorOnF12) {
-  edit->SetInputClass("STRING 0123456789,.", 100);
   edit->ChangeValue("abc");
+  ASSERT_EQ(Text(), "abc");
   std::string opened;
   {
     vytest::ModalWatcher watch([&](wxDialog* d) {

@@ -35,7 +35,7 @@ void Press(wxWindow* dlg, int id) {
   e.SetEventObject(dlg->FindWindow(id));
   dlg->FindWindow(id)->GetEventHandler()->ProcessEvent(e);
 }
-VyLogFont TestFont() {
+VyLogFont Font() {
   VyLogFont f;
   f.face = "WenQuanYi Micro Hei";
   f.height = 12;
@@ -45,7 +45,8 @@ VyLogFont TestFont() {
 }  // namespace
 
 TEST(VyFontDlgWx, MixedBoldAndColourOpenAsKeepAndStayUnset) {
-  CVyFontDlg dlg(TestFont(), 0x0000FF, Codes("HQ"), nullptr);
+  DisplayLock lock;
+  CVyFontDlg dlg(Font(), 0x0000FF, Codes("HQ"), nullptr);
   Steps s;
   bool keepShown = false, sizeSelected = false;
   s.steps = {[&] {
@@ -62,7 +63,7 @@ TEST(VyFontDlgWx, MixedBoldAndColourOpenAsKeepAndStayUnset) {
   ASSERT_EQ(dlg.ShowModal(), wxID_OK);
   EXPECT_TRUE(keepShown);
   EXPECT_TRUE(sizeSelected);
-  VyLogFont f = TestFont();
+  VyLogFont f = Font();
   VyColorRef c = 0x123456;
   std::string result;
   dlg.GetLogFont(f, c, result);
@@ -71,7 +72,8 @@ TEST(VyFontDlgWx, MixedBoldAndColourOpenAsKeepAndStayUnset) {
 }
 
 TEST(VyFontDlgWx, NewSizeAndAColourFromThePopup) {
-  CVyFontDlg dlg(TestFont(), 0x808080, "", nullptr);
+  DisplayLock lock;
+  CVyFontDlg dlg(Font(), 0x808080, "", nullptr);
   Steps s;
   wxUIActionSimulator sim;
   s.steps = {[&] {
@@ -114,7 +116,7 @@ TEST(VyFontDlgWx, NewSizeAndAColourFromThePopup) {
   s.Start(250);
   ASSERT_EQ(dlg.ShowModal(), wxID_OK);
   EXPECT_EQ(s.next, s.steps.size());
-  VyLogFont f = TestFont();
+  VyLogFont f = Font();
   VyColorRef c = 0;
   std::string result;
   dlg.GetLogFont(f, c, result);
@@ -125,6 +127,7 @@ TEST(VyFontDlgWx, NewSizeAndAColourFromThePopup) {
 }
 
 TEST(VyFontDlgWx, PopupKeepAndCancel) {
+  DisplayLock lock;
   CVyColorPopup keep(0xFF0000, 10, 10, 20, nullptr);
   EXPECT_EQ(keep.m_nHighlight, 13);
   Steps s;
@@ -136,7 +139,7 @@ TEST(VyFontDlgWx, PopupKeepAndCancel) {
   ASSERT_EQ(keep.ShowModal(), wxID_OK);
   EXPECT_FALSE(keep.m_bPicked);
 
-  CVyFontState state(TestFont(), 0x808080, "");
+  CVyFontState state(Font(), 0x808080, "");
   state.PopupResult(keep.m_bPicked, VyColorRef(keep.m_crPicked));
   EXPECT_FALSE(state.ColourGiven());
 

@@ -153,6 +153,7 @@ TEST_F(ListPrintTest, StoredSettingsShapeThePage) {
   p.m_pList = list;
   p.m_pDb = &db;
   const wxImage page = Render(p, 3);
+  Keep(page, "list-header-page3.png");
   EXPECT_EQ(p.RowsPerPage(), 19) << "two header lines take a row more";
   EXPECT_EQ(p.GetPageCount(), 3);
   const int top = 200 + 120 + 2 * 80;
@@ -198,6 +199,20 @@ TEST_F(ListPrintTest, LandscapeAndAnotherResolution) {
   EXPECT_FALSE(DarkNear(fine, int(2790 * k), 700));
   EXPECT_TRUE(DarkNear(fine, int(200 * k), 700));
   EXPECT_FALSE(DarkNear(fine, int(180 * k), 700));
+}
+
+TEST_F(ListPrintTest, MarginsBelowThePrintersMinimumAreNamed) {
+  list->Fill(3);
+  CVyListPrinter p;
+  list->GetPrintTitle(&p.m_settings.printId, &p.m_settings.title);
+  p.m_pList = list;
+  p.m_pDb = &db;
+  SetPrinterMinMargins(250, 100);  // left and right too small: the last one found is named
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  Render(p, 1);
+  SetPrinterMinMargins(0, 0);
+  ASSERT_EQ(vy::test::Messages().Texts().size(), 1u);
+  EXPECT_EQ(vy::test::Messages().Texts()[0], "右边纸边距太小！") << "a warning: the page still prints";
 }
 
 TEST_F(ListPrintTest, PageSetupDialogStoresWhatDiffers) {

@@ -61,6 +61,7 @@ struct Fixture {
 }  // namespace
 
 TEST(VyTreeCtrlWx, CopyCutAndPasteThePathOnce) {
+  DisplayLock lock;
   Fixture f;
   f.tree->SelectItem(f.b);
   f.Key('C', wxMOD_CONTROL);
@@ -83,6 +84,7 @@ TEST(VyTreeCtrlWx, CopyCutAndPasteThePathOnce) {
 }
 
 TEST(VyTreeCtrlWx, NothingSelectedGraysTheItemCommands) {
+  DisplayLock lock;
   Fixture f;
   f.tree->Unselect();
   ASSERT_FALSE(f.tree->GetSelection().IsOk());
@@ -101,6 +103,7 @@ TEST(VyTreeCtrlWx, NothingSelectedGraysTheItemCommands) {
 }
 
 TEST(VyTreeCtrlWx, DoubleClickOpensLeavesAndTogglesParents) {
+  DisplayLock lock;
   Fixture f;
   wxUIActionSimulator sim;
   wxRect r;
@@ -119,6 +122,7 @@ TEST(VyTreeCtrlWx, DoubleClickOpensLeavesAndTogglesParents) {
 }
 
 TEST(VyTreeCtrlWx, RightClickSelectsAndShowsTheMenu) {
+  DisplayLock lock;
   Fixture f;
   f.tree->SelectItem(f.a);
   wxRect r;

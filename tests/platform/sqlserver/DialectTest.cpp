@@ -234,6 +234,10 @@ TEST_F(DialectTest, CopyingRowsBetweenYearDatabases) {  // cases 16, 17
   Exec(copy);
   EXPECT_EQ(RowCount(), 0);
   EXPECT_EQ(Long(*next, "Select Count(*) From Dlco"), 2);
+  // The catalogue of the other database through a three-part name.
+  EXPECT_EQ(Long(db(), "Select Count(*) From dld00012006.dbo.syscolumns Where id In (Select id From "
+                       "dld00012006.dbo.sysobjects Where name='KBOOK' And xtype='U')"),
+            2);
   next->ExecuteSQL("Insert Into KBook(KNO,NA) Values('0101001','x')");
   Exec("Insert Into KBook Select * From dld00012006.dbo.KBook Where KNO='0101001'");
   EXPECT_EQ(Raw("select NA from KBook"), "x" + std::string(39, ' '));

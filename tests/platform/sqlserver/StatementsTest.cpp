@@ -20,6 +20,7 @@ class NoCatalogue : public TranslateContext {
   Dialect dialect() const override { return Dialect::TSql; }
   bool IsCurrentDatabase(const std::string& db) const override { return db == "x"; }
   std::string AttachSchema(const std::string& db) override { return db; }
+  std::string CatalogueView(const std::string& schema, const std::string& view) override { return view + "__" + schema; }
   const TableInfo* Table(const std::string&, const std::string&) override { return nullptr; }
 };
 

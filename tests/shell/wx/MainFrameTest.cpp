@@ -142,8 +142,20 @@ TEST_F(MainFrame, TemplateBoxComesBackAtItsSizeAndSideWithItsTab) {
   ASSERT_TRUE(Start());
   EXPECT_EQ(box()->GetDockBarId(), AFX_IDW_DOCKBAR_RIGHT);
   EXPECT_EQ(box()->m_sizes.vert.cx, 300);
+  EXPECT_EQ(box()->GetSize().x, 300);
   EXPECT_EQ(box()->GetSelectedIndex(), 2);
   EXPECT_EQ(GetCurrentModule(), app_->GetModuleAt(2));
+}
+
+TEST_F(MainFrame, WiderBoxOnTheSameSideKeepsItsWidth) {
+  ASSERT_TRUE(Start());
+  windows_->DockTemplateBox(404, 200, AFX_IDW_DOCKBAR_LEFT);
+  Flush();
+  EXPECT_EQ(box()->GetSize().x, 404);
+  Stop();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(box()->GetDockBarId(), AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_EQ(box()->GetSize().x, 404);
 }
 
 TEST_F(MainFrame, FloatingBoxIsDockedAtTheTopNextTime) {
@@ -209,6 +221,16 @@ TEST_F(MainFrame, CommandsAreTestedAgainWhenTheyRun) {
     EXPECT_TRUE(app_->IsCommandEnabled(id)) << id;
   EXPECT_FALSE(windows_->RunCommand(ID_BACKUP));
   EXPECT_FALSE(windows_->RunCommand(ID_SIGN_IN));
+  // An operator holding the codes: backup and SQL maintenance still wait
+  // for the document to close; the relation check does not.
+  app_->m_session.SetSignIn("dld00012026", "102");
+  app_->m_session.m_sPermissions = "0006 0007 0003 ";
+  EXPECT_FALSE(app_->IsCommandEnabled(ID_BACKUP));
+  EXPECT_FALSE(app_->IsCommandEnabled(ID_SQL_MAINTENANCE));
+  EXPECT_TRUE(app_->IsCommandEnabled(ID_RELATION_CHECK));
+  EXPECT_FALSE(app_->IsCommandEnabled(ID_OPERATORS));
+  app_->m_session.SetSignIn("dld00012026", "101");
+  app_->m_session.m_sPermissions = "0001 ";
 
   // The update handler greys the menu item the same way.
   wxUpdateUIEvent update(vyid::ToMenuId(ID_BACKUP));

@@ -1,0 +1,1 @@
+!Select @@ROWCOUNT AS Expr1

@@ -1,0 +1,1 @@
+!Select Count(*) From syscolumns Where name='RN' And id in 		(Select ID From sysobjects Where name='BH1' And xtype='U')

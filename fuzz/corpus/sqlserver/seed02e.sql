@@ -1,0 +1,1 @@
+!Insert Into dld00012006.dbo.Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco T1 Where 0=(Select Count(*) From other.dbo.KBook T2 Where T1.KNO=T2.KNO)

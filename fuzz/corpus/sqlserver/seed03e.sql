@@ -1,0 +1,1 @@
+!Update UserInfo Set KO='0'+KO Where HO Like '000100%'

@@ -1,0 +1,1 @@
+!Select MT+T0 From DLDF Where HO='1' And MT<'200503' Order By MT DESC

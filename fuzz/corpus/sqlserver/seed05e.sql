@@ -1,0 +1,1 @@
+!Select bIsTail From VyFormHeadNote Order By 		bIsTail,nRow,Right(100+nColPecent,2)

@@ -1,0 +1,1 @@
+!Select Count(*),Cast(Max(KNO) As INT) From Dlco

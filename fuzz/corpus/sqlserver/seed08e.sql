@@ -1,0 +1,1 @@
+!Select Count(*),Max(SubString(name,4,4)) From sysdatabases Where name Like 'dld________'

@@ -1,0 +1,1 @@
+!Create Database dld00032006
