@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ std::string Root() {
   static std::string root = [] {
     char tmpl[] = "/tmp/vydl-bench-XXXXXX";
     std::string r = mkdtemp(tmpl);
+    static const std::string* keep = new std::string(r);  // outlives the statics
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*keep, ec);
+    });
     setenv("VYDL_DATA_DIR", r.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (r + "/config").c_str(), 1);
     return r;

@@ -51,7 +51,9 @@ function(vy_tests folder)
   if(wxsrcs)
     add_executable(test_${name}_wx ${wxsrcs})
     target_link_libraries(test_${name}_wx PRIVATE ${name}_wx ${A_DEPS} ${A_WX_DEPS} vy_testing_wx GTest::gtest GTest::gmock)
+    # Window tests share one display (mouse, keyboard focus, clipboard), so
+    # they run one at a time, beside the tests that need no display.
     gtest_discover_tests(test_${name}_wx DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "VYDL_TEST=1")
+      PROPERTIES ENVIRONMENT "VYDL_TEST=1" RESOURCE_LOCK vy_display)
   endif()
 endfunction()

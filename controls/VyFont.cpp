@@ -15,7 +15,7 @@ const std::vector<int>& FontSizeList() {
 namespace {
 constexpr char kOn[4] = {'G', 'A', 'C', 'E'};
 constexpr char kOff[4] = {'H', 'B', 'D', 'F'};
-bool FontHas(const VyLogFont& f, int e) {
+bool FontHas(const VyFontChoice& f, int e) {
   switch (e) {
     case 0: return f.weight == 700;
     case 1: return f.italic;
@@ -25,7 +25,7 @@ bool FontHas(const VyLogFont& f, int e) {
 }
 }  // namespace
 
-CVyFontState::CVyFontState(const VyLogFont& font, VyColorRef colour, const std::string& mixed)
+CVyFontState::CVyFontState(const VyFontChoice& font, VyColorRef colour, const std::string& mixed)
     : m_strMixed(mixed), m_font(font), m_given(colour), m_chosen(colour) {
   if (HasFontCode(mixed, 'Q')) m_bColourGiven = false;
   for (int e = 0; e < 4; ++e) {
@@ -66,8 +66,8 @@ void CVyFontState::PopupResult(bool picked, VyColorRef colour) {
   }
 }
 
-VyLogFont CVyFontState::PreviewFont() const {
-  VyLogFont f = m_font;
+VyFontChoice CVyFontState::PreviewFont() const {
+  VyFontChoice f = m_font;
   if (!m_strFaceChoice.empty()) f.face = m_strFaceChoice;
   if (!m_strSizeChoice.empty()) f.height = std::atoi(m_strSizeChoice.c_str());
   for (int e = 0; e < 4; ++e) {
@@ -88,7 +88,7 @@ void CVyFontState::Accept() {
   m_strSize = m_bSizeChanged ? m_strSizeChoice : std::string();
 }
 
-void CVyFontState::GetLogFont(VyLogFont& font, VyColorRef& colour, std::string& result) const {
+void CVyFontState::GetLogFont(VyFontChoice& font, VyColorRef& colour, std::string& result) const {
   result.clear();
   if (!m_strFace.empty()) {
     font.face = m_strFace;

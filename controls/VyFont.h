@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-struct VyLogFont {
+// A font as the font dialog shows and returns it (size in points).
+struct VyFontChoice {
   std::string face;  // GBK
   int height = 12;   // in points, as the size list shows it
   int weight = 400;  // 700 is bold
@@ -30,7 +31,7 @@ const std::vector<int>& FontSizeList();
 
 class CVyFontState {
  public:
-  CVyFontState(const VyLogFont& font, VyColorRef colour, const std::string& mixed);
+  CVyFontState(const VyFontChoice& font, VyColorRef colour, const std::string& mixed);
 
   VyEffectState Effect(VyEffect e) const { return m_effect[int(e)]; }
   void SetEffect(VyEffect e, VyEffectState s) { m_effect[int(e)] = s; }
@@ -49,7 +50,7 @@ class CVyFontState {
   VyColorRef SampleColour() const { return m_bColourGiven ? m_chosen : 0xFFFFFF; }
   bool ColourGiven() const { return m_bColourGiven; }
   // The font and colour the preview draws with.
-  VyLogFont PreviewFont() const;
+  VyFontChoice PreviewFont() const;
   VyColorRef PreviewColour() const { return m_bColourGiven ? m_chosen : m_given; }
   // The colour the popup opens with: -1 while keep.
   long PopupColour() const { return m_bColourGiven ? long(m_chosen) : -1L; }
@@ -58,12 +59,12 @@ class CVyFontState {
   void Accept();
   // Writes the attributes that were set into font and colour; the result
   // lists their codes.
-  void GetLogFont(VyLogFont& font, VyColorRef& colour, std::string& result) const;
+  void GetLogFont(VyFontChoice& font, VyColorRef& colour, std::string& result) const;
 
   std::string m_strMixed;
 
  private:
-  VyLogFont m_font;
+  VyFontChoice m_font;
   VyColorRef m_given, m_chosen;
   bool m_bColourGiven = true, m_bColourChanged = false, m_bFaceChanged = false, m_bSizeChanged = false;
   std::string m_strFaceChoice, m_strSizeChoice;  // current list selections

@@ -140,6 +140,15 @@ bool CAccountSet::Renumber(int* focus) {
 
 bool CAccountSet::Create(int year, int* focus) {
   const std::string name = vy::Format("%s%s%d", m_app.m_sDbPrefix.c_str(), m_sNumber.c_str(), year);
+  struct Busy {
+    const std::function<void(bool)>& f;
+    explicit Busy(const std::function<void(bool)>& fn) : f(fn) {
+      if (f) f(true);
+    }
+    ~Busy() {
+      if (f) f(false);
+    }
+  } busy(m_onBusy);
   int count = 0;
   if (!IsPlainDbName(name) || !m_master.ExecSQLCount("Create Database " + name, count) || count < 1) {
     Stop("建立数据库失败！");

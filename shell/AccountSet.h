@@ -3,6 +3,7 @@
 // the year database. A new year database whose set-up fails is dropped
 // again, and a renumbering either renames every database or none.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ class CAccountSet {
   std::string m_sYear;    // year (edit 1075)
   CVyDatabase m_master;
   CVyConnectInfo m_info;  // after a creation its database is the new one
+  // The window side's busy window around the creation (show, hide).
+  std::function<void(bool show)> m_onBusy;
 
  private:
   bool Renumber(int* focus);

@@ -284,7 +284,10 @@ CSignInLogic::DeleteResult CSignInLogic::DeleteYearFile() {
   CVySession& session = m_app.m_session;
   const bool signedIn = m_app.m_connect.IsSame(m_info) && session.IsSignedIn();
   if (signedIn) session.m_db.Close();
-  if (!IsPlainDbName(name) || !m_master.ExecSQL("Drop Database " + name)) {
+  if (m_onBusy) m_onBusy(true);
+  const bool dropped = IsPlainDbName(name) && m_master.ExecSQL("Drop Database " + name);
+  if (m_onBusy) m_onBusy(false);
+  if (!dropped) {
     Stop("删除数据文件失败，可能是别人正在使用该数据文件！");
     if (signedIn && !session.m_db.OpenEx(m_info.GetConnectString())) EndProgramNow();
     return DeleteResult::Failed;

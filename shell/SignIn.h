@@ -106,6 +106,8 @@ class CSignInLogic {
   std::string m_sPassword;    // the typed password
   CVyDatabase m_master;       // "master" of the record's data source
   VySignInFocus m_focus = VySignInFocus::None;
+  // The window side's busy window around the drop (show, hide).
+  std::function<void(bool show)> m_onBusy;
 };
 
 // The data-source dialog's check: a data source and a user name are

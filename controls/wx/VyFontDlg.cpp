@@ -29,7 +29,7 @@ wxBitmap SeeColorBitmap() {
     }
   return wxBitmap(img);
 }
-wxFont ToWxFont(const VyLogFont& f) {
+wxFont ToWxFont(const VyFontChoice& f) {
   wxFontInfo info(std::max(1, f.height));
   info.FaceName(vy::ToWx(f.face)).Bold(f.weight >= 700).Italic(f.italic).Underlined(f.underline)
       .Strikethrough(f.strikeOut);
@@ -37,7 +37,7 @@ wxFont ToWxFont(const VyLogFont& f) {
 }
 }  // namespace
 
-CVyFontDlg::CVyFontDlg(const VyLogFont& font, VyColorRef colour, const std::string& mixed, wxWindow* parent)
+CVyFontDlg::CVyFontDlg(const VyFontChoice& font, VyColorRef colour, const std::string& mixed, wxWindow* parent)
     : CVyDlg(830, parent, 128, vy::ToWx("字体")), m_state(font, colour, mixed) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* lists = new wxBoxSizer(wxHORIZONTAL);

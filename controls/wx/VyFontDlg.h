@@ -15,11 +15,11 @@ class wxBitmapButton;
 
 class CVyFontDlg : public CVyDlg {
  public:
-  CVyFontDlg(const VyLogFont& font, VyColorRef colour, const std::string& mixed, wxWindow* parent);
+  CVyFontDlg(const VyFontChoice& font, VyColorRef colour, const std::string& mixed, wxWindow* parent);
 
   // After OK: writes the attributes that were set into font and colour and
   // lists their codes in result.
-  void GetLogFont(VyLogFont& font, VyColorRef& colour, std::string& result) const {
+  void GetLogFont(VyFontChoice& font, VyColorRef& colour, std::string& result) const {
     m_state.GetLogFont(font, colour, result);
   }
 

@@ -429,6 +429,26 @@ std::string DoubleText(double d) {
   return buf;
 }
 
+// A decimal text rounded to numeric(p,s): the general path.
+bool RoundToNumeric(const std::string& text, int p, int s, double* out, std::string* err) {
+  std::string r;
+  if (!RoundDecimalText(text, s, &r)) {
+    *err = "Error converting data type varchar to numeric.";
+    return false;
+  }
+  // Integer digits may not exceed p - s.
+  size_t b = (r[0] == '-' || r[0] == '+') ? 1 : 0;
+  size_t dot = r.find('.');
+  size_t intDigits = (dot == std::string::npos ? r.size() : dot) - b;
+  while (intDigits > 0 && r[b] == '0') ++b, --intDigits;
+  if (static_cast<int>(intDigits) > p - s) {
+    *err = "Arithmetic overflow error converting numeric to data type numeric.";
+    return false;
+  }
+  *out = std::strtod(r.c_str(), nullptr);
+  return true;
+}
+
 // A plain decimal text of at most 15 digits rounded to s decimals in integer
 // arithmetic; false when the text is anything else (the general path takes it).
 bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) {
@@ -498,30 +518,15 @@ void FnNum(sqlite3_context* c, int argc, sqlite3_value** argv) {
   } else if (t == SQLITE_FLOAT) {
     text = DoubleText(sqlite3_value_double(argv[0]));
   } else {
-    std::string_view v = TrimBlanks(Arg(argv[0]));
-    double fast = 0;
-    bool overflow = false;
-    if (FastDecimal(v, p, s, &fast, &overflow)) {
-      if (overflow) return Error(c, "Arithmetic overflow error converting numeric to data type numeric.");
-      return sqlite3_result_double(c, fast);
-    }
-    double tmp;
-    if (!ParseNumber(v, &tmp)) return Error(c, "Error converting data type varchar to numeric.");
-    if (v.find_first_of("eE") != std::string_view::npos)
-      text = DoubleText(tmp);
-    else
-      text = std::string(v);
+    double d = 0;
+    std::string err;
+    if (!FitNumeric(Arg(argv[0]), p, s, &d, &err)) return Error(c, err);
+    return sqlite3_result_double(c, d);
   }
-  std::string r;
-  if (!RoundDecimalText(text, s, &r)) return Error(c, "Error converting data type varchar to numeric.");
-  // Integer digits may not exceed p - s.
-  size_t b = (r[0] == '-' || r[0] == '+') ? 1 : 0;
-  size_t dot = r.find('.');
-  size_t intDigits = (dot == std::string::npos ? r.size() : dot) - b;
-  while (intDigits > 0 && r[b] == '0') ++b, --intDigits;
-  if (static_cast<int>(intDigits) > p - s)
-    return Error(c, "Arithmetic overflow error converting numeric to data type numeric.");
-  sqlite3_result_double(c, std::strtod(r.c_str(), nullptr));
+  double d = 0;
+  std::string err;
+  if (!RoundToNumeric(text, p, s, &d, &err)) return Error(c, err);
+  sqlite3_result_double(c, d);
 }
 
 // ss_dec(x, s): rounds a number for a comparison of decimal arithmetic.
@@ -540,6 +545,35 @@ void FnDec(sqlite3_context* c, int argc, sqlite3_value** argv) {
   sqlite3_result_double(c, std::strtod(r.c_str(), nullptr));
 }
 
+}  // namespace
+
+bool FitText(std::string_view v, size_t n, bool write, bool pad, std::string* out, std::string* err) {
+  if (v.size() <= n) {
+    out->assign(v);
+  } else {
+    // never split a double-byte character
+    size_t i = 0;
+    while (i < v.size()) {
+      size_t l = CharLen(v.data(), v.size(), i);
+      if (i + l > n) break;
+      i += l;
+    }
+    if (write) {
+      for (size_t k = i; k < v.size(); ++k) {
+        if (v[k] != ' ') {
+          *err = "String or binary data would be truncated.";
+          return false;
+        }
+      }
+    }
+    out->assign(v.substr(0, i));
+  }
+  if (pad && out->size() < n) out->append(n - out->size(), ' ');
+  return true;
+}
+
+namespace {
+
 // ss_char(x, n, write) and ss_varchar(x, n, write). As a CAST (write 0) a
 // text is cut and a number too long gives '*'; as a write into a column
 // (write 1) cutting anything but blanks is an error. CHAR pads to n bytes.
@@ -556,19 +590,9 @@ void CharConv(sqlite3_context* c, sqlite3_value** argv, bool pad) {
       if (write) return Error(c, "Arithmetic overflow error converting expression to data type varchar.");
       s = "*";
     } else {
-      size_t cut = static_cast<size_t>(n);
-      // never split a double-byte character
-      size_t i = 0;
-      while (i < s.size()) {
-        size_t l = CharLen(s.data(), s.size(), i);
-        if (i + l > cut) break;
-        i += l;
-      }
-      if (write) {
-        for (size_t k = i; k < s.size(); ++k)
-          if (s[k] != ' ') return Error(c, "String or binary data would be truncated.");
-      }
-      s.resize(i);
+      std::string out, err;
+      if (!FitText(s, static_cast<size_t>(n), write, false, &out, &err)) return Error(c, err);
+      s = std::move(out);
     }
   }
   if (pad && static_cast<long long>(s.size()) < n) s.append(static_cast<size_t>(n) - s.size(), ' ');
@@ -881,6 +905,47 @@ bool RoundDecimalText(std::string_view t, int s, std::string* out) {
   if (s > 0) r += "." + digits.substr(digits.size() - s);
   bool zero = r.find_first_not_of("0.") == std::string::npos;
   *out = (neg && !zero ? "-" : "") + r;
+  return true;
+}
+
+bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* err) {
+  std::string_view v = TrimBlanks(text);
+  bool overflow = false;
+  if (FastDecimal(v, p, s, out, &overflow)) {
+    if (!overflow) return true;
+    *err = "Arithmetic overflow error converting numeric to data type numeric.";
+    return false;
+  }
+  double tmp;
+  if (!ParseNumber(v, &tmp)) {
+    *err = "Error converting data type varchar to numeric.";
+    return false;
+  }
+  return RoundToNumeric(v.find_first_of("eE") != std::string_view::npos ? DoubleText(tmp) : std::string(v), p, s,
+                        out, err);
+}
+
+bool FitInt(std::string_view text, bool isString, long long* out, std::string* err) {
+  long long v = 0;
+  if (isString) {
+    if (TrimBlanks(text).empty()) {
+      v = 0;
+    } else if (!ParseInt(text, &v)) {
+      *err = ConvFailed(text, "int");
+      return false;
+    }
+  } else if (text.find_first_of(".eE") != std::string_view::npos) {
+    double d = std::strtod(std::string(text).c_str(), nullptr);
+    if (!(d > -2147483649.0 && d < 2147483648.0)) v = 1LL << 40;
+    else v = static_cast<long long>(d);
+  } else if (!ParseInt(text, &v)) {
+    v = 1LL << 40;
+  }
+  if (v < -2147483648LL || v > 2147483647LL) {
+    *err = "Arithmetic overflow error converting expression to data type int.";
+    return false;
+  }
+  *out = v;
   return true;
 }
 

@@ -19,6 +19,13 @@ int CompareSsci(std::string_view a, std::string_view b);
 // SQL Server's LIKE on GBK texts ('%', '_', [a-c], [^x], optional escape);
 // trailing blanks of the value may remain after the pattern.
 bool LikeMatch(std::string_view pattern, std::string_view value, int escape = -1);
+// Writes of a literal into a column, as the ss_* write coercions do them
+// (for values bound before the statement runs). False with SQL Server's
+// message in err when the value does not fit.
+bool FitText(std::string_view v, size_t n, bool write, bool pad, std::string* out, std::string* err);
+bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* err);
+bool FitInt(std::string_view text, bool isString, long long* out, std::string* err);
+
 // Rounds a decimal text half away from zero to s decimals; false when it is
 // no decimal number.
 bool RoundDecimalText(std::string_view text, int s, std::string* out);

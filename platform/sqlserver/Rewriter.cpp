@@ -76,7 +76,11 @@ std::string Rewriter::QuoteText(const std::string& t) {
   return r + "'";
 }
 
-std::string Rewriter::Param(Bind::Kind k, int lit) {
+std::string Rewriter::Param(Bind::Kind k, int lit, bool peek) {
+  if (peek) {  // the text the last parameter was written as
+    std::string r = "?" + std::to_string(tr_.binds.size());
+    return k == Bind::Text ? r + " COLLATE SSCI" : r;
+  }
   tr_.binds.push_back(Bind{k, lit});
   return "?" + std::to_string(tr_.binds.size());
 }
@@ -281,6 +285,31 @@ std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const
   if (!c) return v;
   if (e && e->k == EK::Null) return "NULL";
   const ColumnType& t = c->type;
+  // A literal is converted once, when it is bound, instead of by a function
+  // call inside the statement; the result and the errors are the same.
+  if (e && e->k == EK::Literal && !inlineLiterals) {
+    Bind b{Bind::CharValue, e->lit};
+    b.text = e->litKind == Tok::String;
+    bool done = true;
+    if ((t.kind == ColumnType::Char || t.kind == ColumnType::VarChar) && b.text) {
+      b.n = t.n;
+      b.pad = t.kind == ColumnType::Char;
+    } else if (t.kind == ColumnType::Int) {
+      b.kind = Bind::IntValue;
+    } else if (t.kind == ColumnType::Numeric) {
+      b.kind = Bind::NumValue;
+      b.p = t.p;
+      b.s = t.s;
+    } else {
+      done = false;
+    }
+    if (done) {
+      // the plain parameter emitted for v stays unused in the text; drop it
+      if (!tr_.binds.empty() && v == Param(tr_.binds.back().kind, tr_.binds.back().literal, true)) tr_.binds.pop_back();
+      tr_.binds.push_back(b);
+      return "?" + std::to_string(tr_.binds.size());
+    }
+  }
   switch (t.kind) {
     case ColumnType::Char: return "ss_char(" + v + "," + std::to_string(t.n) + ",1)";
     case ColumnType::VarChar: return "ss_varchar(" + v + "," + std::to_string(t.n) + ",1)";

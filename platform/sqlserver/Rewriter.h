@@ -46,7 +46,7 @@ class Rewriter {
   // Wraps value SQL for a write into column c.
   std::string Coerce(const std::string& value, const vy::sql::Expr* e, const ColumnInfo* c, const Scope& s);
   std::string Literal(const vy::sql::Expr& e);
-  std::string Param(Bind::Kind k, int lit);
+  std::string Param(Bind::Kind k, int lit, bool peek = false);
   void GuardLiteral(int lit, const std::string& value, int mode = 0);
   static std::string Quote(const std::string& name);
   static std::string QuoteText(const std::string& text);

@@ -456,6 +456,33 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         }
         case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
         case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
+        case Bind::CharValue: {
+          if (!t) break;
+          if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
+            sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
+            break;
+          }
+          std::string v, err;
+          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &v, &err)) throw SqlError(err, 8152);
+          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        case Bind::IntValue: {
+          if (!t) break;
+          long long v = 0;
+          std::string err;
+          if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
+          sqlite3_bind_int64(st, p, v);
+          break;
+        }
+        case Bind::NumValue: {
+          if (!t) break;
+          double v = 0;
+          std::string err;
+          if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
+          sqlite3_bind_double(st, p, v);
+          break;
+        }
       }
     }
   }

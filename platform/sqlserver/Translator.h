@@ -24,8 +24,14 @@ struct Bind {
     PrefixHigh,   // that prefix followed by 0xFF
     RowCount,     // @@ROWCOUNT at run time
     TranCount,    // @@TRANCOUNT
+    CharValue,    // a text literal written into CHAR(n) / VARCHAR(n): checked and padded here
+    IntValue,     // a literal written into INT
+    NumValue,     // a literal written into NUMERIC(p,s), rounded from its digits
   } kind;
   int literal = -1;  // index among the statement's literal tokens
+  int n = 0, p = 0, s = 0;
+  bool pad = false;
+  bool text = false;  // the literal is a string
 };
 
 // A literal whose value the translation depends on (inlined or tested).

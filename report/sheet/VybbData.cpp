@@ -325,7 +325,7 @@ void CVybbData::LoadSubTableNames(const std::string& prefix, int nNo, const std:
 bool CVybbData::LoadByName(const std::string& reference, vy::sql::Connection* db) {
   std::string database, subNo;
   int number = 0;
-  if (util.ParseReportPath(reference, &database, &number, &subNo) != CVyUtil::kSubTableFolder) return false;
+  if (!db || util.ParseReportPath(reference, &database, &number, &subNo) != CVyUtil::kSubTableFolder) return false;
   // The database part comes from a formula: only an existing year database
   // of this server is ever named in a statement.
   if (!MakeDbPrefix(&database, db)) return false;

@@ -4,6 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "controls/wx/VyBusyWnd.h"
 #include "platform/text/wx/WxText.h"
 
 CAccountSetDlg::CAccountSetDlg(CVyApp& app, bool newMode, const std::string& key, wxWindow* parent)
@@ -22,7 +23,15 @@ CAccountSetDlg::CAccountSetDlg(CVyApp& app, bool newMode, const std::string& key
   top->Add(grid, 1, wxALL, 14);
   top->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizerAndFit(top);
+  m_logic.m_onBusy = [this](bool show) {
+    if (show)
+      m_busy = std::make_unique<CVyBusyWnd>();
+    else
+      m_busy.reset();
+  };
 }
+
+CAccountSetDlg::~CAccountSetDlg() = default;
 
 void CAccountSetDlg::OnInitDialog() {
   CVyItemDlg::OnInitDialog();

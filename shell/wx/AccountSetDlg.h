@@ -1,6 +1,7 @@
 // The account-set dialog (808): a new account set or year file, or a new
 // number for an account set. Its decisions are in shell/AccountSet.h.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "controls/wx/VyEdit.h"
@@ -17,6 +18,7 @@ class CAccountSetDlg : public CVyItemDlg {
   // it and takes it back on OK.
   CAccountSetDlg(CVyApp& app, bool newMode, const std::string& key, wxWindow* parent);
 
+  ~CAccountSetDlg() override;
   bool ValidateData() override;
   CAccountSet& Logic() { return m_logic; }
   CVyEdit* NumberBox() const { return m_number; }
@@ -31,4 +33,5 @@ class CAccountSetDlg : public CVyItemDlg {
   CAccountSet m_logic;
   CVyEdit* m_number;
   CVyEdit* m_year;
+  std::unique_ptr<class CVyBusyWnd> m_busy;
 };

@@ -3,6 +3,7 @@
 #include <wx/artprov.h>
 
 #include "common/VyDatabase.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
@@ -76,6 +77,7 @@ void CBookDirTree::HandleExpanded(wxTreeEvent& e) {
 }
 
 void CBookDirTree::FillTree() {
+  CVyBusyWnd busy;
   std::vector<std::string> expanded;
   if (GetRootItem().IsOk()) {
     wxTreeItemIdValue cookie;

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "common/AppAccess.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -100,7 +101,15 @@ COpenDataFileDlg::COpenDataFileDlg(CVyApp& app, wxWindow* parent)
   m_combo->Bind(wxEVT_COMBOBOX, &COpenDataFileDlg::OnOperatorCloseUp, this);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseDataSource(); }, IDC_SIGNIN_DATA_SOURCE);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { NewAccountSet(); }, IDC_SIGNIN_NEW);
+  m_logic.m_onBusy = [this](bool show) {
+    if (show)
+      m_busy = std::make_unique<CVyBusyWnd>();
+    else
+      m_busy.reset();
+  };
 }
+
+COpenDataFileDlg::~COpenDataFileDlg() = default;
 
 bool COpenDataFileDlg::IsSessionOpen() const { return m_app.m_session.IsSignedIn(); }
 

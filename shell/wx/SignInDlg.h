@@ -50,6 +50,7 @@ class COdbcSourceDlg : public CVyDlg {
 class COpenDataFileDlg : public CVyDlg, public CBookDirTreeOwner {
  public:
   COpenDataFileDlg(CVyApp& app, wxWindow* parent);
+  ~COpenDataFileDlg() override;
 
   bool ValidateData() override;
 
@@ -85,6 +86,7 @@ class COpenDataFileDlg : public CVyDlg, public CBookDirTreeOwner {
   wxComboBox* m_combo;
   CVyEdit* m_password;
   bool m_bFilling = false;
+  std::unique_ptr<class CVyBusyWnd> m_busy;
 };
 
 // Makes the application's sign-in run this dialog (call once at start-up,

@@ -8,8 +8,8 @@ std::string Codes(const char* letters) {
   for (const char* p = letters; *p; ++p) s += FontCode(*p);
   return s;
 }
-VyLogFont Font(int height = 12, int weight = 700) {
-  VyLogFont f;
+VyFontChoice Font(int height = 12, int weight = 700) {
+  VyFontChoice f;
   f.face = "宋体";
   f.height = height;
   f.weight = weight;
@@ -25,7 +25,7 @@ TEST(VyFont, MixedBoldAndColourStayKeepWithoutChanges) {
   EXPECT_EQ(s.SampleColour(), 0xFFFFFFu);
   EXPECT_EQ(s.PopupColour(), -1);
   s.Accept();
-  VyLogFont f = Font();
+  VyFontChoice f = Font();
   VyColorRef c = 0x123456;
   std::string result;
   s.GetLogFont(f, c, result);
@@ -37,7 +37,7 @@ TEST(VyFont, NewSizeAloneGivesPAndQWhenTheColourIsGiven) {
   CVyFontState s(Font(), 0x00FF00, "");
   s.ChooseSize("20");
   s.Accept();
-  VyLogFont f = Font();
+  VyFontChoice f = Font();
   VyColorRef c = 0;
   std::string result;
   s.GetLogFont(f, c, result);
@@ -57,7 +57,7 @@ TEST(VyFont, HeightOutsideTheListSelectsNoSizeAndStaysUnchanged) {
   CVyFontState s(Font(13), 0, "");
   EXPECT_EQ(s.InitialSize(), "");
   s.Accept();
-  VyLogFont f = Font(13);
+  VyFontChoice f = Font(13);
   VyColorRef c = 0;
   std::string result;
   s.GetLogFont(f, c, result);
@@ -76,7 +76,7 @@ TEST(VyFont, PopupKeepAndPick) {
   s.SetEffect(VyEffect::Bold, VyEffectState::Keep);
   EXPECT_TRUE(s.PreviewFont().underline);
   s.Accept();
-  VyLogFont f = Font(12, 400);
+  VyFontChoice f = Font(12, 400);
   VyColorRef c = 0;
   std::string result;
   s.GetLogFont(f, c, result);

@@ -35,8 +35,8 @@ void Press(wxWindow* dlg, int id) {
   e.SetEventObject(dlg->FindWindow(id));
   dlg->FindWindow(id)->GetEventHandler()->ProcessEvent(e);
 }
-VyLogFont Font() {
-  VyLogFont f;
+VyFontChoice Font() {
+  VyFontChoice f;
   f.face = "WenQuanYi Micro Hei";
   f.height = 12;
   f.weight = 700;
@@ -63,7 +63,7 @@ TEST(VyFontDlgWx, MixedBoldAndColourOpenAsKeepAndStayUnset) {
   ASSERT_EQ(dlg.ShowModal(), wxID_OK);
   EXPECT_TRUE(keepShown);
   EXPECT_TRUE(sizeSelected);
-  VyLogFont f = Font();
+  VyFontChoice f = Font();
   VyColorRef c = 0x123456;
   std::string result;
   dlg.GetLogFont(f, c, result);
@@ -116,7 +116,7 @@ TEST(VyFontDlgWx, NewSizeAndAColourFromThePopup) {
   s.Start(250);
   ASSERT_EQ(dlg.ShowModal(), wxID_OK);
   EXPECT_EQ(s.next, s.steps.size());
-  VyLogFont f = Font();
+  VyFontChoice f = Font();
   VyColorRef c = 0;
   std::string result;
   dlg.GetLogFont(f, c, result);

@@ -115,6 +115,39 @@ TEST_F(BatchTest, AnotherProcessKeepsTheDatabaseInUse) {
   EXPECT_FALSE(std::filesystem::exists(dirs_.data() + "/MQIS/dld00032004.db"));
 }
 
+TEST_F(BatchTest, AWriterInAnotherProcessIsWaitedFor) {
+  auto c = Create("dld00012005");
+  c->ExecuteSQL("CREATE TABLE T(a INT)");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int rc = 1;
+    Connection w;
+    try {
+      w.OpenEx("DSN=MQIS;DATABASE=dld00012005");
+      if (w.BeginTrans()) {
+        w.ExecuteSQL("Insert Into T(a) Values(1)");
+        char b = 1;
+        if (write(ready[1], &b, 1) == 1) rc = 0;
+        usleep(300 * 1000);  // hold the write lock a while
+        w.CommitTrans();
+      }
+    } catch (...) {
+      rc = 2;
+    }
+    _exit(rc);
+  }
+  char b;
+  ASSERT_EQ(read(ready[0], &b, 1), 1);
+  c->ExecuteSQL("Insert Into T(a) Values(2)");  // waits for the other writer, then runs
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Long(*c, "Select Count(*) From T"), 2);
+}
+
 TEST_F(BatchTest, AccessDialectNamesComputedColumns) {  // case 32
   Open()->ExecuteSQL("Create Database local");
   Connection c;

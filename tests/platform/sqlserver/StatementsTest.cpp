@@ -24,7 +24,7 @@ class NoCatalogue : public TranslateContext {
   const TableInfo* Table(const std::string&, const std::string&) override { return nullptr; }
 };
 
-// printf placeholders to sample values; the spec's \t and \\ to characters.
+// printf placeholders to sample values; the inventory's \t and \\ to characters.
 std::string Fill(std::string s) {
   s = std::regex_replace(s, std::regex(R"(\\t)"), "\t");
   s = std::regex_replace(s, std::regex(R"(\\\\)"), "\\");

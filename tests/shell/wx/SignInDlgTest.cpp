@@ -178,7 +178,7 @@ TEST_F(SignInWxTest, TreeMenuAndDataSourceDialog) {
   auto* dlg = new COpenDataFileDlg(*app_, nullptr);
   dlg->Show();
   Pump();
-  std::unique_ptr<wxMenu> menu(dlg->Tree()->GetContextMenu());
+  wxMenu* menu = dlg->Tree()->GetContextMenu();  // the tree keeps it
   std::vector<std::string> items;
   for (wxMenuItem* i : menu->GetMenuItems())
     items.push_back(i->IsSeparator() ? "-" : vy::FromWx(i->GetItemLabelText()));
@@ -232,4 +232,23 @@ TEST_F(SignInWxTest, PasswordDialogTakesTwoSteps) {
   EXPECT_EQ(p->GetReturnCode(), wxID_OK);
   EXPECT_TRUE(CheckOperatorPassword("102", "abc9", &db));
   p->Destroy();
+}
+
+TEST_F(SignInWxTest, UnreachableDataSourceAsksForAnotherAndCancelEndsTheSignIn) {
+  app_->m_connect.m_sDataSource = "NOSUCH";
+  app_->m_connect.m_sDatabase = "dld0001202";  // of another length: ignored
+  auto* dlg = new COpenDataFileDlg(*app_, nullptr);
+  OnModal watch([&](wxDialog* d) {
+    auto* o = dynamic_cast<COdbcSourceDlg*>(d);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(vy::FromWx(static_cast<CVyEdit*>(o->FindWindow(IDC_ODBC_DSN))->GetValue()), "NOSUCH");
+    Press(o, wxID_CANCEL);
+  });
+  dlg->Show();
+  Pump(300);
+  EXPECT_EQ(watch.Seen(), 1);
+  EXPECT_FALSE(dlg->IsShown());
+  EXPECT_EQ(dlg->GetReturnCode(), wxID_CANCEL);
+  EXPECT_EQ(app_->m_connect.m_sDatabase, "");
+  dlg->Destroy();
 }

@@ -34,7 +34,9 @@ inline void Pump(int ms = 100) {
   }
 }
 
-// Acts once on each modal dialog that opens while it lives.
+// Acts on the modal dialog open at each tick while it lives; the action
+// must end the dialog (the add loop shows its dialog again, which is then
+// acted on again).
 class OnModal : public wxTimer {
  public:
   explicit OnModal(std::function<void(wxDialog*)> act) : act_(std::move(act)) { Start(30); }
@@ -43,8 +45,7 @@ class OnModal : public wxTimer {
   void Notify() override {
     for (wxWindow* w : wxTopLevelWindows) {
       auto* d = wxDynamicCast(w, wxDialog);
-      if (!d || !d->IsModal() || done_.count(d)) continue;
-      done_.insert(d);
+      if (!d || !d->IsModal()) continue;
       ++seen_;
       act_(d);
       return;
@@ -53,7 +54,6 @@ class OnModal : public wxTimer {
 
  private:
   std::function<void(wxDialog*)> act_;
-  std::set<wxDialog*> done_;
   int seen_ = 0;
 };
 

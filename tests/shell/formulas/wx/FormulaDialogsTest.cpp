@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -259,13 +260,22 @@ TEST_F(Dialogs, SpecialPrintItemPaperFieldsAndGrid) {
   own.InitDialog();
   EXPECT_FALSE(wxDynamicCast(own.FindWindow(fmid::IDC_PF_NUMBER), wxTextCtrl)->IsEditable());
 
-  // The trial grid, to a PDF file.
-  const std::string pdf = vy::test::TempDir() + "/grid.pdf";
-  VyPrintData().SetPrintMode(wxPRINT_MODE_FILE);
-  VyPrintData().SetFilename(wxString::FromUTF8(pdf));
-  list->OnPrintGrid();
-  EXPECT_TRUE(wxFileName::FileExists(wxString::FromUTF8(pdf)));
-  VyPrintData() = wxPrintData();
+  // The trial grid: squares every 5 mm from 5 mm in, on a page of one dot
+  // per tenth of a millimetre.
+  CVyCoordGridLayout grid;
+  wxBitmap bmp(2100, 2970, 24);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    ASSERT_TRUE(grid.RenderPage(dc, 1, wxSize(2100, 2970), wxSize(210, 297)));
+  }
+  const wxImage page = bmp.ConvertToImage();
+  auto dark = [&page](int x, int y) { return page.GetRed(x, y) < 128; };
+  EXPECT_TRUE(dark(50, 75));
+  EXPECT_TRUE(dark(2000, 2400));
+  EXPECT_FALSE(dark(75, 75));
+  EXPECT_FALSE(dark(2050, 2500));
 }
 
 }  // namespace
