@@ -7,8 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "common/AppAccess.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
+#include "res/ShellIds.h"
+#include "shell/admin/wx/AdminCommands.h"
+#include "shell/formulas/wx/RelCheckDlg.h"
+#include "shell/formulas/wx/SpecialPrintDlg.h"
+#include "shell/wx/OperatorDlg.h"
+#include "shell/wx/SignInDlg.h"
 #include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
@@ -33,6 +40,45 @@ void OnEndRequest(int) {
   wxWakeUpIdle();
 }
 
+// The commands whose windows stand above the shell: operators and
+// passwords, the system menu's administration, relation checks and special
+// print settings. Each handler checks the operator's right again.
+void InstallCommands(CVyWxAppWindows& w) {
+  using namespace shellid;
+  auto frame = [&w]() -> wxWindow* { return w.GetMainFrame(); };
+  auto signInAgain = [&w]() {
+    w.RunCommand(ID_SIGN_IN);
+    w.UpdateFrameTitle();
+  };
+  w.SetCommandHandler(ID_OPERATORS, [] { RunOperatorsDialog(theApp); });
+  w.SetCommandHandler(ID_CHANGE_PASSWORD, [] { RunPasswordDialog(theApp); });
+  w.SetCommandHandler(ID_BACKUP, [frame] { RunBackupCommand(frame(), false); });
+  w.SetCommandHandler(ID_RESTORE, [frame, signInAgain] {
+    if (RunBackupCommand(frame(), true)) signInAgain();
+  });
+  w.SetCommandHandler(ID_YEAR_FILE_INFO, [frame, &w] {
+    RunYearInfoCommand(frame());
+    w.UpdateFrameTitle();
+  });
+  w.SetCommandHandler(ID_CARRY_OVER, [frame] { RunCarryOverCommand(frame()); });
+  w.SetCommandHandler(ID_BUSINESS_MONTHS, [frame] { RunBusinessMonthCommand(frame()); });
+  w.SetCommandHandler(ID_SQL_MAINTENANCE, [frame] { RunSqlMaintenanceCommand(frame()); });
+  w.SetCommandHandler(ID_INTERFACE_EXPORT, [frame] { RunExportInterfaceCommand(frame()); });
+  w.SetCommandHandler(ID_INTERFACE_IMPORT, [frame, signInAgain] {
+    if (RunImportInterfaceCommand(frame())) signInAgain();
+  });
+  w.SetCommandHandler(ID_RELATION_CHECK, [frame] {
+    if (!HasPermission("0003") && !HasPermission("0004")) return;
+    CVyCheckDlg dlg(frame());
+    dlg.ShowModal();
+  });
+  w.SetCommandHandler(ID_SPECIAL_PRINT, [frame] {
+    if (!HasPermission("0005") || !GetSessionDb()) return;
+    CVySpecPrintDlg dlg(GetSessionDb(), frame());
+    dlg.ShowModal();
+  });
+}
+
 class VydlApp : public wxApp {
  public:
   bool OnInit() override {
@@ -43,6 +89,8 @@ class VydlApp : public wxApp {
     for (int i = 1; i < argc; ++i) args.push_back(vy::FromWx(argv[i]));
     windows_ = std::make_unique<CVyWxAppWindows>(std::move(args));
     theApp.m_pWindows = windows_.get();
+    InstallSignInDialogs();
+    InstallCommands(*windows_);
     if (theApp.InitInstance()) return true;
     // A start-up that ends still runs the exit steps, without the frame's
     // closing.

@@ -1,5 +1,7 @@
 #include "shell/VyApp.h"
 
+#include "shell/SignIn.h"
+
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -235,9 +237,7 @@ bool CVyApp::IsCommandEnabled(int command) const {
 
 bool CVyApp::SignIn(const std::string& unused) {
   (void)unused;
-  // The sign-in dialog is not built yet: nobody is signed in and the
-  // program runs without a session; true keeps it running.
-  return true;
+  return RunSignIn(*this);
 }
 
 // --- Start-up and exit -------------------------------------------------------

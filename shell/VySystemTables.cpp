@@ -6,6 +6,7 @@
 #include "common/SqlQuote.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
+#include "common/OprInfo.h"
 #include "common/VyPageSet.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
@@ -17,7 +18,7 @@ void CVyApp::CreateSystemTables(CVyDatabase* db) {
       "CREATE TABLE SYSTAB(NA CHAR(40),KJ CHAR(8),AN CHAR(10),PY INT,MM INT,JT CHAR(3),T1 CHAR(8),T13 CHAR(8))",
       "CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))",
       "CREATE Index SYSCSTAB On SysCsTab(CS)",
-      "CREATE TABLE OPR(OPNO CHAR(3),NA CHAR(8),PSD CHAR(10))",
+      kCreateOprTable,
       "CREATE TABLE PWR(OPNO CHAR(3),PWR CHAR(4))",
       "CREATE INDEX PWR ON PWR(OPNO)",
       "CREATE TABLE VyFormList(nFlag INT,nForm INT,sFna Char(200),nOpen INT,nTopNum INT)",

@@ -209,18 +209,16 @@ bool CVyWxAppWindows::RunCommand(int command) {
     case ID_FILE_PRINT_SETUP:
       ShowPrinterSetup(m_frame);
       break;
-    case ID_YEAR_FILE_INFO:
-      // The year file dialog is not built yet; the title follows the year
-      // file however the dialog ends.
-      UpdateFrameTitle();
-      break;
     case ID_APP_EXIT:
       if (m_frame) m_frame->Close();
       break;
     default:
-      // The dialogs of the password, the relation check, the special print
-      // settings and the system menu are not built yet.
+      if (auto h = m_handlers.find(command); h != m_handlers.end()) h->second();
       break;
   }
   return true;
+}
+
+void CVyWxAppWindows::SetCommandHandler(int command, std::function<void()> handler) {
+  m_handlers[command] = std::move(handler);
 }

@@ -2,6 +2,8 @@
 // with its template box, the application's commands and their enabling,
 // and the printers (CUPS) with the application's print settings.
 #pragma once
+#include <functional>
+#include <map>
 #include <wx/event.h>
 #include <wx/frame.h>
 
@@ -45,6 +47,9 @@ class CVyWxAppWindows : public CVyAppWindows, public wxEvtHandler {
   // Runs an application command as the menu would (after testing that it
   // is enabled); false when it is disabled.
   bool RunCommand(int command);
+  // Commands whose windows live in the administration and formula folders,
+  // which this folder cannot reach: the program's entry installs them.
+  void SetCommandHandler(int command, std::function<void()> handler);
 
  private:
   void HandleCommand(wxCommandEvent& e);
@@ -52,6 +57,7 @@ class CVyWxAppWindows : public CVyAppWindows, public wxEvtHandler {
   void HandleFrameDestroyed(wxWindowDestroyEvent& e);
 
   std::vector<std::string> m_args;
+  std::map<int, std::function<void()>> m_handlers;
   CVyMainFrm* m_frame = nullptr;
   wxFrame* m_splash = nullptr;
 };

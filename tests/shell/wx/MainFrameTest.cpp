@@ -48,6 +48,8 @@ class TestApp : public CStandInVydlApp {
     CStandInVydlApp::RegisterModules();
     if (withMenuModule) (new MenuModule)->Register();
   }
+  // These tests are about the frame; the sign-in has tests of its own.
+  bool SignIn(const std::string&) override { return true; }
 };
 
 void Flush() {
