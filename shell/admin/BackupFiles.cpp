@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <ctime>
 
 #include "common/StrUtil.h"
@@ -58,7 +59,11 @@ std::string LoadBackupFolder(vy::localdb::Database* local) {
     } catch (const vy::localdb::DaoError&) {
     }
   }
-  if (folder.empty()) return "A:\\";
+  // No floppy drive here: the user's home folder stands in for it.
+  if (folder.empty()) {
+    const char* home = std::getenv("HOME");
+    return WithSeparator(vy::FromNativePath(home && *home ? home : "/"));
+  }
   return WithSeparator(folder);
 }
 

@@ -64,7 +64,9 @@ TEST(ListRules, KeyMap) {
   for (const Case& c : cases) {
     bool ask = false;
     EXPECT_EQ(ListKeyCommand(c.key, c.letter, c.ctrl, c.shift, &ask), c.command) << int(c.key) << c.letter;
-    if (c.command) EXPECT_EQ(ask, c.key != K::F12) << "only F12 goes without asking";
+    if (c.command) {
+      EXPECT_EQ(ask, c.key != K::F12) << "only F12 goes without asking";
+    }
   }
   EXPECT_EQ(ListViewModeBits(ID_VIEW_LARGEICON), 0);
   EXPECT_EQ(ListViewModeBits(ID_VIEW_SMALLICON), 2);

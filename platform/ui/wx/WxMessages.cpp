@@ -34,6 +34,14 @@ Answer WxMessages::Show(const Message& m) {
   const std::string& cap = m.caption.empty() ? DefaultCaption() : m.caption;
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   wxMessageDialog dlg(parent, ToWx(m.text), ToWx(cap), style);
+  // The buttons speak the program's language whatever the desktop's locale.
+  const wxString yes = ToWx("是(&Y)"), no = ToWx("否(&N)"), ok = ToWx("确定"), cancel = ToWx("取消");
+  switch (m.buttons) {
+    case Buttons::Ok: dlg.SetOKLabel(ok); break;
+    case Buttons::OkCancel: dlg.SetOKCancelLabels(ok, cancel); break;
+    case Buttons::YesNo: dlg.SetYesNoLabels(yes, no); break;
+    case Buttons::YesNoCancel: dlg.SetYesNoCancelLabels(yes, no, cancel); break;
+  }
   switch (dlg.ShowModal()) {
     case wxID_OK: return Answer::Ok;
     case wxID_YES: return Answer::Yes;

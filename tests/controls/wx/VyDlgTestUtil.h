@@ -62,7 +62,7 @@ inline bool SendKey(wxWindow* handler, wxEventType type, int key, int mods = 0, 
                     wxChar unicode = 0) {
   wxKeyEvent e(type);
   e.m_keyCode = key;
-  e.m_uniChar = unicode ? unicode : (key < WXK_START ? wxChar(key) : WXK_NONE);
+  e.m_uniChar = unicode ? unicode : (key < WXK_START ? wxChar(key) : wxChar(WXK_NONE));
   e.m_controlDown = (mods & wxMOD_CONTROL) != 0;
   e.m_shiftDown = (mods & wxMOD_SHIFT) != 0;
   e.m_altDown = (mods & wxMOD_ALT) != 0;

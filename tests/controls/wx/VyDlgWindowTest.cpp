@@ -238,7 +238,9 @@ TEST(VyItemDlgWindow, RemembersItsPlaceAndStaysOnTheMainWindow) {
   auto* main = new wxFrame(nullptr, wxID_ANY, "main", wxPoint(0, 0), wxSize(800, 600));
   main->Show();
   for (int i = 0; i < 10; ++i) wxTheApp->Yield(true);
-  SetAppAccess(VyAppAccess{.mainWindow = [main]() -> void* { return main; }});
+  VyAppAccess access;
+  access.mainWindow = [main]() -> void* { return main; };
+  SetAppAccess(access);
   CVyWndLayout store;
   SetDialogLayouts(&store);
   {
@@ -262,6 +264,8 @@ TEST(VyItemDlgWindow, RemembersItsPlaceAndStaysOnTheMainWindow) {
     EXPECT_EQ(dlg.GetScreenPosition(), wxPoint(mr.width / 2, mr.height / 2)) << "moved back onto the main window";
   }
   SetDialogLayouts(nullptr);
-  SetAppAccess(VyAppAccess{.mainWindow = []() -> void* { return nullptr; }});
+  VyAppAccess none;
+  none.mainWindow = []() -> void* { return nullptr; };
+  SetAppAccess(none);
   main->Destroy();
 }

@@ -1,6 +1,7 @@
 #include "shell/admin/BackupFiles.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 #include "common/VyDbRd.h"
@@ -41,7 +42,7 @@ TEST(BackupFilesTest, RemembersTheFolder) {
   vy::localdb::Database local;
   local.Create(dir.data() + "/vydl.PST");
   local.Execute("CREATE TABLE SYSCSTAB(CS LONG,CSN LONG,CSNA CHAR(200),CSVAL CHAR(200))");
-  EXPECT_EQ("A:\\", LoadBackupFolder(&local));
+  EXPECT_EQ(vy::FromNativePath(std::getenv("HOME")) + "/", LoadBackupFolder(&local));
   SaveBackupFolder(&local, "/媒体/备份/");
   SaveBackupFolder(&local, "/媒体/备份");
   EXPECT_EQ("/媒体/备份/", LoadBackupFolder(&local));
