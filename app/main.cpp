@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/AppAccess.h"
+#include "controls/wx/VyItemDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
 #include "res/ShellIds.h"
@@ -91,6 +92,9 @@ class VydlApp : public wxApp {
     theApp.m_pWindows = windows_.get();
     InstallSignInDialogs();
     InstallCommands(*windows_);
+    // Item dialogs remember their places in the application's store, which
+    // the local settings file loads at start-up and receives at exit.
+    SetDialogLayouts(&theApp.m_layout);
     if (theApp.InitInstance()) return true;
     // A start-up that ends still runs the exit steps, without the frame's
     // closing.
