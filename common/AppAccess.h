@@ -23,6 +23,10 @@ struct VyAppAccess {
   std::function<bool(const std::string& code)> hasPermission;
   // The main window as an opaque pointer (a wxWindow*), or nullptr.
   std::function<void*()> mainWindow;
+  // Chooses the printer paper for a job of width x height (tenths of a
+  // millimetre) on the application's printer; resolution receives the
+  // printer's dots per inch. Empty: the printing code chooses by itself.
+  std::function<bool(int width, int height, int resolution[2])> selectPrinterPaper;
 };
 
 // Installs the application's answers (any empty member keeps its default).
@@ -33,3 +37,7 @@ CVyDatabase* GetSessionDb();
 vy::localdb::Database* GetLocalDb();
 bool HasPermission(const std::string& code);
 void* GetMainWindowHandle();
+// The application's paper choice; false when there is none installed or
+// it fails.
+bool HasAppPaperChoice();
+bool SelectAppPrinterPaper(int width, int height, int resolution[2]);

@@ -47,6 +47,9 @@ void CVyApp::InstallAccess() {
   a.localDb = [] { return g_app && g_app->m_localDb.IsOpen() ? &g_app->m_localDb : nullptr; };
   a.hasPermission = [](const std::string& code) { return g_app && g_app->HasPermission(code); };
   a.mainWindow = []() -> void* { return g_app && g_app->m_pWindows ? g_app->m_pWindows->GetMainWindow() : nullptr; };
+  a.selectPrinterPaper = [](int width, int height, int resolution[2]) {
+    return g_app && g_app->SelectPrinterPaper(width, height, resolution);
+  };
   SetAppAccess(a);
   SetPrintDefaultsHook([](CVyPageSet& set, int kind, const std::string& templ) {
     if (g_app) g_app->GetDefaultPrintSettings(kind, templ, set);

@@ -104,6 +104,12 @@ wxPrintData& VyPrintData() {
 }
 
 bool SelectPrinterPaper(int width, int height) {
+  // In the program the application chooses from the printer's own papers;
+  // without an installed printer (print to a file) the paper database does.
+  if (HasAppPaperChoice()) {
+    int resolution[2] = {0, 0};
+    if (SelectAppPrinterPaper(width, height, resolution)) return true;
+  }
   wxPrintData& data = VyPrintData();
   if (!data.IsOk() || width <= 0 || height <= 0) return false;
   const wxPaperSize id = wxThePrintPaperDatabase ? wxThePrintPaperDatabase->GetSize(wxSize(width, height)) : wxPAPER_NONE;
