@@ -1,5 +1,6 @@
 #include "controls/VyListView.h"
 
+#include "controls/VyListCtrl.h"
 #include "res/CommandIds.h"
 
 const std::vector<VyMenuEntry>& ListViewMenuEntries() {
@@ -19,30 +20,15 @@ const std::vector<VyMenuEntry>& ListViewMenuEntries() {
 }
 
 bool ListViewCommandRule(int command, const VyListViewState& s) {
-  switch (command) {
-    case ID_ITEM_OPEN:
-    case ID_ITEM_MODIFY:
-    case ID_ITEM_DELETE:
-    case ID_EDIT_COPY:
-    case ID_EDIT_CUT:
-      return s.selectedCount > 0;
-    case ID_ITEM_NEXT:
-      return s.selectedCount == 1;
-    case ID_ITEM_INVERT:
-    case ID_EDIT_SELECT_ALL:
-      return s.itemCount > 0 && s.multipleSelection;
-    case ID_FILE_PAGE_SETUP:
-    case ID_FILE_PRINT:
-      return s.hasPrintInfo;
-    case ID_EDIT_PASTE:
-      return s.clipboardHasFormat;
-    case ID_EDIT_REPEAT:
-      return s.hasFindText && s.itemCount > 0;
-    case ID_EDIT_FIND:
-      return s.itemCount > 0;
-    default:
-      return true;
-  }
+  // A list view applies the list control's rule to its own state.
+  VyListState list;
+  list.itemCount = s.itemCount;
+  list.selectedCount = s.selectedCount;
+  list.singleSelection = !s.multipleSelection;
+  list.canPrint = s.hasPrintInfo;
+  list.clipboardHasFormat = s.clipboardHasFormat;
+  list.hasSearchText = s.hasFindText;
+  return ListCommandBaseRule(command, list);
 }
 
 int ListViewFindNext(const std::vector<std::string>& texts, const std::string& findText, int position) {
