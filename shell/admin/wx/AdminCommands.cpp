@@ -1,8 +1,9 @@
 #include "shell/admin/wx/AdminCommands.h"
 
-#include <wx/dirdlg.h>
 #include <wx/utils.h>
 
+#include "controls/wx/VyBusyWnd.h"
+#include "controls/wx/VyFolderDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "shell/VyApp.h"
 #include "shell/admin/InterfaceFile.h"
@@ -20,9 +21,9 @@ bool Administrator() {
 }
 
 bool AskFolder(wxWindow* parent, std::string& folder) {
-  wxDirDialog dlg(parent, wxString(), wxString(), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+  CVyFolderDlg dlg(std::string(), parent);
   if (dlg.ShowModal() != wxID_OK) return false;
-  folder = vy::FromWx(dlg.GetPath());
+  folder = dlg.GetFolder();
   return true;
 }
 }  // namespace
@@ -64,7 +65,7 @@ void RunExportInterfaceCommand(wxWindow* parent) {
   if (!Administrator()) return;
   std::string folder;
   if (!AskFolder(parent, folder)) return;
-  wxBusyCursor busy;
+  CVyBusyWnd busy;
   ExportInterface(*GetApp(), folder);
 }
 

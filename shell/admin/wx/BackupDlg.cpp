@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,7 +14,9 @@
 #include <cstdio>
 
 #include "common/AppAccess.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
+#include "controls/wx/VyFolderDlg.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -62,9 +63,9 @@ CBackupDlg::CBackupDlg(int mode, wxWindow* parent)
                                         app ? app->m_session.GetYear() : 0, app ? app->m_sDbPrefix : std::string());
   m_endProgram = [] { std::_Exit(0); };
   m_chooseFolder = [this](std::string& folder) {
-    wxDirDialog dlg(this, wxString(), vy::ToWx(folder));
+    CVyFolderDlg dlg(folder, this);
     if (dlg.ShowModal() != wxID_OK) return false;
-    folder = vy::FromWx(dlg.GetPath());
+    folder = dlg.GetFolder();
     return true;
   };
 
@@ -166,7 +167,7 @@ bool CBackupDlg::ValidateData() {
 
 void CBackupDlg::ExportData() {
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     CVyMDBBak bak(GetSessionDb());
     bak.m_progress = Progress();
     const bool ok = bak.Backup(m_strExportPath);
@@ -195,7 +196,7 @@ void CBackupDlg::CopyBackupFile() {
     return;
   bool ok;
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     ok = CopyFile(m_strExportPath, m_strCopyPath);
   }
   if (!ok) {
@@ -217,7 +218,7 @@ void CBackupDlg::OnBrowse() {
   ShowTexts();
   if (m_nMode != kRestore) return;
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     m_fileList->Clear();
     FindBackupFiles(m_strFolder);
     for (unsigned i = m_fileList->GetCount(); i-- > 0;)
@@ -276,7 +277,7 @@ void CBackupDlg::RestoreData() {
   CVyMDBBak bak(GetSessionDb());
   bool ok;
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     bak.m_progress = Progress();
     ok = bak.Restore(path, 2);
     m_folder->SetLabel(vy::ToWx(m_strFolder));

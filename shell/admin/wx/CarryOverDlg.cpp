@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "controls/wx/VyBusyWnd.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -92,7 +93,7 @@ void CCarryOverDlg::CarryOver() {
     return;
   }
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     m_ok->Disable();
     m_arrow->Hide();
     m_progress->Show();

@@ -13,6 +13,7 @@
 #include "common/StrUtil.h"
 #include "common/VyDatabase.h"
 #include "common/wx/Clipboard.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -199,7 +200,7 @@ void CVyCheckDlg::RunCheck() {
   PrepareCheckEvaluator(eval, db, year, month + 1);
   EnableControls(false);
   {
-    wxBusyCursor busy;
+    CVyBusyWnd busy;
     std::vector<long> items;
     m_list->GetSelectedItems(items);
     if (items.empty())
