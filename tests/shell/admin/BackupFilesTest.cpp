@@ -42,7 +42,15 @@ TEST(BackupFilesTest, RemembersTheFolder) {
   vy::localdb::Database local;
   local.Create(dir.data() + "/vydl.PST");
   local.Execute("CREATE TABLE SYSCSTAB(CS LONG,CSN LONG,CSNA CHAR(200),CSVAL CHAR(200))");
-  EXPECT_EQ(vy::FromNativePath(std::getenv("HOME")) + "/", LoadBackupFolder(&local));
+  // Without a remembered folder the user's home folder is offered.
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  setenv("HOME", vy::NativePath(dir.data() + "/家").c_str(), 1);
+  EXPECT_EQ(dir.data() + "/家/", LoadBackupFolder(&local));
+  if (oldHome)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
   SaveBackupFolder(&local, "/媒体/备份/");
   SaveBackupFolder(&local, "/媒体/备份");
   EXPECT_EQ("/媒体/备份/", LoadBackupFolder(&local));
