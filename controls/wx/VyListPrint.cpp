@@ -13,8 +13,11 @@
 
 #include <algorithm>
 
+#include "common/AppAccess.h"
 #include "common/StrUtil.h"
+#include "common/VyDatabase.h"
 #include "controls/wx/VyEdit.h"
+#include "controls/wx/VyListCtrl.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -181,6 +184,14 @@ void CVyListPrinter::OnPrint(wxDC& dc, CVyPrintInfo& info) {
   if (oldFont.IsOk()) dc.SetFont(oldFont);
   dc.SetPen(oldPen);
   dc.SetTextForeground(oldColour);
+}
+
+bool PrintListToPdf(CVyListCtrl& list, const std::string& path, vy::sql::Connection* db) {
+  CVyListPrinter printer;
+  if (!list.GetPrintTitle(&printer.m_settings.printId, &printer.m_settings.title)) return false;
+  printer.m_pList = &list;
+  printer.m_pDb = db ? db : GetSessionDb();
+  return printer.PrintToPdf(path);
 }
 
 // --- Page setup dialog ---

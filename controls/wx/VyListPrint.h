@@ -10,6 +10,7 @@
 #include "controls/wx/VyPrintLayout.h"
 
 class wxListCtrl;
+class CVyListCtrl;
 class wxTextCtrl;
 class wxComboBox;
 class wxRadioButton;
@@ -44,6 +45,12 @@ class CVyListPrinter : public CVyPrintLayout {
   int m_paperW = 0, m_paperH = 0;
   std::vector<int> m_dotWidths;
 };
+
+// Prints the list as its print command does, into the PDF file `path` (GBK)
+// instead of a printer: no print dialog, no print service. The page
+// settings are read from db, the signed-in year database when null. False
+// (and nothing written) when the list has no print title or printing fails.
+bool PrintListToPdf(CVyListCtrl& list, const std::string& path, vy::sql::Connection* db = nullptr);
 
 class CVyListPageSetupDlg : public CVyDlg {
  public:

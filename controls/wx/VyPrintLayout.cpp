@@ -13,6 +13,7 @@
 
 #include "common/AppAccess.h"
 #include "common/StrUtil.h"
+#include "controls/wx/PdfPrint.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -179,6 +180,14 @@ bool CVyPrintLayout::Print(int command) {
     vy::ui::MessageBox("无法启动打印作业！", vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
   }
   return ok;
+}
+
+bool CVyPrintLayout::PrintToPdf(const std::string& path) {
+  CVyPrintInfo info;
+  info.direct = true;
+  if (!OnPreparePrinting(info)) return false;
+  LayoutPrintout printout(*this, info);
+  return PrintoutToPdf(printout, path, m_nPaperWidth, m_nPaperHeight);
 }
 
 bool CVyPrintLayout::Preview(wxWindow* parent) {

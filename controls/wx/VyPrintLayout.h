@@ -62,6 +62,10 @@ class CVyPrintLayout {
   virtual void OnPrint(wxDC& dc, CVyPrintInfo& info);
   virtual void OnEndPrinting(wxDC& dc, CVyPrintInfo& info) { (void)dc, (void)info; }
 
+  // The job without a print dialog or a print service: its pages go into
+  // the PDF file `path` (GBK), each the size of the paper as printed. True
+  // when the file was written.
+  bool PrintToPdf(const std::string& path);
   // The job's pages in a preview window; returns when it is closed.
   bool Preview(wxWindow* parent);
   // Prepares the job as a direct one and draws the page onto dc, whose

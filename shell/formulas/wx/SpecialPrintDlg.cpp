@@ -142,6 +142,12 @@ void CVyPrintFieldList::OnPrintGrid() {
   grid.Print(vyid::ID_FILE_PRINT_DIRECT);
 }
 
+bool CVyPrintFieldList::PrintGridToPdf(const std::string& path) {
+  if (m_nCode < 0) return false;
+  CVyCoordGridLayout grid;
+  return grid.PrintToPdf(path);
+}
+
 void CVyPrintFieldList::OnRestoreDefaults() {
   if (m_nCode < 0 || !vy::ui::AskYesNo("真的要恢复默认值值？")) return;
   StoreItemDefaults(m_nCode, m_pDB);

@@ -40,6 +40,10 @@ class CVyPrintFieldList : public CVyListCtrl {
   void OnItemModify() override;
   void OnItemDelete() override;
   void OnPrintGrid();
+  // The trial grid as 打印坐标图 prints it, into the PDF file `path` (GBK)
+  // instead of the default printer. False with no item or when printing
+  // fails.
+  bool PrintGridToPdf(const std::string& path);
   void OnRestoreDefaults();
 
   CVyDatabase* m_pDB;
