@@ -120,10 +120,21 @@ bool CVyListPageSettings::Load(vy::sql::Connection* db) {
 
 void CVyListPageSettings::Save(vy::sql::Connection* db) const {
   if (!db) return;
-  ExecSqlOn(db, vy::Format("Delete From SysCsTab Where Cs=9002 And CsN=%d", printId));
-  for (const auto& [code, value] : Rows())
-    ExecSqlOn(db, vy::Format("Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9002,%d,'%d','%s')", printId, code,
-                             SqlQuote(value).c_str()));
+  // The delete and the inserts stand or fall together: a refused row must
+  // not leave the list without its page settings.
+  const bool own = !db->InTransaction();
+  if (own && !db->BeginTrans()) return;
+  bool ok = ExecSqlOn(db, vy::Format("Delete From SysCsTab Where Cs=9002 And CsN=%d", printId));
+  for (const auto& [code, value] : Rows()) {
+    if (!ok) break;
+    ok = ExecSqlOn(db, vy::Format("Insert Into SysCsTab(Cs,CsN,CsNa,CsVal) Values(9002,%d,'%d','%s')", printId, code,
+                                  SqlQuote(value).c_str()));
+  }
+  if (!own) return;
+  if (ok)
+    db->CommitTrans();
+  else
+    db->Rollback();
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {

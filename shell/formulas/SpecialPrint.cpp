@@ -71,9 +71,20 @@ std::string SavePrintFieldFrom(vy::sql::Connection* db, int code, bool add, int 
   if ((add || field.number != oldNumber) &&
       GetSqlInt(db, vy::Format("Select Count(*) From SysCsTab Where Cs=%d And CsN=%d", code, field.number)) > 0)
     return "字域序号重复！";
-  if (!add) CVyCsTab(db).Delete(code, oldNumber, nullptr, db);
-  field.Save(code, db);
-  return std::string();
+  // Removing the old row and writing the new one stand or fall together: a
+  // refused insert must not lose the field, nor be taken for success.
+  if (!db) return "字域保存失败！";
+  const bool own = !db->InTransaction();
+  if (own && !db->BeginTrans()) return "字域保存失败！";
+  bool ok = add || CVyCsTab(db).Delete(code, oldNumber, nullptr, db);
+  ok = ok && field.Save(code, db);
+  if (own) {
+    if (ok)
+      ok = db->CommitTrans();
+    else
+      db->Rollback();
+  }
+  return ok ? std::string() : "字域保存失败！";
 }
 
 bool DeleteUserPrintField(vy::sql::Connection* db, int code, int number) {

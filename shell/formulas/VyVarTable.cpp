@@ -61,9 +61,21 @@ void CVyVarTable::Load(const std::string& prefix, vy::sql::Connection* db) {
 }
 
 void CVyVarTable::Save(const std::string& prefix, vy::sql::Connection* db) const {
-  ExecSqlOn(db, vy::Format("DELETE FROM %sVYVAR Where nSoft=%d And nNo=%d", prefix.c_str(), m_nSoft, m_nNo));
-  for (const auto& v : m_items)
-    ExecSqlOn(db, vy::Format("INSERT INTO %sVYVAR(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) \t\t\tVALUES(%d,%d,'%s','%s','%s',%d)",
-                             prefix.c_str(), m_nSoft, m_nNo, SqlQuote(v.m_strVar).c_str(),
-                             SqlQuote(v.m_strExp).c_str(), SqlQuote(v.m_strNote).c_str(), v.m_nType));
+  if (!db) return;
+  // The delete and the inserts stand or fall together: a refused row must
+  // not leave the owner without its variables.
+  const bool own = !db->InTransaction();
+  if (own && !db->BeginTrans()) return;
+  bool ok = ExecSqlOn(db, vy::Format("DELETE FROM %sVYVAR Where nSoft=%d And nNo=%d", prefix.c_str(), m_nSoft, m_nNo));
+  for (size_t i = 0; ok && i < m_items.size(); ++i) {
+    const auto& v = m_items[i];
+    ok = ExecSqlOn(db, vy::Format("INSERT INTO %sVYVAR(nSoft,nNo,SVAR,SEXP,SNOTE,NTYPE) \t\t\tVALUES(%d,%d,'%s','%s','%s',%d)",
+                                  prefix.c_str(), m_nSoft, m_nNo, SqlQuote(v.m_strVar).c_str(),
+                                  SqlQuote(v.m_strExp).c_str(), SqlQuote(v.m_strNote).c_str(), v.m_nType));
+  }
+  if (!own) return;
+  if (ok)
+    db->CommitTrans();
+  else
+    db->Rollback();
 }

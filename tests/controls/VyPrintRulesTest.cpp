@@ -126,6 +126,20 @@ TEST_F(PrintDb, ListPageSettingsRoundTrip) {
   EXPECT_EQ(r.fonts[0].faceName, "宋体");
   EXPECT_EQ(r.fonts[0].height, 22);
 
+  // A refused row (a header wider than CsVal) keeps the saved settings whole.
+  CVyListPageSettings wide = s;
+  wide.title = "新标题";
+  wide.header = std::string(300, 'h');
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  wide.Save(&db);
+  EXPECT_FALSE(db.InTransaction());
+  CVyListPageSettings kept;
+  kept.printId = 815;
+  ASSERT_TRUE(kept.Load(&db));
+  EXPECT_EQ(kept.title, s.title);
+  EXPECT_EQ(kept.header, s.header);
+  EXPECT_EQ(Count("Cs=9002 And CsN=815"), 7);
+
   // Landscape A4: only the orientation row of paper and orientation.
   CVyListPageSettings l;
   l.printId = 816;

@@ -138,8 +138,14 @@ TEST_F(RelCheck, SpecialPrintPaperAndFields) {
   EXPECT_EQ(SavePrintFieldFrom(&db(), 12, false, 1000, u), "字域序号重复！");
   f.x = 300;
   EXPECT_EQ(SavePrintFieldFrom(&db(), 12, false, 5, f), "");  // moved, same number
+  CVyPrintField wide = f;  // a name wider than CsNa is refused by the insert
+  wide.name = std::string(300, 'n');
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_EQ(SavePrintFieldFrom(&db(), 12, false, 5, wide), "字域保存失败！");
+  EXPECT_FALSE(db().InTransaction());
   CVyPrintField back;
-  ASSERT_EQ(back.Load(12, 5, &db()), 1);
+  ASSERT_EQ(back.Load(12, 5, &db()), 1);  // the old row survived
+  EXPECT_EQ(back.name, "户名");
   EXPECT_EQ(back.x, 300);
   EXPECT_EQ(PrintFieldRowTexts(back)[2], "(300,0)");
   EXPECT_FALSE(DeleteUserPrintField(&db(), 12, 5));

@@ -43,6 +43,37 @@ TEST_F(VarTable, SaveAndLoadKeepQuotesAndOrderByName) {
   EXPECT_TRUE(remote.IsEqual(sibling));
 }
 
+TEST_F(VarTable, RefusedRowKeepsTheSavedVariables) {
+  CVyVarTable t;
+  t.m_nSoft = 3;
+  t.m_nNo = 12;
+  t.Add(CVyVarItem("#a", "1", CVyVarItem::kNumber, ""));
+  t.Save("", &db());
+  CVyVarTable bad;
+  bad.m_nSoft = 3;
+  bad.m_nNo = 12;
+  bad.Add(CVyVarItem("#abcdefghijk", "2", CVyVarItem::kNumber, ""));  // wider than SVAR
+  bad.Add(CVyVarItem("#b", "3", CVyVarItem::kNumber, ""));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  bad.Save("", &db());
+  EXPECT_FALSE(db().InTransaction());
+  CVyVarTable loaded;
+  loaded.m_nSoft = 3;
+  loaded.m_nNo = 12;
+  loaded.Load("", &db());
+  EXPECT_TRUE(loaded.IsEqual(t));
+
+  // Through another year database's prefix, inside the save's transaction.
+  std::string prefix = "dld00012006";
+  ASSERT_TRUE(MakeDbPrefix(&prefix, &db()));
+  t.Save(prefix, &db());
+  CVyVarTable remote;
+  remote.m_nSoft = 3;
+  remote.m_nNo = 12;
+  remote.Load("", &other);
+  EXPECT_TRUE(remote.IsEqual(t));
+}
+
 TEST_F(VarTable, DefaultsFindAndEquality) {
   CVyVarTable t;
   t.m_nNo = 5;
