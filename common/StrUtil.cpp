@@ -145,16 +145,16 @@ std::string_view SkipBlanks(std::string_view s) {
   return s.substr(i);
 }
 
-// Whether the character at text[pos, pos+len) belongs to spec. A double-byte
-// character is in no named range; "NOT" takes it, and a literal spec takes
+// Whether the character at text[pos, pos+len) belongs to charClass. A double-byte
+// character is in no named range; "NOT" takes it, and a literal charClass takes
 // it when it holds that character.
-bool CharInClass(std::string_view spec, std::string_view ch) {
-  if (ch.size() == 1) return IsInCharClass(spec, static_cast<signed char>(ch[0]));
-  if (StartsWith(spec, "NOT")) return true;
+bool CharInClass(std::string_view charClass, std::string_view ch) {
+  if (ch.size() == 1) return IsInCharClass(charClass, static_cast<signed char>(ch[0]));
+  if (StartsWith(charClass, "NOT")) return true;
   for (const char* named : {"UPPERCHAR", "LOWERCHAR", "SPACE", "DIGIT", "ASCII", "CHAR"})
-    if (StartsWith(spec, named)) return false;
-  for (size_t i = 0; i < spec.size(); i += vy::GbkCharLen(spec, i))
-    if (spec.compare(i, ch.size(), ch) == 0) return true;
+    if (StartsWith(charClass, named)) return false;
+  for (size_t i = 0; i < charClass.size(); i += vy::GbkCharLen(charClass, i))
+    if (charClass.compare(i, ch.size(), ch) == 0) return true;
   return false;
 }
 
@@ -209,27 +209,27 @@ bool CheckTime(std::string_view n, int layout) {
 
 }  // namespace
 
-bool IsInCharClass(std::string_view spec, int ch) {
-  if (StartsWith(spec, "NOT")) return true;
-  if (StartsWith(spec, "UPPERCHAR")) return ch >= 'A' && ch <= 'Z';
-  if (StartsWith(spec, "LOWERCHAR")) return ch >= 'a' && ch <= 'z';
-  if (StartsWith(spec, "SPACE"))
+bool IsInCharClass(std::string_view charClass, int ch) {
+  if (StartsWith(charClass, "NOT")) return true;
+  if (StartsWith(charClass, "UPPERCHAR")) return ch >= 'A' && ch <= 'Z';
+  if (StartsWith(charClass, "LOWERCHAR")) return ch >= 'a' && ch <= 'z';
+  if (StartsWith(charClass, "SPACE"))
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
-  if (StartsWith(spec, "DIGIT")) return ch >= '0' && ch <= '9';
-  if (StartsWith(spec, "ASCII")) return ch >= 0 && ch < 0x80;
+  if (StartsWith(charClass, "DIGIT")) return ch >= '0' && ch <= '9';
+  if (StartsWith(charClass, "ASCII")) return ch >= 0 && ch < 0x80;
   const bool letter = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
-  if (StartsWith(spec, "CHAR_DIGIT")) return letter || (ch >= '0' && ch <= '9');
-  if (StartsWith(spec, "CHAR")) return letter;
-  for (size_t i = 0; i < spec.size(); i += vy::GbkCharLen(spec, i))
-    if (vy::GbkCharLen(spec, i) == 1 && static_cast<signed char>(spec[i]) == ch) return true;
+  if (StartsWith(charClass, "CHAR_DIGIT")) return letter || (ch >= '0' && ch <= '9');
+  if (StartsWith(charClass, "CHAR")) return letter;
+  for (size_t i = 0; i < charClass.size(); i += vy::GbkCharLen(charClass, i))
+    if (vy::GbkCharLen(charClass, i) == 1 && static_cast<signed char>(charClass[i]) == ch) return true;
   return false;
 }
 
-int CheckCharClass(std::string_view spec, std::string_view text) {
+int CheckCharClass(std::string_view charClass, std::string_view text) {
   size_t in = 0, count = 0;
   for (size_t i = 0; i < text.size();) {
     size_t n = vy::GbkCharLen(text, i);
-    if (CharInClass(spec, text.substr(i, n))) ++in;
+    if (CharInClass(charClass, text.substr(i, n))) ++in;
     ++count;
     i += n;
   }

@@ -45,10 +45,10 @@ int GetDeviceScale(bool printing, int horzRes, int widthMm);
 // an empty current and position 0.
 bool CheckCellValue(std::string_view insert, std::string_view current, int pos,
                     std::string_view type, int p5, int p6);
-// 1 when every character of text belongs to the class spec (also for an
+// 1 when every character of text belongs to the class charClass (also for an
 // empty text), 0 when some do, -1 when none do.
-int CheckCharClass(std::string_view spec, std::string_view text);
-// Whether ch belongs to the class spec ("NOT", "UPPERCHAR", "LOWERCHAR",
-// "SPACE", "DIGIT", "ASCII", "CHAR_DIGIT", "CHAR", else the spec's own
+int CheckCharClass(std::string_view charClass, std::string_view text);
+// Whether ch belongs to the class charClass ("NOT", "UPPERCHAR", "LOWERCHAR",
+// "SPACE", "DIGIT", "ASCII", "CHAR_DIGIT", "CHAR", else the charClass's own
 // characters). ch is taken as a signed byte.
-bool IsInCharClass(std::string_view spec, int ch);
+bool IsInCharClass(std::string_view charClass, int ch);
