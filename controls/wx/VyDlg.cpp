@@ -15,6 +15,7 @@
 #include "common/AppAccess.h"
 #include "controls/VyDlg.h"
 #include "controls/wx/VyCalcDlg.h"
+#include "controls/wx/VyMenuEnable.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
@@ -122,8 +123,7 @@ wxMenu* CVyDlg::CreateContextMenu() {
   menu->Append(vyid::ToMenuId(ID_CALCULATOR), vy::ToWx("计算器\tF12"));
   menu->Append(vyid::ToMenuId(vyid::ID_DLG_BACKGROUND), vy::ToWx("改变背景图案..."));
   PrepareContextMenu(menu);
-  for (wxMenuItem* item : menu->GetMenuItems())
-    if (!item->IsSeparator() && !item->IsSubMenu()) item->Enable(IsCommandEnabled(vyid::FromMenuId(item->GetId())));
+  EnableMenuCommands(menu, [this](int command) { return IsCommandEnabled(command); });
   return menu;
 }
 

@@ -14,6 +14,7 @@
 #include "common/wx/Clipboard.h"
 #include "controls/wx/VyCalcDlg.h"
 #include "controls/wx/VyListPrint.h"
+#include "controls/wx/VyMenuEnable.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -237,8 +238,7 @@ void CVyListCtrl::SendCommand(int command) {
 
 wxMenu* CVyListCtrl::GetContextMenu() {
   if (!m_menu) return nullptr;
-  for (wxMenuItem* item : m_menu->GetMenuItems())
-    if (!item->IsSeparator() && !item->IsSubMenu()) item->Enable(IsCommandEnabled(vyid::FromMenuId(item->GetId())));
+  EnableMenuCommands(m_menu.get(), [this](int command) { return IsCommandEnabled(command); });
   return m_menu.get();
 }
 

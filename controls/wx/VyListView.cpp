@@ -9,6 +9,7 @@
 #include "controls/VyListCtrl.h"
 #include "controls/wx/VyListCtrl.h"
 #include "controls/wx/VyListPrint.h"
+#include "controls/wx/VyMenuEnable.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -215,8 +216,7 @@ void CVyListView::RunCommand(int command) {
 
 wxMenu* CVyListView::GetContextMenu() {
   if (!m_menu) return nullptr;
-  for (wxMenuItem* item : m_menu->GetMenuItems())
-    if (!item->IsSeparator() && !item->IsSubMenu()) item->Enable(IsCommandEnabled(vyid::FromMenuId(item->GetId())));
+  EnableMenuCommands(m_menu.get(), [this](int command) { return IsCommandEnabled(command); });
   return m_menu.get();
 }
 

@@ -4,6 +4,7 @@
 
 #include "common/wx/Clipboard.h"
 #include "controls/wx/VyCalcDlg.h"
+#include "controls/wx/VyMenuEnable.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
@@ -127,8 +128,7 @@ void CVyTreeCtrl::RunCommand(int command) {
 
 wxMenu* CVyTreeCtrl::GetContextMenu() {
   if (!m_menu) return nullptr;
-  for (wxMenuItem* item : m_menu->GetMenuItems())
-    if (!item->IsSeparator() && !item->IsSubMenu()) item->Enable(IsCommandEnabled(vyid::FromMenuId(item->GetId())));
+  EnableMenuCommands(m_menu.get(), [this](int command) { return IsCommandEnabled(command); });
   return m_menu.get();
 }
 
