@@ -96,4 +96,22 @@ TEST(ReportFileCorpus, ProgramSeedsReadAsFiles) {
   EXPECT_EQ(landscape.arRowBreak, std::vector<int>{0});
 }
 
+// Counts and lengths that the rest of the file cannot hold end the read as
+// a damaged file.
+TEST(ReportFileCorpus, DamagedSeedsAreRefusedAsDamaged) {
+  const std::string dir = TempDir();
+  for (const char* name : {"cut-25", "cut-300", "cut-699", "cells-beyond-file", "rect-count-huge", "variable-count-huge"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir + "/" + name + ".QVT";
+    const auto bytes = ReadBytes(std::string(VY_SOURCE_DIR) + "/fuzz/corpus/reportfile/" + name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    Messages().Push(vy::ui::Answer::Ok);
+    EXPECT_FALSE(CVybbData().ReadReportFile(path, false));
+    EXPECT_EQ(Messages().Texts().back(), "读取" + path + "时出现意外错误。");
+  }
+}
+
 }  // namespace
