@@ -65,6 +65,7 @@ class CVybbData {
   // differs (*rect then (w-1, h-1, 0, 0)) or when the area is empty (*rect
   // untouched).
   std::string DiffReportCells(const CVybbData& other, VyRect4* rect) const;
+
   int CellCount() const { return nRowNum * nColNum; }
   int NodeCount() const { return (nRowNum + 1) * (nColNum + 1); }
 
