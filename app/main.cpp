@@ -11,6 +11,7 @@
 #include "controls/wx/VyItemDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
+#include "report/sheet/SheetReader.h"
 #include "res/ShellIds.h"
 #include "shell/admin/wx/AdminCommands.h"
 #include "shell/formulas/wx/RelCheckDlg.h"
@@ -92,6 +93,7 @@ class VydlApp : public wxApp {
     theApp.m_pWindows = windows_.get();
     InstallSignInDialogs();
     InstallCommands(*windows_);
+    InstallReportSheetReader();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
