@@ -16,19 +16,18 @@ namespace {
 
 void TakeUp();
 
+struct OpenDialog {
+  wxDialog* dialog;
+  int longSteps;  // the long steps running when it was shown
+};
+
 // The modal dialogs open now, innermost last.
 class ModalWatch : public wxModalDialogHook {
  public:
-  std::vector<wxDialog*> open;
+  std::vector<OpenDialog> open;
 
  protected:
-  int Enter(wxDialog* dialog) override {
-    // Some dialogs (wx's message box) pass here twice on one showing.
-    if (std::find(open.begin(), open.end(), dialog) != open.end()) return wxID_NONE;
-    if (IsEndRequested()) return wxID_CANCEL;
-    open.push_back(dialog);
-    return wxID_NONE;
-  }
+  int Enter(wxDialog* dialog) override;
   void Exit(wxDialog* dialog) override;
 };
 
@@ -62,8 +61,18 @@ void Schedule() {
   });
 }
 
+int ModalWatch::Enter(wxDialog* dialog) {
+  // Some dialogs (wx's message box) pass here twice on one showing.
+  for (const OpenDialog& o : open)
+    if (o.dialog == dialog) return wxID_NONE;
+  if (IsEndRequested()) return wxID_CANCEL;
+  open.push_back({dialog, S().longSteps});
+  return wxID_NONE;
+}
+
 void ModalWatch::Exit(wxDialog* dialog) {
-  open.erase(std::remove(open.begin(), open.end(), dialog), open.end());
+  open.erase(std::remove_if(open.begin(), open.end(), [dialog](const OpenDialog& o) { return o.dialog == dialog; }),
+             open.end());
   if (IsEndRequested()) Schedule();
 }
 
@@ -96,7 +105,10 @@ void TakeUp() {
   State& s = S();
   if (!IsEndRequested() || !s.watch) return;
   if (!s.watch->open.empty()) {
-    wxDialog* inner = s.watch->open.back();
+    // A long step begun inside the dialog (by its button) runs to its end
+    // first, with the dialog still shown; the step's end schedules again.
+    if (s.watch->open.back().longSteps < s.longSteps) return;
+    wxDialog* inner = s.watch->open.back().dialog;
     // Its Exit schedules the next step.
     if (inner->IsModal())
       inner->EndModal(wxID_CANCEL);
@@ -170,7 +182,8 @@ bool IsLongStepRunning() { return S().longSteps > 0; }
 CVyLongStep::CVyLongStep() { ++S().longSteps; }
 
 CVyLongStep::~CVyLongStep() {
-  if (--S().longSteps == 0 && IsEndRequested()) Schedule();
+  --S().longSteps;
+  if (IsEndRequested()) Schedule();
 }
 
 }  // namespace vy

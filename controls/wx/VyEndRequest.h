@@ -6,7 +6,9 @@
 //   1. the innermost open modal dialog is ended as if cancelled, and each one
 //      further out once the code that showed the inner one has returned to it;
 //      from the request on, every dialog and message box that code shows is
-//      answered as if cancelled without being shown;
+//      answered as if cancelled without being shown. A dialog in which a long
+//      step (CVyLongStep) was begun stays until that step has ended; a dialog
+//      shown by the step itself (its question) is ended at once;
 //   2. once no modal dialog is open and no long step (CVyLongStep) lives, the
 //      finish runs: the program's entry closes its main window there, which
 //      ends the program through its normal exit.
@@ -40,8 +42,9 @@ void RequestProgramEnd();
 bool IsModalDialogOpen();
 bool IsLongStepRunning();
 
-// A step that must reach its end or a safe point before the program may end
-// (the finish waits for it; dialogs are still ended meanwhile).
+// A step that must reach its end or a safe point before the program may end:
+// the finish and the dialog it runs in wait for it; what it shows itself is
+// ended.
 class CVyLongStep {
  public:
   CVyLongStep();

@@ -103,16 +103,26 @@ TEST_F(EndRequest, EndsNestedDialogsInnermostFirstThenFinishesAfterTheLongStep) 
   EXPECT_EQ(finished_, 1);
 }
 
-TEST_F(EndRequest, TheBusyWindowIsALongStepAndARequestAtRestFinishesAtOnce) {
+TEST_F(EndRequest, TheDialogOfABusyStepWaitsForItButTheStepsQuestionIsEnded) {
   DisplayLock lock;
-  {
+  vy::ui::WxMessages boxes;
+  CVyDlg dlg(900, nullptr, 128, "backup");
+  bool keptDuringStep = false;
+  vy::ui::Answer asked = vy::ui::Answer::Yes;
+  // The dialog's button runs the step under the busy window.
+  Later button(50, [&] {
     CVyBusyWnd busy;
     EXPECT_TRUE(vy::IsLongStepRunning());
-    vy::RequestProgramEnd();
-    EXPECT_TRUE(vy::IsEndRequested());
-    PumpEvents(50);
+    Later request(100, [] { vy::RequestProgramEnd(); });
+    asked = boxes.Show(Question("continue?"));
+    // The step yields now and then, as the carry-over does.
+    PumpEvents(100);
+    keptDuringStep = dlg.IsModal() && dlg.IsShown();
     EXPECT_EQ(finished_, 0);
-  }
+  });
+  EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+  EXPECT_EQ(asked, vy::ui::Answer::No);
+  EXPECT_TRUE(keptDuringStep);
   EXPECT_FALSE(vy::IsLongStepRunning());
   PumpEvents(50);
   EXPECT_EQ(finished_, 1);
