@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/AppAccess.h"
 #include "app/TestHooks.h"
+#include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
 #include "platform/text/wx/WxText.h"

@@ -181,7 +181,7 @@ class ProgramEnd : public testing::Test {
 
   // Runs the program until the line, sends SIGTERM, and checks that it
   // ended through its normal exit.
-  void EndAt(const std::vector<std::string>& env, const std::string& line) {
+  void EndAt(const std::vector<std::string>& env, const std::string& line, bool yearFile = true) {
     Program p(env);
     ASSERT_TRUE(p.Started());
     ASSERT_TRUE(p.WaitForLine(line, 30)) << "never saw \"" << line << "\"\n" << p.Output() << p.Errors();
@@ -199,8 +199,9 @@ class ProgramEnd : public testing::Test {
     CVyConnectInfo info;
     std::string op;
     ASSERT_NO_THROW(ReadLastConnection(info, op, &local));
-    EXPECT_EQ(info.m_sDatabase, kYearFile);
     EXPECT_EQ(op, "101");
+    if (!yearFile) return;
+    EXPECT_EQ(info.m_sDatabase, kYearFile);
     // The year file opens and reads.
     EXPECT_EQ(Count("Select Count(*) From Opr Where Opno='101'"), 1);
   }
@@ -216,6 +217,10 @@ const std::string kSignIn = "815", kOperators = "810", kOperatorEdit = "811", kB
 const std::string kOk = "5100";  // wxID_OK
 
 }  // namespace
+
+TEST_F(ProgramEnd, SigtermAtTheSignInDialogOfAFreshDataFolder) {
+  EndAt({}, "vydl-test: dialog " + kSignIn, false);
+}
 
 TEST_F(ProgramEnd, SigtermAtTheSignInDialog) {
   PrepareYearFile();
