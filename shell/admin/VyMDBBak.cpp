@@ -8,6 +8,7 @@
 #include "common/StrUtil.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
+#include "controls/VyEndRequest.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
@@ -219,6 +220,8 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
     for (int i = 0; i < nd; ++i) ar.WriteDouble(rs.m_dValues[i]);
     for (int i = 0; i < ns; ++i) ar.WriteText(TrimPartialChar(rs.m_sValues[i]));
     if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+    // The program is ending: the file is given up (nothing but it was written).
+    if (vy::IsEndRequested()) return false;
   }
   // A row that could not be read (shown by the record set) or a count that
   // does not match would make the file unreadable.
