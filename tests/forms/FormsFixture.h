@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/VyDatabase.h"
+#include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,6 +36,7 @@ class FormsTest : public testing::Test {
     CreateYear(kYear);
     ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
     app_->m_session.SetSignIn(kYear, "101");
+    app_->m_session.m_nYear = 2026;
     SetRights({});
   }
   void TearDown() override {
