@@ -101,6 +101,10 @@ class CVyDocData {
 
   // "#c1:3" as "(#c1+#c2+#c3)".
   static std::string ExpandColumnRanges(const std::string& formula);
+  // A NUMBER cell after a fetch: read without ",", times 10^scale, rounded
+  // to maxDec decimals with trailing zeros cut; "0" for zero and for a text
+  // that is no number.
+  static std::string ScaleCellText(const std::string& cell, int scale, int maxDec);
   // The document title of an entry name: more than 30 bytes are cut to 28
   // on a character boundary, with "...".
   static std::string TitleOf(const std::string& name);

@@ -1,4 +1,5 @@
 // Computed columns and the scaling of number columns after a fetch.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -117,19 +118,66 @@ void CVyDocData::CalcFormulas() {
   for (int r = 0; r < GetRowCount(); ++r) CalcRowFormulas(&eval, positions, formulas, r);
 }
 
+namespace {
+
+// A cell that already is a plain decimal number ("-0012.50") with at most
+// maxDec decimals and 15 digits needs no conversion at scale 0: what the
+// number formatting would give is its text without leading and trailing
+// zeros. False for anything else.
+bool PlainNumberText(const std::string& cell, int maxDec, std::string& out) {
+  const size_t n = cell.size();
+  size_t i = 0;
+  const bool minus = n > 0 && cell[0] == '-';
+  if (minus) ++i;
+  const size_t intStart = i;
+  while (i < n && cell[i] >= '0' && cell[i] <= '9') ++i;
+  const size_t intEnd = i;
+  if (intEnd == intStart) return false;
+  size_t fracEnd = i;
+  if (i < n && cell[i] == '.') {
+    ++i;
+    while (i < n && cell[i] >= '0' && cell[i] <= '9') ++i;
+    fracEnd = i;
+    if (fracEnd - intEnd - 1 > size_t(std::max(maxDec, 0))) return false;
+  }
+  if (i != n || intEnd - intStart + (fracEnd > intEnd ? fracEnd - intEnd - 1 : 0) > 15) return false;
+  size_t lead = intStart;
+  while (lead + 1 < intEnd && cell[lead] == '0') ++lead;
+  size_t last = fracEnd;
+  if (fracEnd > intEnd) {
+    while (last > intEnd + 1 && cell[last - 1] == '0') --last;
+    if (last == intEnd + 1) last = intEnd;  // no decimals left: no point
+  }
+  const bool zero = lead + 1 == intEnd && cell[lead] == '0' && last == intEnd;
+  if (zero) {
+    out.assign(1, '0');
+    return true;
+  }
+  out.clear();
+  if (minus) out.push_back('-');
+  out.append(cell, lead, last - lead);
+  return true;
+}
+
+}  // namespace
+
+std::string CVyDocData::ScaleCellText(const std::string& cell, int scale, int maxDec) {
+  std::string out;
+  if (scale == 0 && PlainNumberText(cell, maxDec, out)) return out;
+  const double read = cell.find(',') == std::string::npos ? StrToDouble(cell) : StrToDouble(StrReplace(cell, ",", ""));
+  out = NumToStr(read * std::pow(10.0, scale), 0, 0, maxDec);
+  if (out.find(',') != std::string::npos) out = StrReplace(out, ",", "");
+  // The number text of zero is empty; a scaled cell always shows a number.
+  if (out.empty()) out.push_back('0');
+  return out;
+}
+
 int CVyDocData::ScaleNumberColumns() {
   for (int p = 0; p < m_nShowCount; ++p) {
     const size_t i = size_t(m_ShowIndex[size_t(p)]);
     if (!IsNumberType(m_ColType[i])) continue;
-    const double factor = std::pow(10.0, m_ColScale[i]);
-    for (std::vector<std::string>& cells : m_Rows) {
-      if (size_t(p) >= cells.size()) continue;
-      std::string& cell = cells[size_t(p)];
-      const double value = StrToDouble(StrReplace(cell, ",", "")) * factor;
-      cell = StrReplace(NumToStr(value, 0, 0, m_ColMaxDec[i]), ",", "");
-      // The number text of zero is empty; a scaled cell always shows a number.
-      if (cell.empty()) cell = "0";
-    }
+    for (std::vector<std::string>& cells : m_Rows)
+      if (size_t(p) < cells.size()) cells[size_t(p)] = ScaleCellText(cells[size_t(p)], m_ColScale[i], m_ColMaxDec[i]);
   }
   return m_nShowCount;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/StrUtil.h"
 #include "common/VyCsTab.h"
 #include "forms/FormulaText.h"
 #include "forms/VyDocData.h"
@@ -290,6 +291,25 @@ TEST_F(DocData, NumberColumnsAreScaledAndRounded) {
   EXPECT_EQ(doc.m_Rows[0][3], "12.34");
   EXPECT_EQ(doc.m_Rows[1][1], "0");
   EXPECT_EQ(doc.m_Rows[1][3], "15");
+}
+
+}  // namespace
+
+namespace {
+
+// The quick way for plain numbers gives what the number formatting gives.
+TEST(ScaleCell, PlainNumbersAsTheFormattingWritesThem) {
+  const char* cells[] = {"0",      "00",     "-0",     "0.00",   "-0.50",  "12",     "0012.50", "1234.5",
+                         "1234.56", "1234.567", "-7.10", "100",    "1.",     ".5",     "1,234",   "abc",
+                         "",        "99999999999999.99", "123456789012345678", "5.005"};
+  for (const char* c : cells)
+    for (int maxDec : {0, 2, 3}) {
+      const std::string cell = c;
+      std::string reference = NumToStr(StrToDouble(StrReplace(cell, ",", "")), 0, 0, maxDec);
+      reference = StrReplace(reference, ",", "");
+      if (reference.empty()) reference = "0";
+      EXPECT_EQ(CVyDocData::ScaleCellText(cell, 0, maxDec), reference) << c << " " << maxDec;
+    }
 }
 
 }  // namespace
