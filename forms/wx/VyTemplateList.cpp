@@ -51,6 +51,16 @@ bool CVyTemplateList::Create() {
   InsertColumns({250, 60, 40, 600}, {"文档模板", "模板号", "序号", "功能说明"});
   Bind(wxEVT_LIST_ITEM_CHECKED, &CVyTemplateList::HandleCheck, this);
   Bind(wxEVT_LIST_ITEM_UNCHECKED, &CVyTemplateList::HandleCheck, this);
+  // The view modes go through SetViewStyle, which minds the check boxes.
+  for (int c : {ID_VIEW_LARGEICON, ID_VIEW_SMALLICON, ID_VIEW_LIST, ID_VIEW_DETAILS})
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+      switch (vyid::FromMenuId(e.GetId())) {
+        case ID_VIEW_LARGEICON: SetViewStyle(0); break;
+        case ID_VIEW_DETAILS: SetViewStyle(1); break;
+        case ID_VIEW_SMALLICON: SetViewStyle(2); break;
+        default: SetViewStyle(3); break;
+      }
+    }, M(c));
   for (int c : kListOwnCommands) {
     Bind(wxEVT_MENU, &CVyTemplateList::HandleCommand, this, M(c));
     Bind(wxEVT_UPDATE_UI, &CVyTemplateList::HandleUpdate, this, M(c));
@@ -61,10 +71,13 @@ bool CVyTemplateList::Create() {
 void CVyTemplateList::SetViewStyle(int style) {
   static const long kStyles[4] = {wxLC_ICON, wxLC_REPORT, wxLC_SMALL_ICON, wxLC_LIST};
   const long s = kStyles[style & 3];
-  if (!HasFlag(s)) {
-    SetSingleStyle(s);
-    Refill();
-  }
+  if (HasFlag(s)) return;
+  // The check boxes of the rights exist in the details view only.
+  DeleteAllItems();
+  if (s != wxLC_REPORT && HasCheckBoxes()) EnableCheckBoxes(false);
+  SetSingleStyle(s);
+  if (s == wxLC_REPORT) EnableCheckBoxes(true);
+  Refill();
 }
 
 int CVyTemplateList::GetViewStyle() const {
@@ -83,7 +96,7 @@ void CVyTemplateList::Refill() {
   const std::vector<VyTemplateRow> rows = ListTemplateRows(m_nModuleIndex);
   for (size_t i = 0; i < rows.size(); ++i) {
     const long item = AppendItem(rows[i].texts, int(i));
-    SetItemCheck(item, rows[i].allowed);
+    if (InReportView()) SetItemCheck(item, rows[i].allowed);
   }
   m_bRefilling = 0;
 }

@@ -8,13 +8,17 @@
 
 #include <memory>
 
+#include "common/VyCsTab.h"
 #include "common/VyDatabase.h"
+#include "common/wx/Clipboard.h"
+#include "controls/VyListCtrl.h"
 #include "forms/wx/FormChildFrm.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "forms/wx/VyTemplateList.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/ControlIds.h"
 #include "shell/SignIn.h"
@@ -232,6 +236,39 @@ TEST_F(FormWindow, NewDocumentOfAFetchOnlyEntryOpensNothing) {
   list()->SendCommand(vyid::ToMenuId(ID_ITEM_ADD));
   Flush();
   EXPECT_FALSE(IsDocumentWindowOpen());
+}
+
+TEST_F(FormWindow, ViewModeIsKeptUnderTheModuleIndex) {
+  list()->SendCommand(vyid::ToMenuId(ID_VIEW_LIST));
+  EXPECT_EQ(list()->GetViewStyle(), 3);
+  EXPECT_EQ(list()->GetItemCount(), 2);
+  module_->SavePageState();
+  CVyCsTab tab(&app_->m_localDb);
+  EXPECT_EQ(vy::TrimRight(tab.GetValue(1201, 12)), "3");
+  list()->SetViewStyle(1);
+  EXPECT_TRUE(list()->GetItemCheck(0));
+  module_->LoadPageState();
+  EXPECT_EQ(list()->GetViewStyle(), 3);
+  list()->SetViewStyle(1);
+}
+
+TEST_F(FormWindow, PasteOpensOnlyAYearFileOfTheServer) {
+  ASSERT_TRUE(PutClipboardText(MakeListClipboardText(false, "master", {"183 0"}), 519, list()));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  list()->OnEditPaste();
+  ASSERT_EQ(vy::test::Messages().Texts().size(), 1u);
+  EXPECT_NE(vy::test::Messages().Texts()[0].find("master"), std::string::npos);
+  // From its own year file: a copy of the form under the next number.
+  CTestListDoc doc;
+  doc.m_nDocKind = 183;
+  doc.LoadDocument();
+  doc.BuildForm();
+  ASSERT_TRUE(PutClipboardText(MakeListClipboardText(false, "dld00012026", {"183 0", "183 1"}), 519, list()));
+  list()->OnEditPaste();
+  ASSERT_EQ(list()->GetItemCount(), 3);
+  EXPECT_EQ(list()->GetItemString(2, 0), "复件_用户明细表");
+  EXPECT_EQ(list()->GetItemString(2, 2), "2");
+  EXPECT_EQ(list()->GetFirstSelected(), 2);
 }
 
 }  // namespace
