@@ -89,9 +89,21 @@ CFormChildFrm::CFormChildFrm(wxMDIParentFrame* parent) : CVyChildFrm(parent, wxI
   }
   for (int id : {formid::ID_WINDOW_CASCADE, formid::ID_WINDOW_TILE_HORZ, formid::ID_WINDOW_ARRANGE})
     Bind(wxEVT_MENU, &CFormChildFrm::HandleWindowCommand, this, M(id));
+  // The application's exit closes the document as its own close box does.
+  if (parent) parent->Bind(wxEVT_CLOSE_WINDOW, &CFormChildFrm::HandleMainClose, this);
+}
+
+void CFormChildFrm::HandleMainClose(wxCloseEvent& e) {
+  if (!Close(!e.CanVeto()) && e.CanVeto()) {
+    e.Veto();
+    return;
+  }
+  e.Skip();
 }
 
 CFormChildFrm::~CFormChildFrm() {
+  if (wxMDIParentFrame* parent = GetMDIParent())
+    parent->Unbind(wxEVT_CLOSE_WINDOW, &CFormChildFrm::HandleMainClose, this);
   // Once this window is gone, the main frame may have no form window left.
   wxWindow* main = GetMDIParent();
   if (wxTheApp && main && !main->IsBeingDeleted())

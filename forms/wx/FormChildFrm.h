@@ -35,6 +35,7 @@ class CFormChildFrm : public CVyChildFrm, public wxDocChildFrameAnyBase {
 
  private:
   void HandleClose(wxCloseEvent& e);
+  void HandleMainClose(wxCloseEvent& e);
   void HandleActivate(wxActivateEvent& e);
   void HandleToggleBar(wxCommandEvent& e);
   void HandleUpdateToggleBar(wxUpdateUIEvent& e);

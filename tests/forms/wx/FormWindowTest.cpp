@@ -231,6 +231,19 @@ TEST_F(FormWindow, DoubleClickOpensTheFormWindowAndClosingBringsTheBoxBack) {
   EXPECT_EQ(list()->GetFirstSelected(), 0);
 }
 
+TEST_F(FormWindow, ExitClosesTheOpenDocuments) {
+  Select({0});
+  DoubleClick(0);
+  ASSERT_TRUE(IsDocumentWindowOpen());
+  frame()->Close();
+  Flush();
+  EXPECT_TRUE(GetVyDocManager()->GetDocumentsVector().empty());
+  CVyCsTab tab(&app_->m_localDb);
+  std::vector<CVyCsTab> rows;
+  tab.SelectGroup(1201, rows, &app_->m_localDb);
+  EXPECT_FALSE(rows.empty());  // the main frame stored its state as it closed
+}
+
 TEST_F(FormWindow, NewDocumentOfAFetchOnlyEntryOpensNothing) {
   Select({0});
   list()->SendCommand(vyid::ToMenuId(ID_ITEM_ADD));
