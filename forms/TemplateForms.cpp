@@ -263,7 +263,7 @@ bool CreateTempDatabase(const std::string& name) {
   CVyDatabase master;
   if (!OpenDatabase("master", master)) return false;
   int count = 0;
-  if (!master.ExecSQLCount("Create Database " + name, count)) {
+  if (!master.ExecSQLCount("Create Database " + name, count) || count <= 0) {
     vy::ui::Stop("建立临时数据库失败！");
     return false;
   }
