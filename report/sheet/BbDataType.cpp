@@ -260,8 +260,10 @@ void CBbDataType::CarryTables(int group, vy::sql::Connection* source, vy::sql::C
     if (!TableExists(source, table) || !TableExists(target, table)) return true;
     return CopyMissingRows(source, target, table, condition, keys);
   };
+  // CopyMissingRows writes the target through the source's connection, so
+  // the transaction that makes the group commit whole is the source's.
   if (group == 1) {
-    RunInTransaction(target, [&] {
+    RunInTransaction(source, [&] {
       return copy("FMT1", "", {"N1"}) && copy("FMT2", "", {"N1", "N2"}) && copy("FMT3", "", {"N1", "N2", "N3"}) &&
              copy("SheetTab", "", {"N1"});
     });
@@ -273,7 +275,7 @@ void CBbDataType::CarryTables(int group, vy::sql::Connection* source, vy::sql::C
     if (!rd.OpenSql("Select nNo From bbInfo")) return;
     for (; !rd.IsEOF(); rd.MoveNext()) reports.push_back(rd.m_nValues[0]);
   }
-  RunInTransaction(target, [&] {
+  RunInTransaction(source, [&] {
     if (!copy("bbInfo", "", {"nNo"}) || !copy("bbInfo1", "", {"nNo"}) || !copy("bbInfo2", "", {"nNo", "sFlg"}) ||
         !copy("bbInfo3", "", {"nNo", "sFlg", "nxy"}))
       return false;
@@ -373,6 +375,7 @@ void CBbDataType::ImportInterface(vy::sql::Connection* db, int year, const std::
     const std::string name = TrimPartialChar(rawName.substr(0, 60));
     const std::string file = comma == std::string::npos ? std::string() : vy::Trim(entry.substr(comma + 1));
     const int no = j + 1;
+    if (file.empty()) continue;
     // Only a file of the exchange folder itself is read.
     if (!IsBareFileName(file)) {
       vy::ui::Warn(vy::Format("报表数据文件名不正确，未导入：\n报表名=%s", entry.c_str()));
