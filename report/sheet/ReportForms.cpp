@@ -124,18 +124,10 @@ CVybbSetPsdForm::CVybbSetPsdForm(std::string title, std::string oldRead, std::st
     : m_sTitle(std::move(title)), m_sOldRead(std::move(oldRead)), m_sOldWrite(std::move(oldWrite)),
       m_sNewRead(m_sOldRead), m_sNewWrite(m_sOldWrite) {}
 
-std::string CVybbSetPsdForm::EditText(const std::string& value) const {
-  if (value.empty()) return value;
-  return IsReportPasswordHash(value) || value == m_sOldRead || value == m_sOldWrite ? kHiddenPassword : value;
-}
-
-std::string CVybbSetPsdForm::FromEdit(const std::string& text, const std::string& old) const {
-  return !old.empty() && text == kHiddenPassword ? old : text;
-}
-
-CVybbSetPsdForm::Outcome CVybbSetPsdForm::Confirm(const std::string& readEdit, const std::string& writeEdit,
+CVybbSetPsdForm::Outcome CVybbSetPsdForm::Confirm(const std::string& readEdit, bool readTouched,
+                                                  const std::string& writeEdit, bool writeTouched,
                                                   const ConfirmFn& confirm, int* focus) {
-  const std::string read = FromEdit(readEdit, m_sOldRead), write = FromEdit(writeEdit, m_sOldWrite);
+  const std::string read = readTouched ? readEdit : m_sOldRead, write = writeTouched ? writeEdit : m_sOldWrite;
   if (read == m_sOldRead && write == m_sOldWrite) return Outcome::Cancel;
   if ((!m_sOldRead.empty() || !m_sOldWrite.empty()) && read.empty() && write.empty()) {
     m_sNewRead.clear();

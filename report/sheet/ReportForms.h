@@ -59,25 +59,21 @@ bool CheckPasswordEntry(const std::string& stored, const std::string& typed);
 bool CheckPasswordConfirmation(const std::string& read, const std::string& write, const std::string& confirmRead,
                                const std::string& confirmWrite, int* focus);
 
-// Setting the passwords (836). A stored password is never put into an
-// edit: the edit shows kHiddenPassword instead, and an edit that still
-// holds it keeps the stored value.
+// Setting the passwords (836). A stored password (a hash) is never put
+// into an edit: the edits start empty, and an edit the operator has not
+// touched keeps the stored value.
 class CVybbSetPsdForm {
  public:
-  static constexpr const char* kHiddenPassword = "********";
   enum class Outcome { Cancel, Ok, StayOpen };
   // Runs dialog 837 on the two passwords to confirm (empty: nothing to
   // confirm); true when confirmed.
   using ConfirmFn = std::function<bool(const std::string& read, const std::string& write)>;
 
   CVybbSetPsdForm(std::string title, std::string oldRead, std::string oldWrite);
-  std::string EditText(const std::string& value) const;  // what an edit shows for a value
-  // Button 1055 with the two edits' texts.
-  Outcome Confirm(const std::string& readEdit, const std::string& writeEdit, const ConfirmFn& confirm, int* focus);
+  // Button 1055 with the two edits' texts and whether each was edited.
+  Outcome Confirm(const std::string& readEdit, bool readTouched, const std::string& writeEdit, bool writeTouched,
+                  const ConfirmFn& confirm, int* focus);
 
   std::string m_sTitle, m_sOldRead, m_sOldWrite;
   std::string m_sNewRead, m_sNewWrite;  // after Ok: what the sheet takes
-
- private:
-  std::string FromEdit(const std::string& text, const std::string& old) const;
 };

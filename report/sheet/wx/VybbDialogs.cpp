@@ -164,6 +164,8 @@ CVybbSetPsdDlg::CVybbSetPsdDlg(const std::string& title, const std::string& read
   m_confirm->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnConfirm(); });
   m_write->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { m_nLastFocus = 1, e.Skip(); });
   m_read->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { m_nLastFocus = 2, e.Skip(); });
+  m_write->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { m_bWriteTouched = true, e.Skip(); });
+  m_read->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) { m_bReadTouched = true, e.Skip(); });
   Bind(wxEVT_CHAR_HOOK, &CVybbSetPsdDlg::HandleEnter, this);
 }
 
@@ -171,9 +173,7 @@ void CVybbSetPsdDlg::OnInitDialog() {
   CVyDlg::OnInitDialog();
   PreparePasswordEdit(m_write);
   PreparePasswordEdit(m_read);
-  // A stored password (a hash) never reaches an edit.
-  m_write->ChangeValue(vy::ToWx(m_form.EditText(m_form.m_sOldWrite)));
-  m_read->ChangeValue(vy::ToWx(m_form.EditText(m_form.m_sOldRead)));
+  // A stored password (a hash) never reaches an edit: both start empty.
   m_write->SetFocus();
   CentreOnParent();
 }
@@ -200,14 +200,10 @@ void CVybbSetPsdDlg::OnConfirm() {
     return dlg.ShowModal() == wxID_OK;
   };
   const auto outcome =
-      m_form.Confirm(m_read->CurrentText(), m_write->CurrentText(), confirm, &focus);
+      m_form.Confirm(m_read->CurrentText(), m_bReadTouched, m_write->CurrentText(), m_bWriteTouched, confirm, &focus);
   if (outcome == CVybbSetPsdForm::Outcome::StayOpen) {
     if (focus) Focus(this, focus);
     return;
-  }
-  if (outcome == CVybbSetPsdForm::Outcome::Ok) {
-    m_write->ChangeValue(vy::ToWx(m_form.EditText(m_form.m_sNewWrite)));
-    m_read->ChangeValue(vy::ToWx(m_form.EditText(m_form.m_sNewRead)));
   }
   EndDialogWith(outcome == CVybbSetPsdForm::Outcome::Ok ? wxID_OK : wxID_CANCEL);
 }

@@ -69,6 +69,7 @@ class CVybbSetPsdDlg : public CVyDlg {
   CVyEdit* m_read;
   wxButton* m_confirm;
   int m_nLastFocus = 1;
+  bool m_bReadTouched = false, m_bWriteTouched = false;
 };
 
 class CVybbConfirmPsdDlg : public CVyDlg {
