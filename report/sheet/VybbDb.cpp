@@ -1,5 +1,6 @@
 // The report sheet in the report tables bbInfo to bbInfo7 of a year
 // database (and its variables in VYVAR).
+#include <algorithm>
 #include <cstdio>
 
 #include "common/SqlQuote.h"
@@ -47,6 +48,12 @@ std::string ToStandIn(const std::string& part) {
   for (char& c : s)
     if (c == '\'') c = kQuoteStandIn;
   return s;
+}
+
+// What rtrim() leaves of a padded text.
+void TrimBlanks(std::string* s) {
+  const size_t end = s->find_last_not_of(' ');
+  s->erase(end == std::string::npos ? 0 : end + 1);
 }
 
 void FromStandIn(std::string* s) {
@@ -197,9 +204,11 @@ void CVybbData::LoadFormats(const std::string& prefix, int nNo, vy::sql::Connect
   arNumFmt.assign(cells, VyIntPair(2, 2));
   sFmtText.clear();
   CVyDbRd rd(2, 0, 2, db);
-  if (!rd.OpenSql(vy::Format("Select nx,ny,rtrim(sFlg),rtrim(sValue) From %sbbInfo4 Where nNo=%d Order By nx,ny",
-                             prefix.c_str(), nNo)))
+  if (!rd.OpenSql(vy::Format("Select nx,ny,rtrim(sFlg),rtrim(sValue) From %sbbInfo4 Where nNo=%d", prefix.c_str(),
+                             nNo)))
     return;
+  // The format text's pieces, put in order by (nx, ny) afterwards.
+  std::vector<std::pair<std::pair<int, int>, std::string>> pieces;
   for (; !rd.IsEOF(); rd.MoveNext()) {
     const std::string& flag = rd.m_sValues[0];
     const std::string& value = rd.m_sValues[1];
@@ -207,13 +216,15 @@ void CVybbData::LoadFormats(const std::string& prefix, int nNo, vy::sql::Connect
     const char f = flag[0];
     const long long x = rd.m_nValues[0] - 1LL, y = rd.m_nValues[1] - 1LL;
     if (f == '7') {
+      std::string piece;
       for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] == ' ' && i + 1 < value.size() && value[i + 1] == kQuoteStandIn) {
           ++i;
           continue;
         }
-        sFmtText += value[i];
+        piece += value[i];
       }
+      pieces.push_back({{rd.m_nValues[0], rd.m_nValues[1]}, piece});
       continue;
     }
     int v[2];
@@ -236,29 +247,43 @@ void CVybbData::LoadFormats(const std::string& prefix, int nNo, vy::sql::Connect
       }
     }
   }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& p : pieces) sFmtText += p.second;
 }
 
 void CVybbData::LoadTexts(const std::string& prefix, int nNo, vy::sql::Connection* db) {
   const size_t cells = static_cast<size_t>(CellCount());
   arCellText.resize(cells);
-  for (int k = 0; k < 3; ++k) {
-    for (auto& t : arCellText) {
-      if (k == 0)
-        t.clear();
-      else
-        t += kPartSeparator;
-    }
-    CVyDbRd rd(2, 0, 1, db);
-    if (!rd.OpenSql(vy::Format("Select nx,ny,rtrim(sValue) From %sbbInfo5 Where nNo=%d And sFlg='%d'", prefix.c_str(),
-                               nNo, k)))
-      continue;
+  // One pass over the rows; each cell ends as text 0x01 fetch 0x01 audit,
+  // every part in the order the server returns its rows.
+  std::vector<std::string> parts[3];
+  parts[1].resize(cells);
+  parts[2].resize(cells);
+  for (auto& t : arCellText) t.clear();
+  CVyDbRd rd(2, 0, 2, db);
+  // The blanks that pad the columns are trimmed here rather than by the
+  // server: the same texts, at a fraction of the cost for a large sheet.
+  if (rd.OpenSql(vy::Format("Select nx,ny,sFlg,sValue From %sbbInfo5 Where nNo=%d", prefix.c_str(), nNo))) {
     for (; !rd.IsEOF(); rd.MoveNext()) {
+      const std::string& flag = rd.m_sValues[0];
+      if (flag.empty() || flag[0] < '0' || flag[0] > '2' || flag.find_first_not_of(' ', 1) != std::string::npos) continue;
       const long long index = rd.m_nValues[0] - 1LL + (rd.m_nValues[1] - 1LL) * nColNum;
       if (index < 0 || index >= static_cast<long long>(cells)) continue;
-      std::string v = rd.m_sValues[0];
+      std::string& v = rd.m_sValues[1];
+      TrimBlanks(&v);
       FromStandIn(&v);
-      arCellText[static_cast<size_t>(index)] += v;
+      const int k = flag[0] - '0';
+      (k == 0 ? arCellText : parts[k])[static_cast<size_t>(index)] += v;
     }
+  }
+  for (size_t i = 0; i < cells; ++i) {
+    std::string& t = arCellText[i];
+    t.reserve(t.size() + parts[1][i].size() + parts[2][i].size() + 2);
+    t += kPartSeparator;
+    t += parts[1][i];
+    t += kPartSeparator;
+    t += parts[2][i];
   }
 }
 
