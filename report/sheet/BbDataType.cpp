@@ -14,6 +14,7 @@
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "report/sheet/BbInfoRec.h"
+#include "report/sheet/OwnTransaction.h"
 #include "report/sheet/ReportPassword.h"
 #include "report/sheet/VybbData.h"
 #include "shell/VyApp.h"
@@ -78,13 +79,8 @@ const char* const kUpgradeSteps[] = {
 };
 
 bool RunInTransaction(vy::sql::Connection* db, const std::function<bool()>& steps) {
-  const bool own = !db->InTransaction();
-  if (own && !db->BeginTrans()) return false;
-  const bool ok = steps();
-  if (!own) return ok;
-  if (ok) return db->CommitTrans();
-  db->Rollback();
-  return false;
+  CVyOwnTransaction tx(db);
+  return tx.ok() && tx.Finish(steps());
 }
 
 int ClockYear() {

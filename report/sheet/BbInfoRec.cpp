@@ -5,6 +5,7 @@
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
+#include "report/sheet/OwnTransaction.h"
 #include "report/sheet/VybbData.h"
 
 namespace {
@@ -14,32 +15,7 @@ constexpr const char* kCopyPrefix = "复件_";
 
 bool Exec(vy::sql::Connection* db, const std::string& sql) { return ExecSqlOn(db, sql); }
 
-// A transaction of its own unless the caller holds one.
-class Tx {
- public:
-  explicit Tx(vy::sql::Connection* db) : db_(db), own_(db && !db->InTransaction()) {
-    began_ = db_ && (!own_ || db_->BeginTrans());
-  }
-  ~Tx() {
-    if (own_ && began_ && !done_) db_->Rollback();
-  }
-  bool ok() const { return began_; }
-  bool Finish(bool ok) {
-    done_ = true;
-    if (!own_) return ok;
-    if (ok) return db_->CommitTrans();
-    db_->Rollback();
-    return false;
-  }
-
- private:
-  vy::sql::Connection* db_;
-  bool own_;
-  bool began_ = false;
-  bool done_ = false;
-};
-
-bool Refuse(Tx& tx, const char* message) {
+bool Refuse(CVyOwnTransaction& tx, const char* message) {
   tx.Finish(false);
   vy::ui::Info(message);
   return false;
@@ -77,7 +53,7 @@ bool CBbInfoRec::Modify(const CBbInfoRec& old, vy::sql::Connection* db) {
   if (*this == old) return true;
   const std::string name = SqlQuote(sNa), rpt = SqlQuote(srptNo);
   if (sSubNo.empty() && old.sSubNo.empty()) {
-    Tx tx(db);
+    CVyOwnTransaction tx(db);
     if (!tx.ok()) return false;
     if (!Exec(db, vy::Format("Update bbInfo Set nNo=%d,sNa='%s' Where nNo=%d", nNo, name.c_str(), old.nNo)))
       return tx.Finish(false);
@@ -95,7 +71,7 @@ bool CBbInfoRec::Modify(const CBbInfoRec& old, vy::sql::Connection* db) {
   }
   if (sSubNo.empty() || old.sSubNo.empty() || nNo != old.nNo) return false;
   const std::string sub = SqlQuote(sSubNo), oldSub = SqlQuote(old.sSubNo);
-  Tx tx(db);
+  CVyOwnTransaction tx(db);
   if (!tx.ok()) return false;
   // A sub table cannot move below itself: it would leave its new number
   // without a parent.
@@ -124,7 +100,7 @@ bool CBbInfoRec::Modify(const CBbInfoRec& old, vy::sql::Connection* db) {
 }
 
 bool CBbInfoRec::Delete(int no, const std::string& subNo, vy::sql::Connection* db) {
-  Tx tx(db);
+  CVyOwnTransaction tx(db);
   if (!tx.ok()) return false;
   bool ok = true;
   if (!subNo.empty()) {
@@ -149,7 +125,7 @@ bool CBbInfoRec::CopyReport(int no, int* newNo, vy::sql::Connection* destination
     if (!rd.OpenSql(vy::Format("Select rtrim(sSubNo) From bbInfo7 Where nNo=%d And sSubNo<>''", no))) return false;
     for (; !rd.IsEOF(); rd.MoveNext()) subs.push_back(rd.m_sValues[0]);
   }
-  Tx tx(destination);
+  CVyOwnTransaction tx(destination);
   if (!tx.ok()) return false;
   int target = no;
   CBbInfoRec existing;
@@ -177,7 +153,7 @@ bool CBbInfoRec::PasteSubTables(int srcNo, const std::string& srcSub, int dstNo,
       srcSub.empty() ? vy::Format("Where nNo=%d And sSubNo<>''", srcNo)
                      : vy::Format("Where nNo=%d And sSubNo Like '%s\\%%'", srcNo, SqlQuote(srcSub).c_str());
   reader.LoadList(where, list, source);
-  Tx tx(destination);
+  CVyOwnTransaction tx(destination);
   if (!tx.ok()) return false;
   bool ok = true;
   for (size_t i = 0; ok && i < list.size(); ++i) {

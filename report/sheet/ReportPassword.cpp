@@ -9,6 +9,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"
+#include "report/sheet/OwnTransaction.h"
 
 std::string StoredReportPassword(const std::string& password) {
   if (password.empty() || IsReportPasswordHash(password)) return password;
@@ -83,11 +84,6 @@ bool HashClearValues(vy::sql::Connection* db) {
 bool UpgradeReportPasswords(vy::sql::Connection* db) {
   if (!db || !TableExists(db, "bbInfo")) return false;
   const bool narrow = ColumnWidth(db, "sWritePsd") < kReportPsdWidth || ColumnWidth(db, "sReadPsd") < kReportPsdWidth;
-  const bool own = !db->InTransaction();
-  if (own && !db->BeginTrans()) return false;
-  const bool ok = (!narrow || Widen(db)) && HashClearValues(db);
-  if (!own) return ok;
-  if (ok) return db->CommitTrans();
-  db->Rollback();
-  return false;
+  CVyOwnTransaction tx(db);
+  return tx.ok() && tx.Finish((!narrow || Widen(db)) && HashClearValues(db));
 }

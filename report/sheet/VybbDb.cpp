@@ -7,6 +7,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"
+#include "report/sheet/OwnTransaction.h"
 #include "report/sheet/ReportPassword.h"
 #include "report/sheet/VybbData.h"
 
@@ -16,32 +17,6 @@ constexpr int kReportOwner = 3;  // the report module's variables in VYVAR
 constexpr char kQuoteStandIn = '\x0F';
 
 bool Exec(vy::sql::Connection* db, const std::string& sql) { return ExecSqlOn(db, sql); }
-
-// A transaction of its own unless the caller already holds one; Finish
-// commits on success and rolls back on failure (only its own).
-class SaveScope {
- public:
-  explicit SaveScope(vy::sql::Connection* db) : db_(db), own_(db && !db->InTransaction()) {
-    if (own_ && !db_->BeginTrans()) began_ = false;
-  }
-  ~SaveScope() {
-    if (own_ && began_ && !done_) db_->Rollback();
-  }
-  bool ok() const { return db_ && began_; }
-  bool Finish(bool ok) {
-    done_ = true;
-    if (!own_) return ok;
-    if (ok) return db_->CommitTrans();
-    db_->Rollback();
-    return false;
-  }
-
- private:
-  vy::sql::Connection* db_;
-  bool own_;
-  bool began_ = true;
-  bool done_ = false;
-};
 
 std::string ToStandIn(const std::string& part) {
   std::string s = part;
@@ -398,7 +373,7 @@ bool CVybbData::SaveTexts(const std::string& prefix, int nNo, vy::sql::Connectio
 
 bool CVybbData::SaveSubTableToDb(const std::string& prefix, int nNo, const std::string& subNoIn, bool plain,
                                  vy::sql::Connection* db) const {
-  SaveScope scope(db);
+  CVyOwnTransaction scope(db);
   if (!scope.ok()) return false;
   std::string subNo = subNoIn;
   for (char& ch : subNo)
@@ -433,7 +408,7 @@ bool CVybbData::SaveSubTableNames(const std::string& prefix, int nNo, const std:
 
 bool CVybbData::SaveReportToDb(const std::string& prefix, int nNo, const std::string& subNo, bool plain,
                                vy::sql::Connection* db) const {
-  SaveScope scope(db);
+  CVyOwnTransaction scope(db);
   if (!scope.ok()) return false;
   bool ok = SaveInfo(prefix, nNo, db, subNo) && SavePage(prefix, nNo, db) && SaveBreaks(prefix, nNo, db) &&
             SaveSizes(prefix, nNo, db) && SaveFormats(prefix, nNo, db) && SaveTexts(prefix, nNo, db);
@@ -449,7 +424,7 @@ bool CVybbData::SaveReportToDb(const std::string& prefix, int nNo, const std::st
 
 bool CVybbData::SaveReportChanges(const CVybbData& earlier, bool compare, const std::string& prefix, int nNo,
                                   const std::string& subNo, vy::sql::Connection* db) const {
-  SaveScope scope(db);
+  CVyOwnTransaction scope(db);
   if (!scope.ok()) return false;
   bool ok = true;
   if (!(compare && IsInfoEqual(earlier))) ok = SaveInfo(prefix, nNo, db, subNo);
