@@ -13,7 +13,9 @@
 #include "controls/wx/VyItemDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
+#include "report/sheet/BbDataType.h"
 #include "report/sheet/SheetReader.h"
+#include "report/sheet/wx/VybbDialogs.h"
 #include "res/ShellIds.h"
 #include "shell/admin/wx/AdminCommands.h"
 #include "shell/formulas/wx/RelCheckDlg.h"
@@ -28,8 +30,17 @@ namespace {
 
 const char* const kProductTitle = "岱湖帆用电营业管理软件";
 
+// The application: the business modules' stand-ins, then the report module.
+class CVydlApp : public CStandInVydlApp {
+ public:
+  void RegisterModules() override {
+    RegisterStandInFormModules();
+    (new CBbDataType)->Register();
+  }
+};
+
 // The application object, of the concrete application's class.
-CStandInVydlApp theApp;
+CVydlApp theApp;
 
 // A request to end (log-out, kill, Ctrl+C in a terminal) ends the open
 // dialogs and then closes the main window as the user would, so the program
@@ -100,6 +111,7 @@ class VydlApp : public wxApp {
     InstallSignInDialogs();
     InstallCommands(*windows_);
     InstallReportSheetReader();
+    InstallReportModuleWindows();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

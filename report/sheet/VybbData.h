@@ -101,6 +101,47 @@ class CVybbData {
   bool LoadByName(const std::string& reference, vy::sql::Connection* db);
   // The bbInfo row; false (sheet unchanged) when there is none.
   bool LoadInfo(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  // (VybbDb.cpp) The whole report, or its header alone; with a sub table
+  // its values (the fourth part of each text; the bare values when
+  // headerOnly). False, nothing read, when the report has no bbInfo row.
+  bool LoadReportFromDb(const std::string& prefix, int nNo, const std::string& subNo, bool headerOnly,
+                        vy::sql::Connection* db);
+  // The savers run in one transaction (unless the caller holds one) and
+  // give false, rolled back, at the first refused statement (shown).
+  // Passwords reach bbInfo only as hashes.
+  bool SaveReportToDb(const std::string& prefix, int nNo, const std::string& subNo, bool plain,
+                      vy::sql::Connection* db) const;
+  // As SaveReportToDb; with compare only the parts that differ from
+  // earlier (the sub table's values always).
+  bool SaveReportChanges(const CVybbData& earlier, bool compare, const std::string& prefix, int nNo,
+                         const std::string& subNo, vy::sql::Connection* db) const;
+  bool SaveSubTableToDb(const std::string& prefix, int nNo, const std::string& subNo, bool plain,
+                        vy::sql::Connection* db) const;
+  bool SaveSubTableNames(const std::string& prefix, int nNo, const std::string& subNo,
+                         vy::sql::Connection* db) const;
+  // Part loaders (each reads its own table) and savers (each replaces the
+  // report's rows of its table). A header save while a sub table is loaded
+  // (subNo not empty) keeps the mother's stored reporting number.
+  void LoadPage(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  void LoadBreaks(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  void LoadSizes(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  void LoadFormats(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  void LoadTexts(const std::string& prefix, int nNo, vy::sql::Connection* db);
+  bool SaveInfo(const std::string& prefix, int nNo, vy::sql::Connection* db,
+                const std::string& loadedSubNo = std::string()) const;
+  bool SavePage(const std::string& prefix, int nNo, vy::sql::Connection* db) const;
+  bool SaveBreaks(const std::string& prefix, int nNo, vy::sql::Connection* db) const;
+  bool SaveSizes(const std::string& prefix, int nNo, vy::sql::Connection* db) const;
+  bool SaveFormats(const std::string& prefix, int nNo, vy::sql::Connection* db) const;
+  bool SaveTexts(const std::string& prefix, int nNo, vy::sql::Connection* db) const;
+  // Part comparisons: true when the part equals earlier's.
+  bool IsInfoEqual(const CVybbData& earlier) const;
+  bool IsPageEqual(const CVybbData& earlier) const;
+  bool IsBreaksEqual(const CVybbData& earlier) const;
+  bool IsSizesEqual(const CVybbData& earlier) const;
+  bool IsFormatsEqual(const CVybbData& earlier) const;
+  bool IsTextsEqual(const CVybbData& earlier) const;
+  bool IsVarsEqual(const CVybbData& earlier) const;
   void LoadSubTableFromDb(const std::string& prefix, int nNo, const std::string& subNo, bool plain,
                           vy::sql::Connection* db);
   void LoadSubTableNames(const std::string& prefix, int nNo, const std::string& subNo, vy::sql::Connection* db);

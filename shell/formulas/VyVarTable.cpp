@@ -60,12 +60,12 @@ void CVyVarTable::Load(const std::string& prefix, vy::sql::Connection* db) {
   }
 }
 
-void CVyVarTable::Save(const std::string& prefix, vy::sql::Connection* db) const {
-  if (!db) return;
+bool CVyVarTable::Save(const std::string& prefix, vy::sql::Connection* db) const {
+  if (!db) return false;
   // The delete and the inserts stand or fall together: a refused row must
   // not leave the owner without its variables.
   const bool own = !db->InTransaction();
-  if (own && !db->BeginTrans()) return;
+  if (own && !db->BeginTrans()) return false;
   bool ok = ExecSqlOn(db, vy::Format("DELETE FROM %sVYVAR Where nSoft=%d And nNo=%d", prefix.c_str(), m_nSoft, m_nNo));
   for (size_t i = 0; ok && i < m_items.size(); ++i) {
     const auto& v = m_items[i];
@@ -73,9 +73,8 @@ void CVyVarTable::Save(const std::string& prefix, vy::sql::Connection* db) const
                                   prefix.c_str(), m_nSoft, m_nNo, SqlQuote(v.m_strVar).c_str(),
                                   SqlQuote(v.m_strExp).c_str(), SqlQuote(v.m_strNote).c_str(), v.m_nType));
   }
-  if (!own) return;
-  if (ok)
-    db->CommitTrans();
-  else
-    db->Rollback();
+  if (!own) return ok;
+  if (ok) return db->CommitTrans();
+  db->Rollback();
+  return false;
 }

@@ -66,8 +66,9 @@ class CVyVarTable {
   // Appends the stored rows of (owner, number), ordered by name. prefix is
   // "" for db's own database or a prefix made by MakeDbPrefix.
   void Load(const std::string& prefix, vy::sql::Connection* db);
-  // Replaces the stored rows of (owner, number) by the items.
-  void Save(const std::string& prefix, vy::sql::Connection* db) const;
+  // Replaces the stored rows of (owner, number) by the items; false, rows
+  // as they were, when a statement was refused (shown).
+  bool Save(const std::string& prefix, vy::sql::Connection* db) const;
 
   int m_nSoft = 0;
   int m_nNo = 0;

@@ -44,9 +44,13 @@ void CStandInVydlApp::SetProductInfo() {
   m_sProductCode = "DL";
 }
 
-void CStandInVydlApp::RegisterModules() {
+void RegisterStandInFormModules() {
   (new CStandInFormModule(9, shellid::IDR_MODULE_CUSTOMERS, "业扩"))->Register();
   (new CStandInFormModule(10, shellid::IDR_MODULE_CHARGES, "电量电费"))->Register();
   (new CStandInFormModule(11, shellid::IDR_MODULE_COLLECTION, "电费收取"))->Register();
+}
+
+void CStandInVydlApp::RegisterModules() {
+  RegisterStandInFormModules();
   (new CStandInReportModule)->Register();
 }

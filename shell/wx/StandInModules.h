@@ -27,6 +27,10 @@ class CStandInReportModule : public CVyDataType {
   bool CreatePage(wxWindow* box) override;
 };
 
+// The three form modules' stand-ins, in their order (a program with the
+// report module registers it after them).
+void RegisterStandInFormModules();
+
 // The concrete application's stand-in.
 class CStandInVydlApp : public CVyApp {
  public:
