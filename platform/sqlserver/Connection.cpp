@@ -109,12 +109,25 @@ Connection::~Connection() { Close(); }
 bool Connection::OpenEx(const std::string& connect, unsigned) {
   Close();
   ConnectParts p = ParseConnect(connect);
+  std::string db = p.database.empty() ? std::string("master") : p.database;
+  OpenDatabase(p, db, false);
+  return true;
+}
+
+void Connection::OpenReplacement(const std::string& connect, const DatabaseReplacement& replacement) {
+  Close();
+  OpenDatabase(ParseConnect(connect), replacement.temporaryName(), true);
+}
+
+void Connection::OpenDatabase(const ConnectParts& parts, const std::string& db, bool temporary) {
+  ConnectParts p = parts;
   if (p.dsn.empty()) throw SqlError("Data source name not found and no default driver specified.", 0);
   ServerInfo server;
   if (!FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
-  std::string db = p.database.empty() ? std::string("master") : p.database;
-  if (!EqualsNoCase(db, "master") && !IsPlainIdentifier(db))
+  // A temporary database is reached only through its replacement.
+  const bool allowed = temporary ? IsTemporaryDatabaseName(db) : EqualsNoCase(db, "master") || IsPlainIdentifier(db);
+  if (!allowed)
     throw SqlError("Cannot open database \"" + GbkLeft(db, 128) + "\" requested by the login. The login failed.",
                    4060);
   engine_ = OpenEngine(server, db, jet_ ? Dialect::Jet : Dialect::TSql);
@@ -122,7 +135,14 @@ bool Connection::OpenEx(const std::string& connect, unsigned) {
   p.database = engine_->DatabaseName();
   dsn_ = server.dsn;
   connect_ = FormatConnect(p);
-  return true;
+}
+
+std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase() {
+  if (!engine_) throw SqlError("The connection is not open.", 0);
+  ServerInfo server;
+  if (!FindDataSource(dsn_, &server))
+    throw SqlError("Data source name not found and no default driver specified.", 0);
+  return ServerFolder::For(server.folder).BeginReplace(engine_->DatabaseName());
 }
 
 bool Connection::Open(const std::string& dsn, const std::string& connect) {
@@ -182,6 +202,26 @@ bool Connection::Rollback() {
 }
 
 bool Connection::InTransaction() const { return engine_ && engine_->InTransaction(); }
+
+// --- BulkInsert ------------------------------------------------------------
+
+BulkInsert::BulkInsert(Connection& db, const std::string& table, const std::vector<std::string>& columns) {
+  if (!db.engine()) throw SqlError("The connection is not open.", 0);
+  insert_ = db.engine()->PrepareInsert(table, columns);
+}
+BulkInsert::~BulkInsert() = default;
+void BulkInsert::SetNull(int col) { insert_->SetNull(col); }
+void BulkInsert::SetInt(int col, long long v) { insert_->SetInt(col, v); }
+void BulkInsert::SetDouble(int col, double v) { insert_->SetDouble(col, v); }
+void BulkInsert::SetText(int col, std::string_view v) { insert_->SetText(col, v); }
+void BulkInsert::Insert() { insert_->Insert(); }
+
+long long EngineCursor::IntAt(int col) const { return Get(col).i; }
+double EngineCursor::DoubleAt(int col) const { return Get(col).d; }
+std::string_view EngineCursor::TextAt(int col) const {
+  text_ = Get(col).s;
+  return text_;
+}
 
 // --- RecordSet -------------------------------------------------------------
 

@@ -121,7 +121,7 @@ double VyBakReader::ReadDouble() {
   return d;
 }
 
-std::string VyBakReader::ReadText() {
+uint64_t VyBakReader::ReadTextLength() {
   Need(1);
   uint64_t n = static_cast<unsigned char>(buf_[at_]);
   at_ += 1;
@@ -138,11 +138,23 @@ std::string VyBakReader::ReadText() {
   // A length past the end of the file is a damaged file, not a reason to
   // allocate.
   if (pos_ + n > size_) throw VyBakFormatError{};
+  return n;
+}
+
+std::string VyBakReader::ReadText() {
+  const uint64_t n = ReadTextLength();
   Need(static_cast<size_t>(n));
   std::string s(buf_.data() + at_, static_cast<size_t>(n));
   at_ += static_cast<size_t>(n);
   pos_ += n;
   return s;
+}
+
+void VyBakReader::SkipText() {
+  const uint64_t n = ReadTextLength();
+  Need(static_cast<size_t>(n));
+  at_ += static_cast<size_t>(n);
+  pos_ += n;
 }
 
 bool VyBakReader::AtEnd() {

@@ -42,6 +42,8 @@ class VyBakReader {
   VyBakReader& operator=(const VyBakReader&) = delete;
 
   std::string ReadText();
+  // Reads past a text, checking it as ReadText does.
+  void SkipText();
   int32_t ReadInt();
   double ReadDouble();
   // Up to size raw bytes; the number read.
@@ -53,6 +55,7 @@ class VyBakReader {
 
  private:
   void Need(size_t n);
+  uint64_t ReadTextLength();
   bool Fill();
   FILE* file_;
   uint64_t size_ = 0;  // of the whole file, to refuse lengths past its end

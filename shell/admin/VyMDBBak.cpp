@@ -3,12 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/paths/Paths.h"
+#include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -233,7 +235,6 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
 // --- Reading -----------------------------------------------------------------
 
 bool CVyMDBBak::Restore(const std::string& path, int mode) {
-  m_bDatabaseReplaced = false;
   FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
   if (!f) {
     vy::ui::Warn("打开文档失败。");
@@ -289,8 +290,26 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
                          vy::ui::Icon::Question) != vy::ui::Answer::Yes)
     return false;
 
-  if (!ReplaceDatabase()) return false;
+  // The tables are filled into a new database that takes the year file's
+  // place only once every row is in: a failure leaves the year file as it was.
+  auto fill = [&]() {
+    try {
+      return FillFrom(path, count);
+    } catch (const VyBakFormatError&) {
+      if (m_pDb->InTransaction()) m_pDb->Rollback();
+      ReportFormatError();
+      return false;
+    }
+  };
+  return ReplaceYearDatabase(m_pDb, fill);
+}
 
+bool CVyMDBBak::FillFrom(const std::string& path, int count) {
+  if (m_createTables) {
+    m_createTables(m_pDb);
+  } else if (CVyApp* app = GetApp()) {
+    app->CreateSystemTables(m_pDb);
+  }
   // Second pass: the same file from its start, now inserting.
   FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
   if (!f) {
@@ -305,30 +324,18 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
   again.ReadInt();
   ReadHeaderTail(again);
   if (again.ReadInt() != count) throw VyBakFormatError{};
-  // One transaction for all rows: a statement per row would otherwise wait
-  // for the disk each time.
-  const bool ownTransaction = !m_pDb->InTransaction() && m_pDb->BeginTrans();
-  const bool ok = ReadTables(count, again, true);
-  if (ownTransaction) {
-    if (ok) {
-      if (!m_pDb->CommitTrans()) {
-        vy::ui::Stop("数据恢复时提交数据失败！");
-        return false;
-      }
-    } else {
-      m_pDb->Rollback();
-    }
+  // One transaction for all rows: the new database is written once.
+  if (!m_pDb->BeginTrans()) {
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
   }
-  if (ok) m_bDatabaseReplaced = false;
-  return ok;
-}
-
-bool CVyMDBBak::ReplaceDatabase() {
-  if (!ReplaceYearDatabase(m_pDb, m_bDatabaseReplaced)) return false;
-  if (m_createTables) {
-    m_createTables(m_pDb);
-  } else if (CVyApp* app = GetApp()) {
-    app->CreateSystemTables(m_pDb);
+  if (!ReadTables(count, again, true)) {
+    m_pDb->Rollback();
+    return false;
+  }
+  if (!m_pDb->CommitTrans()) {
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
   }
   return true;
 }
@@ -352,51 +359,66 @@ bool CVyMDBBak::ReadTable(VyBakReader& ar, bool insert) {
       !SplitHeading(heading, table, columns) || static_cast<int>(columns.size()) != columnCount)
     throw VyBakFormatError{};
 
-  std::string head;
-  if (insert) {
-    head = "Insert Into ";
-    AppendQuotedName(head, table);
-    head += '(';
+  // The statement a row stands for: what the operator is shown when the
+  // row is refused.
+  std::vector<int32_t> ints(static_cast<size_t>(ni));
+  std::vector<double> numbers(static_cast<size_t>(nd));
+  std::vector<std::string> texts(static_cast<size_t>(ns));
+  auto rowSql = [&]() {
+    std::string sql = "Insert Into ";
+    AppendQuotedName(sql, table);
+    sql += '(';
     for (size_t c = 0; c < columns.size(); ++c) {
-      if (c) head += ',';
-      AppendQuotedName(head, columns[c]);
+      if (c) sql += ',';
+      AppendQuotedName(sql, columns[c]);
     }
-    head += ") Values(";
-  }
-  std::string sql;
-  char num[64];
-  for (int r = 0; r < rows; ++r) {
-    if (insert) sql = head;
+    sql += ") Values(";
+    char num[64];
     bool first = true;
     auto sep = [&] {
       if (!first) sql += ',';
       first = false;
     };
-    for (int i = 0; i < ni; ++i) {
-      int32_t v = ar.ReadInt();
-      if (!insert) continue;
+    for (int32_t v : ints) {
       sep();
       snprintf(num, sizeof num, "%d", v == kVyNullInt ? 0 : v);
       sql += num;
     }
-    for (int i = 0; i < nd; ++i) {
-      double v = ar.ReadDouble();
-      // No numeric column holds such a value: the file was altered.
-      if (!std::isfinite(v)) throw VyBakFormatError{};
-      if (!insert) continue;
+    for (double v : numbers) {
       sep();
       snprintf(num, sizeof num, "%lf", std::fabs(v) > 1e18 ? 0.0 : v);
       sql += num;
     }
-    for (int i = 0; i < ns; ++i) {
-      std::string v = ar.ReadText();
-      if (!insert) continue;
+    for (const std::string& v : texts) {
       sep();
       sql += SqlLiteral(TrimPartialChar(v));
     }
-    if (!insert) continue;
-    sql += ')';
-    if (!m_pDb->ExecSQL(sql)) {
+    return sql + ')';
+  };
+  std::unique_ptr<vy::sql::BulkInsert> bulk;
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < ni; ++i) ints[i] = ar.ReadInt();
+    for (int i = 0; i < nd; ++i) {
+      numbers[i] = ar.ReadDouble();
+      // No numeric column holds such a value: the file was altered.
+      if (!std::isfinite(numbers[i])) throw VyBakFormatError{};
+    }
+    if (!insert) {
+      for (int i = 0; i < ns; ++i) ar.SkipText();
+      continue;
+    }
+    for (int i = 0; i < ns; ++i) texts[i] = ar.ReadText();
+    try {
+      if (!bulk) bulk = std::make_unique<vy::sql::BulkInsert>(*m_pDb, table, columns);
+      int col = 0;
+      // The null markers of the file are written as 0, as before.
+      for (int32_t v : ints) bulk->SetInt(col++, v == kVyNullInt ? 0 : v);
+      for (double v : numbers) bulk->SetDouble(col++, std::fabs(v) > 1e18 ? 0.0 : v);
+      for (const std::string& v : texts) bulk->SetText(col++, TrimPartialCharView(v));
+      bulk->Insert();
+    } catch (const vy::sql::SqlError&) {
+      const std::string sql = rowSql();
+      ShowSqlError(sql);
       vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
       return false;
     }

@@ -34,8 +34,9 @@ class CVyMDBBak {
   // application's product number and the signed-in data year. 2: as 1, then
   // the database is replaced by the file's tables (after a question when the
   // table counts differ). 3: as 2 without the product, year and count
-  // checks. Modes 2 and 3 read the whole file before anything is dropped: a
-  // file that is not sound leaves the database as it was.
+  // checks. Modes 2 and 3 read the whole file first, then fill a new
+  // database that takes the year file's place in one step: a file that is
+  // not sound, or any failure, leaves the database as it was.
   bool Restore(const std::string& path, int mode);
 
   // The database's user tables, SysTab first and SysCsTab second.
@@ -64,9 +65,6 @@ class CVyMDBBak {
   // being worked on and the rows done of it.
   std::function<void(const std::string& table, int64_t rows)> m_progress;
 
-  // After a failed Restore in mode 2 or 3: true when the database had
-  // already been dropped, so it no longer holds what it held before.
-  bool m_bDatabaseReplaced = false;
 
  private:
   bool WriteSet(VyBakWriter& ar);
@@ -77,6 +75,6 @@ class CVyMDBBak {
   // when the file is not sound.
   bool ReadTables(int count, VyBakReader& ar, bool insert);
   bool ReadTable(VyBakReader& ar, bool insert);
-  bool ReplaceDatabase();
+  bool FillFrom(const std::string& path, int count);
   void ReadHeaderTail(VyBakReader& ar);
 };
