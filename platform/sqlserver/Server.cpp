@@ -53,9 +53,21 @@ bool CreateDbFile(const std::string& path) {
 
 // Moves everything of the write-ahead log into the main file and ends the
 // log, so that the main file alone is the database. Nobody may have it open.
-bool SettleIntoMainFile(const std::string& path) {
+// check: the file's structure is checked first.
+bool SettleIntoMainFile(const std::string& path, bool check) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(NativePath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK && check) {
+    bool sound = false;
+    rc = sqlite3_exec(
+        db, "PRAGMA quick_check",
+        [](void* out, int, char** v, char**) {
+          *static_cast<bool*>(out) = v[0] && std::string(v[0]) == "ok";
+          return 0;
+        },
+        &sound, nullptr);
+    if (rc == SQLITE_OK && !sound) rc = SQLITE_CORRUPT;
+  }
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   if (rc != SQLITE_OK || FileExists(path + "-wal") || FileExists(path + "-journal")) return false;
@@ -414,7 +426,7 @@ void DatabaseReplacement::Commit() {
   ServerFolder::Open* mine = f.FindOpen(LowerAscii(temporary_));
   if (!mine || mine->uses.size() != 1)
     throw SqlError("The new database '" + name_ + "' is still in use.", 3702);
-  if (!SettleIntoMainFile(temporaryPath))
+  if (!SettleIntoMainFile(temporaryPath, true))
     throw SqlError("The new database '" + name_ + "' cannot be written.", 5123);
   const std::string stored = f.Resolve(name_);
   if (stored.empty())
@@ -423,7 +435,7 @@ void DatabaseReplacement::Commit() {
   const std::string path = f.PathOf(stored);
   // The old file must stand alone too: a log left beside it would be
   // replayed into the new file.
-  if (!SettleIntoMainFile(path)) {
+  if (!SettleIntoMainFile(path, false)) {
     close(fd);
     throw SqlError("Cannot replace database \"" + stored + "\" because it is currently in use.", 3702);
   }
