@@ -297,8 +297,7 @@ bool ParseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-long RecordSet::GetLong(int col) const {
-  const Value& v = At(col);
+long ValueAsLong(const Value& v) {
   double d = 0;
   switch (v.kind) {
     case Value::Null: return 0;
@@ -315,8 +314,7 @@ long RecordSet::GetLong(int col) const {
   return static_cast<long>(d);
 }
 
-double RecordSet::GetDouble(int col) const {
-  const Value& v = At(col);
+double ValueAsDouble(const Value& v) {
   switch (v.kind) {
     case Value::Null: return 0;
     case Value::Int: return static_cast<double>(v.i);
@@ -330,8 +328,7 @@ double RecordSet::GetDouble(int col) const {
   return 0;
 }
 
-std::string RecordSet::GetText(int col) const {
-  const Value& v = At(col);
+std::string ValueAsText(const Value& v) {
   char buf[64];
   switch (v.kind) {
     case Value::Null: return "";
@@ -346,6 +343,10 @@ std::string RecordSet::GetText(int col) const {
   }
   return "";
 }
+
+long RecordSet::GetLong(int col) const { return ValueAsLong(At(col)); }
+double RecordSet::GetDouble(int col) const { return ValueAsDouble(At(col)); }
+std::string RecordSet::GetText(int col) const { return ValueAsText(At(col)); }
 
 // --- free functions --------------------------------------------------------
 

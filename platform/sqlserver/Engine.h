@@ -18,6 +18,13 @@ struct Value {
   int scale = -1;  // declared decimals of a numeric column, -1 when unknown
 };
 
+// The SQL Server ODBC driver's conversions of a value read as long, double
+// or text (a Numeric as text has its declared decimals). Throw SqlError
+// when a text is no number or a number is out of range. NULL reads as 0 / "".
+long ValueAsLong(const Value& v);
+double ValueAsDouble(const Value& v);
+std::string ValueAsText(const Value& v);
+
 class EngineCursor {
  public:
   virtual ~EngineCursor() = default;
@@ -30,7 +37,7 @@ class EngineCursor {
   virtual Value Get(int col) const = 0;
   // The current row's value without a copy, for bulk readers: NULL reads as
   // 0 or an empty text (IsNullAt tells); the view lasts until the next move.
-  virtual bool IsNullAt(int col) const { return Get(col).kind == Value::Null; }
+  virtual Value::Kind KindAt(int col) const { return Get(col).kind; }
   virtual long long IntAt(int col) const;
   virtual double DoubleAt(int col) const;
   virtual std::string_view TextAt(int col) const;

@@ -13,6 +13,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
 
@@ -57,6 +58,7 @@ bool CreateDbFile(const std::string& path) {
 bool SettleIntoMainFile(const std::string& path, bool check) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(NativePath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) RegisterFunctions(db);  // the collation of its indexes
   if (rc == SQLITE_OK && check) {
     bool sound = false;
     rc = sqlite3_exec(

@@ -148,7 +148,14 @@ class SqliteCursor final : public EngineCursor {
     v.scale = prep_->scales[col];
     return v;
   }
-  bool IsNullAt(int col) const override { return sqlite3_column_type(prep_->st, col) == SQLITE_NULL; }
+  Value::Kind KindAt(int col) const override {
+    switch (sqlite3_column_type(prep_->st, col)) {
+      case SQLITE_INTEGER: return Value::Int;
+      case SQLITE_FLOAT: return Value::Real;
+      case SQLITE_NULL: return Value::Null;
+      default: return Value::Text;
+    }
+  }
   long long IntAt(int col) const override { return sqlite3_column_int64(prep_->st, col); }
   double DoubleAt(int col) const override { return sqlite3_column_double(prep_->st, col); }
   std::string_view TextAt(int col) const override {

@@ -1,6 +1,7 @@
 #include "shell/admin/VyMDBBak.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "common/VyDbRd.h"
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -209,18 +211,43 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   const int count = GetSqlInt(m_pDb, "Select COUNT(*) From " + table);
   ar.WriteInt(count);
 
-  CVyDbRd rs(ni, nd, ns, m_pDb);
-  rs.m_nStrWidth = kTextWidth;
-  if (!rs.OpenSql("Select " + columns + " From " + table)) {
+  // The rows straight from the engine's cursor, converted as the record
+  // set converts them (NULL to its markers, texts cut to their width and
+  // trimmed), without a copy of each row.
+  int64_t rows = 0;
+  try {
+    std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
+    using Kind = vy::sql::Value::Kind;
+    while (cur->Next()) {
+      int col = 0;
+      for (int i = 0; i < ni; ++i, ++col) {
+        const Kind k = cur->KindAt(col);
+        ar.WriteInt(k == Kind::Null  ? kVyNullInt
+                    : k == Kind::Int && cur->IntAt(col) >= INT32_MIN && cur->IntAt(col) <= INT32_MAX
+                        ? static_cast<int32_t>(cur->IntAt(col))
+                        : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
+      }
+      for (int i = 0; i < nd; ++i, ++col) {
+        const Kind k = cur->KindAt(col);
+        ar.WriteDouble(k == Kind::Null ? kVyNullDouble
+                       : k == Kind::Real ? cur->DoubleAt(col)
+                                         : vy::sql::ValueAsDouble(cur->Get(col)));
+      }
+      for (int i = 0; i < ns; ++i, ++col) {
+        const Kind k = cur->KindAt(col);
+        if (k == Kind::Null) {
+          ar.WriteText(std::string_view());
+          continue;
+        }
+        std::string other;
+        std::string_view t = k == Kind::Text ? cur->TextAt(col) : (other = vy::sql::ValueAsText(cur->Get(col)));
+        ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
+      }
+      if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+    }
+  } catch (const vy::sql::SqlError&) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
-  }
-  int64_t rows = 0;
-  for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-    for (int i = 0; i < ni; ++i) ar.WriteInt(rs.m_nValues[i]);
-    for (int i = 0; i < nd; ++i) ar.WriteDouble(rs.m_dValues[i]);
-    for (int i = 0; i < ns; ++i) ar.WriteText(TrimPartialChar(rs.m_sValues[i]));
-    if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
   }
   // A row that could not be read (shown by the record set) or a count that
   // does not match would make the file unreadable.
