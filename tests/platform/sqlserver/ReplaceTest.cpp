@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/Functions.h"
 #include "tests/platform/sqlserver/Fixture.h"
 
 namespace vy::sql::test {
@@ -17,7 +18,8 @@ namespace {
 std::string IntegrityCheck(const std::string& path) {
   sqlite3* db = nullptr;
   std::string r = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    vy::sql::RegisterFunctions(db);  // the collation of the text columns
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)

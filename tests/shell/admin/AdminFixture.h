@@ -62,6 +62,8 @@ class AdminTest : public testing::Test {
 
   CVyDatabase* Db() { return app_->m_session.GetDb(); }
 
+
+ public:
   // The database files of the server folder, and every file a replacement
   // under way or a killed one leaves there.
   static std::vector<std::string> DatabaseFiles() {
@@ -164,6 +166,8 @@ class AdminTest : public testing::Test {
     return d;
   }
 
+
+ protected:
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<CVyApp> app_;
 };
