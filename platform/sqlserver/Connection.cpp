@@ -216,11 +216,15 @@ void BulkInsert::SetDouble(int col, double v) { insert_->SetDouble(col, v); }
 void BulkInsert::SetText(int col, std::string_view v) { insert_->SetText(col, v); }
 void BulkInsert::Insert() { insert_->Insert(); }
 
-long long EngineCursor::IntAt(int col) const { return Get(col).i; }
-double EngineCursor::DoubleAt(int col) const { return Get(col).d; }
-std::string_view EngineCursor::TextAt(int col) const {
-  text_ = Get(col).s;
-  return text_;
+EngineCursor::Cell EngineCursor::CellAt(int col) const {
+  Value v = Get(col);
+  Cell c;
+  c.kind = v.kind;
+  c.i = v.i;
+  c.d = v.d;
+  text_ = std::move(v.s);
+  c.s = text_;
+  return c;
 }
 
 // --- RecordSet -------------------------------------------------------------

@@ -35,15 +35,18 @@ class EngineCursor {
   virtual std::string ColumnName(int col) const = 0;
   // The current row's value; col is checked by the caller.
   virtual Value Get(int col) const = 0;
-  // The current row's value without a copy, for bulk readers: NULL reads as
-  // 0 or an empty text (IsNullAt tells); the view lasts until the next move.
-  virtual Value::Kind KindAt(int col) const { return Get(col).kind; }
-  virtual long long IntAt(int col) const;
-  virtual double DoubleAt(int col) const;
-  virtual std::string_view TextAt(int col) const;
+  // The current row's value without a copy, for bulk readers; the text
+  // lasts until the next move.
+  struct Cell {
+    Value::Kind kind = Value::Null;
+    long long i = 0;
+    double d = 0;
+    std::string_view s;
+  };
+  virtual Cell CellAt(int col) const;
 
  private:
-  mutable std::string text_;  // for the default TextAt
+  mutable std::string text_;  // for the default CellAt
 };
 
 // A prepared insert of rows into the named columns of one table. The values

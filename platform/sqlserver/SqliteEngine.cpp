@@ -148,20 +148,26 @@ class SqliteCursor final : public EngineCursor {
     v.scale = prep_->scales[col];
     return v;
   }
-  Value::Kind KindAt(int col) const override {
-    switch (sqlite3_column_type(prep_->st, col)) {
-      case SQLITE_INTEGER: return Value::Int;
-      case SQLITE_FLOAT: return Value::Real;
-      case SQLITE_NULL: return Value::Null;
-      default: return Value::Text;
+  Cell CellAt(int col) const override {
+    sqlite3_value* v = sqlite3_column_value(prep_->st, col);
+    Cell c;
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        c.kind = Value::Int;
+        c.i = sqlite3_value_int64(v);
+        break;
+      case SQLITE_FLOAT:
+        c.kind = Value::Real;
+        c.d = sqlite3_value_double(v);
+        break;
+      case SQLITE_NULL: break;
+      default: {
+        c.kind = Value::Text;
+        const unsigned char* t = sqlite3_value_text(v);
+        c.s = std::string_view(reinterpret_cast<const char*>(t), t ? sqlite3_value_bytes(v) : 0);
+      }
     }
-  }
-  long long IntAt(int col) const override { return sqlite3_column_int64(prep_->st, col); }
-  double DoubleAt(int col) const override { return sqlite3_column_double(prep_->st, col); }
-  std::string_view TextAt(int col) const override {
-    const unsigned char* t = sqlite3_column_text(prep_->st, col);
-    return t ? std::string_view(reinterpret_cast<const char*>(t), sqlite3_column_bytes(prep_->st, col))
-             : std::string_view();
+    return c;
   }
 
  private:

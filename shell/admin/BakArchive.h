@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,15 +20,43 @@ class VyBakWriter {
   VyBakWriter& operator=(const VyBakWriter&) = delete;
 
   void WriteText(std::string_view text);
-  void WriteInt(int32_t value);
-  void WriteDouble(double value);
-  void WriteBytes(const void* data, size_t size);
+  void WriteInt(int32_t value) {
+    uint32_t u = static_cast<uint32_t>(value);
+    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    WriteBytes(b, 4);
+  }
+  void WriteDouble(double value) {
+    uint64_t u;
+    std::memcpy(&u, &value, 8);
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+    WriteBytes(b, 8);
+  }
+  // Bytes written so far, and a later change of an integer written at such
+  // a position (a count known only once what it counts is written).
+  uint64_t Position() const { return written_ + used_; }
+  void PatchInt(uint64_t position, int32_t value);
+  // A backup writes tens of millions of small values: the usual case is a
+  // copy into the buffer.
+  void WriteBytes(const void* data, size_t size) {
+    if (used_ + size <= kBufferSize) {
+      std::memcpy(buf_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    Spill(data, size);
+  }
   // Writes out the buffer; false when any write failed.
   bool Flush();
 
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
+  void Spill(const void* data, size_t size);
   FILE* file_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
+  uint64_t written_ = 0;  // bytes handed to the file before the buffer's
   bool failed_ = false;
 };
 

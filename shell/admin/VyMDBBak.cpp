@@ -208,8 +208,10 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.WriteInt(ni);
   ar.WriteInt(nd);
   ar.WriteInt(ns);
-  const int count = GetSqlInt(m_pDb, "Select COUNT(*) From " + table);
-  ar.WriteInt(count);
+  // The row count goes before the rows; it is written once they are read,
+  // which spares a second pass over the table.
+  const uint64_t countAt = ar.Position();
+  ar.WriteInt(0);
 
   // The rows straight from the engine's cursor, converted as the record
   // set converts them (NULL to its markers, texts cut to their width and
@@ -221,26 +223,25 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
     while (cur->Next()) {
       int col = 0;
       for (int i = 0; i < ni; ++i, ++col) {
-        const Kind k = cur->KindAt(col);
-        ar.WriteInt(k == Kind::Null  ? kVyNullInt
-                    : k == Kind::Int && cur->IntAt(col) >= INT32_MIN && cur->IntAt(col) <= INT32_MAX
-                        ? static_cast<int32_t>(cur->IntAt(col))
-                        : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
+        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
+                    : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
+                                                                       : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
       }
       for (int i = 0; i < nd; ++i, ++col) {
-        const Kind k = cur->KindAt(col);
-        ar.WriteDouble(k == Kind::Null ? kVyNullDouble
-                       : k == Kind::Real ? cur->DoubleAt(col)
-                                         : vy::sql::ValueAsDouble(cur->Get(col)));
+        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
+                       : c.kind == Kind::Real ? c.d
+                                              : vy::sql::ValueAsDouble(cur->Get(col)));
       }
       for (int i = 0; i < ns; ++i, ++col) {
-        const Kind k = cur->KindAt(col);
-        if (k == Kind::Null) {
+        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        if (c.kind == Kind::Null) {
           ar.WriteText(std::string_view());
           continue;
         }
         std::string other;
-        std::string_view t = k == Kind::Text ? cur->TextAt(col) : (other = vy::sql::ValueAsText(cur->Get(col)));
+        std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
         ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
       }
       if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
@@ -249,12 +250,11 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
   }
-  // A row that could not be read (shown by the record set) or a count that
-  // does not match would make the file unreadable.
-  if (rows != count) {
+  if (rows > INT32_MAX) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
   }
+  ar.PatchInt(countAt, static_cast<int32_t>(rows));
   if (m_progress) m_progress(table, rows);
   return true;
 }
