@@ -44,6 +44,10 @@ class EngineCursor {
     std::string_view s;
   };
   virtual Cell CellAt(int col) const;
+  // Every value of the current row into out[0..ColumnCount()).
+  virtual void RowCells(Cell* out) const {
+    for (int c = 0, n = ColumnCount(); c < n; ++c) out[c] = CellAt(c);
+  }
 
  private:
   mutable std::string text_;  // for the default CellAt

@@ -149,8 +149,15 @@ class SqliteCursor final : public EngineCursor {
     return v;
   }
   Cell CellAt(int col) const override {
-    sqlite3_value* v = sqlite3_column_value(prep_->st, col);
     Cell c;
+    Read(col, c);
+    return c;
+  }
+  void RowCells(Cell* out) const override {
+    for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
+  }
+  void Read(int col, Cell& c) const {
+    sqlite3_value* v = sqlite3_column_value(prep_->st, col);
     switch (sqlite3_value_type(v)) {
       case SQLITE_INTEGER:
         c.kind = Value::Int;
@@ -160,14 +167,13 @@ class SqliteCursor final : public EngineCursor {
         c.kind = Value::Real;
         c.d = sqlite3_value_double(v);
         break;
-      case SQLITE_NULL: break;
+      case SQLITE_NULL: c.kind = Value::Null; break;
       default: {
         c.kind = Value::Text;
         const unsigned char* t = sqlite3_value_text(v);
         c.s = std::string_view(reinterpret_cast<const char*>(t), t ? sqlite3_value_bytes(v) : 0);
       }
     }
-    return c;
   }
 
  private:

@@ -46,7 +46,7 @@ void VyBakWriter::PatchInt(uint64_t position, int32_t value) {
     failed_ = true;
 }
 
-void VyBakWriter::WriteText(std::string_view text) {
+void VyBakWriter::WriteLongText(std::string_view text) {
   const size_t n = text.size();
   if (n < 255) {
     unsigned char b = static_cast<unsigned char>(n);

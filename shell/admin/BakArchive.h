@@ -19,7 +19,16 @@ class VyBakWriter {
   VyBakWriter(const VyBakWriter&) = delete;
   VyBakWriter& operator=(const VyBakWriter&) = delete;
 
-  void WriteText(std::string_view text);
+  void WriteText(std::string_view text) {
+    const size_t n = text.size();
+    if (n < 255 && used_ + n + 1 <= kBufferSize) {
+      buf_[used_++] = static_cast<char>(n);
+      std::memcpy(buf_.get() + used_, text.data(), n);
+      used_ += n;
+      return;
+    }
+    WriteLongText(text);
+  }
   void WriteInt(int32_t value) {
     uint32_t u = static_cast<uint32_t>(value);
     unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
@@ -53,6 +62,7 @@ class VyBakWriter {
  private:
   static constexpr size_t kBufferSize = 1 << 16;
   void Spill(const void* data, size_t size);
+  void WriteLongText(std::string_view text);
   FILE* file_;
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;

@@ -220,22 +220,24 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   try {
     std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
     using Kind = vy::sql::Value::Kind;
+    std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
     while (cur->Next()) {
+      cur->RowCells(cells.data());
       int col = 0;
       for (int i = 0; i < ni; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        const vy::sql::EngineCursor::Cell& c = cells[col];
         ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
                     : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
                                                                        : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
       }
       for (int i = 0; i < nd; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        const vy::sql::EngineCursor::Cell& c = cells[col];
         ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
                        : c.kind == Kind::Real ? c.d
                                               : vy::sql::ValueAsDouble(cur->Get(col)));
       }
       for (int i = 0; i < ns; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell c = cur->CellAt(col);
+        const vy::sql::EngineCursor::Cell& c = cells[col];
         if (c.kind == Kind::Null) {
           ar.WriteText(std::string_view());
           continue;
