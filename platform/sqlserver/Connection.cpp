@@ -137,12 +137,12 @@ void Connection::OpenDatabase(const ConnectParts& parts, const std::string& db, 
   connect_ = FormatConnect(p);
 }
 
-std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase() {
-  if (!engine_) throw SqlError("The connection is not open.", 0);
+std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase(const std::string& connect) {
+  ConnectParts p = ParseConnect(connect);
   ServerInfo server;
-  if (!FindDataSource(dsn_, &server))
+  if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
-  return ServerFolder::For(server.folder).BeginReplace(engine_->DatabaseName());
+  return ServerFolder::For(server.folder).BeginReplace(p.database);
 }
 
 bool Connection::Open(const std::string& dsn, const std::string& connect) {

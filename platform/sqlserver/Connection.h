@@ -74,10 +74,11 @@ class Connection {
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }
 
-  // Starts replacing this connection's database as a whole (restore,
+  // Starts replacing the database of a connect text as a whole (restore,
   // import): a new empty database under a temporary name of the same
-  // server, which only OpenReplacement opens. Throws SqlError.
-  std::unique_ptr<DatabaseReplacement> BeginReplaceDatabase();
+  // server, which only OpenReplacement opens. Throws SqlError, also when
+  // the database is in use now (the replacement would be refused at the end).
+  static std::unique_ptr<DatabaseReplacement> BeginReplaceDatabase(const std::string& connect);
   // Opens the replacement's database with the data source and login of
   // connect (DATABASE is ignored). Throws SqlError.
   void OpenReplacement(const std::string& connect, const DatabaseReplacement& replacement);

@@ -373,6 +373,8 @@ std::unique_ptr<DatabaseReplacement> ServerFolder::BeginReplace(const std::strin
   std::string stored = Resolve(name);
   if (stored.empty() || IsSystemDatabase(name) || IsTemporaryDatabaseName(name))
     throw SqlError("Database '" + name + "' does not exist. Make sure that the name is entered correctly.", 911);
+  // Refused at once while someone uses it, rather than after the fill.
+  close(LockExclusive(stored, "replace"));
   static unsigned counter = 0;
   const std::string temporary =
       stored + std::string(kTemporaryMark) + std::to_string(getpid()) + "~" + std::to_string(++counter);

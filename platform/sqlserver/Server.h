@@ -81,7 +81,8 @@ class ServerFolder {
 
   // Starts replacing an existing database: an empty database under a
   // temporary name, to be filled through a connection opened on that name
-  // and then put in place by DatabaseReplacement::Commit. Throws SqlError.
+  // and then put in place by DatabaseReplacement::Commit. Throws SqlError,
+  // also while the database is in use.
   std::unique_ptr<DatabaseReplacement> BeginReplace(const std::string& name);
 
  private:

@@ -10,18 +10,20 @@ bool ReplaceYearDatabase(CVyDatabase* db, const std::function<bool()>& fill) {
   if (!db || !db->IsOpen()) return false;
   const std::string name = db->GetDatabaseName();
   const std::string connect = db->GetConnect();
-  std::unique_ptr<vy::sql::DatabaseReplacement> next;
-  try {
-    next = db->BeginReplaceDatabase();
-  } catch (const vy::sql::SqlError&) {
-    ShowSqlError("Create Database " + name);
-    return false;
-  }
   auto reopen = [&]() {
     db->Close();
     return db->OpenEx(connect);
   };
   db->Close();
+  std::unique_ptr<vy::sql::DatabaseReplacement> next;
+  try {
+    next = vy::sql::Connection::BeginReplaceDatabase(connect);
+  } catch (const vy::sql::SqlError&) {
+    // As when the year file could not be dropped: another connection holds it.
+    ShowSqlError("Drop Database " + name);
+    if (!reopen()) vy::ui::Stop("打开当前数据库失败！");
+    return false;
+  }
   bool ok = false;
   try {
     db->OpenReplacement(connect, *next);

@@ -52,9 +52,7 @@ class ReplaceTest : public ServerTest {
       c->ExecuteSQL("CREATE TABLE T(a INT, s CHAR(4))");
       c->ExecuteSQL("Insert Into T(a,s) Values(1,'old')");
     }
-    auto year = Open("dld00012026");
-    auto next = year->BeginReplaceDatabase();
-    year->Close();
+    auto next = Connection::BeginReplaceDatabase(connect);
     Connection c;
     c.OpenReplacement(connect, *next);
     c.ExecuteSQL("CREATE TABLE T(a INT, s CHAR(4))");
@@ -101,7 +99,12 @@ TEST_F(ReplaceTest, ReplacementGivenUpOrRefusedLeavesTheOldDatabase) {
   next.reset();
   EXPECT_EQ((std::vector<std::string>{"dld00012026.db"}), Files());
   EXPECT_EQ(1, Long(*Open("dld00012026"), "Select a From T"));
-  EXPECT_THROW(Open()->BeginReplaceDatabase(), SqlError);  // master is no database to replace
+  EXPECT_THROW(Connection::BeginReplaceDatabase("DSN=MQIS;DATABASE=master"), SqlError);  // no database to replace
+  // Nor one in use: that is refused before anything is built.
+  auto year = Open("dld00012026");
+  EXPECT_THROW(Connection::BeginReplaceDatabase(connect_), SqlError);
+  year.reset();
+  EXPECT_EQ((std::vector<std::string>{"dld00012026.db"}), Files());
 }
 
 TEST_F(ReplaceTest, AnotherProcessKeepsTheDatabaseInUse) {
@@ -145,8 +148,7 @@ TEST_F(ReplaceTest, LeftoversOfAKilledReplacementGoAtTheNextStart) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     try {
-      auto year = Open("dld00012026");
-      auto next = year->BeginReplaceDatabase();
+      auto next = Connection::BeginReplaceDatabase(connect_);
       Connection c;
       c.OpenReplacement(connect_, *next);
       c.ExecuteSQL("CREATE TABLE T(a INT)");

@@ -256,6 +256,27 @@ TEST_F(BackupTest, FailureWhileFillingLeavesTheYearFileAsItWas) {
   EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
 }
 
+// Another window's connection keeps the year file in use: the restore is
+// refused as the drop of the year file was, before anything is built.
+TEST_F(BackupTest, RestoreIsRefusedWhileTheYearFileIsInUse) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  Scramble();
+  const Dump before = DumpAll(Db());
+  CVyDatabase other;
+  ASSERT_TRUE(other.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(path_, 2));
+  EXPECT_EQ(std::vector<std::string>{std::string("执行下列SQL语句时出错！\nDrop Database ") + kDb},
+            vy::test::Messages().Texts());
+  ASSERT_TRUE(Db()->IsOpen());
+  EXPECT_EQ(before, DumpAll(Db()));
+  EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+  other.Close();
+  EXPECT_TRUE(bak.Restore(path_, 2));
+  EXPECT_NE(before, DumpAll(Db()));
+}
+
 TEST_F(BackupTest, BackupRefusesOtherColumnTypesAndKeepsTheOldFile) {
   CVyMDBBak bak(Db());
   ASSERT_TRUE(bak.Backup(path_));
