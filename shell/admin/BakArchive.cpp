@@ -79,7 +79,10 @@ VyBakReader::VyBakReader(FILE* file) : file_(file) {
   if (fstat(fileno(file), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
 }
 
+VyBakReader::VyBakReader(std::string_view bytes) : size_(bytes.size()), buf_(bytes) {}
+
 bool VyBakReader::Fill() {
+  if (!file_) return false;
   if (at_ > 0) {
     buf_.erase(0, at_);
     at_ = 0;

@@ -78,6 +78,8 @@ struct VyBakFormatError {};
 class VyBakReader {
  public:
   explicit VyBakReader(FILE* file);
+  // Reads the bytes of a whole file held in memory.
+  explicit VyBakReader(std::string_view bytes);
   VyBakReader(const VyBakReader&) = delete;
   VyBakReader& operator=(const VyBakReader&) = delete;
 
@@ -97,7 +99,7 @@ class VyBakReader {
   void Need(size_t n);
   uint64_t ReadTextLength();
   bool Fill();
-  FILE* file_;
+  FILE* file_ = nullptr;  // none: everything is in buf_
   uint64_t size_ = 0;  // of the whole file, to refuse lengths past its end
   uint64_t pos_ = 0;
   std::string buf_;

@@ -280,6 +280,23 @@ bool CVyMDBBak::Restore(const std::string& path, int mode) {
   }
 }
 
+bool CVyMDBBak::CheckFile(VyBakReader& ar) {
+  try {
+    m_sSignature = ar.ReadText();
+    if (m_sSignature != m_sExpectedSignature) return false;
+    m_sDatabaseName = ar.ReadText();
+    m_nProductNo = ar.ReadInt();
+    m_nYear = ar.ReadInt();
+    ReadHeaderTail(ar);
+    const int count = ar.ReadInt();
+    if (count < 0) return false;
+    ReadTables(count, ar, false);
+    return ar.AtEnd();
+  } catch (const VyBakFormatError&) {
+    return false;
+  }
+}
+
 void CVyMDBBak::ReadHeaderTail(VyBakReader& ar) {
   m_sUnitName = ar.ReadText();
   m_sOperator = ar.ReadText();

@@ -39,6 +39,11 @@ class CVyMDBBak {
   // not sound, or any failure, leaves the database as it was.
   bool Restore(const std::string& path, int mode);
 
+  // The whole check a restore makes of a file before it changes anything,
+  // without a database: the header (read into the members), every table
+  // block and nothing after them. Shows nothing; false when not sound.
+  bool CheckFile(VyBakReader& ar);
+
   // The database's user tables, SysTab first and SysCsTab second.
   bool ListTables(std::vector<std::string>& names);
 

@@ -10,6 +10,7 @@
 
 #include "common/VyDatabase.h"
 #include "platform/paths/Paths.h"
+#include "shell/admin/BakArchive.h"
 #include "shell/admin/VyMDBBak.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,4 +80,28 @@ TEST(BackupFormat, FileIsByteForByteAsEarlierVersionsWroteIt) {
   ASSERT_FALSE(golden.empty()) << FixturePath();
   EXPECT_EQ(golden.size(), written.size());
   EXPECT_TRUE(golden == written);
+}
+
+// The check a restore makes, on bytes in memory and without a database:
+// the whole file passes, every shorter or longer one fails.
+TEST(BackupFormat, CheckRunsOnBytesAlone) {
+  const std::string golden = ReadBytes(FixturePath());
+  ASSERT_FALSE(golden.empty());
+  {
+    CVyMDBBak bak;
+    VyBakReader ar(golden);
+    EXPECT_TRUE(bak.CheckFile(ar));
+    EXPECT_EQ("fmt00012026", bak.m_sDatabaseName);
+    EXPECT_EQ(2026, bak.m_nYear);
+  }
+  for (size_t cut : {size_t{0}, size_t{5}, size_t{60}, golden.size() / 2, golden.size() - 1}) {
+    SCOPED_TRACE(cut);
+    CVyMDBBak bak;
+    VyBakReader ar(std::string_view(golden).substr(0, cut));
+    EXPECT_FALSE(bak.CheckFile(ar));
+  }
+  CVyMDBBak bak;
+  const std::string longer = golden + "x";
+  VyBakReader ar(longer);
+  EXPECT_FALSE(bak.CheckFile(ar));
 }
