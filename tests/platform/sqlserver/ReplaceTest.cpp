@@ -1,5 +1,4 @@
 // Replacing a database in one step, and the bulk insert that fills it.
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,27 +7,11 @@
 #include <functional>
 
 #include "platform/sqlserver/Server.h"
-#include "platform/sqlserver/Functions.h"
 #include "tests/platform/sqlserver/Fixture.h"
 
 namespace vy::sql::test {
 namespace {
 
-// SQLite's own check of a database file's structure.
-std::string IntegrityCheck(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string r = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    vy::sql::RegisterFunctions(db);  // the collation of the text columns
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return r;
-}
 
 class ReplaceTest : public ServerTest {
  protected:

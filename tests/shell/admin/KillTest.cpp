@@ -5,7 +5,6 @@
 // hold exactly the old or exactly the new content, and the next start must
 // leave no temporary database behind.
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -19,10 +18,12 @@
 
 #include "shell/admin/InterfaceFile.h"
 #include "shell/admin/VyMDBBak.h"
-#include "platform/sqlserver/Functions.h"
+#include "tests/platform/sqlserver/Fixture.h"
 #include "tests/shell/admin/AdminFixture.h"
 
 namespace {
+
+using vy::sql::test::IntegrityCheck;
 
 constexpr int kCustomers = 20000;
 constexpr int kMoments = 30;
@@ -66,20 +67,6 @@ class CustomerModule : public CVyDataType {
 std::string ServerFolderPath() { return vy::DataDir() + "/MQIS"; }
 std::string YearFile() { return ServerFolderPath() + "/" + kYear + ".db"; }
 
-std::string IntegrityCheck(const std::string& path) {
-  sqlite3* db = nullptr;
-  std::string r = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-    vy::sql::RegisterFunctions(db);  // the collation of the text columns
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return r;
-}
 
 void CopyFile(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
