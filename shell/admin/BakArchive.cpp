@@ -151,12 +151,17 @@ uint64_t VyBakReader::ReadTextLength() {
 }
 
 std::string VyBakReader::ReadText() {
+  std::string s;
+  ReadTextInto(s);
+  return s;
+}
+
+void VyBakReader::ReadTextInto(std::string& out) {
   const uint64_t n = ReadTextLength();
   Need(static_cast<size_t>(n));
-  std::string s(buf_.data() + at_, static_cast<size_t>(n));
+  out.assign(buf_.data() + at_, static_cast<size_t>(n));
   at_ += static_cast<size_t>(n);
   pos_ += n;
-  return s;
 }
 
 void VyBakReader::SkipText() {

@@ -86,6 +86,8 @@ class VyBakReader {
   std::string ReadText();
   // Reads past a text, checking it as ReadText does.
   void SkipText();
+  // As ReadText into out, reusing its storage.
+  void ReadTextInto(std::string& out);
   int32_t ReadInt();
   double ReadDouble();
   // Up to size raw bytes; the number read.

@@ -453,7 +453,7 @@ bool CVyMDBBak::ReadTable(VyBakReader& ar, bool insert) {
       for (int i = 0; i < ns; ++i) ar.SkipText();
       continue;
     }
-    for (int i = 0; i < ns; ++i) texts[i] = ar.ReadText();
+    for (int i = 0; i < ns; ++i) ar.ReadTextInto(texts[i]);
     try {
       if (!bulk) bulk = std::make_unique<vy::sql::BulkInsert>(*m_pDb, table, columns);
       int col = 0;
