@@ -231,7 +231,10 @@ class KillTest : public testing::Test {
     for (int k = 0; k < kMoments; ++k) {
       SCOPED_TRACE(mode + " killed at moment " + std::to_string(k));
       CopyFile(vy::DataDir() + "/old.db", YearFile());
-      const int status = RunChild(mode, length * 1.1 * k / (kMoments - 1));
+      // Evenly over the run and a little past it; the last two well after
+      // its end, for a run slowed by a busy machine.
+      const double at = k < kMoments - 2 ? length * 1.3 * k / (kMoments - 3) : length * (k == kMoments - 2 ? 2 : 4);
+      const int status = RunChild(mode, at);
       ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
       ASSERT_EQ(0, RunChild("start"));
       EXPECT_EQ("ok", IntegrityCheck(YearFile()));
