@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <memory>
 
 #include "common/SqlQuote.h"
@@ -324,28 +325,38 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 
   const int count = ar.ReadInt();
   if (count < 0) throw VyBakFormatError{};
-  // The whole file is read before anything is dropped: a truncated or
-  // damaged file leaves the database as it was.
-  ReadTables(count, ar, false);
-  if (!ar.AtEnd()) throw VyBakFormatError{};
+  // The whole file is checked while the new database is filled (on a
+  // second reader of its own); the new database takes the year file's
+  // place only when the check passed and every row is in, so a damaged
+  // file, like any failure, leaves the year file as it was.
+  std::future<bool> sound = std::async(std::launch::async, [path]() {
+    FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+    if (!f) return false;
+    FileCloser closer{f};
+    VyBakReader check(f);
+    return CVyMDBBak().CheckFile(check);
+  });
 
   std::vector<std::string> tables;
   if (!ListTables(tables)) return false;
-  if (mode == 2 && count != static_cast<int>(tables.size()) &&
-      vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
-                         vy::ui::Icon::Question) != vy::ui::Answer::Yes)
-    return false;
-
-  // The tables are filled into a new database that takes the year file's
-  // place only once every row is in: a failure leaves the year file as it was.
+  if (mode == 2 && count != static_cast<int>(tables.size())) {
+    // A damaged file is refused before the question.
+    if (!sound.get()) throw VyBakFormatError{};
+    if (vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
+                           vy::ui::Icon::Question) != vy::ui::Answer::Yes)
+      return false;
+  }
+  auto checked = [&]() { return !sound.valid() || sound.get(); };
   auto fill = [&]() {
     try {
-      return FillFrom(path, count);
+      if (!FillFrom(path, count)) return false;
+      if (checked()) return true;
     } catch (const VyBakFormatError&) {
       if (m_pDb->InTransaction()) m_pDb->Rollback();
-      ReportFormatError();
-      return false;
+      if (sound.valid()) sound.wait();
     }
+    ReportFormatError();
+    return false;
   };
   return ReplaceYearDatabase(m_pDb, fill);
 }
