@@ -707,7 +707,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
 class SqliteInsert final : public EngineInsert {
  public:
   SqliteInsert(sqlite3* db, const std::string& sql, std::vector<ColumnType> types)
-      : db_(db), types_(std::move(types)), texts_(types_.size()), isText_(types_.size(), false) {
+      : db_(db), types_(std::move(types)), texts_(types_.size()) {
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_,
                                 nullptr);
     if (rc != SQLITE_OK) throw MapSqliteError(db_, rc);
@@ -767,7 +767,6 @@ class SqliteInsert final : public EngineInsert {
         if (v.size() == n || (!pad && v.size() < n)) return BindText(col, v);
         std::string err;
         if (!FitText(v, n, true, pad, &texts_[col], &err)) throw SqlError(err, 8152);
-        isText_[col] = true;
         sqlite3_bind_text(st_, col + 1, texts_[col].data(), static_cast<int>(texts_[col].size()), SQLITE_STATIC);
         return;
       }
@@ -814,7 +813,6 @@ class SqliteInsert final : public EngineInsert {
   sqlite3_stmt* st_ = nullptr;
   std::vector<ColumnType> types_;
   std::vector<std::string> texts_;  // bound without a copy; kept until the next value
-  std::vector<bool> isText_;
 };
 
 std::string QuoteName(const std::string& n) {
