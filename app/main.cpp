@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "app/TestHooks.h"
 #include "common/AppAccess.h"
+#include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
+#include "report/sheet/SheetReader.h"
 #include "res/ShellIds.h"
 #include "shell/admin/wx/AdminCommands.h"
 #include "shell/formulas/wx/RelCheckDlg.h"
@@ -28,15 +31,17 @@ const char* const kProductTitle = "岱湖帆用电营业管理软件";
 // The application object, of the concrete application's class.
 CStandInVydlApp theApp;
 
-// A request to end (log-out, kill, Ctrl+C in a terminal) closes the main
-// window as the user would, so the program ends through its normal exit.
-// wx calls this from the main loop, not from the signal itself.
-void OnEndRequest(int) {
-  if (!wxTheApp) return;
-  if (wxWindow* top = wxTheApp->GetTopWindow())
-    top->Close();
-  else
+// A request to end (log-out, kill, Ctrl+C in a terminal) ends the open
+// dialogs and then closes the main window as the user would, so the program
+// ends through its normal exit.
+void CloseMainWindow(CVyWxAppWindows* w) {
+  CVyMainFrm* frame = w ? w->GetMainFrame() : nullptr;
+  if (!frame) {
     wxTheApp->ExitMainLoop();
+    return;
+  }
+  // A window that still refuses has been asked all it can be asked.
+  if (!frame->Close()) frame->Close(true);
   // The closed window is deleted at idle time; a signal alone brings none.
   wxWakeUpIdle();
 }
@@ -85,17 +90,35 @@ class VydlApp : public wxApp {
   bool OnInit() override {
     vy::ui::SetDefaultCaption(kProductTitle);
     vy::ui::Install(&messages_);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(sig, OnEndRequest);
+    vydl_test::InstallHooks();
+    vy::InstallEndHandling([this] { CloseMainWindow(windows_.get()); });
+    vy::EndOnSignals({SIGTERM, SIGINT, SIGHUP});
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(vy::FromWx(argv[i]));
     windows_ = std::make_unique<CVyWxAppWindows>(std::move(args));
     theApp.m_pWindows = windows_.get();
     InstallSignInDialogs();
     InstallCommands(*windows_);
+    InstallReportSheetReader();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
-    if (theApp.InitInstance()) return true;
+    bool started;
+    {
+      // The program is not closed before its main loop runs.
+      vy::CVyLongStep startUp;
+      started = theApp.InitInstance();
+    }
+    // A request to end during start-up (the sign-in dialog cancelled by it
+    // included) ends from the main loop like any other.
+    if (vy::IsEndRequested()) {
+      vy::RequestProgramEnd();
+      return true;
+    }
+    if (started) {
+      vydl_test::RunStartCommand(*windows_);
+      return true;
+    }
     // A start-up that ends still runs the exit steps, without the frame's
     // closing.
     if (CVyMainFrm* frame = windows_->GetMainFrame()) frame->Destroy();
@@ -112,6 +135,8 @@ class VydlApp : public wxApp {
 
  private:
   void Shutdown() {
+    vy::RemoveEndHandling();
+    vydl_test::RemoveHooks();
     theApp.m_pWindows = nullptr;
     windows_.reset();
     vy::ui::Install(nullptr);

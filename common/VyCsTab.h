@@ -28,7 +28,8 @@ inline constexpr int kFrameState = 1201;
 inline constexpr int kTemplateBoxCsN = -1;  // "%d %d %d": width, height, dock bar
 inline constexpr int kModuleTabCsN = -2;    // "%d": selected module tab
 inline constexpr const char* kModuleTabName = "初始模块标签索引";
-// (CsN from 0: "%d", view mode of module n's template list.)
+// (CsN the module index, 9 to 11 for the business modules: "%d", the view
+// mode of that module's template list.)
 // local: the last connection.
 inline constexpr int kLastConnection = 1202;
 inline constexpr int kDataSourceCsN = 0;

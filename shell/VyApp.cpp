@@ -369,5 +369,12 @@ int CVyApp::ExitInstance() {
   } catch (const vy::localdb::DaoError&) {
     // Nothing more can be kept; the program ends all the same.
   }
+  // What a step left uncommitted is not kept.
+  CVyDatabase& db = m_session.m_db;
+  if (db.IsOpen()) {
+    if (db.InTransaction()) db.Rollback();
+    db.Close();
+  }
+  if (m_localDb.IsOpen()) m_localDb.Close();
   return 0;
 }

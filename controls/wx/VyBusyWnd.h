@@ -1,8 +1,11 @@
 // The please-wait window: a wait cursor and a small captionless popup with
 // a picture, for the lifetime of the object. Every message box hides the
-// open busy windows first.
+// open busy windows first. The step it covers is a long step: the program
+// does not end before the object is gone.
 #pragma once
 #include <vector>
+
+#include "controls/wx/VyEndRequest.h"
 
 class wxFrame;
 
@@ -22,6 +25,7 @@ class CVyBusyWnd {
   static void HideAll();
 
  private:
+  vy::CVyLongStep m_step;
   wxFrame* m_wnd = nullptr;
   static std::vector<CVyBusyWnd*> s_live;
 };

@@ -5,6 +5,7 @@
 // report tables of the year database.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,23 +29,61 @@ class CVybbData {
  public:
   static constexpr const char* kSignature = "Vybb-> 1.0";
   static constexpr char kPartSeparator = '\x01';
+  // The most rows and columns a sheet holds: the commands that add rows or
+  // columns are offered only below these.
   static constexpr int kMaxRows = 900;
   static constexpr int kMaxCols = 60;
+  // A cell of a text block that is left as it is.
+  static constexpr char kUnchanged = '\x03';
 
   CVybbData() { InitDefaults(); }
+  // A copy has no variables of its own: the report's variables live with
+  // the report, not with the copies made for undo and calculation.
+  CVybbData(const CVybbData& other) { CopyFrom(other); }
+  // An assignment keeps the target's variables.
+  CVybbData& operator=(const CVybbData& other) {
+    CopyFrom(other);
+    return *this;
+  }
+  // Moving hands over everything, the variables too.
+  CVybbData(CVybbData&&) = default;
   virtual ~CVybbData() = default;
 
   void InitDefaults();
+  // Every field but the variables and the utility object.
+  void CopyFrom(const CVybbData& other);
+
+  // --- Text blocks (cells separated by tabs, rows ended by line feeds) ---
+  // Writes block into the cells with its top-left cell at (col, row); a
+  // cell of the single byte kUnchanged is left alone, cells outside the
+  // sheet are skipped. Returns the texts replaced, kUnchanged where a cell
+  // kept its text, clipped to the sheet, for the reverse step.
+  std::string ReplaceCellBlock(const std::string& block, int col, int row);
+  // other's texts for the cells (over the common top-left area) whose texts
+  // differ from this sheet's, kUnchanged elsewhere, in the bounding
+  // rectangle *rect (left, top, right, bottom) of those cells. "" when none
+  // differs (*rect then (w-1, h-1, 0, 0)) or when the area is empty (*rect
+  // untouched).
+  std::string DiffReportCells(const CVybbData& other, VyRect4* rect) const;
+
   int CellCount() const { return nRowNum * nColNum; }
   int NodeCount() const { return (nRowNum + 1) * (nColNum + 1); }
 
   // --- Report files ---
-  // Reads a .QVT report file or a .BSJ sub-table file (by the extension,
-  // without regard to case); headerOnly reads the signature and passwords
-  // alone. False after showing why (nothing shown for an empty file).
+  // (VybbFile.cpp) Reads a .QVT report file or a .BSJ sub-table file (by
+  // the extension, without regard to case); headerOnly reads the signature
+  // and passwords alone. False after showing why (nothing shown for an
+  // empty file).
   bool ReadReportFile(const std::string& path, bool headerOnly);
-  // Writes the sheet as a .QVT or .BSJ file; false after showing why.
+  // Writes the sheet as a .QVT or .BSJ file (another extension: an empty
+  // file). The bytes go to a temporary file beside it that takes the old
+  // file's place only once complete, so a failed write leaves the old file
+  // as it was. False after showing why.
   bool WriteReportFile(const std::string& path);
+  // The writes of WriteReportFile go through this (fwrite by default), so
+  // that a test can make the disk run full; nullptr restores fwrite.
+  using WriteFn = size_t (*)(const void* data, size_t size, size_t count, FILE* f);
+  static void SetWriteFunction(WriteFn fn);
   // The parts of a report file (false: the reader ran out or a check
   // failed, which LoadHeader and LoadCells have shown).
   bool Load(CVyArchiveReader& ar);

@@ -11,6 +11,7 @@
 #include "common/StrUtil.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
+#include "controls/VyEndRequest.h"
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
@@ -248,6 +249,8 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
         ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
       }
       if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+      // The program is ending: the file is given up (nothing but it was written).
+      if (vy::IsEndRequested()) return false;
     }
   } catch (const vy::sql::SqlError&) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");

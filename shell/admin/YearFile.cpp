@@ -2,6 +2,7 @@
 
 #include "common/SqlQuote.h"
 #include "common/TextUtil.h"
+#include "controls/VyEndRequest.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -87,8 +88,11 @@ void CCarryOver::Run(const std::vector<int>& positions, const VyStatusText& stat
   std::vector<int> stored;
   for (int p : positions)
     if (p >= 0 && p < static_cast<int>(m_groups.size())) stored.push_back(m_groups[p].id);
-  for (int id : stored)
+  for (int id : stored) {
+    // Between two groups is a safe point: the program may be ending.
+    if (vy::IsEndRequested()) break;
     if (CVyDataType* module = GetModule(id / 1000))
       module->CarryForward(id / 100 % 10, vy::Format("%d", id % 100), &m_source, m_pTarget, status);
+  }
   FillGroups();
 }

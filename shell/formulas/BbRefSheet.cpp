@@ -12,7 +12,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyUtil.h"
 #include "platform/paths/Paths.h"
-#include "report/sheet/VybbData.h"
+#include "shell/formulas/ReportSheets.h"
 
 CBbRefSheet::CBbRefSheet() : m_cells(std::make_shared<std::vector<std::string>>()) {
   std::time_t now = std::time(nullptr);
@@ -37,22 +37,20 @@ std::string CBbRefSheet::GetCell(int row, int col) const {
 bool CBbRefSheet::Load(const std::string& name) {
   CVyUtil util;
   const std::string ext = util.GetFileExt(name);
-  CVybbData sheet;
+  VyReportCells sheet;
   if (ext == "QVT" || ext == "BSJ") {
     struct stat st;
     if (::stat(vy::NativePath(name).c_str(), &st) != 0) return false;
-    if (!sheet.ReadReportFile(name, false)) return false;
-  } else if (ext.empty()) {
-    if (!sheet.LoadByName(name, GetSessionDb())) return false;
-  } else {
+  } else if (!ext.empty()) {
     return false;
   }
-  sheet.arCellText.resize(static_cast<size_t>(sheet.CellCount()));
+  if (!ReadReportSheet(name, GetSessionDb(), &sheet) || sheet.rows < 0 || sheet.cols < 0) return false;
+  sheet.cells.resize(static_cast<size_t>(sheet.rows) * static_cast<size_t>(sheet.cols));
   m_bLoaded = true;
   m_strName = name;
-  m_nRows = sheet.nRowNum;
-  m_nCols = sheet.nColNum;
-  m_cells = std::make_shared<std::vector<std::string>>(std::move(sheet.arCellText));
+  m_nRows = sheet.rows;
+  m_nCols = sheet.cols;
+  m_cells = std::make_shared<std::vector<std::string>>(std::move(sheet.cells));
   return true;
 }
 

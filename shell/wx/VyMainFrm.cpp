@@ -16,6 +16,7 @@
 
 #include "controls/Dib.h"
 #include "controls/wx/VyBar.h"
+#include "controls/wx/VyEndRequest.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -314,6 +315,14 @@ void CVyMainFrm::SaveState() {
 }
 
 void CVyMainFrm::HandleClose(wxCloseEvent& e) {
+  // Deleting the frame under an open dialog or a running step would free
+  // what they still use: the program ends the way a signal ends it, which
+  // closes the frame again once they are over.
+  if (e.CanVeto() && (vy::IsModalDialogOpen() || vy::IsLongStepRunning())) {
+    e.Veto();
+    vy::RequestProgramEnd();
+    return;
+  }
   SaveState();
   e.Skip();
 }

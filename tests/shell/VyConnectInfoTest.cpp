@@ -59,12 +59,14 @@ TEST(ConnectInfo, ProtectedTextOpensOnlyForTheSameUser) {
   std::string value, back;
   {
     vy::test::ScopedDataDir dir;
-    value = ProtectForUser("口令pw");
+    // A clear text long enough that random cipher text never holds it by chance.
+    const std::string secret = "口令pw-secret-7391";
+    value = ProtectForUser(secret);
     ASSERT_TRUE(IsProtectedValue(value));
-    EXPECT_EQ(value.find("pw"), std::string::npos);
-    EXPECT_NE(ProtectForUser("口令pw"), value);  // a fresh nonce each time
+    EXPECT_EQ(value.find("pw-secret"), std::string::npos);
+    EXPECT_NE(ProtectForUser(secret), value);  // a fresh nonce each time
     ASSERT_TRUE(UnprotectForUser(value, back));
-    EXPECT_EQ(back, "口令pw");
+    EXPECT_EQ(back, secret);
     struct stat st;
     ASSERT_EQ(::stat(vy::NativePath(vy::ConfigDir() + "/user.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -1,7 +1,7 @@
 #include "platform/ui/wx/WxMessages.h"
 
-#include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 #include "platform/text/wx/WxText.h"
 
@@ -17,7 +17,7 @@ void WxMessages::SetBeforeShow(std::function<void()> f) { BeforeShow() = std::mo
 
 Answer WxMessages::Show(const Message& m) {
   if (BeforeShow()) BeforeShow()();
-  long style = 0;
+  long style = wxCENTRE;
   switch (m.buttons) {
     case Buttons::Ok: style |= wxOK; break;
     case Buttons::OkCancel: style |= wxOK | wxCANCEL; break;
@@ -32,8 +32,10 @@ Answer WxMessages::Show(const Message& m) {
     case Icon::Stop: style |= wxICON_ERROR; break;
   }
   const std::string& cap = m.caption.empty() ? DefaultCaption() : m.caption;
-  wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  wxMessageDialog dlg(parent, ToWx(m.text), ToWx(cap), style);
+  // wx's own box, not the toolkit's: it runs a wx modal loop, so a request
+  // to end the program can end it like any other dialog. Without a parent
+  // wx chooses the active window (the dialog that asks), else the main one.
+  wxGenericMessageDialog dlg(nullptr, ToWx(m.text), ToWx(cap), style);
   // The buttons speak the program's language whatever the desktop's locale.
   const wxString yes = ToWx("是(&Y)"), no = ToWx("否(&N)"), ok = ToWx("确定"), cancel = ToWx("取消");
   switch (m.buttons) {

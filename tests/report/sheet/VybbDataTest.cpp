@@ -6,19 +6,13 @@
 
 #include "report/sheet/VyArchive.h"
 #include "report/sheet/VybbData.h"
+#include "tests/report/sheet/SheetSamples.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::vector<uint8_t> b;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return b;
-  int c;
-  while ((c = std::fgetc(f)) != EOF) b.push_back(static_cast<uint8_t>(c));
-  std::fclose(f);
-  return b;
-}
+using vy::test::ReadBytes;
+
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_TRUE(f);

@@ -6,13 +6,17 @@
 #include <wx/mdi.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "common/VyCsTab.h"
 #include "controls/Dib.h"
+#include "controls/wx/VyDlg.h"
+#include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
@@ -50,6 +54,16 @@ class TestApp : public CStandInVydlApp {
   }
   // These tests are about the frame; the sign-in has tests of its own.
   bool SignIn(const std::string&) override { return true; }
+};
+
+// Runs the action once, from inside whatever loop is running then.
+class Later : public wxTimer {
+ public:
+  Later(int ms, std::function<void()> act) : act_(std::move(act)) { StartOnce(ms); }
+  void Notify() override { act_(); }
+
+ private:
+  std::function<void()> act_;
 };
 
 void Flush() {
@@ -147,6 +161,38 @@ TEST_F(MainFrame, TemplateBoxComesBackAtItsSizeAndSideWithItsTab) {
   EXPECT_EQ(box()->GetSize().x, 300);
   EXPECT_EQ(box()->GetSelectedIndex(), 2);
   EXPECT_EQ(GetCurrentModule(), app_->GetModuleAt(2));
+}
+
+TEST_F(MainFrame, ClosedUnderAnOpenDialogItEndsTheDialogFirstThenClosesAsUsual) {
+  ASSERT_TRUE(Start());
+  box()->SelectModule(2);
+  vy::ClearEndRequest();
+  int finishes = 0;
+  // What the program's entry installs.
+  vy::InstallEndHandling([this, &finishes] {
+    ++finishes;
+    if (frame()) frame()->Close();
+  });
+  bool frameKept = false;
+  {
+    CVyDlg dlg(900, frame(), 128, "dialog");
+    Later close(50, [this] { EXPECT_FALSE(frame()->Close()); });
+    EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+    // The dialog on this stack outlived nothing it belongs to.
+    frameKept = frame() && !frame()->IsBeingDeleted();
+  }
+  EXPECT_TRUE(frameKept);
+  Flush();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(frame(), nullptr);
+  vy::RemoveEndHandling();
+  vy::ClearEndRequest();
+  Stop();
+  // The frame's layout was saved on the way out.
+  vy::localdb::Database local;
+  local.Open(vy::DataDir() + "/vydl.PST");
+  CVyCsTab t(&local);
+  EXPECT_EQ(t.GetValue(1201, -2), "2");
 }
 
 TEST_F(MainFrame, WiderBoxOnTheSameSideKeepsItsWidth) {
