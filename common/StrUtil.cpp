@@ -111,18 +111,20 @@ double StrToDouble(std::string_view text) {
   return std::strtod(t.c_str(), nullptr);
 }
 
-std::string TrimPartialChar(std::string_view text) {
+std::string_view TrimPartialCharView(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) {
-      if (i + 1 == text.size()) return std::string(text.substr(0, i));
+      if (i + 1 == text.size()) return text.substr(0, i);
       i += 2;
     } else {
       ++i;
     }
   }
-  return std::string(text);
+  return text;
 }
+
+std::string TrimPartialChar(std::string_view text) { return std::string(TrimPartialCharView(text)); }
 
 int GetDeviceScale(bool printing, int horzRes, int widthMm) {
   if (!printing || widthMm <= 0) return 1;

@@ -30,6 +30,7 @@ double StrToDouble(std::string_view text);
 // The text without its last byte when that byte is the first half of a
 // double-byte character (a byte of 0x80 or above counts as a lead byte).
 std::string TrimPartialChar(std::string_view text);
+std::string_view TrimPartialCharView(std::string_view text);  // the same, without a copy
 
 // Pixels per quarter millimetre of a printing device: horzRes / (4 * widthMm)
 // when printing and widthMm > 0; 1 when that is not positive or not printing.

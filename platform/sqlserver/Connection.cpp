@@ -109,12 +109,25 @@ Connection::~Connection() { Close(); }
 bool Connection::OpenEx(const std::string& connect, unsigned) {
   Close();
   ConnectParts p = ParseConnect(connect);
+  std::string db = p.database.empty() ? std::string("master") : p.database;
+  OpenDatabase(p, db, false);
+  return true;
+}
+
+void Connection::OpenReplacement(const std::string& connect, const DatabaseReplacement& replacement) {
+  Close();
+  OpenDatabase(ParseConnect(connect), replacement.temporaryName(), true);
+}
+
+void Connection::OpenDatabase(const ConnectParts& parts, const std::string& db, bool temporary) {
+  ConnectParts p = parts;
   if (p.dsn.empty()) throw SqlError("Data source name not found and no default driver specified.", 0);
   ServerInfo server;
   if (!FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
-  std::string db = p.database.empty() ? std::string("master") : p.database;
-  if (!EqualsNoCase(db, "master") && !IsPlainIdentifier(db))
+  // A temporary database is reached only through its replacement.
+  const bool allowed = temporary ? IsTemporaryDatabaseName(db) : EqualsNoCase(db, "master") || IsPlainIdentifier(db);
+  if (!allowed)
     throw SqlError("Cannot open database \"" + GbkLeft(db, 128) + "\" requested by the login. The login failed.",
                    4060);
   engine_ = OpenEngine(server, db, jet_ ? Dialect::Jet : Dialect::TSql);
@@ -122,7 +135,14 @@ bool Connection::OpenEx(const std::string& connect, unsigned) {
   p.database = engine_->DatabaseName();
   dsn_ = server.dsn;
   connect_ = FormatConnect(p);
-  return true;
+}
+
+std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase(const std::string& connect) {
+  ConnectParts p = ParseConnect(connect);
+  ServerInfo server;
+  if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
+    throw SqlError("Data source name not found and no default driver specified.", 0);
+  return ServerFolder::For(server.folder).BeginReplace(p.database);
 }
 
 bool Connection::Open(const std::string& dsn, const std::string& connect) {
@@ -182,6 +202,30 @@ bool Connection::Rollback() {
 }
 
 bool Connection::InTransaction() const { return engine_ && engine_->InTransaction(); }
+
+// --- BulkInsert ------------------------------------------------------------
+
+BulkInsert::BulkInsert(Connection& db, const std::string& table, const std::vector<std::string>& columns) {
+  if (!db.engine()) throw SqlError("The connection is not open.", 0);
+  insert_ = db.engine()->PrepareInsert(table, columns);
+}
+BulkInsert::~BulkInsert() = default;
+void BulkInsert::SetNull(int col) { insert_->SetNull(col); }
+void BulkInsert::SetInt(int col, long long v) { insert_->SetInt(col, v); }
+void BulkInsert::SetDouble(int col, double v) { insert_->SetDouble(col, v); }
+void BulkInsert::SetText(int col, std::string_view v) { insert_->SetText(col, v); }
+void BulkInsert::Insert() { insert_->Insert(); }
+
+EngineCursor::Cell EngineCursor::CellAt(int col) const {
+  Value v = Get(col);
+  Cell c;
+  c.kind = v.kind;
+  c.i = v.i;
+  c.d = v.d;
+  text_ = std::move(v.s);
+  c.s = text_;
+  return c;
+}
 
 // --- RecordSet -------------------------------------------------------------
 
@@ -257,8 +301,7 @@ bool ParseDouble(const std::string& s, double* out) {
 
 }  // namespace
 
-long RecordSet::GetLong(int col) const {
-  const Value& v = At(col);
+long ValueAsLong(const Value& v) {
   double d = 0;
   switch (v.kind) {
     case Value::Null: return 0;
@@ -275,8 +318,7 @@ long RecordSet::GetLong(int col) const {
   return static_cast<long>(d);
 }
 
-double RecordSet::GetDouble(int col) const {
-  const Value& v = At(col);
+double ValueAsDouble(const Value& v) {
   switch (v.kind) {
     case Value::Null: return 0;
     case Value::Int: return static_cast<double>(v.i);
@@ -290,8 +332,7 @@ double RecordSet::GetDouble(int col) const {
   return 0;
 }
 
-std::string RecordSet::GetText(int col) const {
-  const Value& v = At(col);
+std::string ValueAsText(const Value& v) {
   char buf[64];
   switch (v.kind) {
     case Value::Null: return "";
@@ -306,6 +347,10 @@ std::string RecordSet::GetText(int col) const {
   }
   return "";
 }
+
+long RecordSet::GetLong(int col) const { return ValueAsLong(At(col)); }
+double RecordSet::GetDouble(int col) const { return ValueAsDouble(At(col)); }
+std::string RecordSet::GetText(int col) const { return ValueAsText(At(col)); }
 
 // --- free functions --------------------------------------------------------
 

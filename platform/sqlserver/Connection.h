@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vy::sql {
@@ -28,6 +29,9 @@ class SqlError : public std::runtime_error {
 };
 
 class EngineConnection;  // the engine's side of an open connection
+class EngineInsert;      // the engine's side of a bulk insert
+class DatabaseReplacement;
+struct ConnectParts;
 class EngineCursor;      // the engine's side of an open result
 struct Value;            // one value of a result row
 
@@ -70,11 +74,21 @@ class Connection {
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }
 
+  // Starts replacing the database of a connect text as a whole (restore,
+  // import): a new empty database under a temporary name of the same
+  // server, which only OpenReplacement opens. Throws SqlError, also when
+  // the database is in use now (the replacement would be refused at the end).
+  static std::unique_ptr<DatabaseReplacement> BeginReplaceDatabase(const std::string& connect);
+  // Opens the replacement's database with the data source and login of
+  // connect (DATABASE is ignored). Throws SqlError.
+  void OpenReplacement(const std::string& connect, const DatabaseReplacement& replacement);
+
   // Statements in Access SQL (the local settings file's dialect: Val(), LONG,
   // computed columns named Expr1000...) from the next open on.
   void SetJetDialect(bool on) { jet_ = on; }
 
  private:
+  void OpenDatabase(const ConnectParts& parts, const std::string& database, bool temporary);
   std::unique_ptr<EngineConnection> engine_;
   std::string connect_, dsn_;
   bool jet_ = false;
@@ -134,6 +148,28 @@ class RecordSet {
   bool eof_ = true;
   mutable std::vector<Value> row_;  // the current row, fetched once
   mutable bool rowRead_ = false;
+};
+
+// Rows inserted into one table without a statement text per row: the
+// restore of a backup, the import of exchange files and other bulk writers.
+// Values are converted and checked as an INSERT statement converts them.
+// The caller's transaction makes the rows one write.
+class BulkInsert {
+ public:
+  // Throws SqlError ("Invalid object name 'T'.", "Invalid column name 'C'.").
+  BulkInsert(Connection& db, const std::string& table, const std::vector<std::string>& columns);
+  ~BulkInsert();
+  BulkInsert(const BulkInsert&) = delete;
+  BulkInsert& operator=(const BulkInsert&) = delete;
+  void SetNull(int col);
+  void SetInt(int col, long long v);
+  void SetDouble(int col, double v);
+  void SetText(int col, std::string_view v);
+  // Inserts the row set so far (unset values NULL). Throws SqlError.
+  void Insert();
+
+ private:
+  std::unique_ptr<EngineInsert> insert_;
 };
 
 // True when the statement (or every statement of the batch) only reads.

@@ -4,6 +4,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vy::sql {
 
@@ -16,6 +18,13 @@ struct Value {
   int scale = -1;  // declared decimals of a numeric column, -1 when unknown
 };
 
+// The SQL Server ODBC driver's conversions of a value read as long, double
+// or text (a Numeric as text has its declared decimals). Throw SqlError
+// when a text is no number or a number is out of range. NULL reads as 0 / "".
+long ValueAsLong(const Value& v);
+double ValueAsDouble(const Value& v);
+std::string ValueAsText(const Value& v);
+
 class EngineCursor {
  public:
   virtual ~EngineCursor() = default;
@@ -26,6 +35,38 @@ class EngineCursor {
   virtual std::string ColumnName(int col) const = 0;
   // The current row's value; col is checked by the caller.
   virtual Value Get(int col) const = 0;
+  // The current row's value without a copy, for bulk readers; the text
+  // lasts until the next move.
+  struct Cell {
+    Value::Kind kind = Value::Null;
+    long long i = 0;
+    double d = 0;
+    std::string_view s;
+  };
+  virtual Cell CellAt(int col) const;
+  // Every value of the current row into out[0..ColumnCount()).
+  virtual void RowCells(Cell* out) const {
+    for (int c = 0, n = ColumnCount(); c < n; ++c) out[c] = CellAt(c);
+  }
+
+ private:
+  mutable std::string text_;  // for the default CellAt
+};
+
+// A prepared insert of rows into the named columns of one table. The values
+// are converted and checked as an INSERT statement converts literals
+// (CHAR(n) padded, a longer text refused as truncated, INT range, Numeric
+// rounded half away from zero and its precision checked).
+class EngineInsert {
+ public:
+  virtual ~EngineInsert() = default;
+  // col: position in the column list; a value not set before Insert is NULL.
+  virtual void SetNull(int col) = 0;
+  virtual void SetInt(int col, long long v) = 0;
+  virtual void SetDouble(int col, double v) = 0;
+  virtual void SetText(int col, std::string_view v) = 0;
+  // Inserts the row and clears the values. Throws SqlError.
+  virtual void Insert() = 0;
 };
 
 class EngineConnection {
@@ -45,6 +86,9 @@ class EngineConnection {
   // For diagnostics: the engine's own text of the last statement of the
   // batch, a line feed, and its query plan.
   virtual std::string Explain(const std::string& sql) { return sql; }
+  // Throws SqlError with SQL Server's messages for an unknown table or column.
+  virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
+                                                      const std::vector<std::string>& columns) = 0;
 };
 
 // SQL of the Access engine for the local settings file, or SQL Server's.

@@ -501,22 +501,14 @@ void FnNum(sqlite3_context* c, int argc, sqlite3_value** argv) {
   int p = argc > 1 ? sqlite3_value_int(argv[1]) : 18, s = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
   int t = sqlite3_value_type(argv[0]);
   std::string text;
-  if (t == SQLITE_FLOAT && s >= 0 && s <= 9) {
-    // Already at the scale (the usual sum of amounts): no text detour needed.
-    static const double pow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double d = sqlite3_value_double(argv[0]), x = d * pow10[s];
-    int ip = p - s < 0 ? 0 : p - s;
-    double limit = ip + s >= 15 ? 1e15 : pow10[ip + s];
-    if (std::fabs(x) < 1e15 && std::fabs(x) < limit) {
-      double n = std::round(x);
-      if (std::fabs(x - n) < 1e-6) return sqlite3_result_double(c, n / pow10[s]);
-    }
+  if (t == SQLITE_FLOAT) {
+    double d = 0;
+    std::string err;
+    if (!FitNumericDouble(sqlite3_value_double(argv[0]), p, s, &d, &err)) return Error(c, err);
+    return sqlite3_result_double(c, d);
   }
   if (t == SQLITE_INTEGER) {
     text = std::to_string(sqlite3_value_int64(argv[0]));
-  } else if (t == SQLITE_FLOAT) {
-    text = DoubleText(sqlite3_value_double(argv[0]));
   } else {
     double d = 0;
     std::string err;
@@ -923,6 +915,25 @@ bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* e
   }
   return RoundToNumeric(v.find_first_of("eE") != std::string_view::npos ? DoubleText(tmp) : std::string(v), p, s,
                         out, err);
+}
+
+bool FitNumericDouble(double d, int p, int s, double* out, std::string* err) {
+  if (s >= 0 && s <= 9) {
+    // Already at the scale (the usual sum of amounts): no text detour needed.
+    static const double pow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double x = d * pow10[s];
+    int ip = p - s < 0 ? 0 : p - s;
+    double limit = ip + s >= 15 ? 1e15 : pow10[ip + s];
+    if (std::fabs(x) < 1e15 && std::fabs(x) < limit) {
+      double n = std::round(x);
+      if (std::fabs(x - n) < 1e-6) {
+        *out = n / pow10[s];
+        return true;
+      }
+    }
+  }
+  return RoundToNumeric(DoubleText(d), p, s, out, err);
 }
 
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err) {

@@ -25,6 +25,8 @@ bool LikeMatch(std::string_view pattern, std::string_view value, int escape = -1
 bool FitText(std::string_view v, size_t n, bool write, bool pad, std::string* out, std::string* err);
 bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* err);
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err);
+// A number (not a literal's text) written into numeric(p,s), as ss_num does.
+bool FitNumericDouble(double d, int p, int s, double* out, std::string* err);
 
 // Rounds a decimal text half away from zero to s decimals; false when it is
 // no decimal number.

@@ -13,6 +13,7 @@
 
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
 
@@ -42,6 +43,45 @@ void RemoveDbFiles(const std::string& path) {
   for (const char* ext : {"", "-wal", "-shm", "-journal"}) unlink(NativePath(path + ext).c_str());
 }
 
+// Creates an empty database file in write-ahead mode. bulk: larger pages,
+// for a database that is filled as a whole (a third less time for a year
+// file's hundreds of megabytes).
+bool CreateDbFile(const std::string& path, bool bulk = false) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(NativePath(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK && bulk) rc = sqlite3_exec(db, "PRAGMA page_size=16384", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc == SQLITE_OK;
+}
+
+// Moves everything of the write-ahead log into the main file and ends the
+// log, so that the main file alone is the database. Nobody may have it open.
+bool SettleIntoMainFile(const std::string& path) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(NativePath(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) RegisterFunctions(db);  // the collation of its indexes
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK || FileExists(path + "-wal") || FileExists(path + "-journal")) return false;
+  unlink(NativePath(path + "-shm").c_str());
+  int fd = open(NativePath(path).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+bool SyncFolder(const std::string& folder) {
+  int fd = open(NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+constexpr std::string_view kTemporaryMark = "~new~";
+
 }  // namespace
 
 bool IsPlainIdentifier(std::string_view name) {
@@ -58,6 +98,17 @@ bool IsPlainIdentifier(std::string_view name) {
 bool IsSystemDatabase(std::string_view name) {
   return EqualsNoCase(name, "master") || EqualsNoCase(name, "tempdb") || EqualsNoCase(name, "model") ||
          EqualsNoCase(name, "msdb");
+}
+
+bool IsTemporaryDatabaseName(std::string_view name) {
+  size_t at = name.find(kTemporaryMark);
+  if (at == std::string_view::npos || !IsPlainIdentifier(name.substr(0, at))) return false;
+  std::string_view rest = name.substr(at + kTemporaryMark.size());
+  size_t tilde = rest.find('~');
+  if (tilde == std::string_view::npos || tilde == 0 || tilde + 1 >= rest.size()) return false;
+  for (size_t i = 0; i < rest.size(); ++i)
+    if (i != tilde && (rest[i] < '0' || rest[i] > '9')) return false;
+  return true;
 }
 
 bool FindDataSource(const std::string& dsn, ServerInfo* out) {
@@ -115,11 +166,15 @@ ServerFolder& ServerFolder::For(const std::string& folder) {
   static std::map<std::string, std::unique_ptr<ServerFolder>> all;
   std::lock_guard<std::mutex> lock(mu);
   auto& p = all[folder];
-  if (!p) p.reset(new ServerFolder(folder));
+  if (!p) {
+    p.reset(new ServerFolder(folder));
+    p->RemoveAbandonedTemporaries();
+  }
   return *p;
 }
 
 std::string ServerFolder::Resolve(std::string_view name) const {
+  if (IsTemporaryDatabaseName(name)) return FileExists(PathOf(std::string(name))) ? std::string(name) : "";
   if (!IsPlainIdentifier(name)) return "";
   std::string exact = std::string(name);
   if (FileExists(PathOf(exact))) return exact;
@@ -234,11 +289,7 @@ void ServerFolder::Create(const std::string& name) {
     throw SqlError("Database '" + name + "' already exists. Choose a different database name.", 1801);
   }
   RemoveDbFiles(path);  // stale -wal/-shm of an earlier database of this name
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(NativePath(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) {
+  if (!CreateDbFile(path)) {
     RemoveDbFiles(path);
     close(fd);
     throw SqlError("CREATE DATABASE failed. The file for database '" + name + "' cannot be created.", 1802);
@@ -289,6 +340,106 @@ void ServerFolder::Rename(const std::string& name, const std::string& newName) {
   if (fd2 >= 0) close(fd2);
   close(fd);
   if (!ok) throw SqlError("The database '" + stored + "' cannot be renamed.", 5030);
+}
+
+void ServerFolder::RemoveAbandonedTemporaries() {
+  std::vector<std::string> stems;
+  DIR* d = opendir(NativePath(folder_).c_str());
+  if (!d) return;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    size_t dot = n.rfind(".db");
+    if (dot == std::string::npos) continue;
+    n.resize(dot);
+    if (IsTemporaryDatabaseName(n) && std::find(stems.begin(), stems.end(), n) == stems.end()) stems.push_back(n);
+  }
+  closedir(d);
+  // A replacement under way holds its lock; only those of killed processes
+  // can be locked here.
+  for (const std::string& n : stems) {
+    const std::string path = PathOf(n);
+    int fd = OpenLockFile(path);
+    if (fd < 0) continue;
+    if (TryLock(fd, F_WRLCK)) {
+      RemoveDbFiles(path);
+      unlink(NativePath(path + ".lock").c_str());
+    }
+    close(fd);
+  }
+}
+
+std::unique_ptr<DatabaseReplacement> ServerFolder::BeginReplace(const std::string& name) {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  std::string stored = Resolve(name);
+  if (stored.empty() || IsSystemDatabase(name) || IsTemporaryDatabaseName(name))
+    throw SqlError("Database '" + name + "' does not exist. Make sure that the name is entered correctly.", 911);
+  // Refused at once while someone uses it, rather than after the fill.
+  close(LockExclusive(stored, "replace"));
+  static unsigned counter = 0;
+  const std::string temporary =
+      stored + std::string(kTemporaryMark) + std::to_string(getpid()) + "~" + std::to_string(++counter);
+  const std::string path = PathOf(temporary);
+  int fd = OpenLockFile(path);
+  if (fd < 0 || !TryLock(fd, F_WRLCK)) {
+    if (fd >= 0) close(fd);
+    throw SqlError("CREATE DATABASE failed. The server folder cannot be written.", 1802);
+  }
+  RemoveDbFiles(path);
+  if (!CreateDbFile(path, true)) {
+    RemoveDbFiles(path);
+    unlink(NativePath(path + ".lock").c_str());
+    close(fd);
+    throw SqlError("CREATE DATABASE failed. The file for database '" + name + "' cannot be created.", 1802);
+  }
+  // From here on a shared lock like every user's, held until the end.
+  TryLock(fd, F_RDLCK);
+  const std::string key = LowerAscii(temporary);
+  open_.push_back({key, Open{fd, {}}});
+  std::unique_ptr<DatabaseUse> use(new DatabaseUse(this, key, temporary, {}));
+  open_.back().second.uses.push_back(use.get());
+  return std::unique_ptr<DatabaseReplacement>(new DatabaseReplacement(this, stored, temporary, std::move(use)));
+}
+
+DatabaseReplacement::~DatabaseReplacement() {
+  if (committed_) return;
+  std::lock_guard<std::recursive_mutex> lock(folder_->mu_);
+  const std::string path = folder_->PathOf(temporary_);
+  RemoveDbFiles(path);
+  unlink(NativePath(path + ".lock").c_str());
+  use_.reset();
+}
+
+void DatabaseReplacement::Commit() {
+  ServerFolder& f = *folder_;
+  std::lock_guard<std::recursive_mutex> lock(f.mu_);
+  if (committed_) return;
+  const std::string temporaryPath = f.PathOf(temporary_);
+  ServerFolder::Open* mine = f.FindOpen(LowerAscii(temporary_));
+  if (!mine || mine->uses.size() != 1)
+    throw SqlError("The new database '" + name_ + "' is still in use.", 3702);
+  if (!SettleIntoMainFile(temporaryPath))
+    throw SqlError("The new database '" + name_ + "' cannot be written.", 5123);
+  const std::string stored = f.Resolve(name_);
+  if (stored.empty())
+    throw SqlError("Database '" + name_ + "' does not exist. Make sure that the name is entered correctly.", 911);
+  int fd = f.LockExclusive(stored, "replace");
+  const std::string path = f.PathOf(stored);
+  // The old file must stand alone too: a log left beside it would be
+  // replayed into the new file.
+  if (!SettleIntoMainFile(path)) {
+    close(fd);
+    throw SqlError("Cannot replace database \"" + stored + "\" because it is currently in use.", 3702);
+  }
+  if (rename(NativePath(temporaryPath).c_str(), NativePath(path).c_str()) != 0) {
+    close(fd);
+    throw SqlError("The database '" + stored + "' cannot be replaced.", 5030);
+  }
+  SyncFolder(f.folder());
+  committed_ = true;
+  RemoveDbFiles(temporaryPath);
+  unlink(NativePath(temporaryPath + ".lock").c_str());
+  use_.reset();
+  close(fd);
 }
 
 }  // namespace vy::sql

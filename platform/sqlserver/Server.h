@@ -27,12 +27,17 @@ bool IsPlainIdentifier(std::string_view name);
 
 bool IsSystemDatabase(std::string_view name);  // master, tempdb, model, msdb
 
+// The name of a database being built to replace another ("<name>~new~<pid>~<n>"):
+// no plain identifier, so no statement or operator can choose or name it.
+bool IsTemporaryDatabaseName(std::string_view name);
+
 struct DatabaseEntry {
   std::string name;      // as created
   std::string filename;  // full path (GBK)
 };
 
 class ServerFolder;
+class DatabaseReplacement;
 
 // One use of a database by a connection (its own file or an attachment).
 // Holds the cross-process read lock while alive.
@@ -74,9 +79,18 @@ class ServerFolder {
   // object is then destroyed by the holder before returning). May be empty.
   std::unique_ptr<DatabaseUse> Acquire(const std::string& name, std::function<bool()> release = {});
 
+  // Starts replacing an existing database: an empty database under a
+  // temporary name, to be filled through a connection opened on that name
+  // and then put in place by DatabaseReplacement::Commit. Throws SqlError,
+  // also while the database is in use.
+  std::unique_ptr<DatabaseReplacement> BeginReplace(const std::string& name);
+
  private:
   friend class DatabaseUse;
+  friend class DatabaseReplacement;
   explicit ServerFolder(std::string folder) : folder_(std::move(folder)) {}
+  // Removes the temporary databases of replacements that were killed.
+  void RemoveAbandonedTemporaries();
   void Unregister(DatabaseUse* use);
   // Exclusive check: asks idle holders to let go, then takes the write lock
   // on the lock file; returns its fd or throws "in use".
@@ -90,6 +104,33 @@ class ServerFolder {
   };
   std::vector<std::pair<std::string, Open>> open_;  // key: lower-case name
   Open* FindOpen(const std::string& key);
+};
+
+// A database under construction that takes the place of another in one
+// step. Until Commit the old database is untouched; destroyed without a
+// successful Commit, the temporary database is removed.
+class DatabaseReplacement {
+ public:
+  ~DatabaseReplacement();
+  DatabaseReplacement(const DatabaseReplacement&) = delete;
+  DatabaseReplacement& operator=(const DatabaseReplacement&) = delete;
+  const std::string& name() const { return name_; }                    // the database replaced
+  const std::string& temporaryName() const { return temporary_; }      // open connections here
+  // Puts the new database in place of the old one by one rename of its
+  // file. Every connection to the temporary database must be closed. Throws
+  // SqlError ("... because it is currently in use.") while another
+  // connection or process uses the old database; nothing has changed then.
+  void Commit();
+  bool committed() const { return committed_; }
+
+ private:
+  friend class ServerFolder;
+  DatabaseReplacement(ServerFolder* f, std::string name, std::string temporary, std::unique_ptr<DatabaseUse> use)
+      : folder_(f), name_(std::move(name)), temporary_(std::move(temporary)), use_(std::move(use)) {}
+  ServerFolder* folder_;
+  std::string name_, temporary_;
+  std::unique_ptr<DatabaseUse> use_;  // keeps the temporary's lock: a starting process leaves it alone
+  bool committed_ = false;
 };
 
 }  // namespace vy::sql

@@ -3,6 +3,7 @@
 // cache of translated and prepared statements by shape.
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <list>
 #include <unordered_map>
@@ -147,6 +148,33 @@ class SqliteCursor final : public EngineCursor {
     v.scale = prep_->scales[col];
     return v;
   }
+  Cell CellAt(int col) const override {
+    Cell c;
+    Read(col, c);
+    return c;
+  }
+  void RowCells(Cell* out) const override {
+    for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
+  }
+  void Read(int col, Cell& c) const {
+    sqlite3_value* v = sqlite3_column_value(prep_->st, col);
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        c.kind = Value::Int;
+        c.i = sqlite3_value_int64(v);
+        break;
+      case SQLITE_FLOAT:
+        c.kind = Value::Real;
+        c.d = sqlite3_value_double(v);
+        break;
+      case SQLITE_NULL: c.kind = Value::Null; break;
+      default: {
+        c.kind = Value::Text;
+        const unsigned char* t = sqlite3_value_text(v);
+        c.s = std::string_view(reinterpret_cast<const char*>(t), t ? sqlite3_value_bytes(v) : 0);
+      }
+    }
+  }
 
  private:
   void Release() {
@@ -179,7 +207,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       name_ = "master";
       rc = sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     } else {
-      if (!IsPlainIdentifier(database))
+      if (!IsPlainIdentifier(database) && !IsTemporaryDatabaseName(database))
         throw SqlError("Cannot open database \"" + GbkLeft(database, 128) +
                            "\" requested by the login. The login failed.",
                        4060);
@@ -201,7 +229,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, static_cast<int>(kMaxAttached));
     RegisterFunctions(db_);
     char* err = nullptr;
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA recursive_triggers=OFF;", nullptr, nullptr, &err);
+    // A database being built for a replacement is thrown away when anything
+    // fails, so it is written without a log and synced once when it is done.
+    const char* modes = IsTemporaryDatabaseName(name_)
+                            ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;"
+                              " PRAGMA recursive_triggers=OFF;"
+                            : "PRAGMA journal_mode=WAL; PRAGMA recursive_triggers=OFF;";
+    rc = sqlite3_exec(db_, modes, nullptr, nullptr, &err);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, (CatalogueSql("main", "") + kSysdatabases).c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
       std::string m = err ? err : "cannot open";
@@ -265,6 +299,9 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_finalize(st);
     return out;
   }
+
+  std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
+                                              const std::vector<std::string>& columns) override;
 
   // TranslateContext
   Dialect dialect() const override { return dialect_; }
@@ -664,6 +701,146 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
 };
+
+// Values bound straight into one prepared INSERT, converted per column as
+// Rewriter::Coerce and the bind of a literal convert them.
+class SqliteInsert final : public EngineInsert {
+ public:
+  SqliteInsert(sqlite3* db, const std::string& sql, std::vector<ColumnType> types)
+      : db_(db), types_(std::move(types)), texts_(types_.size()) {
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_,
+                                nullptr);
+    if (rc != SQLITE_OK) throw MapSqliteError(db_, rc);
+  }
+  ~SqliteInsert() override { sqlite3_finalize(st_); }
+
+  void SetNull(int col) override { sqlite3_bind_null(st_, col + 1); }
+  void SetInt(int col, long long v) override {
+    const ColumnType& t = types_[col];
+    switch (t.kind) {
+      case ColumnType::Int:
+        if (v < -2147483648LL || v > 2147483647LL)
+          throw SqlError("Arithmetic overflow error converting expression to data type int.", 8115);
+        sqlite3_bind_int64(st_, col + 1, v);
+        return;
+      case ColumnType::Numeric: return BindNumeric(col, std::to_string(v));
+      case ColumnType::Char:
+      case ColumnType::VarChar: return BindNumberText(col, std::to_string(v));
+      case ColumnType::Float: sqlite3_bind_double(st_, col + 1, static_cast<double>(v)); return;
+      default: sqlite3_bind_int64(st_, col + 1, v); return;
+    }
+  }
+  void SetDouble(int col, double v) override {
+    const ColumnType& t = types_[col];
+    switch (t.kind) {
+      case ColumnType::Int: {
+        if (!(v > -2147483649.0 && v < 2147483648.0))
+          throw SqlError("Arithmetic overflow error converting expression to data type int.", 8115);
+        sqlite3_bind_int64(st_, col + 1, static_cast<long long>(v));
+        return;
+      }
+      case ColumnType::Numeric: {
+        double d = 0;
+        std::string err;
+        if (!std::isfinite(v) || !FitNumericDouble(v, t.p, t.s, &d, &err))
+          throw SqlError(err.empty() ? "Arithmetic overflow error converting numeric to data type numeric." : err,
+                         8115);
+        sqlite3_bind_double(st_, col + 1, d);
+        return;
+      }
+      case ColumnType::Char:
+      case ColumnType::VarChar: {
+        char buf[64];
+        snprintf(buf, sizeof buf, "%.15g", v);
+        return BindNumberText(col, buf);
+      }
+      default: sqlite3_bind_double(st_, col + 1, v); return;
+    }
+  }
+  void SetText(int col, std::string_view v) override {
+    const ColumnType& t = types_[col];
+    switch (t.kind) {
+      case ColumnType::Char:
+      case ColumnType::VarChar: {
+        const bool pad = t.kind == ColumnType::Char;
+        const size_t n = static_cast<size_t>(t.n);
+        if (v.size() == n || (!pad && v.size() < n)) return BindText(col, v);
+        std::string err;
+        if (!FitText(v, n, true, pad, &texts_[col], &err)) throw SqlError(err, 8152);
+        sqlite3_bind_text(st_, col + 1, texts_[col].data(), static_cast<int>(texts_[col].size()), SQLITE_STATIC);
+        return;
+      }
+      case ColumnType::Int: {
+        long long x = 0;
+        std::string err;
+        if (!FitInt(v, true, &x, &err)) throw SqlError(err, 245);
+        sqlite3_bind_int64(st_, col + 1, x);
+        return;
+      }
+      case ColumnType::Numeric: return BindNumeric(col, v);
+      default: return BindText(col, v);
+    }
+  }
+  void Insert() override {
+    int rc = sqlite3_step(st_);
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    if (rc != SQLITE_DONE) throw MapSqliteError(db_, rc);
+  }
+
+ private:
+  void BindText(int col, std::string_view v) {
+    texts_[col].assign(v);
+    sqlite3_bind_text(st_, col + 1, texts_[col].data(), static_cast<int>(texts_[col].size()), SQLITE_STATIC);
+  }
+  void BindNumeric(int col, std::string_view text) {
+    double d = 0;
+    std::string err;
+    if (!FitNumeric(text, types_[col].p, types_[col].s, &d, &err)) throw SqlError(err, 8115);
+    sqlite3_bind_double(st_, col + 1, d);
+  }
+  // A number written into a text column: too long is an error, not a cut.
+  void BindNumberText(int col, const std::string& text) {
+    const ColumnType& t = types_[col];
+    if (text.size() > static_cast<size_t>(t.n))
+      throw SqlError("Arithmetic overflow error converting expression to data type varchar.", 8115);
+    std::string v = text;
+    if (t.kind == ColumnType::Char) v.append(static_cast<size_t>(t.n) - v.size(), ' ');
+    BindText(col, v);
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* st_ = nullptr;
+  std::vector<ColumnType> types_;
+  std::vector<std::string> texts_;  // bound without a copy; kept until the next value
+};
+
+std::string QuoteName(const std::string& n) {
+  std::string r = "\"";
+  for (char c : n) {
+    r += c;
+    if (c == '"') r += '"';
+  }
+  return r + "\"";
+}
+
+std::unique_ptr<EngineInsert> SqliteEngine::PrepareInsert(const std::string& table,
+                                                         const std::vector<std::string>& columns) {
+  const TableInfo* info = Table("", table);
+  if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
+  std::vector<ColumnType> types;
+  std::string sql = "INSERT INTO " + QuoteName(info->name) + "(", values;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnInfo* c = info->Find(columns[i]);
+    if (!c) throw SqlError("Invalid column name '" + GbkLeft(columns[i], 128) + "'.", 207);
+    types.push_back(c->type);
+    if (i) sql += ',', values += ',';
+    sql += QuoteName(c->name);
+    values += "?" + std::to_string(i + 1);
+  }
+  sql += ") VALUES(" + values + ")";
+  return std::make_unique<SqliteInsert>(db_, sql, std::move(types));
+}
 
 }  // namespace
 

@@ -42,6 +42,7 @@ std::string GbkUpper(std::string_view s);
 std::string GbkLower(std::string_view s);
 // Trims blanks (spaces, tabs, CR, LF) on the right / left / both sides.
 std::string TrimRight(std::string_view s);
+std::string_view TrimRightView(std::string_view s);  // the same, without a copy
 std::string TrimLeft(std::string_view s);
 std::string Trim(std::string_view s);
 

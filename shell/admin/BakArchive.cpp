@@ -10,38 +10,43 @@ constexpr size_t kBufferSize = 1 << 16;
 
 // --- Writer -------------------------------------------------------------------
 
-VyBakWriter::VyBakWriter(FILE* file) : file_(file) { buf_.reserve(kBufferSize); }
+VyBakWriter::VyBakWriter(FILE* file) : file_(file), buf_(new char[kBufferSize]) {}
 
 VyBakWriter::~VyBakWriter() = default;
 
-void VyBakWriter::WriteBytes(const void* data, size_t size) {
-  if (buf_.size() + size > kBufferSize && !buf_.empty()) {
-    if (fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
-    buf_.clear();
+void VyBakWriter::Spill(const void* data, size_t size) {
+  if (used_ > 0) {
+    if (fwrite(buf_.get(), 1, used_, file_) != used_) failed_ = true;
+    written_ += used_;
+    used_ = 0;
   }
   if (size > kBufferSize) {
     if (fwrite(data, 1, size, file_) != size) failed_ = true;
+    written_ += size;
     return;
   }
-  buf_.append(static_cast<const char*>(data), size);
+  std::memcpy(buf_.get(), data, size);
+  used_ = size;
 }
 
-void VyBakWriter::WriteInt(int32_t value) {
+void VyBakWriter::PatchInt(uint64_t position, int32_t value) {
   uint32_t u = static_cast<uint32_t>(value);
   unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
                         static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  WriteBytes(b, 4);
+  if (position >= written_ && position + 4 <= written_ + used_) {
+    std::memcpy(buf_.get() + (position - written_), b, 4);
+    return;
+  }
+  if (position + 4 > written_) {
+    failed_ = true;  // straddles the buffer: never for an integer written on its own
+    return;
+  }
+  if (fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 || fwrite(b, 1, 4, file_) != 4 ||
+      fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(written_), SEEK_SET) != 0)
+    failed_ = true;
 }
 
-void VyBakWriter::WriteDouble(double value) {
-  uint64_t u;
-  std::memcpy(&u, &value, 8);
-  unsigned char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
-  WriteBytes(b, 8);
-}
-
-void VyBakWriter::WriteText(std::string_view text) {
+void VyBakWriter::WriteLongText(std::string_view text) {
   const size_t n = text.size();
   if (n < 255) {
     unsigned char b = static_cast<unsigned char>(n);
@@ -58,9 +63,10 @@ void VyBakWriter::WriteText(std::string_view text) {
 }
 
 bool VyBakWriter::Flush() {
-  if (!buf_.empty()) {
-    if (fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) failed_ = true;
-    buf_.clear();
+  if (used_ > 0) {
+    if (fwrite(buf_.get(), 1, used_, file_) != used_) failed_ = true;
+    written_ += used_;
+    used_ = 0;
   }
   if (fflush(file_) != 0 || ferror(file_)) failed_ = true;
   return !failed_;
@@ -73,7 +79,10 @@ VyBakReader::VyBakReader(FILE* file) : file_(file) {
   if (fstat(fileno(file), &st) == 0) size_ = static_cast<uint64_t>(st.st_size);
 }
 
+VyBakReader::VyBakReader(std::string_view bytes) : size_(bytes.size()), buf_(bytes) {}
+
 bool VyBakReader::Fill() {
+  if (!file_) return false;
   if (at_ > 0) {
     buf_.erase(0, at_);
     at_ = 0;
@@ -121,7 +130,7 @@ double VyBakReader::ReadDouble() {
   return d;
 }
 
-std::string VyBakReader::ReadText() {
+uint64_t VyBakReader::ReadTextLength() {
   Need(1);
   uint64_t n = static_cast<unsigned char>(buf_[at_]);
   at_ += 1;
@@ -138,11 +147,28 @@ std::string VyBakReader::ReadText() {
   // A length past the end of the file is a damaged file, not a reason to
   // allocate.
   if (pos_ + n > size_) throw VyBakFormatError{};
+  return n;
+}
+
+std::string VyBakReader::ReadText() {
+  std::string s;
+  ReadTextInto(s);
+  return s;
+}
+
+void VyBakReader::ReadTextInto(std::string& out) {
+  const uint64_t n = ReadTextLength();
   Need(static_cast<size_t>(n));
-  std::string s(buf_.data() + at_, static_cast<size_t>(n));
+  out.assign(buf_.data() + at_, static_cast<size_t>(n));
   at_ += static_cast<size_t>(n);
   pos_ += n;
-  return s;
+}
+
+void VyBakReader::SkipText() {
+  const uint64_t n = ReadTextLength();
+  Need(static_cast<size_t>(n));
+  at_ += static_cast<size_t>(n);
+  pos_ += n;
 }
 
 bool VyBakReader::AtEnd() {

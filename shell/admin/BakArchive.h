@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,16 +19,54 @@ class VyBakWriter {
   VyBakWriter(const VyBakWriter&) = delete;
   VyBakWriter& operator=(const VyBakWriter&) = delete;
 
-  void WriteText(std::string_view text);
-  void WriteInt(int32_t value);
-  void WriteDouble(double value);
-  void WriteBytes(const void* data, size_t size);
+  void WriteText(std::string_view text) {
+    const size_t n = text.size();
+    if (n < 255 && used_ + n + 1 <= kBufferSize) {
+      buf_[used_++] = static_cast<char>(n);
+      std::memcpy(buf_.get() + used_, text.data(), n);
+      used_ += n;
+      return;
+    }
+    WriteLongText(text);
+  }
+  void WriteInt(int32_t value) {
+    uint32_t u = static_cast<uint32_t>(value);
+    unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
+                          static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
+    WriteBytes(b, 4);
+  }
+  void WriteDouble(double value) {
+    uint64_t u;
+    std::memcpy(&u, &value, 8);
+    unsigned char b[8];
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
+    WriteBytes(b, 8);
+  }
+  // Bytes written so far, and a later change of an integer written at such
+  // a position (a count known only once what it counts is written).
+  uint64_t Position() const { return written_ + used_; }
+  void PatchInt(uint64_t position, int32_t value);
+  // A backup writes tens of millions of small values: the usual case is a
+  // copy into the buffer.
+  void WriteBytes(const void* data, size_t size) {
+    if (used_ + size <= kBufferSize) {
+      std::memcpy(buf_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    Spill(data, size);
+  }
   // Writes out the buffer; false when any write failed.
   bool Flush();
 
  private:
+  static constexpr size_t kBufferSize = 1 << 16;
+  void Spill(const void* data, size_t size);
+  void WriteLongText(std::string_view text);
   FILE* file_;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  size_t used_ = 0;
+  uint64_t written_ = 0;  // bytes handed to the file before the buffer's
   bool failed_ = false;
 };
 
@@ -38,10 +78,16 @@ struct VyBakFormatError {};
 class VyBakReader {
  public:
   explicit VyBakReader(FILE* file);
+  // Reads the bytes of a whole file held in memory.
+  explicit VyBakReader(std::string_view bytes);
   VyBakReader(const VyBakReader&) = delete;
   VyBakReader& operator=(const VyBakReader&) = delete;
 
   std::string ReadText();
+  // Reads past a text, checking it as ReadText does.
+  void SkipText();
+  // As ReadText into out, reusing its storage.
+  void ReadTextInto(std::string& out);
   int32_t ReadInt();
   double ReadDouble();
   // Up to size raw bytes; the number read.
@@ -53,8 +99,9 @@ class VyBakReader {
 
  private:
   void Need(size_t n);
+  uint64_t ReadTextLength();
   bool Fill();
-  FILE* file_;
+  FILE* file_ = nullptr;  // none: everything is in buf_
   uint64_t size_ = 0;  // of the whole file, to refuse lengths past its end
   uint64_t pos_ = 0;
   std::string buf_;

@@ -189,30 +189,32 @@ VyImportResult ImportInterfaceFile(CVyApp& app, const std::string& folder) {
     return VyImportResult::Refused;
 
   CVyDatabase* db = s.GetDb();
-  bool dropped = false;
-  if (!ReplaceYearDatabase(db, dropped)) {
-    if (!dropped) return VyImportResult::Refused;
-    vy::ui::Stop("导入标准接口数据失败，当前年度数据文件已被删除，必须重新导入或恢复数据！");
-    return VyImportResult::Incomplete;
-  }
-  app.CreateSystemTables(db);
-  app.InsertDefaultRows(db, year);
+  // Everything is written into a new database that takes the year file's
+  // place only when the import is through.
+  auto fill = [&]() {
+    app.CreateSystemTables(db);
+    app.InsertDefaultRows(db, year);
 
-  for (const Period& p : periods) {
-    db->ExecSQL(vy::Format("Update SysCsTab Set CSVAL='%s' Where CS=4 And CSN=%d", SqlQuote(p.start).c_str(), p.period));
-    if (p.period == 12)
-      db->ExecSQL(vy::Format("Update SysCsTab Set CSVAL='%s' Where CS=4 And CSN=13", SqlQuote(p.end).c_str()));
-  }
-  // The month is the first period still open (flag 0) less one.
-  int month = 12;
-  for (const Period& p : periods)
-    if (p.flag == 0 && month >= p.period) month = p.period - 1;
-  db->ExecSQL(vy::Format("Update Systab Set NA='%s',MM=%d", SqlQuote(TrimPartialChar(unit.substr(0, 40))).c_str(), month));
+    for (const Period& p : periods) {
+      db->ExecSQL(
+          vy::Format("Update SysCsTab Set CSVAL='%s' Where CS=4 And CSN=%d", SqlQuote(p.start).c_str(), p.period));
+      if (p.period == 12)
+        db->ExecSQL(vy::Format("Update SysCsTab Set CSVAL='%s' Where CS=4 And CSN=13", SqlQuote(p.end).c_str()));
+    }
+    // The month is the first period still open (flag 0) less one.
+    int month = 12;
+    for (const Period& p : periods)
+      if (p.flag == 0 && month >= p.period) month = p.period - 1;
+    db->ExecSQL(
+        vy::Format("Update Systab Set NA='%s',MM=%d", SqlQuote(TrimPartialChar(unit.substr(0, 40))).c_str(), month));
 
-  CurrentDir dir;
-  for (int i = 0; i < app.GetModuleCount(); ++i) {
-    dir.Enter(folder);
-    app.GetModuleAt(i)->ImportInterfaceData(text);
-  }
+    CurrentDir dir;
+    for (int i = 0; i < app.GetModuleCount(); ++i) {
+      dir.Enter(folder);
+      app.GetModuleAt(i)->ImportInterfaceData(text);
+    }
+    return true;
+  };
+  if (!ReplaceYearDatabase(db, fill)) return VyImportResult::Refused;
   return VyImportResult::Imported;
 }

@@ -25,12 +25,13 @@ std::string MakeInterfaceHeader(CVyApp& app, CVyDatabase* db);
 // written.
 bool ExportInterface(CVyApp& app, const std::string& folder);
 
-// Reads the folder back into the signed-in year file, which is replaced by
-// an empty one first (after the operator's yes). Nothing is changed unless
-// the index file is sound. The caller runs the sign-in afterwards.
+// Reads the folder back into the signed-in year file, whose content is
+// replaced as a whole (after the operator's yes): the import is built in a
+// new database that takes the year file's place in one step. Nothing is
+// changed unless the index file is sound and the import went through. The
+// caller runs the sign-in afterwards.
 enum class VyImportResult {
   Refused,      // nothing changed (the reason has been shown, or the operator said no)
   Imported,     // the year file holds the folder's data
-  Incomplete,   // failed after the year file was dropped (shown)
 };
 VyImportResult ImportInterfaceFile(CVyApp& app, const std::string& folder);

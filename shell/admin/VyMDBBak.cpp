@@ -1,8 +1,11 @@
 #include "shell/admin/VyMDBBak.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <future>
+#include <memory>
 
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
@@ -10,6 +13,8 @@
 #include "common/VyDbRd.h"
 #include "controls/VyEndRequest.h"
 #include "platform/paths/Paths.h"
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -205,30 +210,57 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.WriteInt(ni);
   ar.WriteInt(nd);
   ar.WriteInt(ns);
-  const int count = GetSqlInt(m_pDb, "Select COUNT(*) From " + table);
-  ar.WriteInt(count);
+  // The row count goes before the rows; it is written once they are read,
+  // which spares a second pass over the table.
+  const uint64_t countAt = ar.Position();
+  ar.WriteInt(0);
 
-  CVyDbRd rs(ni, nd, ns, m_pDb);
-  rs.m_nStrWidth = kTextWidth;
-  if (!rs.OpenSql("Select " + columns + " From " + table)) {
-    vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
-    return false;
-  }
+  // The rows straight from the engine's cursor, converted as the record
+  // set converts them (NULL to its markers, texts cut to their width and
+  // trimmed), without a copy of each row.
   int64_t rows = 0;
-  for (; rs.IsOpen() && !rs.IsEOF(); rs.MoveNext()) {
-    for (int i = 0; i < ni; ++i) ar.WriteInt(rs.m_nValues[i]);
-    for (int i = 0; i < nd; ++i) ar.WriteDouble(rs.m_dValues[i]);
-    for (int i = 0; i < ns; ++i) ar.WriteText(TrimPartialChar(rs.m_sValues[i]));
-    if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
-    // The program is ending: the file is given up (nothing but it was written).
-    if (vy::IsEndRequested()) return false;
-  }
-  // A row that could not be read (shown by the record set) or a count that
-  // does not match would make the file unreadable.
-  if (rows != count) {
+  try {
+    std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
+    using Kind = vy::sql::Value::Kind;
+    std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
+    while (cur->Next()) {
+      cur->RowCells(cells.data());
+      int col = 0;
+      for (int i = 0; i < ni; ++i, ++col) {
+        const vy::sql::EngineCursor::Cell& c = cells[col];
+        ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
+                    : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
+                                                                       : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
+      }
+      for (int i = 0; i < nd; ++i, ++col) {
+        const vy::sql::EngineCursor::Cell& c = cells[col];
+        ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
+                       : c.kind == Kind::Real ? c.d
+                                              : vy::sql::ValueAsDouble(cur->Get(col)));
+      }
+      for (int i = 0; i < ns; ++i, ++col) {
+        const vy::sql::EngineCursor::Cell& c = cells[col];
+        if (c.kind == Kind::Null) {
+          ar.WriteText(std::string_view());
+          continue;
+        }
+        std::string other;
+        std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
+        ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
+      }
+      if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+      // The program is ending: the file is given up (nothing but it was written).
+      if (vy::IsEndRequested()) return false;
+    }
+  } catch (const vy::sql::SqlError&) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
   }
+  if (rows > INT32_MAX) {
+    vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+    return false;
+  }
+  ar.PatchInt(countAt, static_cast<int32_t>(rows));
   if (m_progress) m_progress(table, rows);
   return true;
 }
@@ -236,7 +268,6 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
 // --- Reading -----------------------------------------------------------------
 
 bool CVyMDBBak::Restore(const std::string& path, int mode) {
-  m_bDatabaseReplaced = false;
   FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
   if (!f) {
     vy::ui::Warn("打开文档失败。");
@@ -249,6 +280,23 @@ bool CVyMDBBak::Restore(const std::string& path, int mode) {
   } catch (const VyBakFormatError&) {
     if (m_pDb && m_pDb->InTransaction()) m_pDb->Rollback();
     ReportFormatError();
+    return false;
+  }
+}
+
+bool CVyMDBBak::CheckFile(VyBakReader& ar) {
+  try {
+    m_sSignature = ar.ReadText();
+    if (m_sSignature != m_sExpectedSignature) return false;
+    m_sDatabaseName = ar.ReadText();
+    m_nProductNo = ar.ReadInt();
+    m_nYear = ar.ReadInt();
+    ReadHeaderTail(ar);
+    const int count = ar.ReadInt();
+    if (count < 0) return false;
+    ReadTables(count, ar, false);
+    return ar.AtEnd();
+  } catch (const VyBakFormatError&) {
     return false;
   }
 }
@@ -280,20 +328,48 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 
   const int count = ar.ReadInt();
   if (count < 0) throw VyBakFormatError{};
-  // The whole file is read before anything is dropped: a truncated or
-  // damaged file leaves the database as it was.
-  ReadTables(count, ar, false);
-  if (!ar.AtEnd()) throw VyBakFormatError{};
+  // The whole file is checked while the new database is filled (on a
+  // second reader of its own); the new database takes the year file's
+  // place only when the check passed and every row is in, so a damaged
+  // file, like any failure, leaves the year file as it was.
+  std::future<bool> sound = std::async(std::launch::async, [path]() {
+    FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+    if (!f) return false;
+    FileCloser closer{f};
+    VyBakReader check(f);
+    return CVyMDBBak().CheckFile(check);
+  });
 
   std::vector<std::string> tables;
   if (!ListTables(tables)) return false;
-  if (mode == 2 && count != static_cast<int>(tables.size()) &&
-      vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
-                         vy::ui::Icon::Question) != vy::ui::Answer::Yes)
+  if (mode == 2 && count != static_cast<int>(tables.size())) {
+    // A damaged file is refused before the question.
+    if (!sound.get()) throw VyBakFormatError{};
+    if (vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
+                           vy::ui::Icon::Question) != vy::ui::Answer::Yes)
+      return false;
+  }
+  auto checked = [&]() { return !sound.valid() || sound.get(); };
+  auto fill = [&]() {
+    try {
+      if (!FillFrom(path, count)) return false;
+      if (checked()) return true;
+    } catch (const VyBakFormatError&) {
+      if (m_pDb->InTransaction()) m_pDb->Rollback();
+      if (sound.valid()) sound.wait();
+    }
+    ReportFormatError();
     return false;
+  };
+  return ReplaceYearDatabase(m_pDb, fill);
+}
 
-  if (!ReplaceDatabase()) return false;
-
+bool CVyMDBBak::FillFrom(const std::string& path, int count) {
+  if (m_createTables) {
+    m_createTables(m_pDb);
+  } else if (CVyApp* app = GetApp()) {
+    app->CreateSystemTables(m_pDb);
+  }
   // Second pass: the same file from its start, now inserting.
   FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
   if (!f) {
@@ -308,30 +384,18 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
   again.ReadInt();
   ReadHeaderTail(again);
   if (again.ReadInt() != count) throw VyBakFormatError{};
-  // One transaction for all rows: a statement per row would otherwise wait
-  // for the disk each time.
-  const bool ownTransaction = !m_pDb->InTransaction() && m_pDb->BeginTrans();
-  const bool ok = ReadTables(count, again, true);
-  if (ownTransaction) {
-    if (ok) {
-      if (!m_pDb->CommitTrans()) {
-        vy::ui::Stop("数据恢复时提交数据失败！");
-        return false;
-      }
-    } else {
-      m_pDb->Rollback();
-    }
+  // One transaction for all rows: the new database is written once.
+  if (!m_pDb->BeginTrans()) {
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
   }
-  if (ok) m_bDatabaseReplaced = false;
-  return ok;
-}
-
-bool CVyMDBBak::ReplaceDatabase() {
-  if (!ReplaceYearDatabase(m_pDb, m_bDatabaseReplaced)) return false;
-  if (m_createTables) {
-    m_createTables(m_pDb);
-  } else if (CVyApp* app = GetApp()) {
-    app->CreateSystemTables(m_pDb);
+  if (!ReadTables(count, again, true)) {
+    m_pDb->Rollback();
+    return false;
+  }
+  if (!m_pDb->CommitTrans()) {
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
   }
   return true;
 }
@@ -355,51 +419,66 @@ bool CVyMDBBak::ReadTable(VyBakReader& ar, bool insert) {
       !SplitHeading(heading, table, columns) || static_cast<int>(columns.size()) != columnCount)
     throw VyBakFormatError{};
 
-  std::string head;
-  if (insert) {
-    head = "Insert Into ";
-    AppendQuotedName(head, table);
-    head += '(';
+  // The statement a row stands for: what the operator is shown when the
+  // row is refused.
+  std::vector<int32_t> ints(static_cast<size_t>(ni));
+  std::vector<double> numbers(static_cast<size_t>(nd));
+  std::vector<std::string> texts(static_cast<size_t>(ns));
+  auto rowSql = [&]() {
+    std::string sql = "Insert Into ";
+    AppendQuotedName(sql, table);
+    sql += '(';
     for (size_t c = 0; c < columns.size(); ++c) {
-      if (c) head += ',';
-      AppendQuotedName(head, columns[c]);
+      if (c) sql += ',';
+      AppendQuotedName(sql, columns[c]);
     }
-    head += ") Values(";
-  }
-  std::string sql;
-  char num[64];
-  for (int r = 0; r < rows; ++r) {
-    if (insert) sql = head;
+    sql += ") Values(";
+    char num[64];
     bool first = true;
     auto sep = [&] {
       if (!first) sql += ',';
       first = false;
     };
-    for (int i = 0; i < ni; ++i) {
-      int32_t v = ar.ReadInt();
-      if (!insert) continue;
+    for (int32_t v : ints) {
       sep();
       snprintf(num, sizeof num, "%d", v == kVyNullInt ? 0 : v);
       sql += num;
     }
-    for (int i = 0; i < nd; ++i) {
-      double v = ar.ReadDouble();
-      // No numeric column holds such a value: the file was altered.
-      if (!std::isfinite(v)) throw VyBakFormatError{};
-      if (!insert) continue;
+    for (double v : numbers) {
       sep();
       snprintf(num, sizeof num, "%lf", std::fabs(v) > 1e18 ? 0.0 : v);
       sql += num;
     }
-    for (int i = 0; i < ns; ++i) {
-      std::string v = ar.ReadText();
-      if (!insert) continue;
+    for (const std::string& v : texts) {
       sep();
       sql += SqlLiteral(TrimPartialChar(v));
     }
-    if (!insert) continue;
-    sql += ')';
-    if (!m_pDb->ExecSQL(sql)) {
+    return sql + ')';
+  };
+  std::unique_ptr<vy::sql::BulkInsert> bulk;
+  for (int r = 0; r < rows; ++r) {
+    for (int i = 0; i < ni; ++i) ints[i] = ar.ReadInt();
+    for (int i = 0; i < nd; ++i) {
+      numbers[i] = ar.ReadDouble();
+      // No numeric column holds such a value: the file was altered.
+      if (!std::isfinite(numbers[i])) throw VyBakFormatError{};
+    }
+    if (!insert) {
+      for (int i = 0; i < ns; ++i) ar.SkipText();
+      continue;
+    }
+    for (int i = 0; i < ns; ++i) ar.ReadTextInto(texts[i]);
+    try {
+      if (!bulk) bulk = std::make_unique<vy::sql::BulkInsert>(*m_pDb, table, columns);
+      int col = 0;
+      // The null markers of the file are written as 0, as before.
+      for (int32_t v : ints) bulk->SetInt(col++, v == kVyNullInt ? 0 : v);
+      for (double v : numbers) bulk->SetDouble(col++, std::fabs(v) > 1e18 ? 0.0 : v);
+      for (const std::string& v : texts) bulk->SetText(col++, TrimPartialCharView(v));
+      bulk->Insert();
+    } catch (const vy::sql::SqlError&) {
+      const std::string sql = rowSql();
+      ShowSqlError(sql);
       vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
       return false;
     }

@@ -34,9 +34,15 @@ class CVyMDBBak {
   // application's product number and the signed-in data year. 2: as 1, then
   // the database is replaced by the file's tables (after a question when the
   // table counts differ). 3: as 2 without the product, year and count
-  // checks. Modes 2 and 3 read the whole file before anything is dropped: a
-  // file that is not sound leaves the database as it was.
+  // checks. Modes 2 and 3 read the whole file first, then fill a new
+  // database that takes the year file's place in one step: a file that is
+  // not sound, or any failure, leaves the database as it was.
   bool Restore(const std::string& path, int mode);
+
+  // The whole check a restore makes of a file before it changes anything,
+  // without a database: the header (read into the members), every table
+  // block and nothing after them. Shows nothing; false when not sound.
+  bool CheckFile(VyBakReader& ar);
 
   // The database's user tables, SysTab first and SysCsTab second.
   bool ListTables(std::vector<std::string>& names);
@@ -64,9 +70,6 @@ class CVyMDBBak {
   // being worked on and the rows done of it.
   std::function<void(const std::string& table, int64_t rows)> m_progress;
 
-  // After a failed Restore in mode 2 or 3: true when the database had
-  // already been dropped, so it no longer holds what it held before.
-  bool m_bDatabaseReplaced = false;
 
  private:
   bool WriteSet(VyBakWriter& ar);
@@ -77,6 +80,6 @@ class CVyMDBBak {
   // when the file is not sound.
   bool ReadTables(int count, VyBakReader& ar, bool insert);
   bool ReadTable(VyBakReader& ar, bool insert);
-  bool ReplaceDatabase();
+  bool FillFrom(const std::string& path, int count);
   void ReadHeaderTail(VyBakReader& ar);
 };

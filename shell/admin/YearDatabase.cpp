@@ -1,39 +1,52 @@
 #include "shell/admin/YearDatabase.h"
 
+#include <memory>
+
 #include "common/VyDatabase.h"
+#include "platform/sqlserver/Server.h"
 #include "platform/ui/Message.h"
 
-bool ReplaceYearDatabase(CVyDatabase* db, bool& dropped) {
-  dropped = false;
+bool ReplaceYearDatabase(CVyDatabase* db, const std::function<bool()>& fill) {
   if (!db || !db->IsOpen()) return false;
   const std::string name = db->GetDatabaseName();
-  vy::sql::ConnectParts parts;
-  try {
-    parts = vy::sql::ParseConnect(db->GetConnect());
-  } catch (const vy::sql::SqlError&) {
-    return false;
-  }
-  // The same server and login as the database being replaced.
-  auto reopen = [&](const std::string& database) {
+  const std::string connect = db->GetConnect();
+  auto reopen = [&]() {
     db->Close();
-    vy::sql::ConnectParts p = parts;
-    p.database = database;
-    return db->OpenEx(vy::sql::FormatConnect(p));
+    return db->OpenEx(connect);
   };
-  if (!reopen("master")) {
-    vy::ui::Stop("master数据库不存在！");
-    reopen(name);
+  db->Close();
+  std::unique_ptr<vy::sql::DatabaseReplacement> next;
+  try {
+    next = vy::sql::Connection::BeginReplaceDatabase(connect);
+  } catch (const vy::sql::SqlError&) {
+    // As when the year file could not be dropped: another connection holds it.
+    ShowSqlError("Drop Database " + name);
+    if (!reopen()) vy::ui::Stop("打开当前数据库失败！");
     return false;
   }
-  if (!db->ExecSQL("Drop Database " + name)) {
-    reopen(name);
-    return false;
-  }
-  dropped = true;
-  if (!db->ExecSQL("Create Database " + name)) return false;
-  if (!reopen(name)) {
+  bool ok = false;
+  try {
+    db->OpenReplacement(connect, *next);
+    ok = true;
+  } catch (const vy::sql::SqlError&) {
     vy::ui::Stop("打开当前数据库失败！");
-    return false;
   }
-  return true;
+  ok = ok && fill();
+  if (db->InTransaction()) {
+    db->Rollback();  // a fill must commit what it wrote
+    ok = false;
+  }
+  db->Close();
+  if (ok) {
+    try {
+      next->Commit();
+    } catch (const vy::sql::SqlError&) {
+      // As when the year file could not be dropped: another connection holds it.
+      ShowSqlError("Drop Database " + name);
+      ok = false;
+    }
+  }
+  next.reset();  // removes the new database unless it took the old one's place
+  if (!reopen()) vy::ui::Stop("打开当前数据库失败！");
+  return ok;
 }

@@ -1,11 +1,18 @@
-// Replacing a whole year database by an empty one of the same name, through
-// the server's master database (restore and standard-interface import).
+// Replacing a whole year database by new content in one step (restore and
+// standard-interface import): the content is built in a database of its
+// own and then put in place of the old file, so the year file is at every
+// moment either the old one or the complete new one.
 #pragma once
+#include <functional>
 
 class CVyDatabase;
 
-// Closes db, drops and recreates its database from master and opens db on
-// it again. dropped tells whether the old database is gone. When master
-// cannot be opened or the drop is refused nothing has changed and db is
-// open on its database again; every failure has been shown.
-bool ReplaceYearDatabase(CVyDatabase* db, bool& dropped);
+// Reopens db on a new empty database of its server, lets fill build the
+// content there (fill shows what fails and returns false), checks it and
+// puts it in place of db's database; db is open on its database again
+// afterwards. False when anything failed or was refused (another
+// workstation or window still using the year file): the old content is then
+// untouched and the new one removed, and every failure has been shown.
+// True once the year file holds the new content, even when reopening it
+// failed afterwards (shown; the next sign-in opens it).
+bool ReplaceYearDatabase(CVyDatabase* db, const std::function<bool()>& fill);

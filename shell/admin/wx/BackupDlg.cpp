@@ -61,7 +61,6 @@ CBackupDlg::CBackupDlg(int mode, wxWindow* parent)
   const CVyApp* app = GetApp();
   m_strDefaultName = MakeBackupFileName(app ? app->m_session.GetUnitName() : std::string(),
                                         app ? app->m_session.GetYear() : 0, app ? app->m_sDbPrefix : std::string());
-  m_endProgram = [] { std::_Exit(0); };
   m_chooseFolder = [this](std::string& folder) {
     CVyFolderDlg dlg(folder, this);
     if (dlg.ShowModal() != wxID_OK) return false;
@@ -283,13 +282,8 @@ void CBackupDlg::RestoreData() {
     m_folder->SetLabel(vy::ToWx(m_strFolder));
   }
   if (!ok) {
-    if (!bak.m_bDatabaseReplaced) {
-      // The file was refused before anything changed: the year file is as it was.
-      vy::ui::Stop("数据恢复失败！");
-      return;
-    }
-    vy::ui::Stop("数据恢复失败！\n当前年度数据文件中的数据已不完整，必须重新恢复数据后才能使用。");
-    if (m_endProgram) m_endProgram();
+    // Whatever failed, the year file is as it was.
+    vy::ui::Stop("数据恢复失败！");
     return;
   }
   vy::ui::Info("数据恢复成功！\n  请退出重新注册。");

@@ -36,8 +36,6 @@ class CBackupDlg : public CVyDlg {
 
   // Choosing the folder; the window side asks the operator, tests set it.
   std::function<bool(std::string& folder)> m_chooseFolder;
-  // What ends the program after a restore that left the year file broken.
-  std::function<void()> m_endProgram;
 
   void ExportData();
   void CopyBackupFile();

@@ -2,14 +2,32 @@
 // connections and read single values.
 #pragma once
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <string>
 
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
 #include "tests/support/TestSupport.h"
 
 namespace vy::sql::test {
+
+// SQLite's own check of a database file's structure.
+inline std::string IntegrityCheck(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string r = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    vy::sql::RegisterFunctions(db);  // the collation of the text columns
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      r = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return r;
+}
 
 class ServerTest : public ::testing::Test {
  protected:

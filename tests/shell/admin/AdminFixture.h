@@ -2,6 +2,7 @@
 // object with product number 14 and one module whose tables have every
 // column kind, the framework tables and their default rows.
 #pragma once
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/VyDatabase.h"
+#include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
@@ -59,6 +61,24 @@ class AdminTest : public testing::Test {
   }
 
   CVyDatabase* Db() { return app_->m_session.GetDb(); }
+
+
+ public:
+  // The database files of the server folder, and every file a replacement
+  // under way or a killed one leaves there.
+  static std::vector<std::string> DatabaseFiles() {
+    std::vector<std::string> r;
+    DIR* d = opendir((vy::DataDir() + "/MQIS").c_str());
+    if (!d) return r;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if ((n.size() > 3 && n.compare(n.size() - 3, 3, ".db") == 0) || n.find("~new~") != std::string::npos)
+        r.push_back(n);
+    }
+    closedir(d);
+    std::sort(r.begin(), r.end());
+    return r;
+  }
 
   // A new year database with the framework and module tables and rows.
   void CreateYearFile(const std::string& name, int year) {
@@ -146,6 +166,8 @@ class AdminTest : public testing::Test {
     return d;
   }
 
+
+ protected:
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<CVyApp> app_;
 };

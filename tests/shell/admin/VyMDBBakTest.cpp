@@ -70,7 +70,6 @@ TEST_F(BackupTest, BackupThenRestoreGivesBackEveryTable) {
   int64_t progressRows = 0;
   bak.m_progress = [&](const std::string&, int64_t rows) { progressRows += rows; };
   ASSERT_TRUE(bak.Restore(path_, 2));
-  EXPECT_FALSE(bak.m_bDatabaseReplaced);
   EXPECT_TRUE(Db()->IsOpen());
   EXPECT_EQ(kDb, Db()->GetDatabaseName());
   EXPECT_EQ(AsRestored(before), DumpAll(Db()));
@@ -179,7 +178,6 @@ TEST_F(BackupTest, DamagedFileIsRefusedAndYearFileUntouched) {
     if (c.formatMessage) vy::test::Messages().Push(vy::ui::Answer::Ok);
     CVyMDBBak bak(Db());
     EXPECT_FALSE(bak.Restore(damaged, 2));
-    EXPECT_FALSE(bak.m_bDatabaseReplaced);
     if (c.formatMessage) {
       EXPECT_EQ(std::vector<std::string>{"非预期的文件格式。"}, vy::test::Messages().Texts());
     } else {
@@ -237,21 +235,46 @@ TEST_F(BackupTest, DifferentTableCountAsksFirst) {
   EXPECT_EQ(0, TableExists(Db(), "Extra"));
 }
 
-// A table the program does not create cannot be filled once the year file
-// has been dropped: the caller learns that the year file was replaced.
-TEST_F(BackupTest, FailureAfterTheDropIsReported) {
+// A table the program does not create cannot be filled: the messages are
+// those of a refused row, and the year file keeps what it held, no
+// temporary database is left behind.
+TEST_F(BackupTest, FailureWhileFillingLeavesTheYearFileAsItWas) {
   Exec(Db(), {"CREATE TABLE Orphan(A INT)", "Insert Into Orphan(A) Values(1)"});
   CVyMDBBak bak(Db());
   ASSERT_TRUE(bak.Backup(path_));
+  Scramble();
+  const Dump before = DumpAll(Db());
   vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
   EXPECT_FALSE(bak.Restore(path_, 3));
-  EXPECT_TRUE(bak.m_bDatabaseReplaced);
   const auto texts = vy::test::Messages().Texts();
   ASSERT_EQ(2u, texts.size());
   EXPECT_EQ(0u, texts[0].find("执行下列SQL语句时出错！\nInsert Into [Orphan]([A]) Values(1)"));
   EXPECT_EQ("Insert Into [Orphan]([A]) Values(1)\n插入记录行出错，恢复失败！", texts[1]);
-  // All rows of the failed restore were rolled back together.
-  EXPECT_EQ(0, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+  ASSERT_TRUE(Db()->IsOpen());
+  EXPECT_EQ(kDb, Db()->GetDatabaseName());
+  EXPECT_EQ(before, DumpAll(Db()));
+  EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+}
+
+// Another window's connection keeps the year file in use: the restore is
+// refused as the drop of the year file was, before anything is built.
+TEST_F(BackupTest, RestoreIsRefusedWhileTheYearFileIsInUse) {
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  Scramble();
+  const Dump before = DumpAll(Db());
+  CVyDatabase other;
+  ASSERT_TRUE(other.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(path_, 2));
+  EXPECT_EQ(std::vector<std::string>{std::string("执行下列SQL语句时出错！\nDrop Database ") + kDb},
+            vy::test::Messages().Texts());
+  ASSERT_TRUE(Db()->IsOpen());
+  EXPECT_EQ(before, DumpAll(Db()));
+  EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+  other.Close();
+  EXPECT_TRUE(bak.Restore(path_, 2));
+  EXPECT_NE(before, DumpAll(Db()));
 }
 
 TEST_F(BackupTest, BackupRefusesOtherColumnTypesAndKeepsTheOldFile) {

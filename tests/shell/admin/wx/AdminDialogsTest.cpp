@@ -91,7 +91,6 @@ class RestoreDialogTest : public AdminDialogTest {
       f = folder_;
       return true;
     };
-    dlg_->m_endProgram = [this] { ended_ = true; };
   }
   void TearDown() override {
     dlg_->Destroy();
@@ -99,7 +98,6 @@ class RestoreDialogTest : public AdminDialogTest {
   }
   std::string folder_;
   CBackupDlg* dlg_ = nullptr;
-  bool ended_ = false;
 };
 
 TEST_F(RestoreDialogTest, ListsOnlyUsableBackupsAndRestores) {
@@ -121,24 +119,34 @@ TEST_F(RestoreDialogTest, ListsOnlyUsableBackupsAndRestores) {
   EXPECT_FALSE(dlg_->m_cancel->IsEnabled());
   EXPECT_EQ("&S.重新注册", vy::FromWx(dlg_->m_step->GetLabel()));
   EXPECT_TRUE(dlg_->ValidateData());
-  EXPECT_FALSE(ended_);
 }
 
-TEST_F(RestoreDialogTest, BrokenRestoreEndsTheProgramWithAPlainMessage) {
+// A copy whose tables cannot all be filled, and a damaged copy, are refused
+// with the year file unchanged.
+TEST_F(RestoreDialogTest, RefusedRestoreLeavesTheYearFileAsItWas) {
   dlg_->OnBrowse();
   ASSERT_EQ(1u, dlg_->m_fileList->GetCount());
-  // A table the program no longer creates cannot be filled after the drop.
+  // A table the program no longer creates cannot be filled.
   Exec(Db(), {"CREATE TABLE Orphan(A INT)", "Insert Into Orphan(A) Values(1)"});
   const std::string path = vy::FromWx(dlg_->m_fileList->GetString(0));
   {
     CVyMDBBak bak(Db());
     ASSERT_TRUE(bak.Backup(path));
   }
+  Exec(Db(), {"Insert Into KindTab(N) Values(43)"});
   vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok, vy::ui::Answer::Ok});
-  dlg_->ValidateData();
-  EXPECT_TRUE(ended_);
-  EXPECT_EQ("数据恢复失败！\n当前年度数据文件中的数据已不完整，必须重新恢复数据后才能使用。",
-            vy::test::Messages().Texts().back());
+  EXPECT_FALSE(dlg_->ValidateData());
+  EXPECT_EQ("数据恢复失败！", vy::test::Messages().Texts().back());
+  EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+
+  // The same copy cut short: the whole file is checked before anything else.
+  std::string bytes = ReadBytes(path);
+  std::ofstream(vy::NativePath(path), std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 3);
+  vy::test::Messages().Clear();
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  EXPECT_FALSE(dlg_->ValidateData());
+  EXPECT_EQ((std::vector<std::string>{"非预期的文件格式。", "数据恢复失败！"}), vy::test::Messages().Texts());
+  EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From KindTab"));
 }
 
 TEST_F(AdminDialogTest, YearInfoEnablesOkOnlyForACompleteChange) {
