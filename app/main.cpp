@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
@@ -20,7 +21,6 @@
 #include "shell/formulas/wx/SpecialPrintDlg.h"
 #include "shell/wx/OperatorDlg.h"
 #include "shell/wx/SignInDlg.h"
-#include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 
@@ -29,7 +29,7 @@ namespace {
 const char* const kProductTitle = "岱湖帆用电营业管理软件";
 
 // The application object, of the concrete application's class.
-CStandInVydlApp theApp;
+CVydlApp theApp;
 
 // A request to end (log-out, kill, Ctrl+C in a terminal) ends the open
 // dialogs and then closes the main window as the user would, so the program
