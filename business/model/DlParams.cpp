@@ -6,6 +6,7 @@
 
 #include "common/AppAccess.h"
 #include "common/StrUtil.h"
+#include "common/VyDatabase.h"
 #include "common/VyCsTab.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
@@ -219,6 +220,29 @@ bool ConfirmParamChange() {
                                 "应停止其他所有人的操作，否则，将会导致系\n" +
                                 "统混乱、修改失败或修改不完整！继续吗？",
                             vy::ui::Buttons::YesNo, vy::ui::Icon::Question) == vy::ui::Answer::Yes;
+}
+
+bool ValidateParamEdit(int kind, int pos, const std::string& typed) {
+  ReloadBusinessParams();
+  CDlParams* p = GetDlParams();
+  if (!p) return true;
+  const ParamEdit e = DecideParamEdit(*p, kind, pos, typed);
+  switch (e.step) {
+    case ParamEditStep::Unchanged:
+      return true;
+    case ParamEditStep::Refused:
+      vy::ui::MessageBox(e.message, vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+      return false;
+    case ParamEditStep::Confirm:
+      if (!ConfirmParamChange()) return kind == 0;
+      break;
+    case ParamEditStep::Apply:
+      if (!ApplyParamChange(pos, e.oldInt, e.newInt)) return true;
+      break;
+  }
+  if (!StoreSystemParam(GetSessionDb(), kind, pos, e.value)) return false;
+  ReloadBusinessParams();
+  return true;
 }
 
 bool StoreSystemParam(vy::sql::Connection* db, int kind, int pos, const std::string& value) {

@@ -83,6 +83,14 @@ void SetParamApplier(VyParamApplier applier);
 // (stored codes would no longer fit the new length).
 bool ApplyParamChange(int pos, int32_t oldValue, int32_t newValue);
 
+// What OK of the edit dialog does with the typed value, against the
+// stored values (reloaded first): refuses it with its message, asks, runs
+// the applier, stores. True when the dialog may close (also when nothing
+// was stored: unchanged, an integer change declined or not applied);
+// false keeps it open (refused, a real or text change declined, a store
+// the database refused).
+bool ValidateParamEdit(int kind, int pos, const std::string& typed);
+
 // The question asked before a parameter changes; true on Yes.
 bool ConfirmParamChange();
 // Replaces the parameter's row on the database in one transaction (or in

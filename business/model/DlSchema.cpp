@@ -121,7 +121,8 @@ std::vector<std::string> SummaryTableStatements() {
     std::vector<std::string> names, exprs;
     std::vector<int> numbers;
     CDlParams::GetStatItems(true, n == 3, names, numbers, exprs);
-    std::string sql = vy::Format("Create Table Dlrpt%d(KO Char(7),KNO Char(7),MT Char(8),T2 Char(6)", n);
+    // KNO holds a code of any length the code parameters allow.
+    std::string sql = vy::Format("Create Table Dlrpt%d(KO Char(7),KNO Char(10),MT Char(8),T2 Char(6)", n);
     for (int item : numbers) sql += vy::Format(",v%d %s", item, item < 70 ? "INT" : "Numeric(14,2)");
     sql += ")";
     s.push_back(sql);

@@ -140,27 +140,4 @@ bool CSysParamEditDlg::TransferDataFromWindow() {
   return true;
 }
 
-bool CSysParamEditDlg::ValidateData() {
-  ReloadBusinessParams();
-  CDlParams* p = GetDlParams();
-  if (!p) return true;
-  const ParamEdit e = DecideParamEdit(*p, m_nKind, m_nPos, m_sValue);
-  switch (e.step) {
-    case ParamEditStep::Unchanged:
-      return true;
-    case ParamEditStep::Refused:
-      vy::ui::MessageBox(e.message, vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
-      return false;
-    case ParamEditStep::Confirm:
-      // An integer declined closes without storing; a real or text stays.
-      if (!ConfirmParamChange()) return m_nKind == 0;
-      break;
-    case ParamEditStep::Apply:
-      if (!ApplyParamChange(m_nPos, e.oldInt, e.newInt)) return true;
-      break;
-  }
-  // A refused store (shown) keeps the dialog open with the typed value.
-  if (!StoreSystemParam(GetSessionDb(), m_nKind, m_nPos, e.value)) return false;
-  ReloadBusinessParams();
-  return true;
-}
+bool CSysParamEditDlg::ValidateData() { return ValidateParamEdit(m_nKind, m_nPos, m_sValue); }

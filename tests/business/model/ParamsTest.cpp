@@ -165,6 +165,71 @@ TEST_F(ParamsTest, ConfirmQuestion) {
   EXPECT_EQ(Messages().Shown()[0].buttons, vy::ui::Buttons::YesNo);
 }
 
+TEST_F(ParamsTest, EditDialogOutcomes) {
+  AddModule();
+  ParamModule* second = AddModule();
+  auto stored = [this](int csn) {
+    return GetSqlString(&db(), vy::Format("Select CsVal From SysCsTab Where Cs=9130 And CsN=%d", csn));
+  };
+  // The current value: no question, nothing written.
+  EXPECT_TRUE(ValidateParamEdit(0, 16, "186"));
+  EXPECT_TRUE(ValidateParamEdit(1, 0, "0.0200001"));
+  EXPECT_TRUE(Messages().Shown().empty());
+  // Refused: the dialog stays.
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(ValidateParamEdit(0, 16, "256"));
+  // No keeps a real or a text open, closes an integer; nothing stored.
+  Messages().Push({Ans::No, Ans::No, Ans::No});
+  EXPECT_FALSE(ValidateParamEdit(1, 1, "12"));
+  EXPECT_FALSE(ValidateParamEdit(2, 1, "01"));
+  EXPECT_TRUE(ValidateParamEdit(0, 16, "255"));
+  EXPECT_EQ(Count("Select Count(*) From SysCsTab Where Cs=9130"), 0);
+  // Yes stores and every copy follows.
+  Messages().Push({Ans::Yes, Ans::Yes, Ans::Yes});
+  EXPECT_TRUE(ValidateParamEdit(0, 13, "-1"));
+  EXPECT_TRUE(ValidateParamEdit(1, 1, "12"));
+  EXPECT_TRUE(ValidateParamEdit(2, 1, ""));
+  EXPECT_EQ(stored(13), "-1");
+  EXPECT_EQ(stored(101), "12.000000");
+  EXPECT_EQ(stored(201), "");
+  EXPECT_EQ(second->m_nParams[13], -1);
+  EXPECT_EQ(second->m_sParams[1], "");
+  Messages().Clear();
+
+  // A code length needs its applier: refused with a message while there is
+  // none, the dialog closes and the old value stays.
+  Messages().Push(Ans::Ok);
+  EXPECT_TRUE(ValidateParamEdit(0, 6, "8"));
+  EXPECT_EQ(Messages().Texts().size(), 1u);
+  EXPECT_EQ(stored(6), "");
+  std::vector<int> applied;
+  bool result = false;
+  SetParamApplier([&](int pos, int32_t oldValue, int32_t newValue) {
+    applied = {pos, oldValue, newValue};
+    return result;
+  });
+  EXPECT_TRUE(ValidateParamEdit(0, 6, "8"));
+  EXPECT_EQ(applied, (std::vector<int>{6, 6, 8}));
+  EXPECT_EQ(stored(6), "");
+  result = true;
+  EXPECT_TRUE(ValidateParamEdit(0, 6, "8"));
+  EXPECT_EQ(stored(6), "8");
+  EXPECT_EQ(second->m_nParams[6], 8);
+  SetParamApplier(nullptr);
+
+  // A store the database refuses is shown and keeps the dialog open.
+  // (a table that takes no row without its extra column)
+  ASSERT_TRUE(db().ExecSQL("Drop Table SysCsTab"));
+  ASSERT_TRUE(db().ExecSQL("CREATE TABLE SysCsTab(Cs INT,CsN INT,CsNa Char(60),CsVal Char(200),X INT NOT NULL)"));
+  ASSERT_TRUE(db().ExecSQL("INSERT INTO SysCsTab(Cs,CsN,CsNa,CsVal,X) VALUES(9130,102,'','0.15',1)"));
+  Messages().Clear();
+  Messages().Push({Ans::Yes, Ans::Ok});
+  EXPECT_FALSE(ValidateParamEdit(1, 2, "0.2"));
+  EXPECT_EQ(stored(102), "0.15");  // the replaced row is back
+  EXPECT_EQ(Messages().Shown().size(), 2u);
+  EXPECT_EQ(Messages().Texts()[1].rfind("执行下列SQL语句时出错！", 0), 0u);
+}
+
 TEST(StatItems, ListsByFlags) {
   std::vector<std::string> names, exprs;
   std::vector<int> numbers;

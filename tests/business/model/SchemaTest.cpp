@@ -109,7 +109,8 @@ TEST_F(SchemaTest, NewYearFileGetsEveryTableAndIndex) {
   EXPECT_EQ(JoinColumns("Dlrpt3"), "KO,KNO,MT,T2,v20,v50,v51,v52,v70,v71,v72,v73,v74,v75,v76,v77,v90,v91,v92,v93,"
                                    "v94");
   // Item columns below 70 hold whole numbers (cut), the others amounts.
-  ASSERT_TRUE(db().ExecSQL("INSERT INTO Dlrpt1(KNO,v52,v70) VALUES('01',12.7,3.456)"));
+  ASSERT_TRUE(db().ExecSQL("INSERT INTO Dlrpt1(KNO,v52,v70) VALUES('0102030405',12.7,3.456)"));
+  EXPECT_EQ(GetSqlString(&db(), "Select KNO From Dlrpt1"), "0102030405");
   EXPECT_EQ(GetSqlInt(&db(), "Select v52 From Dlrpt1"), 12);
   EXPECT_DOUBLE_EQ(GetSqlDouble(&db(), "Select v70 From Dlrpt1"), 3.46);
 }

@@ -184,6 +184,12 @@ TEST_F(BusinessWindow, SignInMakesTheSchemaAndTheTabsListTheirEntries) {
   EXPECT_TRUE(has("0901") && has("1019") && has("1112") && has("0050") && has("0065"));
   EXPECT_EQ(std::count(codes.begin(), codes.end(), "0050"), 1);
 
+  // A new year file's default rows: print settings of kinds 145 to 147.
+  app_->InsertDefaultRows(&db(), 2026);
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From VYPAGESET Where nFlag In (145,146,147) And sFieldMode='0'"), 3);
+  app_->InsertDefaultRows(&db(), 2026);
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From VYPAGESET Where nFlag In (145,146,147)"), 3);
+
   // A renamed business tab shows the table's label after a restart.
   box()->SelectModule(1);
   box()->ApplyModuleName("电费");
