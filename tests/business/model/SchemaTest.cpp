@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 
 #include "business/model/DlParams.h"
@@ -202,6 +206,37 @@ TEST_F(SchemaTest, ChargeTablesUpgradedWholeOrNotAtAll) {
   CreateBusinessTables(&db(), p, busy);
   EXPECT_TRUE(seen.empty());
   EXPECT_EQ(wrapped, 2);
+}
+
+TEST_F(SchemaTest, KilledChargeUpgradeLeavesTheOldLayout) {
+  MakeOlderYear();
+  ASSERT_TRUE(db().ExecSQL("Alter Table Dnb Add XL INT"));
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A workstation that dies half way through the records.
+    CVyDatabase own;
+    if (!own.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(2);
+    int n = 0;
+    SetUpgradeParts([&n](vy::sql::Connection* c, const std::string&, const std::string& ho) {
+      if (++n == 2) raise(SIGKILL);
+      return ExecSqlOn(c, "Update DLDFPer Set BhDL=1 Where HO='" + ho + "'");
+    });
+    UpgradeChargeTables(&own);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_FALSE(ColumnExists(&db(), "DlDfPer", "BhDL"));
+  EXPECT_FALSE(ColumnExists(&db(), "DlDf", "BhDF"));
+  int n = 0;
+  SetUpgradeParts([&n](vy::sql::Connection*, const std::string&, const std::string&) { return ++n > 0; });
+  CDlParams p;
+  CreateBusinessTables(&db(), p);
+  EXPECT_EQ(n, 2);
+  EXPECT_TRUE(ColumnExists(&db(), "DlDfPer", "BhDL"));
+  EXPECT_TRUE(Messages().Shown().empty());
 }
 
 }  // namespace
