@@ -163,6 +163,27 @@ TEST_F(FormsTest, SetupCommandsByRightAndAction) {
   EXPECT_FALSE(IsDlSetupCommandEnabled(44300));
 }
 
+TEST_F(FormsTest, SetupRightsGrid) {
+  // With every dialog present, each right opens exactly its own command.
+  const auto& cmds = DlSetupCommands();
+  for (const auto& c : cmds) SetDlSetupAction(c.id, [] {});
+  std::vector<std::string> grid;
+  for (const auto& held : cmds) {
+    SetRights({held.code, "0063", "0065", "0901"});
+    std::string row;
+    for (const auto& c : cmds) row += IsDlSetupCommandEnabled(c.id) ? '1' : '0';
+    grid.push_back(row);
+  }
+  for (size_t i = 0; i < grid.size(); ++i) {
+    std::string want(cmds.size(), '0');
+    want[i] = '1';
+    EXPECT_EQ(grid[i], want) << cmds[i].text;
+  }
+  SetRights({});
+  for (const auto& c : cmds) EXPECT_FALSE(IsDlSetupCommandEnabled(c.id)) << c.text;
+  for (const auto& c : cmds) SetDlSetupAction(c.id, nullptr);
+}
+
 TEST(DlModules, BankExportNameAndFolder) {
   EXPECT_EQ(BankDataFileName(12), "BankData12.txt");
   EXPECT_EQ(BankDataFileName(1), "BankData01.txt");
