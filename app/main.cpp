@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
@@ -22,22 +23,12 @@
 #include "shell/formulas/wx/SpecialPrintDlg.h"
 #include "shell/wx/OperatorDlg.h"
 #include "shell/wx/SignInDlg.h"
-#include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 
 namespace {
 
 const char* const kProductTitle = "岱湖帆用电营业管理软件";
-
-// The application: the business modules' stand-ins, then the report module.
-class CVydlApp : public CStandInVydlApp {
- public:
-  void RegisterModules() override {
-    RegisterStandInFormModules();
-    (new CBbDataType)->Register();
-  }
-};
 
 // The application object, of the concrete application's class.
 CVydlApp theApp;
@@ -119,6 +110,7 @@ class VydlApp : public wxApp {
     {
       // The program is not closed before its main loop runs.
       vy::CVyLongStep startUp;
+      theApp.m_makeReportModule = [] { return new CBbDataType; };
       started = theApp.InitInstance();
     }
     // A request to end during start-up (the sign-in dialog cancelled by it
