@@ -52,8 +52,8 @@ TEST_F(CardPrintTest, RoundTripWithTheLandscapeSwap) {
   s.m_BodyFont.weight = 700;
   ASSERT_TRUE(s.Save(GetLocalDb()));
   CVyCsTab tab(GetLocalDb());
-  EXPECT_EQ(tab.SelectByName(9003, 1921, "30", GetLocalDb()), "2100");
-  EXPECT_EQ(tab.SelectByName(9003, 1921, "31", GetLocalDb()), "2970");
+  // The paper is stored upright (A4 is the default, so no row is needed).
+  for (const auto& [code, value] : s.Rows()) EXPECT_TRUE(code != 30 && code != 31) << code << " " << value;
   EXPECT_EQ(tab.SelectByName(9003, 1921, "50", GetLocalDb()), "1");
 
   CVyCardPrintSettings r;
