@@ -130,8 +130,9 @@ class CVyCardLayout {
   double m_dMarginFactorX = 1.0, m_dMarginFactorY = 1.0;
   double m_dPrintFontFactor = 0;
   int m_nCardKey = 0;
-  // Set by the print job while it draws a page.
+  // Set by the print job while it draws a page: the pen width in dots.
   bool m_bPrinting = false;
+  int m_nPrintPen = 1;
 
  private:
   double m_dPaperScaleX = 0, m_dPaperScaleY = 0;  // tenths per unit
