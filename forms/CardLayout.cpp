@@ -1,6 +1,7 @@
 #include "forms/CardLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/AppAccess.h"
 #include "forms/CardPrintSettings.h"
@@ -21,8 +22,9 @@ void CVyCardItem::Set(const std::string& text, const VyCardRect& rect, const VyC
 }
 
 void CVyCardItem::SetCaption(int height, const std::string& text) {
+  std::string caption = text;  // may be this item's own text
   Clear();
-  m_sText = text;
+  m_sText = std::move(caption);
   m_Rect.bottom = m_Rect.top + height;
   m_Border = VyCardRect{};
   m_nOverlay = 0;
