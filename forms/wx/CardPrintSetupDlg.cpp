@@ -12,7 +12,7 @@
 #include "common/AppAccess.h"
 #include "common/StrUtil.h"
 #include "controls/wx/VyEdit.h"
-#include "controls/wx/VyFontDlg.h"
+#include "forms/wx/PageSetupDlg.h"
 #include "forms/PageSetupRules.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -92,13 +92,7 @@ CVyCardPrintSetupDlg::CVyCardPrintSetupDlg(wxWindow* parent)
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFont(true); }, IDC_TITLE_FONT);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFont(false); }, IDC_BODY_FONT);
   SetDefaultId(IDC_OK);
-  m_chooseFont = [this](VyFontChoice& font, uint32_t& colour) {
-    CVyFontDlg dlg(font, colour, std::string(), this);
-    if (dlg.ShowModal() != wxID_OK) return false;
-    std::string codes;
-    dlg.GetLogFont(font, colour, codes);
-    return true;
-  };
+  m_chooseFont = [this](VyFontChoice& font, uint32_t& colour) { return ChooseFontDialog(font, colour, this); };
 }
 
 void CVyCardPrintSetupDlg::OnInitDialog() {

@@ -141,13 +141,7 @@ CVyPageSetupDlg::CVyPageSetupDlg(CVyPageSet* set, int nFlag, wxWindow* parent)
     ReadField(kPageLeft), ReadField(kPageRight), e.Skip();
   });
 
-  m_chooseFont = [this](VyFontChoice& font, uint32_t& colour) {
-    CVyFontDlg dlg(font, colour, std::string(), this);
-    if (dlg.ShowModal() != wxID_OK) return false;
-    std::string codes;
-    dlg.GetLogFont(font, colour, codes);
-    return true;
-  };
+  m_chooseFont = [this](VyFontChoice& font, uint32_t& colour) { return ChooseFontDialog(font, colour, this); };
   m_chooseColour = [this](uint32_t& colour) {
     wxColourData data;
     data.SetColour(ToColour(colour));
@@ -257,6 +251,14 @@ void CVyPageSetupDlg::PaintSwatch(wxPanel* swatch, uint32_t colour) {
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(ToColour(colour)));
   dc.DrawRectangle(r);
+}
+
+bool ChooseFontDialog(VyFontChoice& font, uint32_t& colour, wxWindow* parent) {
+  CVyFontDlg dlg(font, colour, std::string(), parent);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  std::string codes;
+  dlg.GetLogFont(font, colour, codes);
+  return true;
 }
 
 bool OpenPageSetupDialog(CVyPageSet& set, int nFlag, wxWindow* parent) {

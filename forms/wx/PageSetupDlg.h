@@ -63,6 +63,9 @@ class CVyPageSetupDlg : public CVyDlg {
   wxPanel* m_outBoxSwatch = nullptr;
 };
 
+// The system's font dialog on one font: true on OK, with the choice.
+bool ChooseFontDialog(VyFontChoice& font, uint32_t& colour, wxWindow* parent);
+
 // What the form view's page setup command runs: dialog 850 on a working copy
 // of the record of document kind nFlag; on OK the copy becomes the record
 // and the result is true. The caller stores it (CVyPageSet::Save under its

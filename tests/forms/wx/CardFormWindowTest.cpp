@@ -29,8 +29,12 @@
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/support/TestSupport.h"
+#include "tests/forms/wx/DialogSteps.h"
 
 namespace {
+
+using formtest::Press;
+using formtest::Steps;
 
 // A receipt card of one framed text.
 class CTestReceiptDoc : public CVyCardDoc {
@@ -85,14 +89,6 @@ void Flush() {
     wxTheApp->ProcessIdle();
   }
 }
-
-struct Steps : wxTimer {
-  std::vector<std::function<bool()>> steps;
-  size_t next = 0;
-  void Notify() override {
-    if (next < steps.size() && steps[next]()) ++next;
-  }
-};
 
 TEST(CardFormWindow, OpensDrawsAndRunsItsPageSetup) {
   vy::test::ScopedDataDir dir;

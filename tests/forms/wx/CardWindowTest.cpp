@@ -30,26 +30,14 @@
 #include "platform/text/wx/WxText.h"
 #include "res/FormIds.h"
 #include "tests/forms/FormsFixture.h"
+#include "tests/forms/wx/DialogSteps.h"
 
 namespace {
 
+using formtest::Press;
+using formtest::Steps;
+
 using namespace cardprintid;
-
-// Runs the steps one per tick while a modal dialog is open.
-struct Steps : wxTimer {
-  std::vector<std::function<bool()>> steps;  // false: try again next tick
-  size_t next = 0;
-  void Notify() override {
-    if (next < steps.size() && steps[next]()) ++next;
-  }
-};
-
-void Press(wxWindow* dlg, int id) {
-  wxWindow* b = dlg->FindWindow(id);
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  e.SetEventObject(b ? b : dlg);
-  (b ? b : dlg)->GetEventHandler()->ProcessEvent(e);
-}
 
 bool Dark(const wxImage& img, int x, int y) {
   if (x < 0 || y < 0 || x >= img.GetWidth() || y >= img.GetHeight()) return false;

@@ -15,25 +15,14 @@
 #include "forms/wx/PageSetupDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "tests/forms/FormsFixture.h"
+#include "tests/forms/wx/DialogSteps.h"
 
 namespace {
 
+using formtest::Press;
+using formtest::Steps;
+
 using namespace pagesetupid;
-
-struct Steps : wxTimer {
-  std::vector<std::function<bool()>> steps;
-  size_t next = 0;
-  void Notify() override {
-    if (next < steps.size() && steps[next]()) ++next;
-  }
-};
-
-void Press(wxWindow* dlg, int id) {
-  wxWindow* b = dlg->FindWindow(id);
-  wxCommandEvent e(wxEVT_BUTTON, id);
-  e.SetEventObject(b ? b : dlg);
-  (b ? b : dlg)->GetEventHandler()->ProcessEvent(e);
-}
 
 CVyPageSetupDlg* OpenDialog() {
   for (wxWindow* w : wxTopLevelWindows)
