@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/AppAccess.h"
@@ -71,6 +72,14 @@ TEST_F(CardPrintTest, RoundTripWithTheLandscapeSwap) {
   EXPECT_EQ(r.m_nScreenWidth, 800);
   // The dialog shows the paper upright again and selects the entry.
   EXPECT_EQ(CardPaperText(r.m_nPaperLength, r.m_nPaperWidth), "2100 x 2970 A4纸");
+
+  // A custom landscape sheet is stored upright.
+  CVyCardPrintSettings custom = r;
+  custom.m_nPaperWidth = 1500;
+  custom.m_nPaperLength = 1000;
+  std::vector<std::pair<int, std::string>> rows = custom.Rows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(30, std::string("1000"))), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), std::make_pair(31, std::string("1500"))), rows.end());
 
   // Another key is untouched; a second save replaces the rows.
   EXPECT_EQ(Rows(1922), 0);

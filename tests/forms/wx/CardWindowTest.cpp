@@ -232,10 +232,13 @@ TEST_F(CardWindowTest, CardViewDrawsTheLayoutAndKeepsItsScreenAfterAPrint) {
   doc->ProcessEvent(text);
   EXPECT_FALSE(text.GetEnabled());
   SetSaveAsTextSheet(nullptr);
+  // No header rows: no document properties even with the sheet installed.
+  SetDocPropertySheet([](CVyDoc&) {});
   wxUpdateUIEvent props(formid::ID_DOC_PROPERTIES);
   props.Enable(true);
   doc->ProcessEvent(props);
   EXPECT_FALSE(props.GetEnabled());
+  SetDocPropertySheet(nullptr);
 
   auto draw = [&] {
     wxBitmap bmp(600, 400);
