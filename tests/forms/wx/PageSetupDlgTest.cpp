@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/VyPageSet.h"
+#include "controls/wx/VyListCtrl.h"
+#include "res/CommandIds.h"
 #include "forms/wx/PageSetupDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "tests/forms/FormsFixture.h"
@@ -106,6 +110,8 @@ TEST_F(FormsTest, PageSetupFontsColoursDefaultsAndCancel) {
   const CVyPageSet before = set;
   std::string face, colourName, row2;
   uint32_t offered = 1;
+  std::vector<std::string> labels;
+  int selectedAfterSelectAll = -1;
   std::string lengthAfterDefaults;
   bool portraitAfterDefaults = false;
   Steps s;
@@ -127,6 +133,15 @@ TEST_F(FormsTest, PageSetupFontsColoursDefaultsAndCancel) {
     face = Cell(d, 1, 1);
     colourName = Cell(d, 1, 6);
     row2 = Cell(d, 1, 2);
+    // The list offers no adding, deleting or clipboard commands and refuses them.
+    auto* vyList = dynamic_cast<CVyListCtrl*>(list);
+    if (wxMenu* menu = vyList ? vyList->GetContextMenu() : nullptr)
+      for (wxMenuItem* item : menu->GetMenuItems())
+        if (!item->IsSeparator()) labels.push_back(vy::FromWx(item->GetItemLabelText()));
+    if (vyList) {
+      vyList->SendCommand(ID_EDIT_SELECT_ALL);
+      selectedAfterSelectAll = list->GetSelectedItemCount();
+    }
     d->m_chooseColour = [](uint32_t& c) {
       c = 0x0000FF;
       return true;
@@ -141,6 +156,11 @@ TEST_F(FormsTest, PageSetupFontsColoursDefaultsAndCancel) {
   s.Start(50);
   EXPECT_FALSE(OpenPageSetupDialog(set, 183, nullptr));
   EXPECT_EQ(offered, before.HeadColor);
+  ASSERT_FALSE(labels.empty());
+  for (const char* gone : {"新增(N)...", "删除(R)", "剪切(T)", "复制(C)", "粘贴(P)", "全选(A)"})
+    EXPECT_EQ(std::find(labels.begin(), labels.end(), gone), labels.end()) << gone;
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "修改(S)..."), labels.end());
+  EXPECT_EQ(selectedAfterSelectAll, 1);
   EXPECT_EQ(face, "楷体");
   EXPECT_EQ(colourName, "藏青色");
   EXPECT_EQ(row2, "粗斜");
