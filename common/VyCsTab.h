@@ -54,8 +54,8 @@ inline constexpr int kQueryParams = 9000;
 inline constexpr int kWindowPositions = 9001;
 // year: page setup of a list's printing (CsN print id, CsNa item code).
 inline constexpr int kListPageSetup = 9002;
-// local: settings of saving a kind as text (CsN kind, CsNa item number).
-inline constexpr int kSaveTextSettings = 9003;
+// local: print settings of a card (CsN the card key, CsNa the item code).
+inline constexpr int kCardPrintSettings = 9003;
 // year: relation check topics (CsN topic, CsNa title, CsVal formula).
 inline constexpr int kCheckTopics = 9005;
 // local, CsN 1: the folder last used for backup files.
