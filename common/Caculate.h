@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace vy::calc {
+size_t CachedPrograms();
+}
+
 class CCaculate {
  public:
   // Value and token types.
@@ -118,7 +122,23 @@ class CCaculate {
   };
   enum TokenKind { kOperator = 1, kWord = 2, kCall = 3 };  // 4 number, 5 string
 
+  // Formulas run compiled (CaculateCompiled.cpp): a formula's text is
+  // turned once into a program, kept in a cache, and run against the
+  // current variables and hooks; what it cannot run faithfully goes to the
+  // interpreter below.
+  struct Program;
+  struct Compiler;
+  struct Machine;
+  struct Scratch;
+  struct Cache;
+  friend size_t vy::calc::CachedPrograms();
+  static std::shared_ptr<const Program> FindProgram(std::string_view expr, bool preprocess);
+
   bool Fail(int code);
+  // The interpreter: Interpret from the raw text, Parse from m_buf as the
+  // preprocessing left it.
+  bool Interpret(std::string& result, int* type, std::string_view expr);
+  bool Parse(std::string& result, int* type);
   bool Preprocess(std::string& text);
   bool NextToken();
   bool Logical(Value& v);
@@ -164,6 +184,7 @@ class CCaculate {
  private:
   // Parse state of one evaluation.
   std::string m_buf;             // the text being parsed
+  std::string_view m_src;        // what the token reader reads (m_buf, or a compiled text)
   size_t m_pos = 0;              // reading position in m_buf
   int m_tokKind = 0;
   Op m_tokOp = Op::None;
@@ -172,4 +193,21 @@ class CCaculate {
   int m_level = 0;               // current recursion depth of brackets
   int m_nesting = 0;             // depth inherited from the evaluator that created this one
   int m_stopPos = 0;             // reading position when the evaluation stopped
+
+  std::shared_ptr<const Program> m_program;  // the last one run
+  std::shared_ptr<Scratch> m_scratch;        // value storage of compiled runs
+  bool m_running = false;                    // a compiled run is under way
+  // The interpreter runs this one's formulas: it was created by an
+  // evaluation the interpreter ran (its nested texts are rarely worth
+  // compiling: errors, or nesting at the limit).
+  bool m_interpretOnly = false;
+  bool m_parsing = false;                    // the interpreter is running here
 };
+
+namespace vy::calc {
+// Whether formulas run compiled (the default) or through the interpreter
+// alone, for this thread; the tests and the fuzzer compare the two.
+void SetCompiled(bool on);
+bool IsCompiled();
+// Programs held by this thread's cache (declared above).
+}  // namespace vy::calc
