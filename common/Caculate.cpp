@@ -524,27 +524,30 @@ bool CCaculate::Combine(Value& a, Value& b, Op op) {
         return Fail(kErrType);
     }
   }
-  double x = ReadDouble(a.text);
-  double y = ReadDouble(b.text);
   double r = 0;
-  switch (op) {
-    case Op::Plus: r = x + y; break;
-    case Op::Minus: r = x - y; break;
-    case Op::Mul: r = x * y; break;
-    case Op::Div: r = x / y; break;
-    case Op::Pow: r = std::pow(x, y); break;
-    case Op::Eq: r = std::fabs(x - y) < kEps; break;
-    case Op::Ne: r = std::fabs(x - y) > kEps; break;
-    case Op::Gt: r = x - y > kEps; break;
-    case Op::Lt: r = x - y < -kEps; break;
-    case Op::Ge: r = x - y >= 0; break;
-    case Op::Le: r = x - y <= 0; break;
-    case Op::And: r = std::fabs(x) > kEps && std::fabs(y) > kEps; break;
-    case Op::Or: r = std::fabs(x) > kEps || std::fabs(y) > kEps; break;
-    default: return Fail(kErrSymbol);
-  }
+  if (!NumberOp(op, ReadDouble(a.text), ReadDouble(b.text), &r)) return Fail(kErrSymbol);
   WriteNumber(r, a.text);
   a.type = kNumber;
+  return true;
+}
+
+bool CCaculate::NumberOp(Op op, double x, double y, double* r) {
+  switch (op) {
+    case Op::Plus: *r = x + y; break;
+    case Op::Minus: *r = x - y; break;
+    case Op::Mul: *r = x * y; break;
+    case Op::Div: *r = x / y; break;
+    case Op::Pow: *r = std::pow(x, y); break;
+    case Op::Eq: *r = std::fabs(x - y) < kEps; break;
+    case Op::Ne: *r = std::fabs(x - y) > kEps; break;
+    case Op::Gt: *r = x - y > kEps; break;
+    case Op::Lt: *r = x - y < -kEps; break;
+    case Op::Ge: *r = x - y >= 0; break;
+    case Op::Le: *r = x - y <= 0; break;
+    case Op::And: *r = std::fabs(x) > kEps && std::fabs(y) > kEps; break;
+    case Op::Or: *r = std::fabs(x) > kEps || std::fabs(y) > kEps; break;
+    default: return false;
+  }
   return true;
 }
 

@@ -2,15 +2,23 @@
 // with a type (4 number, 5 string). Numbers travel between operations as
 // decimal texts rounded to six decimals. Derived evaluators (the report
 // formula evaluator) add variables and functions through the virtual
-// operations below; every formula of the system runs through here.
+// operations below; every formula of the system runs through here. A
+// formula's text is compiled once and kept (CaculateCompiled.cpp); the
+// answers are the interpreter's, to the byte.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace vy::calc {
+// Whether formulas run compiled (the default) or through the interpreter
+// alone, for this thread; the tests and the fuzzer compare the two.
+void SetCompiled(bool on);
+bool IsCompiled();
+// Programs held by this thread's cache of compiled formulas.
 size_t CachedPrograms();
-}
+}  // namespace vy::calc
 
 class CCaculate {
  public:
@@ -150,6 +158,12 @@ class CCaculate {
   bool Primary(Value& v);
   bool Operand(Value& v);
   bool Combine(Value& a, Value& b, Op op);
+  // The arithmetic shared by the interpreter and compiled formulas: an
+  // operator on two numbers (false: not one of them), a one-argument
+  // mathematical function, the tier value of caseif/caseone.
+  static bool NumberOp(Op op, double x, double y, double* r);
+  static double MathValue(int id, double x);
+  static double CaseValue(bool tiered, double x, const double* t, const double* r, size_t k);
   bool RunBuiltin(int id, std::string_view args, std::string* value, int* type);
 
   // Built-in functions (CaculateFunctions.cpp).
@@ -203,11 +217,3 @@ class CCaculate {
   bool m_interpretOnly = false;
   bool m_parsing = false;                    // the interpreter is running here
 };
-
-namespace vy::calc {
-// Whether formulas run compiled (the default) or through the interpreter
-// alone, for this thread; the tests and the fuzzer compare the two.
-void SetCompiled(bool on);
-bool IsCompiled();
-// Programs held by this thread's cache (declared above).
-}  // namespace vy::calc

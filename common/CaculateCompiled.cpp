@@ -194,8 +194,11 @@ Val RoundVal(double x, int minDec, int maxDec, std::string& slot) {
   return TextVal(slot, CCaculate::kNumber);
 }
 
-const std::string kOneText = "1";
-const std::string kZeroText = "0";
+// The texts of a comparison of texts.
+const std::string& TruthText(bool r) {
+  static const std::string one = "1", zero = "0";
+  return r ? one : zero;
+}
 
 int ToIntTrunc(double x) {
   if (!(x == x)) return 0;
@@ -339,31 +342,15 @@ struct CCaculate::Machine {
           int cmp = textOf(a, aString, abuf, aconv).compare(textOf(b, bString, bbuf, bconv));
           bool r = op == Op::Eq ? cmp == 0 : op == Op::Ne ? cmp != 0 : op == Op::Gt ? cmp > 0
                  : op == Op::Lt ? cmp < 0 : op == Op::Ge ? cmp >= 0 : cmp <= 0;
-          a = TextVal(r ? kOneText : kZeroText, kNumber);
+          a = TextVal(TruthText(r), kNumber);
           return true;
         }
         default:
           return Fail(kErrType, pos, level);
       }
     }
-    const double x = a.num, y = b.num;
     double r = 0;
-    switch (op) {
-      case Op::Plus: r = x + y; break;
-      case Op::Minus: r = x - y; break;
-      case Op::Mul: r = x * y; break;
-      case Op::Div: r = x / y; break;
-      case Op::Pow: r = std::pow(x, y); break;
-      case Op::Eq: r = std::fabs(x - y) < kTolerance; break;
-      case Op::Ne: r = std::fabs(x - y) > kTolerance; break;
-      case Op::Gt: r = x - y > kTolerance; break;
-      case Op::Lt: r = x - y < -kTolerance; break;
-      case Op::Ge: r = x - y >= 0; break;
-      case Op::Le: r = x - y <= 0; break;
-      case Op::And: r = std::fabs(x) > kTolerance && std::fabs(y) > kTolerance; break;
-      case Op::Or: r = std::fabs(x) > kTolerance || std::fabs(y) > kTolerance; break;
-      default: return Fail(kErrSymbol, pos, level);
-    }
+    if (!NumberOp(op, a.num, b.num, &r)) return Fail(kErrSymbol, pos, level);
     a = NumVal(r, slot);
     return true;
   }
@@ -466,26 +453,8 @@ struct CCaculate::Machine {
           if (!NumberArg(n, arg[i].node, a)) return false;
           v[i] = a.num;
         }
-        const double x = v[0];
         const size_t k = static_cast<size_t>(n.count - 1) / 2;
-        const double* t = v + 1;
-        const double* r = v + 1 + k;
-        double u = 0;
-        if (n.id == fCaseif) {
-          for (size_t i = 0;; ++i) {
-            if (i + 1 < k && x > t[i + 1]) {
-              u += (t[i + 1] - t[i]) * r[i];
-            } else {
-              u += (x - t[i]) * r[i];
-              break;
-            }
-          }
-        } else {
-          size_t i = 0;
-          while (!(i + 1 == k || x <= t[i + 1])) ++i;
-          u = r[i];
-        }
-        out = FixedVal(u, s.slots[static_cast<size_t>(n.slot)]);
+        out = FixedVal(CaseValue(n.id == fCaseif, v[0], v + 1, v + 1 + k, k), s.slots[static_cast<size_t>(n.slot)]);
         return true;
       }
       case Kind::Round: {
@@ -506,25 +475,7 @@ struct CCaculate::Machine {
         if (!NumberArg(n, p.steps[static_cast<size_t>(n.first)].node, a)) return false;
         const double x = a.num;
         if ((n.id == fSqrt || n.id == fLn || n.id == fLog) && x < -0.000001) return Fail(kErrDomain, n);
-        double r = 0;
-        switch (n.id) {
-          case fAbs: r = std::fabs(x); break;
-          case fAbsz: r = (std::fabs(x) + x) / 2; break;
-          case fAbsf: r = (std::fabs(x) - x) / 2; break;
-          case fSign: r = x > kTolerance ? 1 : x < -kTolerance ? -1 : 0; break;
-          case fSqrt: r = std::sqrt(x); break;
-          case fExp: r = std::exp(x); break;
-          case fLn: r = std::log(x); break;
-          case fLog: r = std::log10(x); break;
-          case fSin: r = std::sin(x); break;
-          case fCos: r = std::cos(x); break;
-          case fTg: r = std::tan(x); break;
-          case fCtg: r = 1 / std::tan(x); break;
-          case fArcsin: r = std::asin(x); break;
-          case fArccos: r = std::acos(x); break;
-          case fArctg: r = std::atan(x); break;
-        }
-        out = FixedVal(r, s.slots[static_cast<size_t>(n.slot)]);
+        out = FixedVal(MathValue(n.id, x), s.slots[static_cast<size_t>(n.slot)]);
         return true;
       }
     }
@@ -593,9 +544,10 @@ struct CCaculate::Compiler {
     c.value = v;
   }
 
-  // Logical, Comparison, Sum and Product: left-associative chains.
+  // Logical, Comparison, Sum and Product: left-associative chains (the
+  // position and level of each operator's failure kept with its operand).
   template <typename Operand, typename IsChainOp>
-  bool Chain(int& out, Operand operand, IsChainOp isChainOp) {
+  bool Chain(int& out, Operand operand, IsChainOp isChainOp, Kind kind = Kind::Chain) {
     if (!operand(out)) return false;
     if (!(r.m_tokKind == kOperator && isChainOp(r.m_tokOp))) return true;
     std::vector<Step> steps{{out, 0, 0, 0}};
@@ -608,7 +560,7 @@ struct CCaculate::Compiler {
       pure = pure && p.nodes[static_cast<size_t>(rhs)].pure;
     }
     Node n = At();
-    n.kind = Kind::Chain;
+    n.kind = kind;
     n.pure = pure;
     n.first = static_cast<int>(p.steps.size());
     n.count = static_cast<int>(steps.size());
@@ -636,26 +588,9 @@ struct CCaculate::Compiler {
                  [](Op op) { return op == Op::Mul || op == Op::Div; });
   }
 
+  // "^" chains too; the node folds it from the right.
   bool Power(int& out) {
-    if (!Prefix(out)) return false;
-    if (!IsOp(Op::Pow)) return true;
-    std::vector<Step> steps{{out, 0, 0, 0}};
-    bool pure = p.nodes[static_cast<size_t>(out)].pure;
-    while (IsOp(Op::Pow)) {
-      int x = -1;
-      if (!Next() || !Prefix(x)) return false;
-      steps.push_back({x, 0, 0, 0});
-      pure = pure && p.nodes[static_cast<size_t>(x)].pure;
-    }
-    Node n = At();
-    n.kind = Kind::Pow;
-    n.pure = pure;
-    n.first = static_cast<int>(p.steps.size());
-    n.count = static_cast<int>(steps.size());
-    p.steps.insert(p.steps.end(), steps.begin(), steps.end());
-    out = Add(n, true);
-    Fold(out);
-    return true;
+    return Chain(out, [this](int& v) { return Prefix(v); }, [](Op op) { return op == Op::Pow; }, Kind::Pow);
   }
 
   bool Prefix(int& out) {
