@@ -115,9 +115,7 @@ bool CCaculate::Fail(int code) {
   return false;
 }
 
-bool CCaculate::Calculate(std::string& result, int* type, std::string_view expr) {
-  int localType;
-  if (!type) type = &localType;
+bool CCaculate::Interpret(std::string& result, int* type, std::string_view expr) {
   // Copy first: expr may be a view of result.
   m_buf.assign(expr);
   *type = kNumber;
@@ -132,6 +130,11 @@ bool CCaculate::Calculate(std::string& result, int* type, std::string_view expr)
     if (m_bFilterCase && m_nCaseNumber != m_nWantedCase) return true;
     if (m_buf.empty()) return true;
   }
+  return Parse(result, type);
+}
+
+bool CCaculate::Parse(std::string& result, int* type) {
+  m_src = m_buf;
   m_pos = 0;
   m_tok = {};
   m_tokKind = 0;
@@ -243,7 +246,7 @@ bool CCaculate::Preprocess(std::string& text) {
 }
 
 bool CCaculate::NextToken() {
-  const std::string_view s = m_buf;
+  const std::string_view s = m_src;
   const size_t n = s.size();
   size_t i = m_pos;
   while (i < n && kSkipped(s[i])) ++i;
@@ -521,27 +524,30 @@ bool CCaculate::Combine(Value& a, Value& b, Op op) {
         return Fail(kErrType);
     }
   }
-  double x = ReadDouble(a.text);
-  double y = ReadDouble(b.text);
   double r = 0;
-  switch (op) {
-    case Op::Plus: r = x + y; break;
-    case Op::Minus: r = x - y; break;
-    case Op::Mul: r = x * y; break;
-    case Op::Div: r = x / y; break;
-    case Op::Pow: r = std::pow(x, y); break;
-    case Op::Eq: r = std::fabs(x - y) < kEps; break;
-    case Op::Ne: r = std::fabs(x - y) > kEps; break;
-    case Op::Gt: r = x - y > kEps; break;
-    case Op::Lt: r = x - y < -kEps; break;
-    case Op::Ge: r = x - y >= 0; break;
-    case Op::Le: r = x - y <= 0; break;
-    case Op::And: r = std::fabs(x) > kEps && std::fabs(y) > kEps; break;
-    case Op::Or: r = std::fabs(x) > kEps || std::fabs(y) > kEps; break;
-    default: return Fail(kErrSymbol);
-  }
+  if (!NumberOp(op, ReadDouble(a.text), ReadDouble(b.text), &r)) return Fail(kErrSymbol);
   WriteNumber(r, a.text);
   a.type = kNumber;
+  return true;
+}
+
+bool CCaculate::NumberOp(Op op, double x, double y, double* r) {
+  switch (op) {
+    case Op::Plus: *r = x + y; break;
+    case Op::Minus: *r = x - y; break;
+    case Op::Mul: *r = x * y; break;
+    case Op::Div: *r = x / y; break;
+    case Op::Pow: *r = std::pow(x, y); break;
+    case Op::Eq: *r = std::fabs(x - y) < kEps; break;
+    case Op::Ne: *r = std::fabs(x - y) > kEps; break;
+    case Op::Gt: *r = x - y > kEps; break;
+    case Op::Lt: *r = x - y < -kEps; break;
+    case Op::Ge: *r = x - y >= 0; break;
+    case Op::Le: *r = x - y <= 0; break;
+    case Op::And: *r = std::fabs(x) > kEps && std::fabs(y) > kEps; break;
+    case Op::Or: *r = std::fabs(x) > kEps || std::fabs(y) > kEps; break;
+    default: return false;
+  }
   return true;
 }
 
@@ -601,6 +607,7 @@ std::unique_ptr<CCaculate> CCaculate::CreateObject() const { return std::make_un
 std::unique_ptr<CCaculate> CCaculate::NewNested() {
   std::unique_ptr<CCaculate> nested = CreateObject();
   nested->m_nesting = m_nesting + m_level + 1;
+  nested->m_interpretOnly = m_parsing || m_interpretOnly;
   CopyContextTo(nested.get());
   return nested;
 }

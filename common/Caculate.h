@@ -2,11 +2,23 @@
 // with a type (4 number, 5 string). Numbers travel between operations as
 // decimal texts rounded to six decimals. Derived evaluators (the report
 // formula evaluator) add variables and functions through the virtual
-// operations below; every formula of the system runs through here.
+// operations below; every formula of the system runs through here. A
+// formula's text is compiled once and kept (CaculateCompiled.cpp); the
+// answers are the interpreter's, to the byte.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace vy::calc {
+// Whether formulas run compiled (the default) or through the interpreter
+// alone, for this thread; the tests and the fuzzer compare the two.
+void SetCompiled(bool on);
+bool IsCompiled();
+// Programs held by this thread's cache of compiled formulas.
+size_t CachedPrograms();
+}  // namespace vy::calc
 
 class CCaculate {
  public:
@@ -118,7 +130,23 @@ class CCaculate {
   };
   enum TokenKind { kOperator = 1, kWord = 2, kCall = 3 };  // 4 number, 5 string
 
+  // Formulas run compiled (CaculateCompiled.cpp): a formula's text is
+  // turned once into a program, kept in a cache, and run against the
+  // current variables and hooks; what it cannot run faithfully goes to the
+  // interpreter below.
+  struct Program;
+  struct Compiler;
+  struct Machine;
+  struct Scratch;
+  struct Cache;
+  friend size_t vy::calc::CachedPrograms();
+  static std::shared_ptr<const Program> FindProgram(std::string_view expr, bool preprocess);
+
   bool Fail(int code);
+  // The interpreter: Interpret from the raw text, Parse from m_buf as the
+  // preprocessing left it.
+  bool Interpret(std::string& result, int* type, std::string_view expr);
+  bool Parse(std::string& result, int* type);
   bool Preprocess(std::string& text);
   bool NextToken();
   bool Logical(Value& v);
@@ -130,6 +158,12 @@ class CCaculate {
   bool Primary(Value& v);
   bool Operand(Value& v);
   bool Combine(Value& a, Value& b, Op op);
+  // The arithmetic shared by the interpreter and compiled formulas: an
+  // operator on two numbers (false: not one of them), a one-argument
+  // mathematical function, the tier value of caseif/caseone.
+  static bool NumberOp(Op op, double x, double y, double* r);
+  static double MathValue(int id, double x);
+  static double CaseValue(bool tiered, double x, const double* t, const double* r, size_t k);
   bool RunBuiltin(int id, std::string_view args, std::string* value, int* type);
 
   // Built-in functions (CaculateFunctions.cpp).
@@ -164,6 +198,7 @@ class CCaculate {
  private:
   // Parse state of one evaluation.
   std::string m_buf;             // the text being parsed
+  std::string_view m_src;        // what the token reader reads (m_buf, or a compiled text)
   size_t m_pos = 0;              // reading position in m_buf
   int m_tokKind = 0;
   Op m_tokOp = Op::None;
@@ -172,4 +207,13 @@ class CCaculate {
   int m_level = 0;               // current recursion depth of brackets
   int m_nesting = 0;             // depth inherited from the evaluator that created this one
   int m_stopPos = 0;             // reading position when the evaluation stopped
+
+  std::shared_ptr<const Program> m_program;  // the last one run
+  std::shared_ptr<Scratch> m_scratch;        // value storage of compiled runs
+  bool m_running = false;                    // a compiled run is under way
+  // The interpreter runs this one's formulas: it was created by an
+  // evaluation the interpreter ran (its nested texts are rarely worth
+  // compiling: errors, or nesting at the limit).
+  bool m_interpretOnly = false;
+  bool m_parsing = false;                    // the interpreter is running here
 };

@@ -79,27 +79,30 @@ bool CCaculate::FnMath(int id, std::string_view args, std::string* value, int* t
   if (!NumberArg(*nested, args, &text)) return false;
   double x = ReadDouble(text);
   if ((id == kSqrt || id == kLn || id == kLog) && x < -0.000001) return Fail(kErrDomain);
-  double r = 0;
-  switch (id) {
-    case kAbs: r = std::fabs(x); break;
-    case kAbsz: r = (std::fabs(x) + x) / 2; break;
-    case kAbsf: r = (std::fabs(x) - x) / 2; break;
-    case kSign: r = x > kNearZero ? 1 : x < -kNearZero ? -1 : 0; break;
-    case kSqrt: r = std::sqrt(x); break;
-    case kExp: r = std::exp(x); break;
-    case kLn: r = std::log(x); break;
-    case kLog: r = std::log10(x); break;
-    case kSin: r = std::sin(x); break;
-    case kCos: r = std::cos(x); break;
-    case kTg: r = std::tan(x); break;
-    case kCtg: r = 1 / std::tan(x); break;
-    case kArcsin: r = std::asin(x); break;
-    case kArccos: r = std::acos(x); break;
-    case kArctg: r = std::atan(x); break;
-  }
-  WriteFixed(r, *value);
+  WriteFixed(MathValue(id, x), *value);
   *type = kNumber;
   return true;
+}
+
+double CCaculate::MathValue(int id, double x) {
+  switch (id) {
+    case kAbs: return std::fabs(x);
+    case kAbsz: return (std::fabs(x) + x) / 2;
+    case kAbsf: return (std::fabs(x) - x) / 2;
+    case kSign: return x > kNearZero ? 1 : x < -kNearZero ? -1 : 0;
+    case kSqrt: return std::sqrt(x);
+    case kExp: return std::exp(x);
+    case kLn: return std::log(x);
+    case kLog: return std::log10(x);
+    case kSin: return std::sin(x);
+    case kCos: return std::cos(x);
+    case kTg: return std::tan(x);
+    case kCtg: return 1 / std::tan(x);
+    case kArcsin: return std::asin(x);
+    case kArccos: return std::acos(x);
+    case kArctg: return std::atan(x);
+  }
+  return 0;
 }
 
 bool CCaculate::FnIif(std::string_view args, std::string* value, int* type) {
@@ -146,8 +149,11 @@ bool CCaculate::FnCase(bool tiered, std::string_view args, std::string* value, i
     v[static_cast<size_t>(i - 1)] = ReadDouble(text);
   }
   const size_t k = static_cast<size_t>(n - 1) / 2;
-  const double* t = v.data();
-  const double* r = v.data() + k;
+  WriteFixed(CaseValue(tiered, x, v.data(), v.data() + k, k), *value);
+  return true;
+}
+
+double CCaculate::CaseValue(bool tiered, double x, const double* t, const double* r, size_t k) {
   double u = 0;
   if (tiered) {
     for (size_t i = 0;; ++i) {
@@ -163,8 +169,7 @@ bool CCaculate::FnCase(bool tiered, std::string_view args, std::string* value, i
     while (!(i + 1 == k || x <= t[i + 1])) ++i;
     u = r[i];
   }
-  WriteFixed(u, *value);
-  return true;
+  return u;
 }
 
 bool CCaculate::FnStrRepl(std::string_view args, std::string* value, int* type) {
