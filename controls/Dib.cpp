@@ -75,9 +75,11 @@ bool CheckLayout(const std::vector<uint8_t>& b, Layout& l) {
       return false;
   }
   if (l.bits > 8) l.colours = 0;
-  const size_t tableEnd = kFileHeader + l.infoSize + l.colours * l.entrySize;
+  size_t tableEnd = kFileHeader + l.infoSize + l.colours * l.entrySize;
+  // Bit-field masks follow a 40-byte header; a larger header holds them.
+  if (l.compression == 3 && l.infoSize < 52) tableEnd += 12;
   l.rowBytes = ((size_t(l.width) * size_t(l.bits) + 31) / 32) * 4;
-  if (l.bits <= 8 && tableEnd > l.offset) return false;
+  if ((l.bits <= 8 || l.compression == 3) && tableEnd > l.offset) return false;
   if (l.offset < kFileHeader + l.infoSize || l.offset > b.size()) return false;
   return l.rowBytes * size_t(l.height) <= b.size() - l.offset;
 }

@@ -74,6 +74,10 @@ TEST(Dib, MalformedFilesAreRefused) {
   auto tableInPixels = OneBit();
   tableInPixels[10] = 54 + 4;  // the colour table would overlap the bits
   bad.push_back(tableInPixels);
+  auto masksInPixels = good;  // 16-bit bit fields whose masks would overlap the bits
+  masksInPixels[28] = 16;
+  masksInPixels[30] = 3;
+  bad.push_back(masksInPixels);
   for (size_t i = 0; i < bad.size(); ++i) {
     Messages().Push(vy::ui::Answer::Ok);
     CDib dib;
