@@ -176,8 +176,8 @@ bool CDib::ToRgb(std::vector<uint8_t>& rgb, int& width, int& height) const {
     if (mask == 0) return 0;
     int shift = 0;
     while (!(mask & 1)) mask >>= 1, v >>= 1, ++shift;
-    const uint32_t max = mask;
-    return uint8_t(((v & mask) * 255 + max / 2) / max);
+    const uint64_t max = mask;  // a mask of up to 32 bits times 255 needs 40
+    return uint8_t(((v & mask) * uint64_t(255) + max / 2) / max);
   };
   for (int y = 0; y < height; ++y) {
     const size_t fileRow = l.topDown ? size_t(y) : size_t(height - 1 - y);
