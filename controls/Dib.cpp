@@ -75,9 +75,11 @@ bool CheckLayout(const std::vector<uint8_t>& b, Layout& l) {
       return false;
   }
   if (l.bits > 8) l.colours = 0;
-  const size_t tableEnd = kFileHeader + l.infoSize + l.colours * l.entrySize;
+  size_t tableEnd = kFileHeader + l.infoSize + l.colours * l.entrySize;
+  // Bit-field masks follow a 40-byte header; a larger header holds them.
+  if (l.compression == 3 && l.infoSize < 52) tableEnd += 12;
   l.rowBytes = ((size_t(l.width) * size_t(l.bits) + 31) / 32) * 4;
-  if (l.bits <= 8 && tableEnd > l.offset) return false;
+  if ((l.bits <= 8 || l.compression == 3) && tableEnd > l.offset) return false;
   if (l.offset < kFileHeader + l.infoSize || l.offset > b.size()) return false;
   return l.rowBytes * size_t(l.height) <= b.size() - l.offset;
 }
@@ -174,8 +176,8 @@ bool CDib::ToRgb(std::vector<uint8_t>& rgb, int& width, int& height) const {
     if (mask == 0) return 0;
     int shift = 0;
     while (!(mask & 1)) mask >>= 1, v >>= 1, ++shift;
-    const uint32_t max = mask;
-    return uint8_t(((v & mask) * 255 + max / 2) / max);
+    const uint64_t max = mask;  // a mask of up to 32 bits times 255 needs 40
+    return uint8_t(((v & mask) * uint64_t(255) + max / 2) / max);
   };
   for (int y = 0; y < height; ++y) {
     const size_t fileRow = l.topDown ? size_t(y) : size_t(height - 1 - y);

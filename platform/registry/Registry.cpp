@@ -87,9 +87,16 @@ Key* Child(Key& k, const std::string& name) {
   return nullptr;
 }
 
+// Keys deeper than this are refused, as the Windows registry does: the key
+// tree is written and freed recursively, and a damaged file could otherwise
+// nest keys deep enough to overflow the stack.
+constexpr size_t kMaxDepth = 512;
+
 Key* FindKey(Key& root, const std::string& path, bool create, bool* created = nullptr) {
+  const std::vector<std::string> parts = SplitPath(path);
+  if (parts.size() > kMaxDepth) return nullptr;
   Key* k = &root;
-  for (const std::string& part : SplitPath(path)) {
+  for (const std::string& part : parts) {
     Key* c = Child(*k, part);
     if (!c) {
       if (!create) return nullptr;
@@ -397,7 +404,9 @@ bool SetString(const std::string& key, const std::string& name, const std::strin
     Value v;
     v.name = name;
     v.text = value;
-    SetValue(*FindKey(root, key, true), std::move(v));
+    Key* k = FindKey(root, key, true);
+    if (!k) return false;
+    SetValue(*k, std::move(v));
     changed = true;
     return true;
   });
@@ -409,7 +418,9 @@ bool SetInt(const std::string& key, const std::string& name, uint32_t value) {
     v.name = name;
     v.isInt = true;
     v.number = value;
-    SetValue(*FindKey(root, key, true), std::move(v));
+    Key* k = FindKey(root, key, true);
+    if (!k) return false;
+    SetValue(*k, std::move(v));
     changed = true;
     return true;
   });

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/paths/Paths.h"
@@ -111,6 +112,36 @@ bool IsTemporaryDatabaseName(std::string_view name) {
   return true;
 }
 
+std::vector<DataSourceEntry> ParseDataSources(const std::string& text) {
+  std::vector<DataSourceEntry> r;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    std::string t = Trim(text.substr(pos, nl - pos));
+    pos = nl + 1;
+    if (t.empty() || t[0] == '#') continue;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    DataSourceEntry e;
+    e.name = Trim(t.substr(0, eq));
+    if (!IsPlainIdentifier(e.name)) continue;
+    e.folder = Trim(t.substr(eq + 1));
+    if (e.folder.empty() || e.folder[0] != '/') e.folder.clear();
+    while (e.folder.size() > 1 && e.folder.back() == '/') e.folder.pop_back();
+    r.push_back(std::move(e));
+  }
+  return r;
+}
+
+namespace {
+std::vector<DataSourceEntry> ReadDataSources() {
+  std::ifstream in(NativePath(ConfigDir() + "/datasources"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ParseDataSources(text);
+}
+}  // namespace
+
 bool FindDataSource(const std::string& dsn, ServerInfo* out) {
   if (!IsPlainIdentifier(dsn)) return false;
   if (EqualsNoCase(dsn, kDefaultDataSource)) {
@@ -120,20 +151,12 @@ bool FindDataSource(const std::string& dsn, ServerInfo* out) {
     MakeDirs(out->folder);
     return true;
   }
-  std::ifstream in(NativePath(ConfigDir() + "/datasources"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    std::string name = Trim(t.substr(0, eq)), folder = Trim(t.substr(eq + 1));
-    if (!IsPlainIdentifier(name) || !EqualsNoCase(name, dsn) || folder.empty() || folder[0] != '/') continue;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (!MakeDirs(folder)) return false;
-    out->dsn = name;
+  for (const DataSourceEntry& e : ReadDataSources()) {
+    if (!EqualsNoCase(e.name, dsn) || e.folder.empty()) continue;
+    if (!MakeDirs(e.folder)) return false;
+    out->dsn = e.name;
     out->engine = "sqlite";
-    out->folder = folder;
+    out->folder = e.folder;
     return true;
   }
   return false;
@@ -141,18 +164,10 @@ bool FindDataSource(const std::string& dsn, ServerInfo* out) {
 
 std::vector<std::string> DataSources() {
   std::vector<std::string> r{kDefaultDataSource};
-  std::ifstream in(NativePath(ConfigDir() + "/datasources"));
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == '#') continue;
-    size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    std::string name = Trim(t.substr(0, eq));
-    if (!IsPlainIdentifier(name)) continue;
+  for (const DataSourceEntry& e : ReadDataSources()) {
     bool dup = false;
-    for (auto& x : r) dup = dup || EqualsNoCase(x, name);
-    if (!dup) r.push_back(name);
+    for (auto& x : r) dup = dup || EqualsNoCase(x, e.name);
+    if (!dup) r.push_back(e.name);
   }
   return r;
 }

@@ -21,6 +21,15 @@ namespace vy::sql {
 // "Name=folder" per line ('#' starts a comment).
 bool FindDataSource(const std::string& dsn, ServerInfo* out);
 
+// One line "Name=folder" of that file: a plain name, and its folder without
+// trailing '/' (empty when the line gives no absolute folder).
+struct DataSourceEntry {
+  std::string name;
+  std::string folder;
+};
+// The lines of the file's text that name a data source, in order.
+std::vector<DataSourceEntry> ParseDataSources(const std::string& text);
+
 // A plain identifier: a letter or '_', then letters, digits or '_', at most
 // 128 bytes, ASCII only. Database and data source names must be one.
 bool IsPlainIdentifier(std::string_view name);

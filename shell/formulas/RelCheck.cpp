@@ -60,15 +60,14 @@ std::string MakeCheckClipboardText(const std::vector<VyCheckTopic>& topics) {
 std::vector<int> PasteCheckTopics(vy::sql::Connection* db, const std::string& text) {
   std::vector<int> numbers;
   int next = NextCheckTopicNumber(db);
-  std::string rest = text;
   CVyCsTab tab(db);
-  while (rest.size() > 1 && rest.find('\n') != std::string::npos) {
-    size_t lf = rest.find('\n');
-    const std::string topic = rest.substr(0, lf);
-    rest.erase(0, lf + 1);
-    lf = rest.find('\n');
-    const std::string formula = rest.substr(0, lf);
-    rest.erase(0, lf == std::string::npos ? rest.size() : lf + 1);
+  size_t pos = 0;  // read by position, in time proportional to the text
+  for (size_t lf; text.size() - pos > 1 && (lf = text.find('\n', pos)) != std::string::npos;) {
+    const std::string topic = text.substr(pos, lf - pos);
+    pos = lf + 1;
+    lf = text.find('\n', pos);
+    const std::string formula = text.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    pos = lf == std::string::npos ? text.size() : lf + 1;
     CVyCsTab row;
     row.SetRow(VyCs::kCheckTopics, next, topic, formula);
     tab.Insert(row, nullptr, db);

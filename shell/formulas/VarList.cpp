@@ -17,14 +17,16 @@ std::string MakeVarClipboardText(const std::vector<CVyVarItem>& items) {
 
 std::vector<CVyVarItem> ParseVarClipboardText(const std::string& text) {
   std::vector<CVyVarItem> items;
-  std::string rest = text;
-  auto line = [&rest]() {
-    const size_t lf = rest.find('\n');
-    std::string l = rest.substr(0, lf);
-    rest.erase(0, lf == std::string::npos ? rest.size() : lf + 1);
+  // Read by position: a large text from another program takes time in
+  // proportion to its size.
+  size_t pos = 0;
+  auto line = [&text, &pos]() {
+    const size_t lf = text.find('\n', pos);
+    std::string l = text.substr(pos, lf == std::string::npos ? std::string::npos : lf - pos);
+    pos = lf == std::string::npos ? text.size() : lf + 1;
     return l;
   };
-  while (rest.size() >= 2 && rest.find('\n') != std::string::npos) {
+  while (text.size() - pos >= 2 && text.find('\n', pos) != std::string::npos) {
     CVyVarItem v;
     v.m_strVar = line();
     v.m_strExp = line();

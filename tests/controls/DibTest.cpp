@@ -53,6 +53,30 @@ TEST(Dib, OneBitPictureIsBlackAndWhiteAndItsTableUnchanged) {
   EXPECT_EQ(dib.GetImage(), OneBit());
 }
 
+TEST(Dib, WideBitFieldMasksScaleToFullIntensity) {
+  // 1 x 1, 32 bits with bit fields: red takes all 32 bits, green none, blue
+  // the low byte; the masks follow the 40-byte header.
+  std::vector<uint8_t> b(14 + 40 + 12 + 4, 0);
+  b[0] = 'B', b[1] = 'M';
+  b[2] = uint8_t(b.size());
+  b[10] = 14 + 40 + 12;
+  b[14] = 40;
+  b[18] = 1;
+  b[22] = 1;
+  b[26] = 1;
+  b[28] = 32;
+  b[30] = 3;
+  for (int i = 54; i < 58; ++i) b[size_t(i)] = 0xFF;  // red mask
+  b[62] = 0xFF;                                       // blue mask
+  for (int i = 66; i < 70; ++i) b[size_t(i)] = 0xFF;  // one white pixel
+  CDib dib;
+  ASSERT_TRUE(dib.Load(b));
+  std::vector<uint8_t> out;
+  int w, h;
+  ASSERT_TRUE(dib.ToRgb(out, w, h));
+  EXPECT_EQ(out, (std::vector<uint8_t>{255, 0, 255}));
+}
+
 TEST(Dib, MalformedFilesAreRefused) {
   std::vector<std::vector<uint8_t>> bad;
   auto good = CDib::MakeFile24(4, 4, std::vector<uint8_t>(48, 7));
@@ -74,6 +98,10 @@ TEST(Dib, MalformedFilesAreRefused) {
   auto tableInPixels = OneBit();
   tableInPixels[10] = 54 + 4;  // the colour table would overlap the bits
   bad.push_back(tableInPixels);
+  auto masksInPixels = good;  // 16-bit bit fields whose masks would overlap the bits
+  masksInPixels[28] = 16;
+  masksInPixels[30] = 3;
+  bad.push_back(masksInPixels);
   for (size_t i = 0; i < bad.size(); ++i) {
     Messages().Push(vy::ui::Answer::Ok);
     CDib dib;

@@ -153,4 +153,28 @@ TEST_F(RegistryTest, WritesLeaveNoTemporaryFileAndDamageIsSurvived) {
   EXPECT_TRUE(reg::SetString("Software\\Good", "again", "1"));
 }
 
+TEST_F(RegistryTest, KeysNestedTooDeeplyAreDroppedWithoutHarm) {
+  // A damaged file with one key 300,000 levels deep among good lines: the
+  // deep key is not taken in (the Windows registry stops at 512 levels),
+  // the rest is read, written back and read again.
+  std::string deep;
+  for (int i = 0; i < 300000; ++i) deep += "k\\";
+  WriteFile("[Software\\Good]\n\"kept\"=\"yes\"\n[" + deep + "]\n\"lost\"=\"x\"\n[Software\\Good]\n\"n\"=dword:7\n");
+  EXPECT_EQ(reg::GetString("Software\\Good", "kept"), "yes");
+  EXPECT_EQ(reg::GetInt("Software\\Good", "n"), 7u);
+  EXPECT_FALSE(reg::KeyExists(deep));
+  ASSERT_TRUE(reg::SetString("Software\\Good", "new", "1"));
+  reg::Reload();
+  EXPECT_EQ(reg::SubKeys(""), (std::vector<std::string>{"Software"}));
+  EXPECT_EQ(reg::ValueNames("Software\\Good"), (std::vector<std::string>{"kept", "n", "new"}));
+
+  std::string limit, over;
+  for (int i = 0; i < 512; ++i) limit += "k\\";
+  over = limit + "k";
+  EXPECT_TRUE(reg::SetInt(limit, "v", 1));
+  EXPECT_FALSE(reg::CreateKey(over));
+  EXPECT_FALSE(reg::SetString(over, "v", "x"));
+  EXPECT_FALSE(reg::KeyExists(over));
+}
+
 }  // namespace

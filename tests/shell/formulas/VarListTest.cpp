@@ -11,6 +11,15 @@ TEST(VarList, ClipboardRoundTrip) {
   EXPECT_EQ(text, "#a\n1+2\n4\n说明\n#b\n\n100\n\n");
   EXPECT_EQ(ParseVarClipboardText(text), items);
   EXPECT_TRUE(ParseVarClipboardText("x").empty());
+  EXPECT_EQ(ParseVarClipboardText("#c\n"), (std::vector<CVyVarItem>{{"#c", "", 0, ""}}));
+}
+
+TEST(VarList, LargeClipboardTextIsReadInOnePass) {
+  // Four megabytes of line feeds from another program: a million empty
+  // variables, read without moving the rest of the text for every line.
+  const std::vector<CVyVarItem> items = ParseVarClipboardText(std::string(4 << 20, '\n'));
+  ASSERT_EQ(items.size(), size_t(1) << 20);
+  EXPECT_EQ(items.back(), CVyVarItem("", "", 0, ""));
 }
 
 TEST(VarList, EditorChecks) {
