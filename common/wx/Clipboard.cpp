@@ -30,7 +30,8 @@ bool GetPlainText(std::string& text) {
   if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT)) return false;
   wxTextDataObject data;
   if (!wxTheClipboard->GetData(data)) return false;
-  const wxScopedCharBuffer utf8 = data.GetText().utf8_str();
+  const wxString unicode = data.GetText();
+  const wxScopedCharBuffer utf8 = unicode.utf8_str();
   std::string gbk = vy::Utf8ToGbk(std::string_view(utf8.data(), utf8.length()));
   const size_t zero = gbk.find('\0');
   if (zero != std::string::npos) gbk.resize(zero);

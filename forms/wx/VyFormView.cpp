@@ -956,7 +956,8 @@ bool CVyFormView::TypeChar(wxUniChar ch) {
   const wxUint32 code = ch.GetValue();
   if (code < 32 || code == 127) return false;
   std::string gbk;
-  const wxScopedCharBuffer utf8 = wxString(ch).utf8_str();
+  const wxString one(ch);
+  const wxScopedCharBuffer utf8 = one.utf8_str();
   // A character GBK cannot encode is refused, never stored as '?'.
   if (!vy::Utf8ToGbk(std::string_view(utf8.data(), utf8.length()), gbk) || gbk.empty()) return false;
   return TypeText(gbk);
