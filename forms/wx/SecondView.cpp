@@ -354,7 +354,22 @@ void CSecondView::InsertBlankRow(bool after) {
 }
 
 bool CSecondView::OnKeyDown(int key, bool shift, bool ctrl, bool alt) {
-  if (m_bEnterDown && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !shift && !ctrl && !alt) key = WXK_DOWN;
+  const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+  // The keys the menus show for this level's commands.
+  if (!alt) {
+    int command = 0;
+    if (enter && shift && !ctrl) command = 43403;
+    else if (enter && ctrl && !shift) command = 43404;
+    else if (ctrl && !shift && key == 'B') command = 43401;
+    else if (ctrl && !shift && key == 'L') command = 43402;
+    else if (ctrl && !shift && key == 'T') command = 43400;
+    if (command) {
+      if (IsCommandEnabled(command)) RunCommand(command);
+      EnsureCellVisible();
+      return true;
+    }
+  }
+  if (m_bEnterDown && enter && !shift && !ctrl && !alt) key = WXK_DOWN;
   return CVyFormView::OnKeyDown(key, shift, ctrl, alt);
 }
 

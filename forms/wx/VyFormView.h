@@ -115,6 +115,9 @@ class CVyFormView : public wxView {
   int GetTextWidth(wxDC& dc, const std::string& text);
   void UpdateScrollSizes(bool repaint);
   bool IsPrinting() const { return m_bPrinting; }
+  // What the window shows: the page, the current cell with its caret and a
+  // boundary being dragged.
+  void PaintScreen(wxDC& dc);
   // The geometry of the screen or of the paper.
   vygrid::Metrics ComputeMetrics(bool printing);
   const vygrid::Metrics& Geometry(bool printing);
@@ -211,7 +214,6 @@ class CVyFormView : public wxView {
   void HomeEnd(bool home, bool ctrl);
   bool MoveCaret(int key);
   void DeleteChar(bool back);
-  void PaintScreen(wxDC& dc);
   void BindWindow();
   void BindCommands();
   void HandleMouse(wxMouseEvent& e);

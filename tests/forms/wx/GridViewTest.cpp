@@ -227,9 +227,16 @@ TEST_F(GridView, OpensInARuledGridLaidOutFromTheForm) {
   // Drawn once through the window without trouble, and on a bitmap.
   v->GetGridWindow()->Refresh();
   v->GetGridWindow()->Update();
+  v->MoveToCell(1, 1, 1, "TEXT");
+  v->m_bFocus = true;
   wxBitmap bmp(900, 700);
-  wxMemoryDC dc(bmp);
-  v->OnDraw(&dc);
+  {
+    wxMemoryDC dc(bmp);
+    v->PaintScreen(dc);
+  }
+  if (const char* keep = std::getenv("VY_KEEP_GRID_PNG")) bmp.SaveFile(keep, wxBITMAP_TYPE_PNG);
+  // No page setup dialog installed yet: 57605 stays greyed.
+  EXPECT_FALSE(v->IsCommandEnabled(ID_FILE_PAGE_SETUP));
 }
 
 TEST_F(GridView, TypingChineseDeletingAndUndoStepOverWholeCharacters) {
@@ -522,6 +529,92 @@ TEST_F(GridView, NewOnAFetchOnlyEntryClosesAndOpenAsksAgain) {
   CForthView::ReopenForm(v, false);
   Flush();
   EXPECT_TRUE(GetVyDocManager()->GetDocumentsVector().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridView, FillPasteIntoCellsAndBlankRowsFromTheKeys) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  // A blank row in the middle: the fill leaves it empty.
+  v->MoveToCell(4, 0, 0, "TEXT", 0, 0, false);
+  Key(v, WXK_RETURN, 1);  // Ctrl+Enter: a blank row after row 4, made current
+  EXPECT_EQ(v->m_nTextRows, 31);
+  EXPECT_EQ(v->m_cur.row, 5);
+  v->MoveToCell(0, 0, 0, "TEXT", 0, 0, false);
+  Key(v, WXK_RETURN, 2);  // Shift+Enter on row 0: a blank first row, row 0 stays
+  EXPECT_EQ(v->m_nTextRows, 32);
+  EXPECT_EQ(v->m_cur.row, 0);
+  EXPECT_EQ(Cell(v, 1, 0), "0000");
+  v->MoveToCell(2, 1, 0, "TEXT", 0, 0, false);
+  Key(v, 'L', 1);  // the value of row 2 into every filled row of the column
+  EXPECT_EQ(Cell(v, 3, 1), "1");
+  EXPECT_EQ(Cell(v, 31, 1), "1");
+  EXPECT_EQ(Cell(v, 0, 1), "");  // empty rows stay empty
+  EXPECT_EQ(Cell(v, 6, 1), "");
+  // One value into a block; a value the column refuses is skipped.
+  ASSERT_TRUE(PutClipboardText("9\n", kClipboardPlainText));
+  v->MoveToCell(10, 1, 0, "TEXT", 0, 0, false);
+  v->m_bWholeSelect = true;
+  v->MoveToCell(11, 2, 0, "TEXT");
+  v->m_bWholeSelect = false;
+  Key(v, 'B', 1);
+  EXPECT_EQ(Cell(v, 10, 1), "9");
+  EXPECT_EQ(Cell(v, 11, 2), "9");
+  EXPECT_EQ(Cell(v, 12, 1), "1");
+  ASSERT_TRUE(PutClipboardText("abc", kClipboardPlainText));
+  v->PasteIntoCells();
+  EXPECT_EQ(Cell(v, 10, 1), "9");
+}
+
+TEST_F(GridView, ColumnBoundaryDragsWithTheMouse) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  wxWindow* w = v->GetGridWindow();
+  const int x = v->GetCellX(1, false, "TEXT", 0), y = v->GetRowY(3, "TEXT") + 2;
+  int row = 0, col = 0;
+  EXPECT_EQ(v->HitTest(wxPoint(x, y), &row, &col), "TEXTH");
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(v->HitTest(wxPoint(x + 20, y), &row, &col), "TEXT");
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(v->HitTest(wxPoint(2, y), &row, &col), "TEXTL");
+  const int before = v->m_Widths[0];
+  const int d = v->Geometry(false).dBody;
+  auto mouse = [w](wxEventType t, int px, int py) {
+    wxMouseEvent e(t);
+    e.m_x = px, e.m_y = py;
+    e.m_leftDown = t != wxEVT_LEFT_UP;
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  };
+  mouse(wxEVT_LEFT_DOWN, x, y);
+  mouse(wxEVT_MOTION, x - 3 * d, y);
+  mouse(wxEVT_LEFT_UP, x - 3 * d, y);
+  EXPECT_EQ(v->m_Widths[0], before - 3);
+  EXPECT_EQ(v->m_nMouseMode, 0);
+  // A click in a cell makes it current.
+  mouse(wxEVT_LEFT_DOWN, v->GetCellX(2, false, "TEXT", 0) + 5, v->GetRowY(6, "TEXT") + 2);
+  mouse(wxEVT_LEFT_UP, v->GetCellX(2, false, "TEXT", 0) + 5, v->GetRowY(6, "TEXT") + 2);
+  EXPECT_EQ(v->m_cur.row, 6);
+  EXPECT_EQ(v->m_cur.col, 2);
+}
+
+TEST_F(GridView, AReadOnlyViewMovesButChangesNothing) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  v->m_bEditing = false;
+  v->MoveToCell(2, 0, 0, "TEXT", 0, 0, false);
+  Char(v, L'9');
+  Key(v, WXK_DELETE);
+  Key(v, 'V', 1);
+  EXPECT_EQ(Cell(v, 2, 0), "0002");
+  Key(v, WXK_DOWN);
+  EXPECT_EQ(v->m_cur.row, 3);
+  Key(v, WXK_END);  // not editing: the last cell of the row
+  EXPECT_EQ(v->m_cur.col, 2);
+  EXPECT_FALSE(v->m_bModified);
 }
 
 }  // namespace
