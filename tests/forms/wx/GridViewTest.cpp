@@ -25,6 +25,7 @@
 #include "forms/wx/FormChildFrm.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/ForthView.h"
+#include "controls/wx/VyPrintLayout.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "forms/wx/VyFindDlg.h"
@@ -615,6 +616,29 @@ TEST_F(GridView, AReadOnlyViewMovesButChangesNothing) {
   Key(v, WXK_END);  // not editing: the last cell of the row
   EXPECT_EQ(v->m_cur.col, 2);
   EXPECT_FALSE(v->m_bModified);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridView, PrintWarnsOfSmallMarginsAndRefusesWhenNoRowFits) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  const std::string pdf = vy::test::TempDir() + "/margins.pdf";
+  SetPrinterMinMargins(50, 60);
+  v->m_PageSet.PageLeft = 49;
+  v->m_PageSet.PageTop = 59;
+  vy::test::Messages().Clear();
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_TRUE(v->PrintToPdf(pdf));  // a warning: printing goes on
+  EXPECT_EQ(vy::test::Messages().Texts(), (std::vector<std::string>{"上边纸边距太小！"}));
+  SetPrinterMinMargins(0, 0);
+  vy::test::Messages().Clear();
+  v->m_PageSet.PageRow = 3000;  // 30 cm a row
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(v->PrintToPdf(pdf));
+  EXPECT_EQ(vy::test::Messages().Texts(), (std::vector<std::string>{"行距太大，或纸张太小！"}));
 }
 
 }  // namespace
