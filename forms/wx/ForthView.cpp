@@ -70,6 +70,17 @@ void CForthView::InitLayout() {
   CThirdView::InitLayout();
 }
 
+void CForthView::OnUpdate(wxView* sender, wxObject* hint) {
+  m_bTotalsValid = false;
+  if (CVyDoc* doc = GetDoc(); doc && m_bInitialDone) {
+    m_nTextRows = std::max(1, doc->GetRowCount());
+    if (m_cur.area == "TEXT" && m_cur.row >= m_nTextRows) m_cur.row = m_nTextRows - 1;
+    LoadCurrentCell();
+    UpdateScrollSizes(false);
+  }
+  CThirdView::OnUpdate(sender, hint);
+}
+
 void CForthView::ChangeRowCount(int count) {
   if (CVyDoc* doc = GetDoc()) doc->ChangeRowCount(count);
   m_bTotalsValid = false;

@@ -12,6 +12,8 @@ class CForthView : public CThirdView {
   CVyDoc* GetDoc() const;
 
   void InitLayout() override;
+  // After the first (initial) update: the document's rows may have changed.
+  void OnUpdate(wxView* sender, wxObject* hint) override;
   void ChangeRowCount(int count) override;
   void GetCellText(int row, int col, const std::string& area, std::string& text, std::string& type, int& width,
                    int& decimals) override;

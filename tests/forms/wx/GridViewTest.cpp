@@ -618,6 +618,26 @@ TEST_F(GridView, AReadOnlyViewMovesButChangesNothing) {
   EXPECT_FALSE(v->m_bModified);
 }
 
+TEST_F(GridView, DownFromTheLastRowAddsARowOnlyWhenItIsFilled) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  v->MoveToCell(29, 0, 0, "TEXT", 0, 0, false);
+  Key(v, WXK_DOWN);  // the last row holds values: a blank row follows
+  EXPECT_EQ(v->m_nTextRows, 31);
+  EXPECT_EQ(v->m_cur.row, 30);
+  Key(v, WXK_DOWN);  // the new last row is empty: no further row
+  EXPECT_EQ(v->m_nTextRows, 31);
+  v->TypeText("5");
+  Key(v, WXK_DOWN);
+  EXPECT_EQ(v->m_nTextRows, 32);
+  EXPECT_EQ(v->GetDoc()->GetRowCount(), 32);
+  // The document's rows change behind the view: the view follows them.
+  v->GetDoc()->ChangeRowCount(-10);
+  v->GetDoc()->UpdateAllViews();
+  EXPECT_EQ(v->m_nTextRows, 22);
+  EXPECT_LT(v->m_cur.row, 22);
+}
+
 }  // namespace
 
 namespace {
