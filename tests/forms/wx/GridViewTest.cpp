@@ -662,3 +662,45 @@ TEST_F(GridView, PrintWarnsOfSmallMarginsAndRefusesWhenNoRowFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels of a page picture within rows [top, bottom).
+int DarkPixels(const wxBitmap& bmp, int top, int bottom) {
+  const wxImage img = bmp.ConvertToImage();
+  int n = 0;
+  for (int y = std::max(0, top); y < std::min(img.GetHeight(), bottom); ++y)
+    for (int x = 0; x < img.GetWidth(); ++x)
+      if (img.GetRed(x, y) < 128 && img.GetGreen(x, y) < 128 && img.GetBlue(x, y) < 128) ++n;
+  return n;
+}
+
+TEST_F(GridView, OverprintLeavesOutGridTitleAndHeaderBlocks) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  const wxSize pixels(2100 / 4, 2970 / 4), mm(210, 297);
+  auto render = [&](bool overprint) {
+    wxBitmap bmp(pixels);
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    v->m_bOverprint = overprint;
+    EXPECT_TRUE(v->RenderPage(dc, 1, pixels, mm));
+    v->m_bOverprint = false;
+    dc.SelectObject(wxNullBitmap);
+    return bmp;
+  };
+  const wxBitmap normal = render(false), over = render(true);
+  // The title band (above the table) is empty in the overprint.
+  v->m_bPrinting = true;
+  const int tableTop = v->GetRowTop(0, "FORMHEAD");
+  v->m_bPrinting = false;
+  EXPECT_GT(DarkPixels(normal, 0, tableTop), 0);
+  EXPECT_EQ(DarkPixels(over, 0, tableTop), 0);
+  // The cells are still there, the lines are not.
+  const int all = DarkPixels(normal, 0, pixels.y), cells = DarkPixels(over, 0, pixels.y);
+  EXPECT_GT(cells, 0);
+  EXPECT_LT(cells * 2, all);
+}
+
+}  // namespace
