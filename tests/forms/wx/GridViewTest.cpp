@@ -704,3 +704,43 @@ TEST_F(GridView, OverprintLeavesOutGridTitleAndHeaderBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GridView, ScrollingKeepsTheFirstRowWithinTheTable) {
+  g_rows = 200;
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  wxWindow* w = v->GetGridWindow();
+  const int p = v->GetRowsPerPage(false);
+  ASSERT_GT(p, 3);
+  auto scroll = [w](wxEventType t, int pos = 0) {
+    wxScrollWinEvent e(t, pos, wxVERTICAL);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  };
+  scroll(wxEVT_SCROLLWIN_PAGEDOWN);
+  EXPECT_EQ(v->m_nFirstRow, p);
+  scroll(wxEVT_SCROLLWIN_LINEUP);
+  EXPECT_EQ(v->m_nFirstRow, p - 1);
+  scroll(wxEVT_SCROLLWIN_BOTTOM);
+  EXPECT_EQ(v->m_nFirstRow, 200 - p);
+  scroll(wxEVT_SCROLLWIN_LINEDOWN);
+  EXPECT_EQ(v->m_nFirstRow, 200 - p);
+  scroll(wxEVT_SCROLLWIN_THUMBTRACK, 5000);
+  EXPECT_EQ(v->m_nFirstRow, 200 - p);
+  scroll(wxEVT_SCROLLWIN_TOP);
+  EXPECT_EQ(v->m_nFirstRow, 0);
+  // Moving out of the shown rows scrolls the current row into view.
+  Key(v, WXK_END, 1);
+  EXPECT_EQ(v->m_cur.row, 199);
+  EXPECT_TRUE(v->TextRowShown(199));
+  Key(v, WXK_HOME, 1);
+  EXPECT_EQ(v->m_cur.row, 0);
+  EXPECT_EQ(v->m_nFirstRow, 0);
+  Key(v, WXK_PAGEDOWN);
+  EXPECT_EQ(v->m_cur.row, p);
+  EXPECT_TRUE(v->TextRowShown(p));
+}
+
+}  // namespace
