@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/StrUtil.h"
+#include "common/TextUtil.h"
 #include "platform/text/Gbk.h"
 
 namespace vygrid {
@@ -315,6 +316,16 @@ bool FindNextCell(const CellRange& range, int row, int col, const std::function<
     }
   }
   return false;
+}
+
+std::string SumExpression(const std::vector<std::string>& cells) {
+  std::string expr;
+  for (const std::string& cell : cells) {
+    const std::string plain = StrReplace(StrReplace(cell, ",", ""), " ", "");
+    // "-" and "." pass as numeric while typed, but are no number to add.
+    if (IsNumeric(plain, 0, 0) && plain.find_first_of("0123456789") != std::string::npos) expr += (expr.empty() ? "" : "+") + plain;
+  }
+  return expr;
 }
 
 // --- Printing ---

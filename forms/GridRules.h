@@ -133,6 +133,10 @@ bool CellMatches(std::string_view text, std::string_view find, bool whole);
 bool FindNextCell(const CellRange& range, int row, int col, const std::function<bool(int, int)>& matches,
                   int* foundRow, int* foundCol);
 
+// The calculator's start expression of a block: the numeric texts, each
+// without "," and blanks, joined by "+".
+std::string SumExpression(const std::vector<std::string>& cells);
+
 // --- Printing ---
 // The page printed as the current-th page of the print loop in odd (1) or
 // even (2) mode over the dialog's from .. to within min .. max; false when

@@ -1364,15 +1364,15 @@ void CVyFormView::Calculator() {
   if (!HasBlock()) {
     if (numeric) expr = text;
   } else {
+    std::vector<std::string> cells;
     for (int r = std::min(m_anchor.row, m_cur.row); r <= std::max(m_anchor.row, m_cur.row); ++r)
       for (int c = std::min(m_anchor.col, m_cur.col); c <= std::max(m_anchor.col, m_cur.col); ++c) {
         std::string cell, t;
         int cw = 0, cd = 0;
         GetCellText(r, c, m_cur.area, cell, t, cw, cd);
-        cell = StrReplace(StrReplace(cell, ",", ""), " ", "");
-        if (IsNumeric(cell, 0, 0)) expr += cell + "+";
+        cells.push_back(cell);
       }
-    if (!expr.empty() && expr.back() == '+') expr.pop_back();
+    expr = vygrid::SumExpression(cells);
   }
   const bool write = m_bEditing && CanEditCell(m_cur.row, m_cur.col, m_cur.area) && GetRowsPerPage(false) > 0 &&
                      numeric;

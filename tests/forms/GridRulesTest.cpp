@@ -269,6 +269,11 @@ TEST(GridTotals, LabelAndItsColumn) {
   EXPECT_EQ(TotalsLabelColumn({8}, {true}), -1);
 }
 
+TEST(GridCalculator, BlockSumsOnlyNumbers) {
+  EXPECT_EQ(SumExpression({"1,234.5", "x", "", " 2 ", "-3"}), "1234.5+2+-3");
+  EXPECT_EQ(SumExpression({"a", "-", ".", "b"}), "");
+}
+
 class FindHistoryTest : public FormsTest {};
 
 TEST_F(FindHistoryTest, NewestFirstAtMost51AndKnownTextsKeepTheirPlace) {

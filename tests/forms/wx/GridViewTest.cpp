@@ -43,6 +43,25 @@ namespace {
 
 int g_rows = 30;
 
+// A business view that records what the grid reports and refuses column 2.
+class CRecordingView : public CForthView {
+ public:
+  void OnLeaveCell(const std::string& text, int row, int col, const std::string& area) override {
+    left.push_back(vy::Format("%s %d %d ", area.c_str(), row, col) + text);
+  }
+  void OnEnterCell(int row, int col, const std::string& area) override {
+    entered.push_back(vy::Format("%s %d %d", area.c_str(), row, col));
+  }
+  bool CanEditCell(int row, int col, const std::string& area) override {
+    (void)row, (void)area;
+    return col != 2;
+  }
+  std::vector<std::string> left, entered;
+  wxDECLARE_DYNAMIC_CLASS(CRecordingView);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(CRecordingView, CForthView);
+wxClassInfo* g_viewClass = nullptr;
+
 // A meter list: number, energy and charge, two header rows, a page-number
 // note in the head and the operator in the tail; editable.
 class CGridTestDoc : public CVyDoc {
@@ -81,7 +100,8 @@ class CGridModule : public CFormDataType {
     m_nModuleIndex = 12;
     m_nResourceId = 316;
     m_sTabLabel = "表单";
-    auto* t = new CVyDocTemplate(316, CLASSINFO(CGridTestDoc), nullptr, CLASSINFO(CForthView), 183, true);
+    wxClassInfo* view = g_viewClass ? g_viewClass : CLASSINFO(CForthView);
+    auto* t = new CVyDocTemplate(316, CLASSINFO(CGridTestDoc), nullptr, view, 183, true);
     t->AddForm(0, "电费明细表", "电费明细", 1, "0911", 683, 0);
     AddDocTemplate(t);
     CFormDataType::Initialize();
@@ -133,6 +153,9 @@ class GridView : public testing::Test {
  protected:
   void SetUp() override {
     g_rows = 30;
+    g_viewClass = nullptr;
+    if (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()).rfind("BusinessView", 0) == 0)
+      g_viewClass = CLASSINFO(CRecordingView);
     dir_ = std::make_unique<vy::test::ScopedDataDir>();
     vy::reg::Reload();
     app_ = std::make_unique<TestApp>();
@@ -741,6 +764,41 @@ TEST_F(GridView, ScrollingKeepsTheFirstRowWithinTheTable) {
   Key(v, WXK_PAGEDOWN);
   EXPECT_EQ(v->m_cur.row, p);
   EXPECT_TRUE(v->TextRowShown(p));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridView, BusinessViewLearnsOfLeftCellsAndRefusesItsColumn) {
+  auto* v = dynamic_cast<CRecordingView*>(Open());
+  ASSERT_TRUE(v);
+  v->MoveToCell(1, 0, 4, "TEXT");
+  v->TypeText("Y");
+  EXPECT_TRUE(v->left.empty());  // still in the cell
+  Key(v, WXK_DOWN);
+  EXPECT_EQ(v->left, (std::vector<std::string>{"TEXT 1 0 0001Y"}));
+  EXPECT_EQ(v->entered.back(), "TEXT 2 0");
+  Key(v, WXK_DOWN);  // an unchanged cell left: nothing reported
+  EXPECT_EQ(v->left.size(), 1u);
+  // The refused column takes no typing and keeps its cells in a block delete.
+  v->MoveToCell(3, 2, 0, "TEXT");
+  EXPECT_FALSE(v->TypeText("1"));
+  v->MoveToCell(3, 1, 0, "TEXT", 0, 0, false);
+  v->m_bWholeSelect = true;
+  v->MoveToCell(4, 2, 0, "TEXT");
+  v->m_bWholeSelect = false;
+  v->left.clear();
+  v->Delete();
+  EXPECT_EQ(Cell(v, 3, 1), "");
+  EXPECT_EQ(Cell(v, 3, 2), "4.5");
+  EXPECT_EQ(v->left, (std::vector<std::string>{"TEXT 3 1 ", "TEXT 4 1 "}));
+  // Whole rows whose refused cells stay are kept, not dropped.
+  v->SelectRowColumnAll("TEXTL", 5, 0);
+  v->Delete();
+  EXPECT_EQ(v->m_nTextRows, 30);
+  EXPECT_EQ(Cell(v, 5, 0), "");
+  EXPECT_EQ(Cell(v, 5, 2), "7.5");
 }
 
 }  // namespace
