@@ -16,6 +16,7 @@
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
 #include "common/wx/Clipboard.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyCalcDlg.h"
 #include "forms/wx/FormChildFrm.h"
 #include "forms/wx/VyDoc.h"
@@ -1434,6 +1435,7 @@ bool CVyFormView::RunCommand(int command) {
 // --- Printing ---
 
 bool CVyFormView::OnPreparePrinting(CVyPrintInfo& info) {
+  CVyBusyWnd busy;
   const bool portrait = m_PageSet.PageCopies != 0;
   const int w = m_PageSet.PageWidth, h = m_PageSet.PageLength;
   if (!SelectPrinterPaper(portrait ? w : h, portrait ? h : w)) {
