@@ -59,6 +59,12 @@ bool DeleteCharAt(std::string& s, size_t pos) {
   return true;
 }
 
+bool CheckCell(std::string_view insert, std::string_view current, int pos, std::string_view type, int width,
+               int decimals) {
+  if (vy::Trim(type) == "STRING") type = "STRING NOT";
+  return CheckCellValue(insert, current, pos, type, width, decimals);
+}
+
 // --- Geometry ---
 
 int Metrics::FontHeight(std::string_view area) const {

@@ -30,6 +30,12 @@ size_t SnapCharPos(std::string_view s, size_t pos);
 bool DeleteCharBefore(std::string& s, size_t& pos);
 bool DeleteCharAt(std::string& s, size_t pos);
 
+// CheckCellValue for a grid cell. A bare "STRING" (the type of the head and
+// tail fields) names no character class and would accept nothing; in the
+// grid it accepts every character.
+bool CheckCell(std::string_view insert, std::string_view current, int pos, std::string_view type, int width,
+               int decimals);
+
 // --- Geometry ---
 struct Metrics {
   bool printing = false;

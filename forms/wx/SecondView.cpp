@@ -234,7 +234,7 @@ void CSecondView::PasteIntoCells() {
       std::string old, type;
       int w = 0, d = 0;
       GetCellText(r, c, m_cur.area, old, type, w, d);
-      if (!CheckCellValue(value, "", 0, type, w, d)) continue;
+      if (!vygrid::CheckCell(value, "", 0, type, w, d)) continue;
       SetCellText(r, c, m_cur.area, value);
       OnLeaveCell(value, r, c, "TEXT");
     }
@@ -261,7 +261,7 @@ void CSecondView::FillColumn() {
     if (!any) continue;
     std::string old;
     GetCellText(r, m_cur.col, "TEXT", old, type, w, d);
-    if (!CheckCellValue(value, "", 0, type, w, d)) continue;
+    if (!vygrid::CheckCell(value, "", 0, type, w, d)) continue;
     SetCellText(r, m_cur.col, "TEXT", value);
     OnLeaveCell(value, r, m_cur.col, "TEXT");
   }
@@ -326,7 +326,7 @@ int CSecondView::ReplaceAll() {
       GetCellText(r, c, "TEXT", text, type, w, d);
       if (!vygrid::CellMatches(text, m_sReplaceFind, m_bWholeCell)) continue;
       const std::string now = StrReplace(text, m_sReplaceFind, m_sReplaceWith);
-      if (!CheckCellValue(now, "", 0, type, w, d)) continue;
+      if (!vygrid::CheckCell(now, "", 0, type, w, d)) continue;
       SetCellText(r, c, "TEXT", now);
       OnLeaveCell(now, r, c, "TEXT");
       ++changed;

@@ -978,7 +978,7 @@ bool CVyFormView::TypeText(const std::string& input) {
   GetCellText(m_cur.row, m_cur.col, m_cur.area, text, type, width, decimals);
   if (type.find("NUMBER") != std::string::npos) ins = StrReplace(ins, "。", ".");
   const size_t caret = vygrid::SnapCharPos(text, size_t(std::max(0, m_cur.caret)));
-  if (!CheckCellValue(ins, text, int(caret), type, width, decimals)) return false;
+  if (!vygrid::CheckCell(ins, text, int(caret), type, width, decimals)) return false;
   text.insert(caret, ins);
   SetCellText(m_cur.row, m_cur.col, m_cur.area, text);
   m_cur.caret = int(caret + ins.size());
@@ -1311,7 +1311,7 @@ void CVyFormView::Paste() {
     std::string old, type;
     int w = 0, d = 0;
     GetCellText(r, c, "TEXT", old, type, w, d);
-    if (!CheckCellValue(value, "", 0, type, w, d)) return;
+    if (!vygrid::CheckCell(value, "", 0, type, w, d)) return;
     SetCellText(r, c, "TEXT", value);
     OnLeaveCell(value, r, c, "TEXT");
   };

@@ -269,6 +269,13 @@ TEST(GridTotals, LabelAndItsColumn) {
   EXPECT_EQ(TotalsLabelColumn({8}, {true}), -1);
 }
 
+TEST(GridCells, ABareStringTypeTakesAnyCharacter) {
+  EXPECT_TRUE(CheckCell("李", "", 0, "STRING", 8, 0));
+  EXPECT_FALSE(CheckCell("123456789", "", 0, "STRING", 8, 0));  // the width still holds
+  EXPECT_FALSE(CheckCell("a", "", 0, "STRING DIGIT", 8, 0));
+  EXPECT_FALSE(CheckCell("|", "", 0, "MDBSTRING", 8, 0));
+}
+
 TEST(GridCalculator, BlockSumsOnlyNumbers) {
   EXPECT_EQ(SumExpression({"1,234.5", "x", "", " 2 ", "-3"}), "1234.5+2+-3");
   EXPECT_EQ(SumExpression({"a", "-", ".", "b"}), "");

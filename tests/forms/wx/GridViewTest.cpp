@@ -78,7 +78,7 @@ class CGridTestDoc : public CVyDoc {
     ApplyColumnVisibility(def);
   }
   void DefineNotes(CVyFormDef& def) override {
-    def.m_HeadNotes = {{0, 0, 70, 1, 0, "页码", ""}, {1, 0, 10, 1, 0, "操作员", ""}};
+    def.m_HeadNotes = {{0, 0, 70, 1, 0, "页码", ""}, {1, 0, 10, 1, 0, "操作员", ""}, {0, 0, 830, 0, 1, "抄表员", ""}};
   }
   void DefineTopWords(CVyFormDef& def) override {
     def.m_TopWords = {{1, 1, 1, 2, "户号"}, {2, 1, 3, 1, "本月"}, {2, 2, 2, 2, "电量"}, {3, 2, 3, 2, "电\\费"}};
@@ -799,6 +799,50 @@ TEST_F(GridView, BusinessViewLearnsOfLeftCellsAndRefusesItsColumn) {
   EXPECT_EQ(v->m_nTextRows, 30);
   EXPECT_EQ(Cell(v, 5, 0), "");
   EXPECT_EQ(Cell(v, 5, 2), "7.5");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridView, HeadFieldsAreCellsToTypeIntoAndWalkTo) {
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->GetCellCount(0, "HEAD"), 1);
+  EXPECT_EQ(v->m_HeadCells[0][0], std::make_pair(300, 8));
+  v->MoveToCell(0, 1, 0, "TEXT", 0, 0, false);
+  Key(v, WXK_UP);  // from the first TEXT row into the head field
+  EXPECT_EQ(v->m_cur.area, "HEAD");
+  EXPECT_EQ(v->m_cur.col, 0);
+  Char(v, L'李');
+  Char(v, L'四');
+  std::string text, type;
+  int w = 0, d = 0;
+  v->GetCellText(0, 0, "HEAD", text, type, w, d);
+  EXPECT_EQ(text, "李四");
+  EXPECT_EQ(v->GetDoc()->m_Head.values[0][0], "李四");
+  Key(v, WXK_DOWN);
+  EXPECT_EQ(v->m_cur.area, "TEXT");
+  EXPECT_EQ(v->m_cur.row, 0);
+  // Its note is not for overprinting: the field is printed only normally.
+  const wxSize pixels(2100 / 4, 2970 / 4), mm(210, 297);
+  auto headInk = [&](bool overprint) {
+    wxBitmap bmp(pixels);
+    {
+      wxMemoryDC dc(bmp);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      v->m_bOverprint = overprint;
+      v->RenderPage(dc, 1, pixels, mm);
+      v->m_bOverprint = false;
+    }
+    v->m_bPrinting = true;
+    const int top = v->GetRowTop(0, "HEAD"), bottom = v->GetRowTop(0, "FORMHEAD");
+    v->m_bPrinting = false;
+    return DarkPixels(bmp, top, bottom);
+  };
+  EXPECT_GT(headInk(false), 0);
+  EXPECT_EQ(headInk(true), 0);
 }
 
 }  // namespace
