@@ -314,7 +314,16 @@ wxFont CVyFormView::MakeAreaFont(int index, bool printing, wxDC* dc) {
   int h = std::abs(lf.height);
   if (printing) h = int(h * m_fFontScale);
   wxDC& target = dc ? *dc : static_cast<wxDC&>(MeasureDC());
-  return MakePrintFont(target, std::max(1, h), lf.weight, lf.italic, lf.underline, lf.faceName);
+  h = std::max(1, h);
+  const int ppi = target.GetPPI().y;
+  CachedFont& c = m_fonts[printing ? 1 : 0][index];
+  if (!c.font.IsOk() || c.height != h || c.ppi != ppi || c.weight != lf.weight || c.italic != lf.italic ||
+      c.underline != lf.underline || c.face != lf.faceName) {
+    c.font = MakePrintFont(target, h, lf.weight, lf.italic, lf.underline, lf.faceName);
+    c.height = h, c.ppi = ppi, c.weight = lf.weight, c.italic = lf.italic, c.underline = lf.underline;
+    c.face = lf.faceName;
+  }
+  return c.font;
 }
 
 wxFont CVyFormView::GetAreaFont(const std::string& area) { return MakeAreaFont(FontIndex(area), m_bPrinting, nullptr); }

@@ -223,6 +223,14 @@ class CVyFormView : public wxView {
   // The font cache of the screen (rebuilt when the page set changes).
   wxFont MakeAreaFont(int index, bool printing, wxDC* dc);
   int FontIndex(const std::string& area) const;
+  // Fonts made once per size and device resolution (a cell draws with one).
+  struct CachedFont {
+    int height = 0, ppi = 0, weight = 0;
+    bool italic = false, underline = false;
+    std::string face;
+    wxFont font;
+  };
+  CachedFont m_fonts[2][4];
   bool m_bCacheValid = false;
   vygrid::Metrics m_cache;
   std::vector<int> m_cacheXs;
