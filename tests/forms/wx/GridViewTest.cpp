@@ -511,6 +511,16 @@ TEST_F(GridView, PrintsToPdfWithPageSumsOddPagesAndAPageRendered) {
   double expect = 0;
   for (int i = 0; i < std::min(120, 2 * rendered); ++i) expect += i;
   EXPECT_EQ(running[1], vy::Format("%.0f", expect));
+  // With page sums the page's own rows only.
+  v->GetDoc()->m_Entry.m_bPageSum = 1;
+  v->m_bPrinting = true;
+  const std::vector<std::string> page = v->ComputeTotals();
+  v->m_bPrinting = false;
+  double own = 0;
+  for (int i = rendered; i < std::min(120, 2 * rendered); ++i) own += i;
+  EXPECT_EQ(page[1], vy::Format("%.0f", own));
+  // On the screen every row, whatever the flag.
+  EXPECT_EQ(v->ComputeTotals()[1], "7140");
 }
 
 TEST_F(GridView, ContextMenuAndPreviewRestoreTheBars) {
