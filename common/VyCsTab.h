@@ -17,10 +17,11 @@ inline constexpr int kBusinessMonths = 4;
 inline constexpr int kYearEndCsN = 13;
 // year: never written; a new year database has its rows deleted.
 inline constexpr int kObsoleteYearRows = 6;
-// year: texts typed into the find dialog's boxes (CsN 0 newest .. 50).
+// year: the find dialog's histories (CsN 0 newest .. 50): texts searched
+// for in find mode, texts searched for in replace mode, replacements.
 inline constexpr int kFindTarget = 1000;
-inline constexpr int kFindReplacement = 1001;
-inline constexpr int kFindThirdBox = 1002;
+inline constexpr int kReplaceTarget = 1001;
+inline constexpr int kFindReplacement = 1002;
 // year, CsN 0: "1" or "0", the find dialog's whole-match option.
 inline constexpr int kFindWholeMatch = 1003;
 // local: the main frame's state.

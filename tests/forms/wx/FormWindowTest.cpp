@@ -13,6 +13,7 @@
 #include "common/wx/Clipboard.h"
 #include "controls/VyListCtrl.h"
 #include "forms/wx/FormChildFrm.h"
+#include "forms/wx/ForthView.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
@@ -55,7 +56,7 @@ class CTestFormModule : public CFormDataType {
     m_nModuleIndex = 12;
     m_nResourceId = 316;
     m_sTabLabel = "表单";
-    auto* t = new CVyDocTemplate(316, CLASSINFO(CTestListDoc), nullptr, CLASSINFO(CVyBlankView), 183, true);
+    auto* t = new CVyDocTemplate(316, CLASSINFO(CTestListDoc), nullptr, CLASSINFO(CForthView), 183, true);
     t->AddForm(0, "用户明细表", "用户明细", 1, "0911", 683, 0);
     t->AddForm(1, "无权明细表", "", 1, "0999", 683, 0);
     AddDocTemplate(t);
