@@ -1,5 +1,6 @@
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dc.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -52,6 +53,49 @@ const char* const kHelp[] = {"\r\n\t操 作 提 示\r\n\r\n", "    请在本页�
 
 }  // namespace
 
+CVyTextPreview::CVyTextPreview(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : wxVListBox(parent, id, wxDefaultPosition, size, wxBORDER_SUNKEN) {
+  SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE)));
+  m_nLineHeight = GetCharHeight() + 2;
+}
+
+void CVyTextPreview::SetText(std::string text) {
+  m_text = std::move(text);
+  m_starts.clear();
+  for (size_t pos = 0; pos < m_text.size();) {
+    m_starts.push_back(pos);
+    const size_t end = m_text.find('\n', pos);
+    pos = end == std::string::npos ? m_text.size() : end + 1;
+  }
+  SetItemCount(m_starts.size());
+  ScrollToRow(0);
+  Refresh();
+}
+
+std::string CVyTextPreview::GetLine(size_t line) const {
+  if (line >= m_starts.size()) return std::string();
+  const size_t start = m_starts[line];
+  size_t end = m_text.find('\n', start);
+  if (end == std::string::npos) end = m_text.size();
+  if (end > start && m_text[end - 1] == '\r') --end;
+  std::string out;
+  for (size_t i = start; i < end; ++i) {
+    if (m_text[i] == '\t')
+      out.append(8 - out.size() % 8, ' ');
+    else
+      out += m_text[i];
+  }
+  return out;
+}
+
+void CVyTextPreview::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
+  dc.SetFont(GetFont());
+  dc.SetTextForeground(GetForegroundColour());
+  dc.DrawText(W(GetLine(n)), rect.x + 2, rect.y + 1);
+}
+
+wxCoord CVyTextPreview::OnMeasureItem(size_t) const { return m_nLineHeight; }
+
 CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(doc) {
   SetExtraStyle(wxWIZARD_EX_HELPBUTTON * 0 | wxDIALOG_EX_CONTEXTHELP);
   Create(parent, wxID_ANY, W("保存为文本文档"));
@@ -76,8 +120,7 @@ CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(do
   Page(this, IDD_TEXT_PAGE1, list);
 
   m_pPage2 = new wxWizardPageSimple(this);
-  m_pPreview = new wxTextCtrl(m_pPage2, IDC_PREVIEW, wxString(), wxDefaultPosition, wxSize(560, 260),
-                              wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP);
+  m_pPreview = new CVyTextPreview(m_pPage2, IDC_PREVIEW, wxSize(560, 260));
   Page(this, IDD_TEXT_PAGE2, m_pPreview);
 
   m_pPage3 = new wxWizardPageSimple(this);
@@ -99,7 +142,7 @@ CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(do
     if (e.GetPage() == m_pPage2) {
       std::string preview;
       BuildTextOutput(m_doc, Chosen(), &preview, &m_sFileText);
-      m_pPreview->ChangeValue(W(preview));
+      m_pPreview->SetText(std::move(preview));
     }
     e.Skip();
   });

@@ -3,6 +3,7 @@
 // and the save-as-text wizard of a grid document.
 #pragma once
 #include <wx/propdlg.h>
+#include <wx/vlbox.h>
 #include <wx/wizard.h>
 
 #include <string>
@@ -170,6 +171,27 @@ class CVyNoteDlg : public CVyItemDlg {
   VyNoteRanges m_ranges;
 };
 
+// The preview of page 2: the lines of a text, drawn only where seen, so a
+// document of any size shows at once (a multi-line box would lay out all).
+class CVyTextPreview : public wxVListBox {
+ public:
+  CVyTextPreview(wxWindow* parent, wxWindowID id, const wxSize& size);
+  // GBK text, lines ended by CR LF.
+  void SetText(std::string text);
+  const std::string& GetText() const { return m_text; }
+  // The line as drawn: tabs to the next stop of eight.
+  std::string GetLine(size_t line) const;
+
+ protected:
+  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+  wxCoord OnMeasureItem(size_t n) const override;
+
+ private:
+  std::string m_text;
+  std::vector<size_t> m_starts;
+  int m_nLineHeight = 16;
+};
+
 // The save-as-text wizard.
 class CSaveAsTextSheet : public wxWizard {
  public:
@@ -183,7 +205,7 @@ class CSaveAsTextSheet : public wxWizard {
   bool Finish();
 
   CVyListCtrl* m_pColumns = nullptr;
-  wxTextCtrl* m_pPreview = nullptr;
+  CVyTextPreview* m_pPreview = nullptr;
   CVyEdit* m_pFile = nullptr;
   wxTextCtrl* m_pHelp = nullptr;
   wxWizardPageSimple *m_pPage1 = nullptr, *m_pPage2 = nullptr, *m_pPage3 = nullptr;

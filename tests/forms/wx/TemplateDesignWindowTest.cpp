@@ -322,7 +322,9 @@ TEST_F(DesignWindow, SaveAsTextOfTwoColumnsAndASecondSaveRefused) {
                  return true;
                },
                [&] {
-                 EXPECT_EQ(w->m_pPreview->GetValue(), "0001\t1234.5\r\n0002\t0\r\n");
+                 EXPECT_EQ(w->m_pPreview->GetText(), "0001\t1234.5\r\n0002\t0\r\n");
+                 EXPECT_EQ(w->m_pPreview->GetItemCount(), 2u);
+                 EXPECT_EQ(w->m_pPreview->GetLine(1), "0002    0");
                  formtest::Press(w, wxID_FORWARD);
                  return true;
                },
