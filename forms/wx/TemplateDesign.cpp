@@ -464,9 +464,12 @@ void CVyPublicSheet::OnOK() {
   const bool changed = !(m_work == m_doc.m_FormDef) || m_work.nForm != from;
   if (changed) {
     if (!SaveWorkingDefinition(m_doc, m_work, GetLocalDb())) return;
-    // The views show the stored template at once, whichever view is open.
-    RebuildDocumentForm(m_doc, m_work.nForm);
-    m_doc.UpdateAllViews();
+    // The views show the stored template at once, whichever view is open
+    // (a document opened only for its design has none and ends next).
+    if (!m_doc.GetViewsVector().empty()) {
+      RebuildDocumentForm(m_doc, m_work.nForm);
+      m_doc.UpdateAllViews();
+    }
   }
   if (m_work.nForm != from || titled) {
     if (CVyDataType* module = GetModule(m_doc.m_nModuleIndex))

@@ -350,4 +350,50 @@ TEST_F(DesignWindow, SaveAsTextOfTwoColumnsAndASecondSaveRefused) {
   EXPECT_EQ(Messages().Texts().back(), "文件名已存在！");
 }
 
+TEST_F(DesignWindow, ListsCopyPasteAndRefuseAndCancelWritesNothing) {
+  CVyDoc* doc = OpenDoc();
+  ASSERT_TRUE(doc);
+  CVyDatabase& db = app_->m_session.m_db;
+  const int formulas = GetSqlInt(&db, "SELECT Count(*) FROM VyFormFormula WHERE nFlag=183");
+  formtest::Steps s;
+  size_t blocksAfterPaste = 0, notesAfterPaste = 0, notesAfterDelete = 0;
+  std::vector<std::string> texts;
+  s.steps = {[&] {
+               auto* sheet = Top<CVyPublicSheet>();
+               if (!sheet) return false;
+               sheet->Work().m_TopWords = {{1, 1, 1, 1, "户号"}, {2, 1, 2, 1, "电费"}};
+               sheet->m_pBlocks->Fill();
+               sheet->m_pBlocks->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+               sheet->m_pBlocks->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+               sheet->m_pBlocks->OnEditCopy();
+               sheet->m_pBlocks->OnEditPaste();
+               blocksAfterPaste = sheet->Work().m_TopWords.size();
+               // Five lines are no note.
+               PutClipboardText("a\nb\n1\n2\n3\n", kNoteClipFormat);
+               sheet->m_pNotes->OnEditPaste();
+               notesAfterPaste = sheet->Work().m_HeadNotes.size();
+               // A system note cannot be deleted.
+               sheet->Work().m_HeadNotes.push_back({0, 0, 1050, 0, 1, "单位", ""});
+               sheet->m_pNotes->Fill(0);
+               sheet->m_pNotes->OnItemDelete();
+               notesAfterDelete = sheet->Work().m_HeadNotes.size();
+               // Every header cell is covered: adding a block says so.
+               sheet->Work().m_TopWords.resize(2);
+               Messages().Push(Ans::Ok);
+               sheet->m_pBlocks->OnItemAdd();
+               texts = Messages().Texts();
+               formtest::Press(sheet, wxID_CANCEL);
+               return true;
+             }};
+  s.Start(50);
+  GetDocPropertySheet()(*doc);
+  s.Stop();
+  EXPECT_EQ(blocksAfterPaste, 4u);
+  EXPECT_EQ(notesAfterPaste, 0u);
+  EXPECT_EQ(notesAfterDelete, 1u);
+  EXPECT_EQ(texts, std::vector<std::string>{"栏头单元块已被定义完毕！"});
+  EXPECT_EQ(GetSqlInt(&db, "SELECT Count(*) FROM VyFormFormula WHERE nFlag=183"), formulas);
+  EXPECT_TRUE(doc->m_FormDef.m_HeadNotes.empty());
+}
+
 }  // namespace
