@@ -396,4 +396,54 @@ TEST_F(DesignWindow, ListsCopyPasteAndRefuseAndCancelWritesNothing) {
   EXPECT_TRUE(doc->m_FormDef.m_HeadNotes.empty());
 }
 
+TEST_F(DesignWindow, PageOneLimitsAndARefusedSaveKeepsTheSheetOpen) {
+  CVyDoc* doc = OpenDoc();
+  ASSERT_TRUE(doc);
+  CVyDatabase& db = app_->m_session.m_db;
+  const std::string title = GetSqlString(&db, "SELECT sFna FROM VyFormList WHERE nFlag=183 AND nForm=0");
+  formtest::Steps s;
+  int spinMin = 0;
+  std::vector<std::string> texts;
+  size_t titleBytes = 0;
+  bool stillOpen = false;
+  s.steps = {[&] {
+               auto* sheet = Top<CVyPublicSheet>();
+               if (!sheet) return false;
+               // A block reaching row 3 keeps the header row count at 3 or more.
+               sheet->Work().m_TopWords = {{1, 1, 2, 3, "全"}};
+               sheet->Work().nTopNum = 3;
+               sheet->ShowPage1();
+               spinMin = sheet->m_pTopSpin->GetMin();
+               sheet->m_pTopNum->ChangeValue("2");
+               Messages().Push(Ans::Ok);
+               formtest::Press(sheet, wxID_OK);
+               // 200 bytes of title, then the page sum: cut to 199.
+               sheet->m_pTitle->ChangeValue(wxString(200, 'T'));
+               sheet->m_pPageSum->SetValue(true);
+               wxCommandEvent e(wxEVT_CHECKBOX, sheet->m_pPageSum->GetId());
+               e.SetEventObject(sheet->m_pPageSum);
+               sheet->m_pPageSum->GetEventHandler()->ProcessEvent(e);
+               titleBytes = sheet->m_pTitle->CurrentText().size();
+               // A note prompt too long for the table: refused, rolled back.
+               sheet->m_pTopNum->ChangeValue("3");
+               sheet->Work().m_HeadNotes.push_back({1, 0, 10, 1, 0, std::string(30, 'n'), "x"});
+               Messages().Push(Ans::Ok);
+               formtest::Press(sheet, wxID_OK);
+               texts = Messages().Texts();
+               stillOpen = Top<CVyPublicSheet>() == sheet;
+               formtest::Press(sheet, wxID_CANCEL);
+               return true;
+             }};
+  s.Start(50);
+  GetDocPropertySheet()(*doc);
+  s.Stop();
+  EXPECT_EQ(spinMin, 3);
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "栏头行数不合适，返回修改。");
+  EXPECT_EQ(titleBytes, 199u);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(GetSqlString(&db, "SELECT sFna FROM VyFormList WHERE nFlag=183 AND nForm=0"), title);
+  EXPECT_EQ(GetSqlInt(&db, "SELECT Count(*) FROM VyFormTopWord WHERE nFlag=183 AND nForm=0"), 2);
+}
+
 }  // namespace
