@@ -97,7 +97,7 @@ void CVyTextPreview::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
 wxCoord CVyTextPreview::OnMeasureItem(size_t) const { return m_nLineHeight; }
 
 CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(doc) {
-  SetExtraStyle(wxWIZARD_EX_HELPBUTTON * 0 | wxDIALOG_EX_CONTEXTHELP);
+  SetExtraStyle(wxDIALOG_EX_CONTEXTHELP);
   Create(parent, wxID_ANY, W("保存为文本文档"));
 
   m_pPage1 = new wxWizardPageSimple(this);

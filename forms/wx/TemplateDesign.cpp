@@ -252,6 +252,11 @@ void CVyBlockList::Fill(long select, long count) {
   if (select >= 0) SelectRows(this, select, count);
 }
 
+int CVyBlockList::GetColumnFormat(int column) const {
+  if (m_bNotes) return column >= 3 && column <= 5 ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
+  return column >= 1 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT;
+}
+
 void CVyBlockList::PrepareContextMenu(wxMenu* menu) {
   if (!menu) return;
   RemoveItems(menu, {ID_ITEM_OPEN, ID_EDIT_CUT});

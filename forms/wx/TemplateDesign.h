@@ -64,6 +64,7 @@ class CVyColumnList : public CVyListCtrl {
   void OnEditCut() override {}
   void OnEditCopy() override {}
   void OnEditPaste() override {}
+  int GetColumnFormat(int column) const override { return column >= 3 ? wxLIST_FORMAT_CENTRE : wxLIST_FORMAT_LEFT; }
   void SetDefaults();
 
  private:
@@ -88,6 +89,7 @@ class CVyBlockList : public CVyListCtrl {
   void OnEditCut() override {}
   void OnEditCopy() override;
   void OnEditPaste() override;
+  int GetColumnFormat(int column) const override;
   void SetDefaults();
 
  private:
