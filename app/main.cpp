@@ -12,6 +12,7 @@
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
+#include "forms/wx/PageSetupDlg.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
 #include "report/sheet/BbDataType.h"
@@ -103,6 +104,7 @@ class VydlApp : public wxApp {
     InstallCommands(*windows_);
     InstallReportSheetReader();
     InstallReportModuleWindows();
+    InstallFormPageSetup();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
