@@ -12,6 +12,7 @@
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
+#include "forms/wx/PageSetupDlg.h"
 #include "forms/wx/TemplateDesign.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/WxMessages.h"
@@ -105,6 +106,7 @@ class VydlApp : public wxApp {
     InstallReportSheetReader();
     InstallReportModuleWindows();
     InstallTemplateDesign();
+    InstallFormPageSetup();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

@@ -3,6 +3,9 @@
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyCalcDlg.h"
 #include "forms/wx/CardDoc.h"
@@ -11,7 +14,7 @@
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CVyCardView, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(CVyCardView, CForthView);
 
 namespace {
 
@@ -66,16 +69,15 @@ void CVyCardCanvas::OnDraw(wxDC& dc) {
 }
 
 CVyCardView::CVyCardView() {
-  for (int c : kGridCommands)
-    for (int id : {c, vyid::ToMenuId(c)}) {
-      Bind(wxEVT_MENU, [](wxCommandEvent&) {}, id);
-      Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, id);
-    }
-  for (int c : kOwnCommands)
-    for (int id : {c, vyid::ToMenuId(c)}) {
-      Bind(wxEVT_MENU, &CVyCardView::HandleCommand, this, id);
-      Bind(wxEVT_UPDATE_UI, &CVyCardView::HandleUpdate, this, id);
-    }
+  auto bind = [this](const int* first, const int* last) {
+    for (; first != last; ++first)
+      for (int id : {*first, vyid::ToMenuId(*first)}) {
+        Bind(wxEVT_MENU, &CVyCardView::HandleCommand, this, id);
+        Bind(wxEVT_UPDATE_UI, &CVyCardView::HandleUpdate, this, id);
+      }
+  };
+  bind(std::begin(kGridCommands), std::end(kGridCommands));
+  bind(std::begin(kOwnCommands), std::end(kOwnCommands));
 }
 
 CVyCardView::~CVyCardView() {
@@ -88,6 +90,7 @@ CVyCardView::~CVyCardView() {
 CVyCardDoc* CVyCardView::GetCardDoc() const { return wxDynamicCast(GetDocument(), CVyCardDoc); }
 
 bool CVyCardView::OnCreate(wxDocument* doc, long flags) {
+  // Not the grid's creation: no grid window, no cell handling.
   if (!wxView::OnCreate(doc, flags)) return false;
   wxWindow* frame = GetFrame();
   if (!frame) return false;
@@ -98,7 +101,7 @@ bool CVyCardView::OnCreate(wxDocument* doc, long flags) {
 }
 
 bool CVyCardView::OnClose(bool deleteWindow) {
-  if (!wxView::OnClose(deleteWindow)) return false;
+  if (!CForthView::OnClose(deleteWindow)) return false;
   if (deleteWindow && m_pCanvas) {
     m_pCanvas->Detach();
     m_pCanvas->Destroy();
@@ -110,7 +113,7 @@ bool CVyCardView::OnClose(bool deleteWindow) {
 CVyCardLayout* CVyCardView::GetCardLayout(CVyCardDoc* doc) { return doc ? &doc->m_Layout : nullptr; }
 
 void CVyCardView::OnInitialUpdate() {
-  m_bOverlay = false;
+  m_bOverprint = false;
   UpdateLayout();
   CVyCardDoc* doc = GetCardDoc();
   if (!doc || !m_pLayout) return;
@@ -144,53 +147,73 @@ void CVyCardView::UpdateLayout() {
 }
 
 void CVyCardView::OnDraw(wxDC* dc) {
-  if (dc && m_pLayout) m_pLayout->Draw(*dc, m_bOverlay);
+  if (dc && m_pLayout) m_pLayout->Draw(*dc, m_bOverprint);
 }
 
 void CVyCardView::OnPageSetup() {
   if (m_pLayout && m_pLayout->PageSetup()) OnUpdate(nullptr);
 }
 
+std::unique_ptr<CVyPrintLayout> CVyCardView::MakePrintLayout() {
+  return std::make_unique<CardViewPrintJob>(*m_pLayout, m_bOverprint);
+}
+
 bool CVyCardView::PrintCard(int command, bool overlay) {
   if (!m_pLayout) return false;
-  CardViewPrintJob job(*m_pLayout, overlay);
-  const bool ok = job.Print(command);
+  m_bOverprint = overlay;
+  const bool ok = FilePrint(command == vyid::ID_FILE_PRINT_DIRECT);
+  m_bOverprint = false;
   if (m_pCanvas) m_pCanvas->Refresh();
   return ok;
 }
 
 bool CVyCardView::PreviewCard(bool overlay) {
   if (!m_pLayout) return false;
-  CardViewPrintJob job(*m_pLayout, overlay);
-  m_bOverlay = overlay;
-  const bool ok = job.Preview(GetFrame());
-  // The end of the preview clears the overlay flag.
-  m_bOverlay = false;
-  if (m_pCanvas) m_pCanvas->Refresh();
-  return ok;
+  // The preview hides the bars and its end shows them again and clears the
+  // overlay flag; the card on the screen follows the flag meanwhile.
+  RunCommand(overlay ? ID_OVERLAY_PREVIEW : ID_FILE_PRINT_PREVIEW);
+  return true;
 }
 
 bool CVyCardView::PrintCardToPdf(const std::string& path, bool overlay) {
   if (!m_pLayout) return false;
-  CardViewPrintJob job(*m_pLayout, overlay);
-  return job.PrintToPdf(path);
+  m_bOverprint = overlay;
+  const bool ok = PrintToPdf(path);
+  m_bOverprint = false;
+  return ok;
 }
 
-void CVyCardView::HandleCommand(wxCommandEvent& e) {
-  switch (vyid::FromMenuId(e.GetId())) {
+bool CVyCardView::IsCommandEnabled(int command) {
+  if (std::find(std::begin(kOwnCommands), std::end(kOwnCommands), command) != std::end(kOwnCommands))
+    return m_pLayout != nullptr;
+  return false;
+}
+
+bool CVyCardView::RunCommand(int command) {
+  if (std::find(std::begin(kGridCommands), std::end(kGridCommands), command) != std::end(kGridCommands)) return true;
+  if (!m_pLayout) return false;
+  switch (command) {
     case ID_CALCULATOR: {
       CVyCalcDlg calc(false, std::string(), nullptr);
       calc.ShowModal();
-      break;
+      return true;
     }
-    case ID_FILE_PAGE_SETUP: OnPageSetup(); break;
-    case ID_FILE_PRINT: PrintCard(ID_FILE_PRINT, false); break;
-    case vyid::ID_FILE_PRINT_DIRECT: PrintCard(vyid::ID_FILE_PRINT_DIRECT, false); break;
-    case ID_FILE_PRINT_PREVIEW: PreviewCard(false); break;
-    case ID_OVERLAY_PRINT: PrintCard(ID_FILE_PRINT, true); break;
-    case ID_OVERLAY_PREVIEW: PreviewCard(true); break;
-    default: e.Skip();
+    case ID_FILE_PAGE_SETUP: OnPageSetup(); return true;
+    case vyid::ID_FILE_PRINT_DIRECT: FilePrint(true); break;
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_OVERLAY_PRINT:
+    case ID_OVERLAY_PREVIEW:
+      if (!CForthView::RunCommand(command)) return false;
+      break;
+    default: return false;
   }
+  if (m_pCanvas) m_pCanvas->Refresh();
+  return true;
 }
 
-void CVyCardView::HandleUpdate(wxUpdateUIEvent& e) { e.Enable(m_pLayout != nullptr); }
+void CVyCardView::HandleCommand(wxCommandEvent& e) {
+  if (!RunCommand(vyid::FromMenuId(e.GetId()))) e.Skip();
+}
+
+void CVyCardView::HandleUpdate(wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(vyid::FromMenuId(e.GetId()))); }

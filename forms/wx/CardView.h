@@ -1,11 +1,15 @@
 // The view of a card document: the card's layout scaled to the window, its
 // page setup (dialog 970) and its printing through the card's print job.
-// The grid editing commands of the form window are disabled here.
+// The grid editing commands of the form window are disabled here; printing,
+// the overlay print and preview and the bars around the preview are the grid
+// view's, with the card's print job.
 #pragma once
-#include <wx/docview.h>
 #include <wx/scrolwin.h>
 
+#include <memory>
 #include <string>
+
+#include "forms/wx/ForthView.h"
 
 class CVyCardDoc;
 class CVyCardLayout;
@@ -23,10 +27,8 @@ class CVyCardCanvas : public wxScrolledWindow {
   CVyCardView* m_pView;
 };
 
-// Derives from wxView until the grid view's chain exists; it is then to be
-// re-based on CForthView, whose overlay-print and preview commands and bar
-// handling replace the ones kept here.
-class CVyCardView : public wxView {
+// The card draws in its own window: the grid's window is never made.
+class CVyCardView : public CForthView {
  public:
   CVyCardView();
   ~CVyCardView() override;
@@ -35,7 +37,7 @@ class CVyCardView : public wxView {
   bool OnClose(bool deleteWindow) override;
   // Runs on the first update: overlay flag off, the layout shown, then the
   // card's title and print settings (key = document kind x 10 + card number).
-  virtual void OnInitialUpdate();
+  void OnInitialUpdate() override;
   void OnUpdate(wxView* sender, wxObject* hint = nullptr) override;
   void OnDraw(wxDC* dc) override;
   // Base: the document's layout (a late-fee receipt view shows another).
@@ -49,6 +51,11 @@ class CVyCardView : public wxView {
   bool PreviewCard(bool overlay);
   bool PrintCardToPdf(const std::string& path, bool overlay);
 
+  bool IsCommandEnabled(int command) override;
+  bool RunCommand(int command) override;
+  // The card's print job, overlay while the overlay flag is set.
+  std::unique_ptr<CVyPrintLayout> MakePrintLayout() override;
+
   CVyCardDoc* GetCardDoc() const;
   CVyCardCanvas* GetCanvas() const { return m_pCanvas; }
   bool IsInitialised() const { return m_bInitialised; }
@@ -57,7 +64,6 @@ class CVyCardView : public wxView {
 
   int m_nCardNo = 0;
   CVyCardLayout* m_pLayout = nullptr;
-  bool m_bOverlay = false;
 
  private:
   void UpdateLayout();

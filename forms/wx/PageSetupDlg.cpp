@@ -15,6 +15,7 @@
 
 #include "controls/wx/VyFontDlg.h"
 #include "controls/wx/VyListCtrl.h"
+#include "forms/wx/VyFormView.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -267,4 +268,10 @@ bool OpenPageSetupDialog(CVyPageSet& set, int nFlag, wxWindow* parent) {
   if (dlg.ShowModal() != wxID_OK) return false;
   set = copy;
   return true;
+}
+
+void InstallFormPageSetup() {
+  SetGridPageSetupDialog([](CVyPageSet& set, int kind, int, wxWindow* parent) {
+    return OpenPageSetupDialog(set, kind, parent);
+  });
 }

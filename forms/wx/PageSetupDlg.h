@@ -71,3 +71,7 @@ bool ChooseFontDialog(VyFontChoice& font, uint32_t& colour, wxWindow* parent);
 // and the result is true. The caller stores it (CVyPageSet::Save under its
 // page-settings key) and recalculates its layout.
 bool OpenPageSetupDialog(CVyPageSet& set, int nFlag, wxWindow* parent);
+
+// Makes dialog 850 the grid view's page setup (57605), which stays greyed
+// until this has run.
+void InstallFormPageSetup();

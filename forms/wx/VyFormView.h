@@ -349,7 +349,7 @@ class CThirdView : public CSecondView {
   bool PrintToPdf(const std::string& path);
   bool RenderPage(wxDC& dc, int page, const wxSize& pixels, const wxSize& mm);
   // The layout that prints this view.
-  std::unique_ptr<CVyPrintLayout> MakePrintLayout();
+  virtual std::unique_ptr<CVyPrintLayout> MakePrintLayout();
 
   int m_nOddEven = 0;
   bool m_bLayoutReady = false;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "report/sheet/TextBlock.h"
+#include "forms/GridRules.h"
 #include "report/sheet/VybbData.h"
 
 void CVybbData::CopyFrom(const CVybbData& other) {
@@ -46,7 +46,7 @@ void CVybbData::CopyFrom(const CVybbData& other) {
 }
 
 std::string CVybbData::ReplaceCellBlock(const std::string& block, int col, int row) {
-  const VyBlockSize size = GetTextBlockSize(block);
+  const vygrid::BlockSize size = vygrid::GetTextBlockSize(block);
   const std::string_view text(block);
   std::string result;
   if (nRowNum <= 0 || nColNum <= 0) return result;

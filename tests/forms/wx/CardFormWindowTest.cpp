@@ -4,6 +4,9 @@
 
 #include <wx/app.h>
 #include <wx/mdi.h>
+#include <wx/prntbase.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -153,6 +156,33 @@ TEST(CardFormWindow, OpensDrawsAndRunsItsPageSetup) {
   copy.Enable(true);
   child->GetEventHandler()->ProcessEvent(copy);
   EXPECT_FALSE(copy.GetEnabled());
+
+  // 43408 from the form window: the grid view's overlay preview with the
+  // card's job; the bars are hidden meanwhile and come back, and the card on
+  // the screen is in overlay only while the preview is open.
+  ASSERT_TRUE(child->GetFrameToolBar() && child->GetFrameToolBar()->IsShown());
+  bool hidden = false, overlayDuring = false, previewed = false;
+  wxTheApp->CallAfter([&] {
+    hidden = !child->GetFrameToolBar()->IsShown() && !child->GetFrameStatusBar()->IsShown();
+    overlayDuring = view->m_bOverprint;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* p = wxDynamicCast(w, wxPreviewFrame)) {
+        previewed = true;
+        p->Close(true);
+      }
+  });
+  wxCommandEvent overlay(wxEVT_MENU, vyid::ToMenuId(43408));
+  child->GetEventHandler()->ProcessEvent(overlay);
+  EXPECT_TRUE(previewed);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(overlayDuring);
+  EXPECT_FALSE(view->m_bOverprint);
+  EXPECT_TRUE(child->GetFrameToolBar()->IsShown());
+  EXPECT_TRUE(child->GetFrameStatusBar()->IsShown());
+  wxUpdateUIEvent overlayState(vyid::ToMenuId(43400));
+  overlayState.Enable(false);
+  child->GetEventHandler()->ProcessEvent(overlayState);
+  EXPECT_TRUE(overlayState.GetEnabled());
 
   child->Close();
   Flush();

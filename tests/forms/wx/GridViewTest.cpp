@@ -6,11 +6,15 @@
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/mdi.h>
+#include <wx/listctrl.h>
 #include <wx/prntbase.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -24,6 +28,7 @@
 #include "shell/SignIn.h"
 #include "forms/wx/FormChildFrm.h"
 #include "forms/wx/FormDataType.h"
+#include "forms/wx/PageSetupDlg.h"
 #include "forms/wx/ForthView.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "forms/wx/VyDoc.h"
@@ -37,6 +42,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/forms/wx/DialogSteps.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -853,6 +859,165 @@ TEST_F(GridView, HeadFieldsAreCellsToTypeIntoAndWalkTo) {
   };
   EXPECT_GT(headInk(false), 0);
   EXPECT_EQ(headInk(true), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct PdfWord {
+  double xMin, yMin, xMax, yMax;
+  std::string text;  // GBK
+};
+
+// The words of the first page with their boxes in points (pdftotext -bbox).
+std::vector<PdfWord> PageWords(const std::string& pdf) {
+  const std::string html = vy::test::TempDir() + "/words.html";
+  const std::string cmd = "pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + html + "'";
+  std::vector<PdfWord> words;
+  if (std::system(cmd.c_str()) != 0) return words;
+  std::istringstream in(ReadFile(html));
+  for (std::string line; std::getline(in, line);) {
+    PdfWord w;
+    char text[512] = {};
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%511[^<]", &w.xMin,
+                    &w.yMin, &w.xMax, &w.yMax, text) == 5) {
+      w.text = vy::Utf8ToGbk(text);
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+const PdfWord* FindWord(const std::vector<PdfWord>& words, const std::string& text) {
+  for (const PdfWord& w : words)
+    if (w.text == text) return &w;
+  return nullptr;
+}
+
+// The first page's size in points.
+bool MediaBox(const std::string& pdf, double& width, double& height) {
+  const std::string all = ReadFile(pdf);
+  const size_t p = all.find("/MediaBox");
+  double x0 = 0, y0 = 0;
+  return p != std::string::npos &&
+         std::sscanf(all.c_str() + p, "/MediaBox [%lf %lf %lf %lf]", &x0, &y0, &width, &height) == 4;
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
+TEST_F(GridView, PageSetupTurnsThePageLandscapeAndKeepsItAfterReopening) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  InstallFormPageSetup();
+  struct Uninstall {
+    ~Uninstall() { SetGridPageSetupDialog(nullptr); }
+  } uninstall;
+  CForthView* v = Open();
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(v->IsCommandEnabled(ID_FILE_PAGE_SETUP));
+  // The title's size on the default page, to compare with.
+  const std::string pdf = vy::test::TempDir() + "/setup.pdf";
+  ASSERT_TRUE(v->PrintToPdf(pdf));
+  const std::vector<PdfWord> before = PageWords(pdf);
+  const PdfWord* oldTitle = FindWord(before, "电费明细表");
+  ASSERT_TRUE(oldTitle);
+  const double oldTitleHeight = oldTitle->yMax - oldTitle->yMin;
+
+  // 57605 from the form window: A4 landscape, new margins, a large bold
+  // title font, OK.
+  bool opened = false;
+  std::string caption;
+  formtest::Steps s;
+  s.steps = {[&] {
+    CVyPageSetupDlg* d = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* p = dynamic_cast<CVyPageSetupDlg*>(w); p && p->IsModal()) d = p;
+    if (!d) return false;
+    opened = true;
+    caption = vy::FromWx(d->GetTitle());
+    d->m_fields[kPageWidth]->ChangeValue("210.0");
+    d->m_fields[kPageLength]->ChangeValue("297.0");
+    d->m_landscape->SetValue(true);
+    d->m_fields[kPageTop]->ChangeValue("15.0");
+    d->m_fields[kPageBottom]->ChangeValue("12.0");
+    d->m_fields[kPageLeft]->ChangeValue("30.0");
+    d->m_fields[kPageRight]->ChangeValue("20.0");
+    d->m_chooseFont = [](VyFontChoice& f, uint32_t&) {
+      f.face = "黑体";
+      f.height = 40;
+      f.weight = 700;
+      return true;
+    };
+    auto* list = static_cast<wxListCtrl*>(d->FindWindow(pagesetupid::IDC_FONT_LIST));
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);  // 标题
+    d->EditFont();
+    formtest::Press(d, wxID_OK);
+    return true;
+  }};
+  s.Start(50);
+  auto* child = dynamic_cast<CFormChildFrm*>(v->GetFrame());
+  ASSERT_TRUE(child);
+  wxCommandEvent setup(wxEVT_MENU, vyid::ToMenuId(ID_FILE_PAGE_SETUP));
+  child->GetEventHandler()->ProcessEvent(setup);
+  s.Stop();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(caption, "岱湖帆软件－页面设置");
+  auto expectSetup = [](const CVyPageSet& set) {
+    EXPECT_EQ(set.PageCopies, 0);  // landscape
+    EXPECT_EQ(set.PageWidth, 2970);
+    EXPECT_EQ(set.PageLength, 2100);
+    EXPECT_EQ(set.PageTop, 150);
+    EXPECT_EQ(set.PageBottom, 120);
+    EXPECT_EQ(set.PageLeft, 300);
+    EXPECT_EQ(set.PageRight, 200);
+    EXPECT_EQ(set.m_Fonts[0].faceName, "黑体");
+    EXPECT_EQ(set.m_Fonts[0].weight, 700);
+  };
+  expectSetup(v->m_PageSet);
+
+  // The next print: a landscape A4 page with the table between the new
+  // margins and the title in the larger font.
+  auto checkPrint = [&](CForthView* view) {
+    ASSERT_TRUE(view->PrintToPdf(pdf));
+    double width = 0, height = 0;
+    ASSERT_TRUE(MediaBox(pdf, width, height));
+    EXPECT_NEAR(width, 297 * kPointsPerMm, 1);
+    EXPECT_NEAR(height, 210 * kPointsPerMm, 1);
+    const std::vector<PdfWord> words = PageWords(pdf);
+    ASSERT_FALSE(words.empty());
+    const PdfWord* title = FindWord(words, "电费明细表");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->yMin, 15 * kPointsPerMm - 1);
+    EXPECT_NEAR((title->xMin + title->xMax) / 2, (30 + (297 - 30 - 20) / 2.0) * kPointsPerMm, 40);
+    EXPECT_GT(title->yMax - title->yMin, oldTitleHeight * 1.3);
+    double left = 1e9, right = 0, bottom = 0;
+    for (const PdfWord& w : words) {
+      left = std::min(left, w.xMin);
+      right = std::max(right, w.xMax);
+      bottom = std::max(bottom, w.yMax);
+    }
+    EXPECT_GE(left, 30 * kPointsPerMm - 1);
+    EXPECT_LT(left, 30 * kPointsPerMm + 15);
+    // The last column ends at the right margin, far past a portrait page.
+    EXPECT_LE(right, (297 - 20) * kPointsPerMm + 1);
+    EXPECT_GT(right, (297 - 20) * kPointsPerMm - 30);
+    EXPECT_LE(bottom, (210 - 12) * kPointsPerMm + 1);
+    const PdfWord* first = FindWord(words, "0000");
+    ASSERT_TRUE(first);
+    EXPECT_LT(first->xMin, 30 * kPointsPerMm + 15);
+  };
+  checkPrint(v);
+  if (const char* keep = std::getenv("VY_KEEP_SETUP_PDF")) std::rename(pdf.c_str(), keep);
+
+  // Stored: the reopened form has them, and prints the same way.
+  CForthView::ReopenForm(v, true);
+  Flush();
+  const auto docs = GetVyDocManager()->GetDocumentsVector();
+  ASSERT_EQ(docs.size(), 1u);
+  auto* again = dynamic_cast<CForthView*>(docs[0]->GetFirstView());
+  ASSERT_TRUE(again);
+  expectSetup(again->m_PageSet);
+  checkPrint(again);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // replays.
 #include <gtest/gtest.h>
 
-#include "report/sheet/TextBlock.h"
+#include "forms/GridRules.h"
 #include "tests/report/sheet/SheetSamples.h"
 #include "tests/support/TestSupport.h"
 
@@ -55,7 +55,7 @@ TEST(Sheet, TextBlockSizes) {
       {"\n\n", 2, 1},       {"a\nb", 1, 1},
   };
   for (const Case& c : cases) {
-    const VyBlockSize s = GetTextBlockSize(c.text);
+    const vygrid::BlockSize s = vygrid::GetTextBlockSize(c.text);
     EXPECT_EQ(s.rows, c.rows) << c.text;
     EXPECT_EQ(s.cols, c.cols) << c.text;
   }
