@@ -45,6 +45,17 @@ bool IsJanuary(const std::string& mt) { return mt.size() < 2 || mt.substr(mt.siz
 
 bool Near(double a, double b, double tol) { return std::fabs(a - b) < tol; }
 
+// The customer numbers as quoted literals, so many to a statement.
+std::vector<std::string> InLists(const std::vector<std::string>& numbers, size_t per = 400) {
+  std::vector<std::string> lists;
+  for (size_t i = 0; i < numbers.size(); i += per) {
+    std::string l;
+    for (size_t j = i; j < numbers.size() && j < i + per; ++j) l += (j > i ? "," : "") + SqlLiteral(numbers[j]);
+    lists.push_back(l);
+  }
+  return lists;
+}
+
 }  // namespace
 
 // --- Columns, reading and writing -----------------------------------------------------
@@ -311,8 +322,10 @@ bool CDlDfRec::LoadLatestEndReadings(vy::sql::Connection* db1, vy::sql::Connecti
     Conn* db = dbs[i % 2];
     if (!db) continue;
     const std::string m =
-        i < 2 ? GetCountedString(db, Format("Max(MT) From DlDf Where MT<'%s' And HO='%s'", Q(MT).c_str(), Q(HO).c_str()))
-              : GetCountedString(db, Format("Max(MT) From BJDL Where MT<='%s' And HO='%s'", Q(MT).c_str(), Q(HO).c_str()));
+        i < 2 ? GetCountedString(db, Format("Max(Rtrim(MT)) From DlDf Where MT<'%s' And HO='%s'", Q(MT).c_str(),
+                                            Q(HO).c_str()))
+              : GetCountedString(db, Format("Max(Rtrim(MT)) From BJDL Where MT<='%s' And HO='%s'", Q(MT).c_str(),
+                                            Q(HO).c_str()));
     if (!m.empty() && (from < 0 || m > best)) best = m, from = i;
   }
   if (from < 0) return false;
@@ -395,15 +408,158 @@ int CDlDfRec::LoadBookSheet(const std::string& month, const std::string& book, b
   CVyDatabase prev;
   Conn* db2 = OpenPreviousYear(prev) ? &prev : nullptr;
   const int kind = reactive ? 1 : 0;
+  std::vector<CDlDfRec*> needing;
   for (size_t i = 0; i < records.size(); ++i) {
     CDlDfRec& r = records[i];
     bool zero = true;
     for (int mt = 0; mt < 3 && zero; ++mt)
       zero = std::fabs(r.DL[kind][mt][0]) <= 0.00001 && std::fabs(r.DL[kind][mt][1]) <= 0.00001;
-    if (!hasRow[i] || zero) r.LoadLatestEndReadings(DlSessionDb(), db2);
+    if (!hasRow[i] || zero) needing.push_back(&r);
   }
+  LoadLatestEndReadingsOf(needing, month, DlSessionDb(), db2);
   return static_cast<int>(users.size());
 }
+
+// LoadLatestEndReadings for many records of one month, a few statements
+// per so many customers in place of five per customer.
+void CDlDfRec::LoadLatestEndReadingsOf(const std::vector<CDlDfRec*>& recs, const std::string& month,
+                                       vy::sql::Connection* db1, vy::sql::Connection* db2) {
+  if (recs.empty()) return;
+  Conn* dbs[2] = {db1 && db1->IsOpen() ? db1 : nullptr, db2 && db2->IsOpen() ? db2 : nullptr};
+  std::vector<std::string> numbers;
+  for (const CDlDfRec* r : recs) numbers.push_back(r->HO);
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  const std::vector<std::string> lists = InLists(numbers);
+  const std::string m = Q(month);
+  // Per source (DLDF of db1, DLDF of db2, BJDL of db1, BJDL of db2) the
+  // latest month of each customer.
+  std::unordered_map<std::string, std::string> latest[4];
+  for (int i = 0; i < 4; ++i) {
+    Conn* db = dbs[i % 2];
+    if (!db) continue;
+    for (const std::string& l : lists) {
+      CVyDbRd rd(0, 0, 2, db);
+      const std::string sql =
+          i < 2 ? Format("Select HO,Max(Rtrim(MT)) From DlDf Where MT<'%s' And HO In (%s) Group By HO", m.c_str(),
+                         l.c_str())
+                : Format("Select HO,Max(Rtrim(MT)) From BJDL Where MT<='%s' And HO In (%s) Group By HO", m.c_str(),
+                         l.c_str());
+      if (rd.OpenSql(sql))
+        for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+          if (!rd.m_sValues[1].empty()) latest[i][rd.m_sValues[0]] = rd.m_sValues[1];
+    }
+  }
+  // The source of each customer: the greatest month, the earlier source on
+  // equal texts.
+  std::unordered_map<std::string, std::pair<int, std::string>> chosen;
+  for (const std::string& ho : numbers)
+    for (int i = 0; i < 4; ++i) {
+      auto it = latest[i].find(ho);
+      if (it == latest[i].end()) continue;
+      auto c = chosen.find(ho);
+      if (c == chosen.end() || it->second > c->second.second) chosen[ho] = {i, it->second};
+    }
+  // The chosen rows, read by customer and month.
+  std::unordered_map<std::string, CDlDfRec> rows;
+  for (int i = 0; i < 4; ++i) {
+    Conn* db = dbs[i % 2];
+    if (!db) continue;
+    std::vector<std::string> hos, months;
+    for (const auto& [ho, c] : chosen)
+      if (c.first == i) {
+        hos.push_back(ho);
+        if (std::find(months.begin(), months.end(), c.second) == months.end()) months.push_back(c.second);
+      }
+    if (hos.empty()) continue;
+    std::sort(hos.begin(), hos.end());
+    std::string monthList;
+    for (const auto& mo : months) monthList += (monthList.empty() ? "" : ",") + SqlLiteral(mo);
+    for (const std::string& l : InLists(hos)) {
+      CVyDbRd rd(0, 0, 0, db);
+      std::string sql;
+      if (i < 2)
+        // Rtrim keeps the planner on the customer-number index.
+        sql = GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT) In (%s)", l.c_str(), monthList.c_str());
+      else {
+        rd.SetFieldCounts(0, 6, 2, db);
+        sql = Format("Select DL00,DL01,DL02,DL10,DL11,DL12,HO,MT From BJDL Where HO In (%s) And MT In (%s)", l.c_str(),
+                     monthList.c_str());
+      }
+      if (!rd.OpenSql(sql)) continue;
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        CDlDfRec r;
+        if (i < 2) {
+          r.ReadRow(rd);
+        } else {
+          r.HO = rd.m_sValues[0], r.MT = rd.m_sValues[1];
+          for (int k = 0; k < 2; ++k)
+            for (int mt = 0; mt < 3; ++mt) r.DL[k][mt][0] = r.DL[k][mt][1] = rd.m_dValues[k * 3 + mt];
+        }
+        const auto c = chosen.find(r.HO);
+        if (c == chosen.end() || c->second.first != i || c->second.second != r.MT) continue;
+        rows.emplace(r.HO, r);  // the first row of a month, as Load reads it
+      }
+    }
+  }
+  for (CDlDfRec* rec : recs) {
+    const auto c = chosen.find(rec->HO);
+    if (c == chosen.end()) continue;
+    const std::string ho = rec->HO;
+    auto it = rows.find(ho);
+    rec->Clear();
+    if (it != rows.end()) *rec = it->second;
+    rec->HO = ho;
+    rec->MT = month;
+    for (auto& k : rec->DL)
+      for (auto& mt : k) mt[0] = mt[1], mt[1] = 0;
+  }
+}
+
+namespace {
+
+// The search by a customer condition: one pass over the customers valid in
+// the month gives both the numbers to look for in the month's records
+// (every such version) and the simple-tariff marks (audited versions);
+// the records are then read by customer number, so neither table is
+// scanned twice.
+int FindByCustomers(const std::string& cond, const std::string& month, std::vector<std::string>& found,
+                    std::vector<int>& simple) {
+  CVyDatabase* db = DlSessionDb();
+  std::vector<std::string> numbers;
+  std::vector<std::pair<std::string, int>> marks;
+  {
+    CUserInfoRec u;
+    u.Reset();
+    CVyDbRd rd(0, 0, 0, db);
+    if (rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + "Where " + cond))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        u.ReadRow(rd);
+        numbers.push_back(u.HO);
+        if (rd.m_sValues[18] > "0") marks.emplace_back(u.HO, u.IsSimpleTariff() ? 1 : 0);
+      }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  // Rtrim keeps the planner on the customer-number index.
+  for (const std::string& l : InLists(numbers)) {
+    CVyDbRd rd(0, 0, 1, db);
+    if (rd.OpenSql(Format("Select HO From DlDf Where HO In (%s) And Rtrim(MT)='%s' Order By HO", l.c_str(),
+                          Q(month).c_str())))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) found.push_back(rd.m_sValues[0]);
+  }
+  simple.assign(found.size(), 0);
+  std::unordered_map<std::string, std::vector<size_t>> byHo;
+  for (size_t i = 0; i < found.size(); ++i) byHo[found[i]].push_back(i);
+  for (const auto& [ho, mark] : marks) {
+    auto it = byHo.find(ho);
+    if (it != byHo.end())
+      for (size_t i : it->second) simple[i] = mark;
+  }
+  return static_cast<int>(found.size());
+}
+
+}  // namespace
 
 int CDlDfRec::FindRecords(int kind, const std::string& value, const std::string& month,
                           std::vector<std::string>& found, std::vector<int>& simple) {
@@ -459,9 +615,7 @@ int CDlDfRec::FindRecords(int kind, const std::string& value, const std::string&
         default:
           return 0;
       }
-      foundSql = Format("Select HO From DlDf Where HO In (%s) And MT='%d%s' \t\t\t\tOrder By HO",
-                        ("Select HO From UserInfo Where " + cond + valid).c_str(), y, m.c_str());
-      versions = "Where " + cond + " And BState>'0'" + valid;
+      return FindByCustomers(cond + valid, Format("%d%s", y, m.c_str()), found, simple);
     }
     CVyDbRd rd(0, 0, 1, db);
     if (rd.OpenSql(foundSql))

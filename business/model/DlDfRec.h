@@ -68,6 +68,9 @@ class CDlDfRec {
   bool GetLastReadingDate(std::string& date) const;
   bool LoadStartReadings();
   bool LoadLatestEndReadings(vy::sql::Connection* db1, vy::sql::Connection* db2);
+  // The same for many records of one month at once.
+  static void LoadLatestEndReadingsOf(const std::vector<CDlDfRec*>& recs, const std::string& month,
+                                      vy::sql::Connection* db1, vy::sql::Connection* db2);
   bool LoadInitialReadings(vy::sql::Connection* db);
   bool DeleteInitialReadings() const;
   // Replaces the customer's initial readings of the month, in one step.
