@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "business/model/DlCodes.h"
+#include "business/model/DlModules.h"
 #include "tests/business/model/BusinessFixture.h"
 
 namespace {
@@ -126,6 +131,59 @@ TEST_F(CodesTest, FailedRecodingChangesNothing) {
   EXPECT_EQ(Messages().Shown()[1].text, "数据操作失败！");
   EXPECT_EQ(Everything(), before);
   EXPECT_FALSE(db().InTransaction());
+}
+
+TEST_F(CodesTest, KilledRecodingChangesNothing) {
+  MakeOffice();
+  const std::string before = Everything();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A workstation that dies once the books are re-coded, while the
+    // customers are.
+    SetDlBusyMaker([]() -> std::shared_ptr<void> {
+      raise(SIGKILL);
+      return nullptr;
+    });
+    CDepartRec d;
+    d.KNO = "13", d.NA = "城区";
+    d.Update("11");
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Everything(), before);
+}
+
+TEST_F(CodesTest, TwoWorkstationsAddingOneCodeLeaveItOnce) {
+  pid_t pids[2];
+  for (pid_t& pid : pids) {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // A connection of its own, as another workstation has.
+      db().Close();
+      if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
+      int added = 0;
+      for (int i = 0; i < 20; ++i) {
+        CUserClassRec u;
+        u.KNO = vy::Format("%02d", i % 5 + 1), u.NA = "x";
+        added += u.Insert() ? 1 : 0;
+      }
+      _exit(added);
+    }
+  }
+  int total = 0;
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    total += WEXITSTATUS(status);
+  }
+  EXPECT_EQ(total, 5);
+  EXPECT_EQ(Count("Select Count(*) From UserClass"), 5);
+  EXPECT_EQ(Count("Select Count(Distinct KNO) From UserClass"), 5);
 }
 
 TEST_F(CodesTest, TradeMergedOnYesKeptOnNo) {
