@@ -20,27 +20,29 @@ std::string DlOperatorNo();
 void ShowDlWriteFailed();
 void ShowDlError(const std::string& text);
 
-// A transaction on a connection that rolls back unless committed.
+// A transaction on a connection that rolls back unless committed. Inside
+// a transaction of the caller it joins that one: nothing is begun or
+// committed here, and a failure is left to the caller to roll back.
 class CDlTrans {
  public:
-  explicit CDlTrans(vy::sql::Connection* db) : m_db(db), m_open(db && db->BeginTrans()) {}
-  ~CDlTrans() {
-    if (m_open) m_db->Rollback();
-  }
+  explicit CDlTrans(vy::sql::Connection* db)
+      : m_db(db), m_joined(db && db->InTransaction()), m_open(db && (m_joined || db->BeginTrans())) {}
+  ~CDlTrans() { Rollback(); }
   bool IsOpen() const { return m_open; }
   bool Commit() {
     if (!m_open) return false;
     m_open = false;
-    if (m_db->CommitTrans()) return true;
+    if (m_joined || m_db->CommitTrans()) return true;
     m_db->Rollback();
     return false;
   }
   void Rollback() {
-    if (m_open) m_db->Rollback();
+    if (m_open && !m_joined) m_db->Rollback();
     m_open = false;
   }
 
  private:
   vy::sql::Connection* m_db;
+  bool m_joined;
   bool m_open;
 };
