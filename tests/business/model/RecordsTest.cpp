@@ -263,6 +263,31 @@ TEST_F(RecordsTest, FindRecordsOfTheWindow) {
   EXPECT_TRUE(Messages().Shown().empty());
 }
 
+TEST_F(RecordsTest, PartsWithPricesAndClassNames) {
+  for (const char* sql : {"INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','202601','101')",
+                          "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','20','2','0,500,12,13')",
+                          "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','12','0','0.6')",
+                          "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','13','1','0,100,0.5,0.7')",
+                          "INSERT INTO ElPriceCl(KNO,NA) VALUES('12','居民')",
+                          "INSERT INTO DLDFPer(HO,MT,DJCL,DL,DF,BC1) VALUES('00000001','202603','12',500,300,12.5)",
+                          "INSERT INTO DLDFPer(HO,MT,DJCL,DL,DF) VALUES('00000001','202603','13',300,190)"})
+    Exec(sql);
+  CUserInfoRec u;
+  u.Reset();
+  u.DJCL[0] = "20", u.DLPer[0] = 100, u.DJJPer[0] = 100;
+  CDlDfRec r;
+  r.HO = "00000001", r.MT = "202603", r.JFDL = 800;
+  std::vector<CDlDfPerRec> parts(5);
+  r.LoadParts(u, parts);
+  EXPECT_EQ(parts[0].DJCL + parts[0].ClassName + parts[1].DJCL + parts[1].ClassName, "12居民1313");
+  EXPECT_EQ(parts[0].DL * 1000 + parts[1].DL, 500300);
+  EXPECT_DOUBLE_EQ(parts[0].BC1, 12.5);
+  EXPECT_DOUBLE_EQ(parts[0].Price, 0.6);
+  EXPECT_NEAR(parts[1].Price, (100 * 0.5 + 200 * 0.7) / 300, 1e-9);
+  EXPECT_EQ(u.DLPer[0] + u.DLPer[1], 100);
+  EXPECT_TRUE(parts[2].DJCL.empty());
+}
+
 TEST_F(RecordsTest, UpgradeSpreadsAmountsOverTheParts) {
   CDlDfRec r;
   r.HO = "00000001", r.MT = "202603", r.KO = "1100101";
