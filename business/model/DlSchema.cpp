@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
@@ -11,7 +12,7 @@
 namespace {
 
 VyUpgradeParts& UpgradeHook() {
-  static VyUpgradeParts hook;
+  static VyUpgradeParts hook = UpgradeDlDfParts;
   return hook;
 }
 
@@ -62,7 +63,9 @@ void RunAll(vy::sql::Connection* db, const std::vector<std::string>& statements)
 
 }  // namespace
 
-void SetUpgradeParts(VyUpgradeParts upgrade) { UpgradeHook() = std::move(upgrade); }
+void SetUpgradeParts(VyUpgradeParts upgrade) {
+  UpgradeHook() = upgrade ? std::move(upgrade) : VyUpgradeParts(UpgradeDlDfParts);
+}
 const VyUpgradeParts& GetUpgradeParts() { return UpgradeHook(); }
 
 std::vector<std::string> BusinessTableStatements(int shares) {

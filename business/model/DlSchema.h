@@ -18,16 +18,16 @@ std::vector<std::string> BusinessTableStatements(int shares);
 std::vector<std::string> SummaryTableStatements();
 void CreateSummaryTables(vy::sql::Connection* db);
 
-// A charge record's parts brought to the current layout (the record's own
-// step, installed by the records that know it); false stops the upgrade.
+// A charge record's parts brought to the current layout; false stops the
+// upgrade. The charge record's own step (UpgradeDlDfParts) unless another
+// is set; setting none restores it.
 using VyUpgradeParts = std::function<bool(vy::sql::Connection* db, const std::string& month, const std::string& ho)>;
 void SetUpgradeParts(VyUpgradeParts upgrade);
 const VyUpgradeParts& GetUpgradeParts();
 
 // The charge tables' new columns and every record's parts, in one
 // transaction (or the caller's): a failure leaves the old layout, so the
-// next sign-in tries again. Skipped (false, nothing changed) while no
-// record step is installed.
+// next sign-in tries again.
 bool UpgradeChargeTables(vy::sql::Connection* db);
 
 // A new year database (no UserClass) gets every table; an older one is

@@ -159,8 +159,10 @@ TEST_F(SchemaTest, OlderYearFileIsUpgradedOnce) {
   for (const char* t : {"VyReportSQL", "VyReport", "VyReport0", "VyReport1", "DlMonth"})
     EXPECT_FALSE(TableExists(&db(), t)) << t;
   EXPECT_EQ(Indexes().count("BJDL$BJDL"), 1u);
-  // The charge tables wait for the records' own step.
-  EXPECT_FALSE(ColumnExists(&db(), "DlDfPer", "BhDL"));
+  // The charge tables come with the charge record's own step.
+  EXPECT_TRUE(ColumnExists(&db(), "DlDfPer", "BhDL"));
+  EXPECT_TRUE(ColumnExists(&db(), "DlDf", "BhDF"));
+  EXPECT_EQ(Count("Select Count(*) From DlDf Where BhDF=0"), 2);
 
   Messages().Clear();
   const auto idx = Indexes();

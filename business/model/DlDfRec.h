@@ -1,0 +1,109 @@
+// The energy and charge record of one customer and month (a DLDF row) and
+// its shares per tariff class (DLDFPer rows): reading and writing them, the
+// metered energy from the readings, the rows of a meter-reading sheet with
+// their start readings (also from the previous year file and from the
+// initial readings of BJDL), the search of the energy-and-charge window and
+// the reading history of two years.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/VyDbRd.h"
+
+class CUserInfoRec;
+class CDnbRec;
+
+class CDlDfPerRec {
+ public:
+  CDlDfPerRec() = default;
+  virtual ~CDlDfPerRec() = default;
+  void Clear() { *this = CDlDfPerRec(); }
+
+  std::string DJCL;
+  std::string ClassName;
+  int DL = 0, DJDL = 0;
+  double Price = 0;
+  int BhDL = 0;
+  double JBDF = 0, DF = 0, LLDF = 0, DJDF = 0, DYDL = 0, QTDF = 0, BhDF = 0, ZN = 0, SZN = 0, YE = 0, BC1 = 0,
+         BC2 = 0;
+};
+
+// What a save of readings did.
+enum class DlSaveResult {
+  Saved,
+  Settled,  // no row changed: the record is settled (or not there)
+  Failed,   // the statement was refused (shown)
+};
+
+class CDlDfRec {
+ public:
+  CDlDfRec() = default;
+  virtual ~CDlDfRec() = default;
+  void Clear() { *this = CDlDfRec(); }
+  bool IsEqual(const CDlDfRec& o) const;
+
+  static void GetColumnNames(std::vector<std::string>& ints, std::vector<std::string>& reals,
+                             std::vector<std::string>& texts);
+  // "Select <columns> From DLDF " with the counts set on rd (on db, the
+  // session's when null).
+  static std::string GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db = nullptr);
+  void ReadRow(const CVyDbRd& rd);
+  std::string GetInsertSql() const;
+  // The row of HO and MT.
+  bool Load(vy::sql::Connection* db = nullptr);
+  // Readings, adjustment energies and the other fee; a settled row keeps
+  // its own.
+  DlSaveResult SaveReadings() const;
+
+  // The parts of the record (list of N cleared parts) with their stored
+  // values, prices and class names; a composite class is expanded first.
+  void LoadParts(CUserInfoRec& user, std::vector<CDlDfPerRec>& parts) const;
+  // MeterEnergy and BJDL0/1 from the readings. False when the customer's
+  // multiplier is no whole number (or has a zero secondary): BJDL then
+  // holds the energy by the exact ratio, which must not be billed unseen.
+  bool ComputeMeteredEnergy(const CUserInfoRec& user, const std::vector<CDnbRec>& models);
+
+  // Month and day of the customer's latest earlier reading (from the year
+  // file before for January); false when the record is not there.
+  bool GetLastReadingDate(std::string& date) const;
+  bool LoadStartReadings();
+  bool LoadLatestEndReadings(vy::sql::Connection* db1, vy::sql::Connection* db2);
+  // The same for many records of one month at once.
+  static void LoadLatestEndReadingsOf(const std::vector<CDlDfRec*>& recs, const std::string& month,
+                                      vy::sql::Connection* db1, vy::sql::Connection* db2);
+  bool LoadInitialReadings(vy::sql::Connection* db);
+  bool DeleteInitialReadings() const;
+  // Replaces the customer's initial readings of the month, in one step.
+  bool SaveInitialReadings() const;
+
+  static int LoadBookSheet(const std::string& month, const std::string& book, bool reactive,
+                           std::vector<CUserInfoRec>& users, std::vector<CDlDfRec>& records, std::vector<int>& hasRow,
+                           vy::sql::Connection* db = nullptr);
+  static int FindRecords(int kind, const std::string& value, const std::string& month,
+                         std::vector<std::string>& found, std::vector<int>& simple);
+  int LoadInitialReadingRows(std::vector<CDlDfRec>& out, vy::sql::Connection* db);
+  int LoadYearRecords(const std::string& ho, std::vector<CDlDfRec>& out, vy::sql::Connection* db1,
+                      vy::sql::Connection* db2);
+
+  // Spreads the record's collection amounts, balance and loss over its
+  // parts (a file of the layout before the parts had them); false when a
+  // statement was refused. Runs on db in the caller's transaction.
+  bool UpgradeParts(vy::sql::Connection* db);
+
+  std::string HO, KO, JO, WO, UO, MT;
+  int CCI = 0;
+  std::string T[4];
+  std::string OPNO[5];
+  double DL[2][3][2] = {};
+  double MeterEnergy[2][3] = {};
+  int TZDL[2] = {}, FeDL[2] = {}, CuDL[2] = {}, ZBDL[2] = {}, BJDL[2] = {};
+  int XSDL = 0, JFDL = 0, DJDL = 0;
+  double JBDF = 0, DLDF = 0, LLDF = 0, DJDF = 0, DYDL = 0, QTDF = 0;
+  double LL = 0;
+  std::string FPO, ZNO;
+  double YE = 0, BC1 = 0, BC2 = 0, FL = 0, ZN = 0, SZN = 0;
+  double BhDF = 0;
+};
+
+// The schema upgrade's step for one record (installed by default).
+bool UpgradeDlDfParts(vy::sql::Connection* db, const std::string& month, const std::string& ho);
