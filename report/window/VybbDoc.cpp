@@ -356,8 +356,10 @@ void CVybbDoc::ShowSubTableError(const std::string& title, int code) {
 bool CVybbDoc::ApplyRowColumnChanges(const std::string& title, CVybbData& sheet) {
   if (ProgressHook()) ProgressHook()("处理:" + title);
   auto fail = [&](int code) {
-    ShowSubTableError(title, code);
-    if (m_pFailed) m_pFailed->push_back(title);
+    if (m_pFailed)
+      m_pFailed->push_back({title, code});
+    else
+      ShowSubTableError(title, code);
     return false;
   };
   std::vector<std::string>& t = sheet.arCellText;
@@ -407,8 +409,10 @@ bool CVybbDoc::ApplyRowColumnChanges(const std::string& title, CVybbData& sheet)
 void CVybbDoc::UpdateSubTableFile(const std::string& path) {
   CVybbData sheet;
   if (!sheet.ReadReportFile(path, false)) {
-    ShowSubTableError(path, -1);
-    if (m_pFailed) m_pFailed->push_back(path);
+    if (m_pFailed)
+      m_pFailed->push_back({path, -1});
+    else
+      ShowSubTableError(path, -1);
     return;
   }
   if (ApplyRowColumnChanges(path, sheet) && m_pPending) m_pPending->push_back({path, std::move(sheet)});
@@ -454,41 +458,62 @@ void CVybbDoc::UpdateDatabaseSubTables() {
   }
 }
 
+void CVybbDoc::CollectSubTables(std::vector<PendingTable>& pending, std::vector<SubTableFailure>& failed) {
+  pending.clear();
+  failed.clear();
+  m_pPending = &pending;
+  m_pFailed = &failed;
+  if (m_bInDb) {
+    UpdateDatabaseSubTables();
+  } else {
+    const std::string dir = m_data.util.GetFileDir(m_sMotherPath);
+    UpdateSubTableFolder("*.BSJ", (dir.empty() ? std::string() : dir + "/") + m_data.util.GetFileTitle(m_sMotherPath));
+  }
+  m_pPending = nullptr;
+  m_pFailed = nullptr;
+}
+
+// Shows why each table cannot follow and asks whether to save all the same.
+static bool AskSaveAnyway(const std::vector<CVybbDoc::SubTableFailure>& failed) {
+  for (const auto& f : failed) CVybbDoc::ShowSubTableError(f.title, f.code);
+  std::string q = "下列子表不能随母表增删行栏，将保持原样：\n";
+  for (const auto& f : failed) q += "\n    " + f.title;
+  q += "\n\n仍然存盘吗？";
+  return vy::ui::MessageBox(q, vy::ui::Buttons::YesNo, vy::ui::Icon::Question) == vy::ui::Answer::Yes;
+}
+
 bool CVybbDoc::SaveWithSubTables() {
+  if (m_bReadOnly) return true;
   const bool exist = m_bInDb ? ReportHasSubTableData(m_nNo, Db()) : m_data.util.FindDataFile(m_sMotherPath);
+  if (exist && CheckOpenReports()) return false;
   std::vector<PendingTable> pending;
-  std::vector<std::string> failed;
-  if (exist) {
-    if (CheckOpenReports()) return false;
-    m_pPending = &pending;
-    m_pFailed = &failed;
-    if (m_bInDb) {
-      UpdateDatabaseSubTables();
-    } else {
-      const std::string dir = m_data.util.GetFileDir(m_sMotherPath);
-      const std::string folder = (dir.empty() ? std::string() : dir + "/") + m_data.util.GetFileTitle(m_sMotherPath);
-      UpdateSubTableFolder("*.BSJ", folder);
-    }
-    m_pPending = nullptr;
-    m_pFailed = nullptr;
-    if (!failed.empty()) {
-      std::string q = "下列子表不能随母表增删行栏，将保持原样：\n";
-      for (const std::string& f : failed) q += "\n    " + f;
-      q += "\n\n仍然存盘吗？";
-      if (vy::ui::MessageBox(q, vy::ui::Buttons::YesNo, vy::ui::Icon::Question) != vy::ui::Answer::Yes) return false;
+  std::vector<SubTableFailure> failed;
+  if (m_bInDb) {
+    // The sub tables are read, reshaped and stored with the report in one
+    // transaction, so no other workstation's save comes between. The
+    // question is asked outside it; after Yes the pass runs again.
+    vy::sql::Connection* db = Db();
+    for (int attempt = 0;; ++attempt) {
+      CVyOwnTransaction tx(db);
+      if (!tx.ok()) return false;
+      if (exist) CollectSubTables(pending, failed);
+      if (!failed.empty() && attempt == 0) {
+        tx.Finish(false);
+        if (!AskSaveAnyway(failed)) return false;
+        continue;
+      }
+      bool ok = true;
+      for (const PendingTable& p : pending)
+        if (ok) ok = p.sheet.SaveSubTableToDb("", m_nNo, p.key, true, db);
+      if (ok) ok = m_data.SaveReportToDb("", m_nNo, m_bSubTable ? m_sSubNo : std::string(), false, db);
+      if (!tx.Finish(ok)) return false;
+      AfterDatabaseSave();
+      return true;
     }
   }
-  if (m_bInDb) {
-    vy::sql::Connection* db = Db();
-    CVyOwnTransaction tx(db);
-    if (!tx.ok()) return false;
-    bool ok = true;
-    for (const PendingTable& p : pending)
-      if (ok) ok = p.sheet.SaveSubTableToDb("", m_nNo, p.key, true, db);
-    if (ok) ok = m_data.SaveReportToDb("", m_nNo, m_bSubTable ? m_sSubNo : std::string(), false, db);
-    if (!tx.Finish(ok)) return false;
-    AfterDatabaseSave();
-    return true;
+  if (exist) {
+    CollectSubTables(pending, failed);
+    if (!failed.empty() && !AskSaveAnyway(failed)) return false;
   }
   // The mother file first: when it cannot be written nothing has changed
   // and the change list stays for the next save. A sub-table file that then

@@ -118,6 +118,12 @@ class CVybbDoc {
   // showing why.
   bool ApplyRowColumnChanges(const std::string& title, CVybbData& sheet);
   static void ShowSubTableError(const std::string& title, int code);
+  // A sub table that cannot follow the change list, with the error code of
+  // ShowSubTableError.
+  struct SubTableFailure {
+    std::string title;
+    int code = 0;
+  };
   // True (after naming them) when other windows show this report.
   bool CheckOpenReports();
   // The window name of the report: "(n)name[\sub]" or its file.
@@ -256,7 +262,9 @@ class CVybbDoc {
     CVybbData sheet;
   };
   std::vector<PendingTable>* m_pPending = nullptr;
-  std::vector<std::string>* m_pFailed = nullptr;
+  std::vector<SubTableFailure>* m_pFailed = nullptr;
+  // Reshapes every sub table of the report by the change list.
+  void CollectSubTables(std::vector<PendingTable>& pending, std::vector<SubTableFailure>& failed);
 };
 
 // Swaps a and b when a is greater.
