@@ -189,6 +189,27 @@ void CVybbDoc::SetCellParts(const std::vector<std::string>& values, int part) {
   }
 }
 
+VyCellDrawInfo CVybbDoc::GetCellDrawInfo(int col, int row) const {
+  VyCellDrawInfo info;
+  const CVybbData& d = m_data;
+  if (col < 0 || row < 0 || col >= d.nColNum || row >= d.nRowNum) return info;
+  const int w = d.nColNum + 1;
+  auto node = [&](const std::vector<VyIntPair>& v, int c, int r) {
+    const size_t i = size_t(c + r * w);
+    return i < v.size() ? v[i] : VyIntPair{0, 0};
+  };
+  info.line = {node(d.arNodeLine, col, row).first, node(d.arNodeLine, col, row).second,
+               node(d.arNodeLine, col + 1, row).first, node(d.arNodeLine, col, row + 1).second};
+  info.color = {uint32_t(node(d.arNodeColor, col, row).first), uint32_t(node(d.arNodeColor, col, row).second),
+                uint32_t(node(d.arNodeColor, col + 1, row).first), uint32_t(node(d.arNodeColor, col, row + 1).second)};
+  const size_t i = size_t(col + row * d.nColNum);
+  if (i < d.arBkColor.size()) info.back = d.arBkColor[i];
+  if (i < d.arAlign.size()) info.align = d.arAlign[i];
+  if (i < d.arSpanFrom.size()) info.from = d.arSpanFrom[i];
+  if (i < d.arSpanTo.size()) info.to = d.arSpanTo[i];
+  return info;
+}
+
 // --- Opening ------------------------------------------------------------------
 
 void CVybbDoc::ClearChangeState() {

@@ -37,6 +37,15 @@ struct VyRowColChange {
   bool operator==(const VyRowColChange&) const = default;
 };
 
+// What the painter needs of one cell: its four borders (left, top, right,
+// bottom) with their colours, background, alignment and merged block.
+struct VyCellDrawInfo {
+  std::array<int, 4> line{};
+  std::array<uint32_t, 4> color{};
+  uint32_t back = 0xFFFFFF;
+  VyIntPair align{0, 0}, from{0, 0}, to{0, 0};
+};
+
 // A font with its text colour: the format in effect at a place of a text.
 struct VyTextFormat {
   VyLogFont font;
@@ -98,6 +107,7 @@ class CVybbDoc {
   void GetCellParts(std::vector<std::string>& out, int part) const;
   std::string ApplyTextPrefix(const std::string& a, const std::string& b) const;
   void SetCellParts(const std::vector<std::string>& values, int part);
+  VyCellDrawInfo GetCellDrawInfo(int col, int row) const;
   // The format codes before the first visible character.
   std::string FormatPrefix(const std::string& text) const;
 

@@ -70,4 +70,47 @@ TEST(CellStore, ReadingParts) {
   EXPECT_EQ(doc.m_data.arCellText[1], "y");
 }
 
+TEST(CellStore, DrawInfoOfACell) {
+  CVybbDoc doc;
+  doc.m_data = vy::test::Blank(2, 2);
+  auto& n = doc.m_data.arNodeLine;  // 3 x 3 nodes
+  n[1 + 1 * 3] = {2, 3};            // left and top of cell (1, 1)
+  n[2 + 1 * 3] = {0, 9};            // right of cell (1, 1)
+  n[1 + 2 * 3] = {9, 2};            // bottom of cell (1, 1)
+  doc.m_data.arNodeColor[2 + 1 * 3] = {0xFF, 0};
+  doc.m_data.arBkColor[3] = 0x123456;
+  doc.m_data.arAlign[3] = {6, 4};
+  const VyCellDrawInfo info = doc.GetCellDrawInfo(1, 1);
+  EXPECT_EQ(info.line, (std::array<int, 4>{2, 3, 0, 2}));
+  EXPECT_EQ(info.color[2], 0xFFu);
+  EXPECT_EQ(info.back, 0x123456u);
+  EXPECT_EQ(info.align, VyIntPair(6, 4));
+}
+
+TEST(CellStore, FormatOfTheSelection) {
+  CVybbDoc doc;
+  doc.m_data = vy::test::Blank(2, 1);
+  doc.m_data.arCellText = {"a\x1bGb", "c"};
+  VyTextFormat f;
+  std::string set;
+  doc.m_data.nSelMode = 1;  // characters 0 to 2 of the first cell: bold changes
+  doc.m_data.nCharAnchor = 0;
+  doc.m_data.nCharEnd = 2;
+  doc.GetSelectionFormat(f, set);
+  EXPECT_EQ(f.font.weight, 400);
+  EXPECT_EQ(set, "\x1bG");
+  doc.m_data.nCharAnchor = 1;  // only the bold b
+  doc.GetSelectionFormat(f, set);
+  EXPECT_EQ(f.font.weight, 700);
+  EXPECT_EQ(set, "");
+  doc.m_data.nSelMode = 2;  // both cells
+  doc.m_data.rectSel = {1, 0, 0, 0};
+  doc.GetSelectionFormat(f, set);
+  EXPECT_EQ(f.font.weight, 400);
+  EXPECT_EQ(set, "\x1bG");
+  doc.m_data.nSelMode = 0;
+  doc.GetSelectionFormat(f, set);
+  EXPECT_EQ(set, "");
+}
+
 }  // namespace
