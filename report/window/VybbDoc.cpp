@@ -223,6 +223,7 @@ void CVybbDoc::ResetNewReport() {
   m_bSubTable = false;
   m_data.varTable.m_nSoft = 3;
   m_data.varTable.m_nNo = m_nNo;
+  m_data.varTable.m_items.clear();
   m_data.varTable.SetDefaults();
   ClearChangeState();
 }

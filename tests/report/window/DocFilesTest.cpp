@@ -95,6 +95,19 @@ TEST_F(DocFiles, OpeningAReportAndItsSubTables) {
   EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{orphan + "\n\n无母表文件!", dir + "/R1.TXT\n\n该文件名无效!"}));
 }
 
+TEST_F(DocFiles, AReportFileNotWrittenYetIsANewReport) {
+  CVybbDoc doc;
+  doc.m_nChange[2] = 4;
+  ASSERT_TRUE(doc.OpenFromFile(dir + "/New.QVT"));
+  EXPECT_EQ(doc.m_sMotherPath, dir + "/New.QVT");
+  EXPECT_EQ(doc.m_nChange, (std::array<int, 10>{}));
+  EXPECT_EQ(doc.m_data.varTable.m_nSoft, 3);
+  const size_t vars = doc.m_data.varTable.m_items.size();
+  doc.ResetNewReport();
+  EXPECT_EQ(doc.m_data.varTable.m_items.size(), vars);
+  EXPECT_TRUE(asked.empty());
+}
+
 TEST_F(DocFiles, ASubTableOfAnotherSizeAsksFirst) {
   typed = "w1";
   Sub(dir + "/R1/4.BSJ", 2, 1, "s");
