@@ -99,7 +99,6 @@ void CVybbDoc::InsertRows(int p, int n) {
         if (d.arSpanFrom[i].second > t) d.arSpanFrom[i].second += n;
         if (d.arSpanTo[i].second >= t) d.arSpanTo[i].second += n;
       }
-  const int oldRows = d.nRowNum;
   d.nRowNum += n;
   d.arRowHeight.insert(d.arRowHeight.begin() + p, size_t(n), t >= 0 ? d.arRowHeight[size_t(t)] : 70);
   // Node rows after node row t (at node row 0 without a template).
@@ -141,7 +140,6 @@ void CVybbDoc::InsertRows(int p, int n) {
     d.arCellText.insert(d.arCellText.begin() + tp, size_t(n * cols), std::string());
     d.arNumFmt.insert(d.arNumFmt.begin() + tp, size_t(n * cols), VyIntPair{2, 2});
   }
-  (void)oldRows;
 }
 
 void CVybbDoc::InsertColumns(int p, int n) {

@@ -152,6 +152,18 @@ TEST_F(DocDatabase, ChangedRowsAndColumnsReshapeEverySubTableInOneTransaction) {
   EXPECT_EQ(SubValues("2\\1"), (std::vector<std::string>{"", "", "z4", "z5"}));
 }
 
+TEST_F(DocDatabase, TheOpenSubTableKeepsTheWindowsValues) {
+  typed = {"w1"};
+  auto d = Open("1", false);
+  ASSERT_TRUE(d);
+  d->SetCellText(1, 1, "new");
+  vy::test::RecordRowsCols(*d, 0, 0, 1, 0);  // a column before column 0: 4 x 2
+  ASSERT_TRUE(d->SaveWithSubTables());
+  EXPECT_EQ(SubValues("1"), (std::vector<std::string>{"", "", "", "", "", "", "new", "x5"}));
+  EXPECT_EQ(SubValues("2"), (std::vector<std::string>{"", "", "", "y2", "", "", "y4", ""}));
+  EXPECT_EQ(Int(db(), "Select nColNum From bbInfo Where nNo=1"), 4);
+}
+
 TEST_F(DocDatabase, ADeletionBeyondTheSubTableAsksAndNoSavesNothing) {
   typed = {"w1"};
   auto d = Open("", false);
