@@ -310,7 +310,7 @@ CVybbExchangeDlg::CVybbExchangeDlg(int mode, vy::sql::Connection* db, wxWindow* 
   fileRow->Add(new wxStaticText(this, wxID_ANY, vy::ToWx("&K.备份件：")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
   m_file = new CVyEdit(this, IDC_FILE, wxString(), wxDefaultPosition, wxSize(380, -1), wxTE_READONLY);
   fileRow->Add(m_file, 1, wxEXPAND);
-  fileRow->Add(new wxButton(this, IDC_BROWSE, "&B", wxDefaultPosition, wxSize(32, -1)), 0, wxLEFT, 4);
+  fileRow->Add(new wxButton(this, IDC_BROWSE, "&B", wxDefaultPosition, wxSize(44, -1)), 0, wxLEFT, 4);
   top->Add(fileRow, 0, wxEXPAND | wxALL, 8);
   auto* body = new wxBoxSizer(wxHORIZONTAL);
   m_list = new CVybbExchangeList(this, this, IDC_LIST);
