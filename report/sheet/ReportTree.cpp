@@ -64,8 +64,8 @@ bool ReportTreeAllows(int command, const VyReportTreeState& s) {
       return s.path > 0;
     case ID_UNIT_SUBS: return s.path > 0 && s.hasUnitTable;
     case ID_ITEM_ADD: return s.path >= 0;
-    case ID_GROUP_FORMATS: return s.permission[0];
-    case ID_GROUPS: return s.permission[1];
+    case ID_GROUPS: return s.permission[0];
+    case ID_GROUP_FORMATS: return s.permission[1];
     case ID_EXPORT: return s.permission[2];
     case ID_LOAD: return s.permission[3];
     case ID_PASTE_STRUCTURE: return s.path >= 1 && s.clipboard;
@@ -80,7 +80,7 @@ VyReportTreeState ReportTreeStateFor(int path, bool clipboard, vy::sql::Connecti
   s.clipboard = clipboard;
   CVyApp* app = GetApp();
   s.administrator = app && app->m_session.GetOperatorNo() == "101";
-  // The permission codes go 0301 group formats, 0302 groups, 0303 export, 0304 load.
+  // 0301 file groups, 0302 group formats, 0303 export, 0304 load.
   static const char* const kOps[4] = {"01", "02", "03", "04"};
   for (int i = 0; i < 4; ++i) s.permission[i] = HasModulePermission(3, kOps[i]);
   s.hasUnitTable = path > 0 && db && TableExists(db, "PM") > 0;

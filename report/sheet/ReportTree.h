@@ -51,7 +51,7 @@ struct VyReportTreeState {
   bool administrator = false;  // operator "101"
   bool hasUnitTable = false;   // a user table PM
   bool clipboard = false;      // the tree's format on the clipboard
-  bool permission[4] = {};     // "0301" to "0304"
+  bool permission[4] = {};     // "0301" to "0304": groups, formats, export, load
 };
 bool ReportTreeAllows(int command, const VyReportTreeState& s);
 // The state for the selected path on db, the session's operator and rights.

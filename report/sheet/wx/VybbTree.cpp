@@ -16,6 +16,7 @@
 #include "report/sheet/VybbData.h"
 #include "report/sheet/wx/VybbDialogs.h"
 #include "report/sheet/wx/VybbExchangeDlg.h"
+#include "report/sheet/wx/VybbGroupDlgs.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
 #include "shell/VyApp.h"
@@ -245,9 +246,22 @@ void CVybbTree::RunTreeCommand(int command) {
 }
 
 void CVybbTree::OpenByGroup() {
+  CVybbGroupOpenDlg dlg(Db(), this);
+  if (dlg.ShowModal() != wxID_OK) return;
+  CBbDataType* m = Module();
+  for (const std::string& path : dlg.m_result)
+    if (m) m->OpenReportWindow(path, false, -1, "", false);
 }
-void CVybbTree::EditGroups() {}
-void CVybbTree::EditGroupFormats() {}
+
+void CVybbTree::EditGroups() {
+  CVybbGroupDlg dlg(Db(), this);
+  dlg.ShowModal();
+}
+
+void CVybbTree::EditGroupFormats() {
+  CVybbGroupFmtDlg dlg(Db(), this);
+  dlg.ShowModal();
+}
 
 void CVybbTree::OpenExchange(int mode) {
   CVybbExchangeDlg dlg(mode, Db(), this);
