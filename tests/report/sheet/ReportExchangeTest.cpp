@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <map>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "report/sheet/ReportExchange.h"
 #include "report/sheet/ReportPassword.h"
@@ -218,6 +220,67 @@ TEST_F(Exchange, TwoWorkstationsExportAtOnce) {
       EXPECT_EQ(loaded.size(), 3u);
       DropExchangeDb(temp, &name);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExchangePath, HomeFolderStandsForTheFloppy) {
+  EXPECT_EQ(ExchangeProposedPath("/data/last.bbdata", "x"), "/data/last.bbdata");
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
+  std::string folder = vy::FromNativePath(home);
+  if (folder.back() != '/') folder += '/';
+  EXPECT_EQ(ExchangeProposedPath("", "城南所"), folder + "城南所报表数据.bbdata");
+  EXPECT_EQ(ExchangeProposedPath("", "../a/b"), folder + ".._a_b报表数据.bbdata");
+}
+
+}  // namespace
+
+namespace {
+
+// A load killed half way leaves each target whole: the report that was
+// being replaced is the old or the new one, never a mixture.
+TEST_F(Exchange, KilledLoadLeavesWholeReports) {
+  CVybbData big = vy::test::Blank(60, 100);
+  big.sNa = "新表";
+  for (size_t i = 0; i < big.arCellText.size(); ++i) big.arCellText[i] = vy::Format("n%zu\x01=A1\x01", i);
+  ASSERT_TRUE(big.SaveReportToDb("", 9, "", false, &db()));
+  VyExchangeRow row;
+  ASSERT_TRUE(MakeExportRow(9, "", &db(), &row));
+  row.rptNo = "9";
+  vy::test::Messages().Push(Answer::Ok);
+  ASSERT_TRUE(ExportReports(&db(), {row}, "城南所", path_));
+  vy::test::Messages().Clear();
+  CVybbData old = vy::test::Blank(60, 100);
+  old.sNa = "旧表";
+  for (size_t i = 0; i < old.arCellText.size(); ++i) old.arCellText[i] = vy::Format("o%zu\x01\x01", i);
+  ASSERT_TRUE(old.SaveReportToDb("", 9, "", false, &other));
+
+  for (int delay : {300, 600, 900}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      Silent sink;
+      vy::ui::Install(&sink);
+      CVyDatabase year, temp;
+      if (!year.OpenEx("DSN=MQIS;DATABASE=dld00012006")) _exit(2);
+      std::string name, unit;
+      std::vector<VyExchangeRow> rows;
+      if (!OpenExchangeFile(path_, temp, &name, &rows, &unit, &year)) _exit(3);
+      for (;;) LoadReports(&temp, &year, rows, unit, nullptr, nullptr);
+    }
+    usleep(useconds_t(delay) * 1000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    CVybbData r;
+    ASSERT_TRUE(r.LoadReportFromDb("", 9, "", false, &other));
+    const char first = r.sNa == "新表" ? 'n' : 'o';
+    EXPECT_TRUE(r.sNa == "新表" || r.sNa == "旧表") << r.sNa;
+    for (size_t i = 0; i < r.arCellText.size(); ++i) ASSERT_EQ(r.arCellText[i][0], first) << i;
+    EXPECT_EQ(Int(other, "Select Count(*) From bbInfo Where nNo=9"), 1);
+  }
 }
 
 }  // namespace
