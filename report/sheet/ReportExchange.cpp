@@ -164,8 +164,10 @@ bool ExportReports(vy::sql::Connection* year, const std::vector<VyExchangeRow>& 
   bool written = false;
   std::vector<std::string> failed;
   if (CreateExchangeDb(temp, &name)) {
-    CopyReportsToTemp(year, &temp, rows, unitName, &failed);
-    if (failed.size() < rows.size()) {
+    const bool copied = CopyReportsToTemp(year, &temp, rows, unitName, &failed);
+    // A file is written only when something went in and nothing failed
+    // unnamed (the unit name row).
+    if (failed.size() < rows.size() && (copied || !failed.empty())) {
       CVyMDBBak bak(&temp);
       written = bak.Backup(path);
     }
