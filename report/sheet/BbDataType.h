@@ -78,6 +78,8 @@ class CBbDataType : public CVyDataType {
   // is installed.
   CVybbDoc* OpenReportWindow(const std::string& path, bool fromDb, int nNo, const std::string& subNo,
                              bool readOnly);
+  // Whether a report window is installed.
+  bool HasReportWindow() const { return m_template != nullptr; }
   // Every file chosen in the report file dialog, each in a window of its own.
   void OpenReportFiles();
 

@@ -249,8 +249,12 @@ void CVybbTree::OpenByGroup() {
   CVybbGroupOpenDlg dlg(Db(), this);
   if (dlg.ShowModal() != wxID_OK) return;
   CBbDataType* m = Module();
-  for (const std::string& path : dlg.m_result)
-    if (m) m->OpenReportWindow(path, false, -1, "", false);
+  if (!m) return;
+  for (const std::string& path : dlg.m_result) {
+    m->OpenReportWindow(path, false, -1, "", false);
+    // Without the report window the message is shown once.
+    if (!m->HasReportWindow()) break;
+  }
 }
 
 void CVybbTree::EditGroups() {

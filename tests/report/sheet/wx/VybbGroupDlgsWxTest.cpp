@@ -2,10 +2,13 @@
 // keywords and values, a file group with a path format, and opening the
 // group's six paths in order.
 #include <wx/app.h>
+#include <wx/frame.h>
 
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
+#include "report/sheet/ReportTree.h"
 #include "report/sheet/wx/VybbGroupDlgs.h"
+#include "report/sheet/wx/VybbTree.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/report/sheet/ReportDbFixture.h"
@@ -121,6 +124,30 @@ TEST_F(GroupDialogs, FormatsGroupsAndOpeningSixPaths) {
   vy::test::Messages().Push(Answer::Ok);
   EXPECT_FALSE(open->ValidateData());
   EXPECT_EQ(vy::test::Messages().Texts(), std::vector<std::string>{"没有选择报表！"});
+}
+
+TEST_F(GroupDialogs, TreeOpensTheGroupsPathsThroughTheModule) {
+  int focus = 0;
+  VyFileGroup g;
+  g.n1 = 1, g.n2 = 2, g.name = "月报", g.path = "/r/<1>年<2>月.QVT";
+  ASSERT_TRUE(SaveFileGroup(true, -1, g, &db(), &focus));
+  CBbDataType module;
+  auto* frame = new wxFrame(nullptr, wxID_ANY, "tree");
+  auto* tree = new CVybbTree(frame, &db(), &module);
+  frame->Show();
+  tree->FillTree();
+  vytest::ModalWatcher w([&](wxDialog* d) {
+    auto* open = dynamic_cast<CVybbGroupOpenDlg*>(d);
+    for (CVybbGroupValueList* l : open->m_lists)
+      for (long r = 0; r < l->GetItemCount(); ++r) l->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    vytest::Press(d, wxID_OK);
+  });
+  // No report window yet: twelve paths, one message.
+  vy::test::Messages().Push(Answer::Ok);
+  tree->RunTreeCommand(vybbcmd::ID_OPEN_BY_GROUP);
+  EXPECT_EQ(w.Seen(), 1);
+  EXPECT_EQ(vy::test::Messages().Texts(), std::vector<std::string>{"没有安装报表处理模块！"});
+  frame->Destroy();
 }
 
 TEST_F(GroupDialogs, NoGroupCancelsTheOpenDialog) {
