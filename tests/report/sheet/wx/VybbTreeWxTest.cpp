@@ -218,6 +218,16 @@ TEST_F(ReportTreeWx, CopiesBetweenYearFilesAndPastesStructure) {
   EXPECT_EQ(Int(db(), "Select Count(*) From bbInfo"), reports);
 }
 
+// The labels of a menu, "-" for a separator.
+std::vector<std::string> Labels(wxMenu* m) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < m->GetMenuItemCount(); ++i) {
+    wxMenuItem* item = m->FindItemByPosition(i);
+    out.push_back(item->IsSeparator() ? "-" : vy::FromWx(item->GetItemLabel()));
+  }
+  return out;
+}
+
 template <class D>
 D* OpenModeless(D* dlg) {
   dlg->Show();
@@ -231,6 +241,8 @@ TEST_F(ReportTreeWx, ExportAndLoadThroughTheDialog) {
   auto* ex = OpenModeless(new CVybbExchangeDlg(0, &db(), frame_));
   EXPECT_EQ(vy::FromWx(ex->GetTitle()), "导出报表");
   EXPECT_EQ(ex->m_sUnit, "城南所");
+  EXPECT_EQ(Labels(ex->m_tree->GetContextMenu()),
+            (std::vector<std::string>{"此表导出(&o)\tCtrl+O", "-", "刷新", "-", "帮助(&H)\tF1", "计算器(&B)\tF12"}));
   for (const std::vector<std::string>& key : std::vector<std::vector<std::string>>{{"5"}, {"7"}, {"5", "3"}, {"5"}}) {
     ex->m_tree->m_path = key;
     ex->m_tree->SelectByPath(true);
@@ -257,6 +269,8 @@ TEST_F(ReportTreeWx, ExportAndLoadThroughTheDialog) {
 
   ASSERT_TRUE(Sample("汇总表").SaveReportToDb("", 20, "", false, &other));
   auto* ld = OpenModeless(new CVybbExchangeDlg(1, &other, frame_));
+  EXPECT_EQ(Labels(ld->m_tree->GetContextMenu()),
+            (std::vector<std::string>{"刷新", "-", "帮助(&H)\tF1", "计算器(&B)\tF12"}));
   vy::test::Messages().Clear();
   vy::test::Messages().Push(Answer::Ok);
   vytest::Press(ld, wxID_OK);
