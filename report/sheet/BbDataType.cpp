@@ -1,5 +1,7 @@
 #include "report/sheet/BbDataType.h"
 
+#include "res/CommandIds.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "report/sheet/BbInfoRec.h"
 #include "report/sheet/OwnTransaction.h"
 #include "report/sheet/ReportPassword.h"
+#include "res/CommandIds.h"
 #include "report/sheet/VybbData.h"
 #include "shell/VyApp.h"
 #include "shell/admin/InterfaceFile.h"
@@ -28,6 +31,10 @@ CBbDataType::TemplateFactory& TemplateFactoryHook() {
 }
 CBbDataType::PageFactory& PageFactoryHook() {
   static CBbDataType::PageFactory f;
+  return f;
+}
+CBbDataType::PageCommand& PageCommandHook() {
+  static CBbDataType::PageCommand f;
   return f;
 }
 CBbDataType::FileChooser& FileChooserHook() {
@@ -145,6 +152,17 @@ int FieldNumber(const std::string& field, size_t n) {
 void CBbDataType::SetTemplateFactory(TemplateFactory f) { TemplateFactoryHook() = std::move(f); }
 void CBbDataType::SetPageFactory(PageFactory f) { PageFactoryHook() = std::move(f); }
 void CBbDataType::SetFileChooser(FileChooser f) { FileChooserHook() = std::move(f); }
+void CBbDataType::SetPageCommand(PageCommand f) { PageCommandHook() = std::move(f); }
+
+void CBbDataType::RefreshPage() {
+  if (m_pPage && PageCommandHook()) PageCommandHook()(m_pPage, 0);
+}
+void CBbDataType::NewDocument() {
+  if (m_pPage && PageCommandHook()) PageCommandHook()(m_pPage, ID_ITEM_ADD);
+}
+void CBbDataType::OpenDocument() {
+  if (m_pPage && PageCommandHook()) PageCommandHook()(m_pPage, ID_ITEM_OPEN);
+}
 
 void CBbDataType::Initialize() {
   m_nModuleIndex = kModuleIndex;

@@ -49,6 +49,10 @@ class CBbDataType : public CVyDataType {
   static void SetTemplateFactory(TemplateFactory f);
   static void SetPageFactory(PageFactory f);
   static void SetFileChooser(FileChooser f);
+  // What the page does for the module: 0 fill again (after a sign-in), or
+  // the item commands add and open (the module's "新建" and "打开").
+  using PageCommand = std::function<void(wxWindow* page, int command)>;
+  static void SetPageCommand(PageCommand f);
 
   void Initialize() override;
   bool CreatePage(wxWindow* box) override;
@@ -63,6 +67,9 @@ class CBbDataType : public CVyDataType {
   void ExportInterfaceData() override;
   void ImportInterfaceData(const std::string& index) override;
   void SetDefaultVars(CVyVarTable& table) override;
+  void RefreshPage() override;
+  void NewDocument() override;
+  void OpenDocument() override;
 
   void GetOperationTitles(std::vector<int>& ids, std::vector<std::string>& titles);
 
@@ -71,6 +78,8 @@ class CBbDataType : public CVyDataType {
   // is installed.
   CVybbDoc* OpenReportWindow(const std::string& path, bool fromDb, int nNo, const std::string& subNo,
                              bool readOnly);
+  // Whether a report window is installed.
+  bool HasReportWindow() const { return m_template != nullptr; }
   // Every file chosen in the report file dialog, each in a window of its own.
   void OpenReportFiles();
 

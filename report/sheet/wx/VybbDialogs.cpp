@@ -11,6 +11,7 @@
 #include "common/VyDatabase.h"
 #include "platform/text/wx/WxText.h"
 #include "report/sheet/BbDataType.h"
+#include "report/sheet/wx/VybbTree.h"
 
 namespace {
 
@@ -301,9 +302,16 @@ std::vector<std::string> CVybbFileDialog::GetChosenPaths() const {
 // --- Installation ------------------------------------------------------------------------
 
 void InstallReportModuleWindows() {
-  // The report tree takes this place once it exists.
-  CBbDataType::SetPageFactory([](CBbDataType&, wxWindow* box) -> wxWindow* {
-    return new wxTreeCtrl(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+  CBbDataType::SetPageFactory([](CBbDataType& module, wxWindow* box) -> wxWindow* {
+    return new CVybbTree(box, nullptr, &module);
+  });
+  CBbDataType::SetPageCommand([](wxWindow* page, int command) {
+    auto* tree = dynamic_cast<CVybbTree*>(page);
+    if (!tree) return;
+    if (command == 0)
+      tree->FillTree();
+    else
+      tree->RunCommand(command);
   });
   CBbDataType::SetFileChooser([](VyReportFileChoice* choice) {
     CVybbFileDialog dlg(static_cast<wxWindow*>(GetMainWindowHandle()));
