@@ -167,6 +167,13 @@ class BulkInsert {
   void SetText(int col, std::string_view v);
   // Inserts the row set so far (unset values NULL). Throws SqlError.
   void Insert();
+  // As Insert, but the row is written with others a group at a time (far
+  // fewer statements for a large fill); Flush writes what is left and must
+  // follow the last Add. A SqlError from either names the refused row in
+  // FailedRow; the rows added before it are in, those after it are not.
+  void Add();
+  void Flush();
+  long long FailedRow() const;
 
  private:
   std::unique_ptr<EngineInsert> insert_;

@@ -1,5 +1,6 @@
 #include "shell/admin/VyMDBBak.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -500,52 +501,61 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
                  const std::function<void(const std::string&, int64_t)>& progress) {
   const BakBlock& b = *c.block;
   if (c.first == 0) bulk.reset();
-  for (int r = 0; r < c.rows; ++r) {
-    const int32_t* ints = c.ints.data() + static_cast<size_t>(r) * b.ni;
-    const double* numbers = c.numbers.data() + static_cast<size_t>(r) * b.nd;
-    const size_t text0 = static_cast<size_t>(r) * b.ns;
-    try {
-      if (!bulk) bulk = std::make_unique<vy::sql::BulkInsert>(db, b.table, b.columns);
+  auto intsOf = [&](int r) { return c.ints.data() + static_cast<size_t>(r) * b.ni; };
+  auto numbersOf = [&](int r) { return c.numbers.data() + static_cast<size_t>(r) * b.nd; };
+  int r = 0;
+  try {
+    if (!bulk && c.rows > 0) bulk = std::make_unique<vy::sql::BulkInsert>(db, b.table, b.columns);
+    for (; r < c.rows; ++r) {
+      const int32_t* ints = intsOf(r);
+      const double* numbers = numbersOf(r);
+      const size_t text0 = static_cast<size_t>(r) * b.ns;
       int col = 0;
       // The null markers of the file are written as 0, as before.
       for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, ints[i] == kVyNullInt ? 0 : ints[i]);
       for (int i = 0; i < b.nd; ++i) bulk->SetDouble(col++, std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
       for (int i = 0; i < b.ns; ++i) bulk->SetText(col++, c.Text(text0 + i));
-      bulk->Insert();
-    } catch (const vy::sql::SqlError&) {
-      std::string sql = "Insert Into ";
-      AppendQuotedName(sql, b.table);
-      sql += '(';
-      for (size_t k = 0; k < b.columns.size(); ++k) {
-        if (k) sql += ',';
-        AppendQuotedName(sql, b.columns[k]);
-      }
-      sql += ") Values(";
-      char num[64];
-      bool first = true;
-      auto sep = [&] {
-        if (!first) sql += ',';
-        first = false;
-      };
-      for (int i = 0; i < b.ni; ++i) {
-        sep();
-        snprintf(num, sizeof num, "%d", ints[i] == kVyNullInt ? 0 : ints[i]);
-        sql += num;
-      }
-      for (int i = 0; i < b.nd; ++i) {
-        sep();
-        snprintf(num, sizeof num, "%lf", std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
-        sql += num;
-      }
-      for (int i = 0; i < b.ns; ++i) {
-        sep();
-        sql += SqlLiteral(c.Text(text0 + i));
-      }
-      sql += ')';
-      ShowSqlError(sql);
-      vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
-      return false;
+      bulk->Add();
     }
+    // Every chunk is written before the next, so a refused row is one of it.
+    if (bulk) bulk->Flush();
+  } catch (const vy::sql::SqlError&) {
+    if (bulk) r = static_cast<int>(std::clamp<long long>(bulk->FailedRow() - c.first, 0, c.rows - 1));
+    const int32_t* ints = intsOf(r);
+    const double* numbers = numbersOf(r);
+    const size_t text0 = static_cast<size_t>(r) * b.ns;
+    std::string sql = "Insert Into ";
+    AppendQuotedName(sql, b.table);
+    sql += '(';
+    for (size_t k = 0; k < b.columns.size(); ++k) {
+      if (k) sql += ',';
+      AppendQuotedName(sql, b.columns[k]);
+    }
+    sql += ") Values(";
+    char num[64];
+    bool first = true;
+    auto sep = [&] {
+      if (!first) sql += ',';
+      first = false;
+    };
+    for (int i = 0; i < b.ni; ++i) {
+      sep();
+      snprintf(num, sizeof num, "%d", ints[i] == kVyNullInt ? 0 : ints[i]);
+      sql += num;
+    }
+    for (int i = 0; i < b.nd; ++i) {
+      sep();
+      snprintf(num, sizeof num, "%lf", std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
+      sql += num;
+    }
+    for (int i = 0; i < b.ns; ++i) {
+      sep();
+      sql += SqlLiteral(c.Text(text0 + i));
+    }
+    sql += ')';
+    ShowSqlError(sql);
+    vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
+    return false;
   }
   const int done = c.first + c.rows;
   if (progress && (c.last || done % kProgressRows == 0)) progress(b.table, c.last ? b.rows : done);
