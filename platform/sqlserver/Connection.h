@@ -169,8 +169,9 @@ class BulkInsert {
   void Insert();
   // As Insert, but the row is written with others a group at a time (far
   // fewer statements for a large fill); Flush writes what is left and must
-  // follow the last Add. A SqlError from either names the refused row in
-  // FailedRow; the rows added before it are in, those after it are not.
+  // follow the last Add. After a SqlError, FailedRow is the refused row
+  // (counted from 0 over all rows added or inserted): no row after it is
+  // written, the rows before it are in or are written by the next Flush.
   void Add();
   void Flush();
   long long FailedRow() const;

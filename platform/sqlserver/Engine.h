@@ -73,8 +73,8 @@ class EngineInsert {
   // Writes the rows added so far. Throws SqlError: the rows before the
   // refused one are in, those after it are dropped.
   virtual void Flush() = 0;
-  // After a SqlError: the refused row, counted from 0 over every row added
-  // or inserted.
+  // After a SqlError (from a Set, Add, Insert or Flush): the refused row,
+  // counted from 0 over every row added or inserted.
   virtual long long FailedRow() const = 0;
 };
 
