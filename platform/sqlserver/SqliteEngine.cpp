@@ -737,6 +737,7 @@ class SqliteInsert final : public EngineInsert {
 
   void SetNull(int col) override { Slot(col).kind = Null; }
   void SetInt(int col, long long v) override {
+    failed_ = added_;  // a value refused now is this row's
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Int:
@@ -751,6 +752,7 @@ class SqliteInsert final : public EngineInsert {
     }
   }
   void SetDouble(int col, double v) override {
+    failed_ = added_;
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Int: {
@@ -776,6 +778,7 @@ class SqliteInsert final : public EngineInsert {
     }
   }
   void SetText(int col, std::string_view v) override {
+    failed_ = added_;
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Char:
@@ -861,10 +864,7 @@ class SqliteInsert final : public EngineInsert {
     return st;
   }
   size_t SlotIndex(int col) const { return static_cast<size_t>(rows_) * types_.size() + static_cast<size_t>(col); }
-  Cell& Slot(int col) {
-    failed_ = added_;  // a value refused now is this row's
-    return slots_[SlotIndex(col)];
-  }
+  Cell& Slot(int col) { return slots_[SlotIndex(col)]; }
   void Clear(int row) {
     const size_t n = types_.size();
     for (size_t c = 0; c < n; ++c) slots_[static_cast<size_t>(row) * n + c].kind = Null;

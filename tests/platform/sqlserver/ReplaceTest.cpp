@@ -279,8 +279,9 @@ TEST_F(BulkInsertTest, RowsAddedInGroupsNameTheRefusedRow) {
       BulkInsert b(*c, "P", {"k", "s"});
       try {
         for (int r = 0; r < k.rows; ++r) {
-          b.SetInt(0, r == k.duplicateAt ? 3 : r);
+          // The text first: a refusal before any other value of the row.
           b.SetText(1, r == k.refusedAt ? "abcde" : std::to_string(r));
+          b.SetInt(0, r == k.duplicateAt ? 3 : r);
           b.Add();
         }
         b.Flush();
