@@ -32,7 +32,6 @@ constexpr int kNumericType = 10;
 constexpr int kCharType = 1;
 constexpr int kTextWidth = 2000;
 constexpr int64_t kProgressRows = 4096;
-constexpr int kBackupChunkRows = 1024;
 
 bool SameName(const std::string& a, const char* b) { return vy::GbkUpper(a) == vy::GbkUpper(b); }
 
@@ -169,8 +168,7 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
 }
 
 // Chunks of rows handed from one thread to another, a few at a time: from
-// the thread that reads a backup file to the one that inserts, or from the
-// one that reads the tables to the one that writes the file.
+// the thread that reads a backup file to the one that inserts.
 template <class Chunk>
 class HandOver {
  public:
@@ -220,16 +218,6 @@ class HandOver {
 };
 using ChunkQueue = HandOver<BakChunk>;
 
-// Rows read from a table, their values as the file holds them but the texts
-// not yet trimmed.
-struct RowChunk {
-  int rows = 0;
-  std::vector<int32_t> ints;
-  std::vector<double> numbers;
-  std::string bytes;
-  std::vector<uint32_t> starts, sizes;  // of each text; kNullText for NULL
-};
-constexpr uint32_t kNullText = UINT32_MAX;
 
 }  // namespace
 
@@ -368,88 +356,46 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
 
   // The rows straight from the engine's cursor, converted as the record
   // set converts them (NULL to its markers, texts cut to their width and
-  // trimmed), without a copy of each row. The file is written on a thread
-  // of its own, which also cuts the texts.
+  // trimmed), without a copy of each row.
   int64_t rows = 0;
-  HandOver<RowChunk> queue;
-  std::thread writer([&queue, &ar, ni, nd, ns] {
-    RowChunk c;
-    while (queue.Take(c)) {
-      size_t k = 0, d = 0, t = 0;
-      for (int r = 0; r < c.rows; ++r) {
-        for (int i = 0; i < ni; ++i) ar.WriteInt(c.ints[k++]);
-        for (int i = 0; i < nd; ++i) ar.WriteDouble(c.numbers[d++]);
-        for (int i = 0; i < ns; ++i, ++t) {
-          if (c.sizes[t] == kNullText) {
-            ar.WriteText(std::string_view());
-            continue;
-          }
-          const std::string_view v = std::string_view(c.bytes).substr(c.starts[t], c.sizes[t]);
-          ar.WriteText(TrimPartialCharView(vy::TrimRightView(v)));
-        }
-      }
-    }
-  });
-  struct Joiner {
-    HandOver<RowChunk>& queue;
-    std::thread& thread;
-    ~Joiner() {
-      if (!thread.joinable()) return;
-      queue.Finish(true);
-      thread.join();
-    }
-  } joiner{queue, writer};
   try {
     std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
     using Kind = vy::sql::Value::Kind;
     std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
-    RowChunk chunk;
-    auto send = [&]() {
-      if (chunk.rows > 0) queue.Put(std::move(chunk));
-      chunk = RowChunk{};
-    };
     while (cur->Next()) {
       cur->RowCells(cells.data());
       int col = 0;
       for (int i = 0; i < ni; ++i, ++col) {
         const vy::sql::EngineCursor::Cell& c = cells[col];
-        chunk.ints.push_back(c.kind == Kind::Null                               ? kVyNullInt
-                             : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
+        ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
+                    : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
                                                                        : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
       }
       for (int i = 0; i < nd; ++i, ++col) {
         const vy::sql::EngineCursor::Cell& c = cells[col];
-        chunk.numbers.push_back(c.kind == Kind::Null   ? kVyNullDouble
-                                : c.kind == Kind::Real ? c.d
-                                : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
-                                                       : vy::sql::ValueAsDouble(cur->Get(col)));
+        ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
+                       : c.kind == Kind::Real ? c.d
+                       : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
+                                              : vy::sql::ValueAsDouble(cur->Get(col)));
       }
       for (int i = 0; i < ns; ++i, ++col) {
         const vy::sql::EngineCursor::Cell& c = cells[col];
         if (c.kind == Kind::Null) {
-          chunk.starts.push_back(0);
-          chunk.sizes.push_back(kNullText);
+          ar.WriteText(std::string_view());
           continue;
         }
         std::string other;
-        const std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
-        const std::string_view kept = t.substr(0, vy::GbkSafeCut(t, kTextWidth));
-        chunk.starts.push_back(static_cast<uint32_t>(chunk.bytes.size()));
-        chunk.sizes.push_back(static_cast<uint32_t>(kept.size()));
-        chunk.bytes.append(kept);
+        std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
+        ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
       }
-      if (++chunk.rows == kBackupChunkRows) send();
       if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
       // The program is ending: the file is given up (nothing but it was written).
       if (vy::IsEndRequested()) return false;
     }
-    send();
   } catch (const vy::sql::SqlError&) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
   }
-  queue.Finish(true);
-  writer.join();
   if (rows > INT32_MAX) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
