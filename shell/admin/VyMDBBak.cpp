@@ -218,7 +218,6 @@ class HandOver {
 };
 using ChunkQueue = HandOver<BakChunk>;
 
-
 }  // namespace
 
 std::string VyBakSignature() { return vy::Format("%c%c%c%c%c%c%c%c%c", 2, 3, 6, 4, 8, 27, 21, 16, 7); }
