@@ -215,6 +215,9 @@ void BulkInsert::SetInt(int col, long long v) { insert_->SetInt(col, v); }
 void BulkInsert::SetDouble(int col, double v) { insert_->SetDouble(col, v); }
 void BulkInsert::SetText(int col, std::string_view v) { insert_->SetText(col, v); }
 void BulkInsert::Insert() { insert_->Insert(); }
+void BulkInsert::Add() { insert_->Add(); }
+void BulkInsert::Flush() { insert_->Flush(); }
+long long BulkInsert::FailedRow() const { return insert_->FailedRow(); }
 
 EngineCursor::Cell EngineCursor::CellAt(int col) const {
   Value v = Get(col);

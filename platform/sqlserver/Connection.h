@@ -167,6 +167,14 @@ class BulkInsert {
   void SetText(int col, std::string_view v);
   // Inserts the row set so far (unset values NULL). Throws SqlError.
   void Insert();
+  // As Insert, but the row is written with others a group at a time (far
+  // fewer statements for a large fill); Flush writes what is left and must
+  // follow the last Add. After a SqlError, FailedRow is the refused row
+  // (counted from 0 over all rows added or inserted): no row after it is
+  // written, the rows before it are in or are written by the next Flush.
+  void Add();
+  void Flush();
+  long long FailedRow() const;
 
  private:
   std::unique_ptr<EngineInsert> insert_;

@@ -67,6 +67,15 @@ class EngineInsert {
   virtual void SetText(int col, std::string_view v) = 0;
   // Inserts the row and clears the values. Throws SqlError.
   virtual void Insert() = 0;
+  // Adds the row to those written together (now and then, and by Flush);
+  // clears the values. Throws SqlError for a row refused then.
+  virtual void Add() = 0;
+  // Writes the rows added so far. Throws SqlError: the rows before the
+  // refused one are in, those after it are dropped.
+  virtual void Flush() = 0;
+  // After a SqlError (from a Set, Add, Insert or Flush): the refused row,
+  // counted from 0 over every row added or inserted.
+  virtual long long FailedRow() const = 0;
 };
 
 class EngineConnection {

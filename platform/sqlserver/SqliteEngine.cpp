@@ -703,41 +703,62 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
 };
 
 // Values bound straight into one prepared INSERT, converted per column as
-// Rewriter::Coerce and the bind of a literal convert them.
+// Rewriter::Coerce and the bind of a literal convert them. Added rows are
+// written a group at a time by one statement of several rows: each
+// statement costs the engine a descent to the end of the table, which for
+// narrow work like a restore is as much as the row itself.
 class SqliteInsert final : public EngineInsert {
  public:
-  SqliteInsert(sqlite3* db, const std::string& sql, std::vector<ColumnType> types)
-      : db_(db), types_(std::move(types)), texts_(types_.size()) {
-    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st_,
-                                nullptr);
-    if (rc != SQLITE_OK) throw MapSqliteError(db_, rc);
+  SqliteInsert(sqlite3* db, const std::string& table, const std::string& values, std::vector<ColumnType> types)
+      : db_(db), types_(std::move(types)) {
+    const size_t n = types_.size();
+    // A group stays well below the engine's limit on parameters.
+    group_ = n == 0 ? 1 : static_cast<int>(std::max<size_t>(1, std::min<size_t>(kGroupRows, 30000 / n)));
+    slots_.resize(n * static_cast<size_t>(group_));
+    texts_.resize(slots_.size());
+    one_ = Prepare(table + "(" + values + ")");
+    if (group_ > 1) {
+      std::string sql = table;
+      for (int r = 0; r < group_; ++r) {
+        sql += r ? ",(" : "(";
+        for (size_t c = 0; c < n; ++c) {
+          if (c) sql += ',';
+          sql += '?';
+        }
+        sql += ')';
+      }
+      many_ = Prepare(sql);
+    }
   }
-  ~SqliteInsert() override { sqlite3_finalize(st_); }
+  ~SqliteInsert() override {
+    sqlite3_finalize(one_);
+    sqlite3_finalize(many_);
+  }
 
-  void SetNull(int col) override { sqlite3_bind_null(st_, col + 1); }
+  void SetNull(int col) override { Slot(col).kind = Null; }
   void SetInt(int col, long long v) override {
+    failed_ = added_;  // a value refused now is this row's
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Int:
         if (v < -2147483648LL || v > 2147483647LL)
           throw SqlError("Arithmetic overflow error converting expression to data type int.", 8115);
-        sqlite3_bind_int64(st_, col + 1, v);
-        return;
+        return PutInt(col, v);
       case ColumnType::Numeric: return BindNumeric(col, std::to_string(v));
       case ColumnType::Char:
       case ColumnType::VarChar: return BindNumberText(col, std::to_string(v));
-      case ColumnType::Float: sqlite3_bind_double(st_, col + 1, static_cast<double>(v)); return;
-      default: sqlite3_bind_int64(st_, col + 1, v); return;
+      case ColumnType::Float: return PutDouble(col, static_cast<double>(v));
+      default: return PutInt(col, v);
     }
   }
   void SetDouble(int col, double v) override {
+    failed_ = added_;
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Int: {
         if (!(v > -2147483649.0 && v < 2147483648.0))
           throw SqlError("Arithmetic overflow error converting expression to data type int.", 8115);
-        sqlite3_bind_int64(st_, col + 1, static_cast<long long>(v));
-        return;
+        return PutInt(col, static_cast<long long>(v));
       }
       case ColumnType::Numeric: {
         double d = 0;
@@ -745,8 +766,7 @@ class SqliteInsert final : public EngineInsert {
         if (!std::isfinite(v) || !FitNumericDouble(v, t.p, t.s, &d, &err))
           throw SqlError(err.empty() ? "Arithmetic overflow error converting numeric to data type numeric." : err,
                          8115);
-        sqlite3_bind_double(st_, col + 1, d);
-        return;
+        return PutDouble(col, d);
       }
       case ColumnType::Char:
       case ColumnType::VarChar: {
@@ -754,10 +774,11 @@ class SqliteInsert final : public EngineInsert {
         snprintf(buf, sizeof buf, "%.15g", v);
         return BindNumberText(col, buf);
       }
-      default: sqlite3_bind_double(st_, col + 1, v); return;
+      default: return PutDouble(col, v);
     }
   }
   void SetText(int col, std::string_view v) override {
+    failed_ = added_;
     const ColumnType& t = types_[col];
     switch (t.kind) {
       case ColumnType::Char:
@@ -766,38 +787,128 @@ class SqliteInsert final : public EngineInsert {
         const size_t n = static_cast<size_t>(t.n);
         if (v.size() == n || (!pad && v.size() < n)) return BindText(col, v);
         std::string err;
-        if (!FitText(v, n, true, pad, &texts_[col], &err)) throw SqlError(err, 8152);
-        sqlite3_bind_text(st_, col + 1, texts_[col].data(), static_cast<int>(texts_[col].size()), SQLITE_STATIC);
+        std::string& out = texts_[SlotIndex(col)];
+        if (!FitText(v, n, true, pad, &out, &err)) throw SqlError(err, 8152);
+        Slot(col).kind = Text;
         return;
       }
       case ColumnType::Int: {
         long long x = 0;
         std::string err;
         if (!FitInt(v, true, &x, &err)) throw SqlError(err, 245);
-        sqlite3_bind_int64(st_, col + 1, x);
-        return;
+        return PutInt(col, x);
       }
       case ColumnType::Numeric: return BindNumeric(col, v);
       default: return BindText(col, v);
     }
   }
-  void Insert() override {
-    int rc = sqlite3_step(st_);
-    sqlite3_reset(st_);
-    sqlite3_clear_bindings(st_);
-    if (rc != SQLITE_DONE) throw MapSqliteError(db_, rc);
+  void Add() override {
+    ++added_;
+    if (++rows_ == group_) Flush();
+    else Clear(rows_);
   }
+  void Flush() override {
+    const int rows = rows_;
+    if (rows == 0) return;
+    // Written or dropped, whatever happens: the next row starts the group.
+    rows_ = 0;
+    struct Restart {
+      SqliteInsert* insert;
+      ~Restart() { insert->Clear(0); }
+    } restart{this};
+    const long long first = added_ - rows;
+    if (rows == group_ && many_) {
+      BindRows(many_, 0, rows);
+      const int rc = Step(many_);
+      if (rc == SQLITE_DONE) return;
+      if ((rc & 0xFF) != SQLITE_CONSTRAINT) {
+        failed_ = first;
+        throw MapSqliteError(db_, rc);
+      }
+      // A refused row: the statement undid its own rows, and each is tried
+      // alone to tell which one it was.
+    }
+    for (int r = 0; r < rows; ++r) {
+      BindRows(one_, r, 1);
+      const int rc = Step(one_);
+      if (rc != SQLITE_DONE) {
+        failed_ = first + r;
+        throw MapSqliteError(db_, rc);
+      }
+    }
+  }
+  void Insert() override {
+    Add();
+    Flush();
+  }
+  long long FailedRow() const override { return failed_; }
 
  private:
+  enum Kind : char { Null, Int, Real, Text };
+  struct Cell {
+    Kind kind = Null;
+    long long i = 0;
+    double d = 0;
+  };
+  static constexpr size_t kGroupRows = 16;
+
+  sqlite3_stmt* Prepare(const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(one_);
+      one_ = nullptr;
+      throw MapSqliteError(db_, rc);
+    }
+    return st;
+  }
+  size_t SlotIndex(int col) const { return static_cast<size_t>(rows_) * types_.size() + static_cast<size_t>(col); }
+  Cell& Slot(int col) { return slots_[SlotIndex(col)]; }
+  void Clear(int row) {
+    const size_t n = types_.size();
+    for (size_t c = 0; c < n; ++c) slots_[static_cast<size_t>(row) * n + c].kind = Null;
+  }
+  void PutInt(int col, long long v) {
+    Cell& c = Slot(col);
+    c.kind = Int;
+    c.i = v;
+  }
+  void PutDouble(int col, double v) {
+    Cell& c = Slot(col);
+    c.kind = Real;
+    c.d = v;
+  }
   void BindText(int col, std::string_view v) {
-    texts_[col].assign(v);
-    sqlite3_bind_text(st_, col + 1, texts_[col].data(), static_cast<int>(texts_[col].size()), SQLITE_STATIC);
+    texts_[SlotIndex(col)].assign(v);
+    Slot(col).kind = Text;
+  }
+  // Binds rows [from, from + count) of the group to the statement's
+  // parameters from the first on. Texts are bound without a copy: they stay
+  // until their slot is set again.
+  void BindRows(sqlite3_stmt* st, int from, int count) {
+    const size_t n = types_.size();
+    int p = 1;
+    for (size_t k = static_cast<size_t>(from) * n, end = k + static_cast<size_t>(count) * n; k < end; ++k, ++p) {
+      const Cell& c = slots_[k];
+      switch (c.kind) {
+        case Null: sqlite3_bind_null(st, p); break;
+        case Int: sqlite3_bind_int64(st, p, c.i); break;
+        case Real: sqlite3_bind_double(st, p, c.d); break;
+        case Text: sqlite3_bind_text(st, p, texts_[k].data(), static_cast<int>(texts_[k].size()), SQLITE_STATIC); break;
+      }
+    }
+  }
+  int Step(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc;
   }
   void BindNumeric(int col, std::string_view text) {
     double d = 0;
     std::string err;
     if (!FitNumeric(text, types_[col].p, types_[col].s, &d, &err)) throw SqlError(err, 8115);
-    sqlite3_bind_double(st_, col + 1, d);
+    PutDouble(col, d);
   }
   // A number written into a text column: too long is an error, not a cut.
   void BindNumberText(int col, const std::string& text) {
@@ -810,9 +921,15 @@ class SqliteInsert final : public EngineInsert {
   }
 
   sqlite3* db_;
-  sqlite3_stmt* st_ = nullptr;
+  sqlite3_stmt* one_ = nullptr;   // one row
+  sqlite3_stmt* many_ = nullptr;  // a whole group
   std::vector<ColumnType> types_;
-  std::vector<std::string> texts_;  // bound without a copy; kept until the next value
+  int group_ = 1;
+  int rows_ = 0;  // added and not yet written
+  long long added_ = 0;
+  long long failed_ = -1;
+  std::vector<Cell> slots_;  // group_ rows of values
+  std::vector<std::string> texts_;  // the texts of the slots
 };
 
 std::string QuoteName(const std::string& n) {
@@ -836,10 +953,10 @@ std::unique_ptr<EngineInsert> SqliteEngine::PrepareInsert(const std::string& tab
     types.push_back(c->type);
     if (i) sql += ',', values += ',';
     sql += QuoteName(c->name);
-    values += "?" + std::to_string(i + 1);
+    values += "?";
   }
-  sql += ") VALUES(" + values + ")";
-  return std::make_unique<SqliteInsert>(db_, sql, std::move(types));
+  sql += ") VALUES";
+  return std::make_unique<SqliteInsert>(db_, sql, values, std::move(types));
 }
 
 }  // namespace

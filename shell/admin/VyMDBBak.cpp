@@ -1,11 +1,15 @@
 #include "shell/admin/VyMDBBak.h"
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <future>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
@@ -79,6 +83,140 @@ struct FileCloser {
     if (f) fclose(f);
   }
 };
+
+// One table block of a backup file: its heading and counts.
+struct BakBlock {
+  std::string table;
+  std::vector<std::string> columns;
+  int ni = 0, nd = 0, ns = 0, rows = 0;
+};
+
+// Rows of one block, read from the file and waiting to be inserted.
+struct BakChunk {
+  std::shared_ptr<const BakBlock> block;
+  int first = 0;  // the number of its first row within the block
+  int rows = 0;
+  bool last = false;  // the block's last chunk
+  std::vector<int32_t> ints;
+  std::vector<double> numbers;
+  std::string bytes;  // the texts one after another
+  std::vector<uint32_t> starts, sizes;  // of each text in bytes, cut as TrimPartialChar cuts
+  std::string_view Text(size_t i) const { return std::string_view(bytes).substr(starts[i], sizes[i]); }
+};
+
+constexpr int kChunkRows = 2048;
+
+// Reads one table block. With sink, its rows are handed over in chunks (at
+// least one, the last marked); sink returns false to stop the reading.
+// Without, the block is only checked. Throws VyBakFormatError when the
+// block is not sound.
+bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
+  auto block = std::make_shared<BakBlock>();
+  BakBlock& b = *block;
+  const std::string heading = ar.ReadText();
+  const int columnCount = ar.ReadInt();
+  b.ni = ar.ReadInt();
+  b.nd = ar.ReadInt();
+  b.ns = ar.ReadInt();
+  b.rows = ar.ReadInt();
+  if (b.ni < 0 || b.nd < 0 || b.ns < 0 || b.rows < 0 || static_cast<int64_t>(b.ni) + b.nd + b.ns != columnCount ||
+      !SplitHeading(heading, b.table, b.columns) || static_cast<int>(b.columns.size()) != columnCount)
+    throw VyBakFormatError{};
+  BakChunk chunk;
+  auto start = [&](int first) {
+    chunk = BakChunk{};
+    chunk.block = block;
+    chunk.first = first;
+  };
+  start(0);
+  std::string text;
+  for (int r = 0; r < b.rows; ++r) {
+    for (int i = 0; i < b.ni; ++i) {
+      const int32_t v = ar.ReadInt();
+      if (sink) chunk.ints.push_back(v);
+    }
+    for (int i = 0; i < b.nd; ++i) {
+      const double v = ar.ReadDouble();
+      // No numeric column holds such a value: the file was altered.
+      if (!std::isfinite(v)) throw VyBakFormatError{};
+      if (sink) chunk.numbers.push_back(v);
+    }
+    if (!sink) {
+      for (int i = 0; i < b.ns; ++i) ar.SkipText();
+      continue;
+    }
+    for (int i = 0; i < b.ns; ++i) {
+      ar.ReadTextInto(text);
+      const std::string_view t = TrimPartialCharView(text);
+      chunk.starts.push_back(static_cast<uint32_t>(chunk.bytes.size()));
+      chunk.sizes.push_back(static_cast<uint32_t>(t.size()));
+      chunk.bytes.append(t);
+    }
+    // A chunk's offsets stay within 32 bits: texts are short, but a hand-made
+    // file could hold long ones.
+    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30)) {
+      const int next = r + 1;
+      chunk.last = next == b.rows;
+      if (!(*sink)(std::move(chunk))) return false;
+      if (next == b.rows) return true;
+      start(next);
+    }
+  }
+  if (!sink) return true;
+  chunk.last = true;
+  return (*sink)(std::move(chunk));
+}
+
+// Chunks of rows handed from one thread to another, a few at a time: from
+// the thread that reads a backup file to the one that inserts.
+template <class Chunk>
+class HandOver {
+ public:
+  // False when the taker has given up.
+  bool Put(Chunk&& c) {
+    std::unique_lock<std::mutex> l(m_);
+    room_.wait(l, [&] { return q_.size() < kMax || stopped_; });
+    if (stopped_) return false;
+    q_.push_back(std::move(c));
+    ready_.notify_one();
+    return true;
+  }
+  // Nothing more will come; sound: all came that should have.
+  void Finish(bool sound) {
+    std::lock_guard<std::mutex> l(m_);
+    finished_ = true;
+    sound_ = sound;
+    ready_.notify_one();
+  }
+  // The next chunk; false after the last. After a Finish that was not
+  // sound, throws VyBakFormatError.
+  bool Take(Chunk& c) {
+    std::unique_lock<std::mutex> l(m_);
+    ready_.wait(l, [&] { return !q_.empty() || finished_; });
+    if (!q_.empty()) {
+      c = std::move(q_.front());
+      q_.pop_front();
+      room_.notify_one();
+      return true;
+    }
+    if (!sound_) throw VyBakFormatError{};
+    return false;
+  }
+  // The taker gives up.
+  void Stop() {
+    std::lock_guard<std::mutex> l(m_);
+    stopped_ = true;
+    room_.notify_one();
+  }
+
+ private:
+  static constexpr size_t kMax = 8;
+  std::mutex m_;
+  std::condition_variable room_, ready_;
+  std::deque<Chunk> q_;
+  bool finished_ = false, sound_ = false, stopped_ = false;
+};
+using ChunkQueue = HandOver<BakChunk>;
 
 }  // namespace
 
@@ -236,6 +374,7 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
         const vy::sql::EngineCursor::Cell& c = cells[col];
         ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
                        : c.kind == Kind::Real ? c.d
+                       : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
                                               : vy::sql::ValueAsDouble(cur->Get(col)));
       }
       for (int i = 0; i < ns; ++i, ++col) {
@@ -294,7 +433,7 @@ bool CVyMDBBak::CheckFile(VyBakReader& ar) {
     ReadHeaderTail(ar);
     const int count = ar.ReadInt();
     if (count < 0) return false;
-    ReadTables(count, ar, false);
+    ReadTables(count, ar);
     return ar.AtEnd();
   } catch (const VyBakFormatError&) {
     return false;
@@ -328,41 +467,105 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 
   const int count = ar.ReadInt();
   if (count < 0) throw VyBakFormatError{};
-  // The whole file is checked while the new database is filled (on a
-  // second reader of its own); the new database takes the year file's
-  // place only when the check passed and every row is in, so a damaged
-  // file, like any failure, leaves the year file as it was.
-  std::future<bool> sound = std::async(std::launch::async, [path]() {
-    FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
-    if (!f) return false;
-    FileCloser closer{f};
-    VyBakReader check(f);
-    return CVyMDBBak().CheckFile(check);
-  });
-
   std::vector<std::string> tables;
   if (!ListTables(tables)) return false;
   if (mode == 2 && count != static_cast<int>(tables.size())) {
     // A damaged file is refused before the question.
-    if (!sound.get()) throw VyBakFormatError{};
+    FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+    if (!f) throw VyBakFormatError{};
+    FileCloser closer{f};
+    VyBakReader check(f);
+    if (!CVyMDBBak().CheckFile(check)) throw VyBakFormatError{};
     if (vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
                            vy::ui::Icon::Question) != vy::ui::Answer::Yes)
       return false;
   }
-  auto checked = [&]() { return !sound.valid() || sound.get(); };
+  // The fill reads the whole file again and checks all of it, to its last
+  // byte, as it goes; the new database takes the year file's place only when
+  // the check passed and every row is in, so a damaged file, like any
+  // failure, leaves the year file as it was.
   auto fill = [&]() {
     try {
-      if (!FillFrom(path, count)) return false;
-      if (checked()) return true;
+      return FillFrom(path, count);
     } catch (const VyBakFormatError&) {
       if (m_pDb->InTransaction()) m_pDb->Rollback();
-      if (sound.valid()) sound.wait();
     }
     ReportFormatError();
     return false;
   };
   return ReplaceYearDatabase(m_pDb, fill);
 }
+
+namespace {
+
+// Inserts the rows of one chunk; bulk is the statement of the chunk's table.
+// A refused row shows the statement it stands for.
+bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::BulkInsert>& bulk,
+                 const std::function<void(const std::string&, int64_t)>& progress) {
+  const BakBlock& b = *c.block;
+  if (c.first == 0) bulk.reset();
+  auto intsOf = [&](int r) { return c.ints.data() + static_cast<size_t>(r) * b.ni; };
+  auto numbersOf = [&](int r) { return c.numbers.data() + static_cast<size_t>(r) * b.nd; };
+  int r = 0;
+  try {
+    if (!bulk && c.rows > 0) bulk = std::make_unique<vy::sql::BulkInsert>(db, b.table, b.columns);
+    for (; r < c.rows; ++r) {
+      const int32_t* ints = intsOf(r);
+      const double* numbers = numbersOf(r);
+      const size_t text0 = static_cast<size_t>(r) * b.ns;
+      int col = 0;
+      // The null markers of the file are written as 0, as before.
+      for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, ints[i] == kVyNullInt ? 0 : ints[i]);
+      for (int i = 0; i < b.nd; ++i) bulk->SetDouble(col++, std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
+      for (int i = 0; i < b.ns; ++i) bulk->SetText(col++, c.Text(text0 + i));
+      bulk->Add();
+    }
+    // Every chunk is written before the next, so a refused row is one of it.
+    if (bulk) bulk->Flush();
+  } catch (const vy::sql::SqlError&) {
+    if (bulk) r = static_cast<int>(std::clamp<long long>(bulk->FailedRow() - c.first, 0, c.rows - 1));
+    const int32_t* ints = intsOf(r);
+    const double* numbers = numbersOf(r);
+    const size_t text0 = static_cast<size_t>(r) * b.ns;
+    std::string sql = "Insert Into ";
+    AppendQuotedName(sql, b.table);
+    sql += '(';
+    for (size_t k = 0; k < b.columns.size(); ++k) {
+      if (k) sql += ',';
+      AppendQuotedName(sql, b.columns[k]);
+    }
+    sql += ") Values(";
+    char num[64];
+    bool first = true;
+    auto sep = [&] {
+      if (!first) sql += ',';
+      first = false;
+    };
+    for (int i = 0; i < b.ni; ++i) {
+      sep();
+      snprintf(num, sizeof num, "%d", ints[i] == kVyNullInt ? 0 : ints[i]);
+      sql += num;
+    }
+    for (int i = 0; i < b.nd; ++i) {
+      sep();
+      snprintf(num, sizeof num, "%lf", std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
+      sql += num;
+    }
+    for (int i = 0; i < b.ns; ++i) {
+      sep();
+      sql += SqlLiteral(c.Text(text0 + i));
+    }
+    sql += ')';
+    ShowSqlError(sql);
+    vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
+    return false;
+  }
+  const int done = c.first + c.rows;
+  if (progress && (c.last || done % kProgressRows == 0)) progress(b.table, c.last ? b.rows : done);
+  return true;
+}
+
+}  // namespace
 
 bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   if (m_createTables) {
@@ -378,7 +581,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   }
   FileCloser closer{f};
   VyBakReader again(f);
-  again.ReadText();
+  if (again.ReadText() != m_sExpectedSignature) throw VyBakFormatError{};
   again.ReadText();
   again.ReadInt();
   again.ReadInt();
@@ -389,7 +592,36 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
-  if (!ReadTables(count, again, true)) {
+  // The file is read and checked on a thread of its own while this one
+  // inserts what it has read.
+  ChunkQueue queue;
+  std::thread reader([&queue, &again, count] {
+    bool sound = false;
+    try {
+      const std::function<bool(BakChunk&&)> sink = [&queue](BakChunk&& c) { return queue.Put(std::move(c)); };
+      bool all = true;
+      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink);
+      sound = all && again.AtEnd();
+    } catch (...) {
+      // A damaged file, or no memory for it: not restored either way.
+    }
+    queue.Finish(sound);
+  });
+  struct Joiner {
+    ChunkQueue& queue;
+    std::thread& thread;
+    ~Joiner() {
+      queue.Stop();
+      thread.join();
+    }
+  } joiner{queue, reader};
+  bool ok = true;
+  {
+    std::unique_ptr<vy::sql::BulkInsert> bulk;
+    BakChunk chunk;
+    while (ok && queue.Take(chunk)) ok = InsertChunk(*m_pDb, chunk, bulk, m_progress);
+  }
+  if (!ok) {
     m_pDb->Rollback();
     return false;
   }
@@ -400,90 +632,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   return true;
 }
 
-bool CVyMDBBak::ReadTables(int count, VyBakReader& ar, bool insert) {
-  for (int i = 0; i < count; ++i)
-    if (!ReadTable(ar, insert)) return false;
-  return true;
-}
-
-bool CVyMDBBak::ReadTable(VyBakReader& ar, bool insert) {
-  const std::string heading = ar.ReadText();
-  const int columnCount = ar.ReadInt();
-  const int ni = ar.ReadInt();
-  const int nd = ar.ReadInt();
-  const int ns = ar.ReadInt();
-  const int rows = ar.ReadInt();
-  std::string table;
-  std::vector<std::string> columns;
-  if (ni < 0 || nd < 0 || ns < 0 || rows < 0 || static_cast<int64_t>(ni) + nd + ns != columnCount ||
-      !SplitHeading(heading, table, columns) || static_cast<int>(columns.size()) != columnCount)
-    throw VyBakFormatError{};
-
-  // The statement a row stands for: what the operator is shown when the
-  // row is refused.
-  std::vector<int32_t> ints(static_cast<size_t>(ni));
-  std::vector<double> numbers(static_cast<size_t>(nd));
-  std::vector<std::string> texts(static_cast<size_t>(ns));
-  auto rowSql = [&]() {
-    std::string sql = "Insert Into ";
-    AppendQuotedName(sql, table);
-    sql += '(';
-    for (size_t c = 0; c < columns.size(); ++c) {
-      if (c) sql += ',';
-      AppendQuotedName(sql, columns[c]);
-    }
-    sql += ") Values(";
-    char num[64];
-    bool first = true;
-    auto sep = [&] {
-      if (!first) sql += ',';
-      first = false;
-    };
-    for (int32_t v : ints) {
-      sep();
-      snprintf(num, sizeof num, "%d", v == kVyNullInt ? 0 : v);
-      sql += num;
-    }
-    for (double v : numbers) {
-      sep();
-      snprintf(num, sizeof num, "%lf", std::fabs(v) > 1e18 ? 0.0 : v);
-      sql += num;
-    }
-    for (const std::string& v : texts) {
-      sep();
-      sql += SqlLiteral(TrimPartialChar(v));
-    }
-    return sql + ')';
-  };
-  std::unique_ptr<vy::sql::BulkInsert> bulk;
-  for (int r = 0; r < rows; ++r) {
-    for (int i = 0; i < ni; ++i) ints[i] = ar.ReadInt();
-    for (int i = 0; i < nd; ++i) {
-      numbers[i] = ar.ReadDouble();
-      // No numeric column holds such a value: the file was altered.
-      if (!std::isfinite(numbers[i])) throw VyBakFormatError{};
-    }
-    if (!insert) {
-      for (int i = 0; i < ns; ++i) ar.SkipText();
-      continue;
-    }
-    for (int i = 0; i < ns; ++i) ar.ReadTextInto(texts[i]);
-    try {
-      if (!bulk) bulk = std::make_unique<vy::sql::BulkInsert>(*m_pDb, table, columns);
-      int col = 0;
-      // The null markers of the file are written as 0, as before.
-      for (int32_t v : ints) bulk->SetInt(col++, v == kVyNullInt ? 0 : v);
-      for (double v : numbers) bulk->SetDouble(col++, std::fabs(v) > 1e18 ? 0.0 : v);
-      for (const std::string& v : texts) bulk->SetText(col++, TrimPartialCharView(v));
-      bulk->Insert();
-    } catch (const vy::sql::SqlError&) {
-      const std::string sql = rowSql();
-      ShowSqlError(sql);
-      vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
-      return false;
-    }
-    if ((r + 1) % kProgressRows == 0 && m_progress) m_progress(table, r + 1);
-  }
-  if (m_progress) m_progress(table, rows);
+bool CVyMDBBak::ReadTables(int count, VyBakReader& ar) {
+  for (int i = 0; i < count; ++i) ParseBlock(ar, nullptr);
   return true;
 }

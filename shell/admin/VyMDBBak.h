@@ -75,11 +75,9 @@ class CVyMDBBak {
   bool WriteSet(VyBakWriter& ar);
   bool WriteTable(const std::string& table, VyBakWriter& ar);
   bool ReadSet(int mode, VyBakReader& ar, const std::string& path);
-  // Reads the table blocks that follow the header; with insert false they
-  // are only checked, else every row is inserted. Throws VyBakFormatError
+  // Checks the table blocks that follow the header. Throws VyBakFormatError
   // when the file is not sound.
-  bool ReadTables(int count, VyBakReader& ar, bool insert);
-  bool ReadTable(VyBakReader& ar, bool insert);
+  bool ReadTables(int count, VyBakReader& ar);
   bool FillFrom(const std::string& path, int count);
   void ReadHeaderTail(VyBakReader& ar);
 };

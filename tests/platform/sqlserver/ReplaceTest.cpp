@@ -253,5 +253,57 @@ TEST_F(BulkInsertTest, NumbersAtTheirScaleComeBackUnchanged) {
   for (int i = -5000; !rs.IsEOF(); rs.MoveNext(), ++i) ASSERT_EQ((i * 1001LL) / 1000.0, rs.GetDouble(0)) << i;
 }
 
+// Rows added in groups go in whole and in order, a last part group too; a
+// row refused inside a group is named, the rows before it are in and none
+// after it.
+TEST_F(BulkInsertTest, RowsAddedInGroupsNameTheRefusedRow) {
+  auto c = Create("dld00012026");
+  c->ExecuteSQL("CREATE TABLE P(k INT PRIMARY KEY, s CHAR(4))");
+  struct Case {
+    const char* what;
+    int rows;
+    int duplicateAt;  // -1: none; else the row repeating the key of row 3
+    int refusedAt;    // -1: none; else a row whose text is too long
+  };
+  const Case cases[] = {
+      {"one part group", 5, -1, -1},     {"whole groups and a part", 37, -1, -1},
+      {"duplicate in a group", 40, 21, -1}, {"duplicate in the last part", 37, 35, -1},
+      {"too long while adding", 40, -1, 18},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    c->ExecuteSQL("Delete From P");
+    c->BeginTrans();
+    long long failed = -1;
+    {
+      BulkInsert b(*c, "P", {"k", "s"});
+      try {
+        for (int r = 0; r < k.rows; ++r) {
+          // The text first: a refusal before any other value of the row.
+          b.SetText(1, r == k.refusedAt ? "abcde" : std::to_string(r));
+          b.SetInt(0, r == k.duplicateAt ? 3 : r);
+          b.Add();
+        }
+        b.Flush();
+      } catch (const SqlError&) {
+        failed = b.FailedRow();
+        if (k.refusedAt >= 0) b.Flush();  // the rows added before it
+      }
+    }
+    c->CommitTrans();
+    const int bad = k.duplicateAt >= 0 ? k.duplicateAt : k.refusedAt;
+    EXPECT_EQ(bad, failed);
+    const int in = bad >= 0 ? bad : k.rows;
+    EXPECT_EQ(in, Long(*c, "Select Count(*) From P"));
+    RecordSet rs(c.get());
+    rs.Open("Select k, s From P");
+    for (int r = 0; !rs.IsEOF(); rs.MoveNext(), ++r) {
+      std::string text = std::to_string(r);
+      ASSERT_EQ(r, rs.GetLong(0));
+      ASSERT_EQ(text + std::string(4 - text.size(), ' '), rs.GetText(1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vy::sql::test

@@ -256,6 +256,29 @@ TEST_F(BackupTest, FailureWhileFillingLeavesTheYearFileAsItWas) {
   EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
 }
 
+// Rows go in a group at a time: a row refused far into a table, inside a
+// group, is still the one the operator is shown.
+TEST_F(BackupTest, RefusedRowInsideAGroupIsTheOneShown) {
+  Exec(Db(), {"CREATE TABLE Keyed(A INT, B Char(4))"});
+  Db()->BeginTrans();
+  for (int i = 0; i < 3000; ++i) Db()->ExecSQL(vy::Format("Insert Into Keyed(A,B) Values(%d,'%d')", i == 2500 ? 7 : i, i));
+  Db()->CommitTrans();
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  bak.m_createTables = [](CVyDatabase* db) {
+    GetApp()->CreateSystemTables(db);
+    db->ExecSQL("CREATE TABLE Keyed(A INT PRIMARY KEY, B Char(4))");
+  };
+  const Dump before = DumpAll(Db());
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  EXPECT_FALSE(bak.Restore(path_, 3));
+  const auto texts = vy::test::Messages().Texts();
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ("Insert Into [Keyed]([A],[B]) Values(7,'2500')\n插入记录行出错，恢复失败！", texts[1]);
+  EXPECT_EQ(before, DumpAll(Db()));
+  EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+}
+
 // Another window's connection keeps the year file in use: the restore is
 // refused as the drop of the year file was, before anything is built.
 TEST_F(BackupTest, RestoreIsRefusedWhileTheYearFileIsInUse) {
