@@ -141,6 +141,27 @@ TEST_F(ReportWindow, AReportFileOpensInItsOwnWindowAndClosingRestoresTheTemplate
   EXPECT_TRUE(app_->IsTemplateBoxVisible());
 }
 
+TEST_F(ReportWindow, AReceivedFileWithoutZoomAndWithHugeSizesPaints) {
+  CVybbWxDoc* doc = Open(qvt);
+  ASSERT_TRUE(doc);
+  auto* child = dynamic_cast<CVybbChildFrm*>(frame()->GetActiveChild());
+  ASSERT_TRUE(child);
+  auto* sheet = dynamic_cast<CVybbSheetWnd*>(child->m_pSheet);
+  ASSERT_TRUE(sheet);
+  doc->m_data.nScrFact = 0;
+  const int normal = sheet->ColumnPixels(0);
+  doc->m_data.nScrFact = 100;
+  EXPECT_EQ(normal, sheet->ColumnPixels(0)) << "zoom 0 counts as 100";
+  doc->m_data.nScrFact = -5;
+  doc->m_data.arColWidth = {2000000000, 2000000000, 2000000000};
+  doc->m_data.arRowHeight = {-7, 2000000000};
+  EXPECT_GT(sheet->ColumnStart(3), int64_t(0));
+  EXPECT_EQ(sheet->RowPixels(0), 0);
+  wxBitmap bmp(200, 100, 24);
+  wxMemoryDC dc(bmp);
+  sheet->DrawCells(dc, bmp.GetSize());
+}
+
 TEST_F(ReportWindow, AFailedSaveKeepsTheWindowModifiedAndTheCloseQuestion) {
   CVybbWxDoc* doc = Open(qvt);
   ASSERT_TRUE(doc);
