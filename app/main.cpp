@@ -19,6 +19,7 @@
 #include "report/sheet/BbDataType.h"
 #include "report/sheet/SheetReader.h"
 #include "report/sheet/wx/VybbDialogs.h"
+#include "report/window/wx/VybbWindow.h"
 #include "res/ShellIds.h"
 #include "shell/admin/wx/AdminCommands.h"
 #include "shell/formulas/wx/RelCheckDlg.h"
@@ -105,6 +106,7 @@ class VydlApp : public wxApp {
     InstallCommands(*windows_);
     InstallReportSheetReader();
     InstallReportModuleWindows();
+    InstallReportWindows();
     InstallTemplateDesign();
     InstallFormPageSetup();
     // Item dialogs remember their places in the application's store, which
