@@ -6,6 +6,7 @@
 
 #include "business/model/DlModules.h"
 #include "business/model/wx/DlDataType.h"
+#include "business/model/wx/CodeTableDlg.h"
 #include "business/model/wx/SysParamDlg.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "shell/wx/StandInModules.h"
@@ -26,6 +27,7 @@ void CVydlApp::RegisterModules() {
     CSysParamDlg dlg(nullptr);
     dlg.ShowModal();
   });
+  InstallCodeTableDialogs();
   BindDlSetupCommands(dynamic_cast<wxEvtHandler*>(m_pWindows));
   (new CDlDataType1)->Register();
   (new CDlDataType2)->Register();

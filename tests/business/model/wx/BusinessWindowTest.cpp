@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "business/model/DlModules.h"
+#include "business/model/wx/CodeTableDlg.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/SysParamDlg.h"
 #include "business/model/wx/VydlApp.h"
@@ -347,6 +348,95 @@ TEST_F(BusinessWindow, SystemParameterDialogChangesAFeeRateAndRefusesALength) {
   EXPECT_EQ(GetSqlString(&db(), "Select CsVal From SysCsTab Where Cs=9130 And CsN=100"), "0.030000");
   EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From SysCsTab Where Cs=9130"), 1);
   for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(dynamic_cast<CDlParams*>(app_->GetModuleAt(i))->m_dParams[0], 0.03);
+}
+
+class EveryModal : public wxTimer {
+ public:
+  explicit EveryModal(std::function<void(wxDialog*)> act) : act_(std::move(act)) { Start(30); }
+  ~EveryModal() override { Stop(); }
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = wxDynamicCast(w, wxDialog); d && d->IsModal() && dynamic_cast<CCodeItemDlg*>(d)) {
+        act_(d);
+        return;
+      }
+  }
+
+ private:
+  std::function<void(wxDialog*)> act_;
+};
+
+TEST_F(BusinessWindow, TradeTableAddsRefusesModifiesAndDeletesThroughItsCommand) {
+  app_->m_rights = {"0053"};
+  app_->SignIn("");
+  box()->SelectModule(1);
+  EXPECT_EQ(Enabled(SetupMenu()), "00001000000000");
+  std::vector<std::string> seen;
+  int step = 0;
+  {
+  // The add dialog is shown again by the same object: every showing is
+  // ended by its step, so any modal one found is a new showing.
+  EveryModal items([&](wxDialog* d) {
+    auto* item = dynamic_cast<CCodeItemDlg*>(d);
+    if (!item) return;
+    seen.push_back(vy::FromWx(item->GetTitle()) + ":" + vy::FromWx(item->m_edits[0]->GetValue()) + "/" +
+                   vy::FromWx(item->m_edits[1]->GetValue()));
+    switch (step++) {
+      case 0:  // the first new trade; an empty name is refused first
+        Messages().Push(Ans::Ok);
+        vytest::Press(d, wxID_OK);
+        seen.push_back(d->IsModal() ? "open" : "closed");
+        item->m_edits[1]->ChangeValue(vy::ToWx("工业"));
+        vytest::Press(d, wxID_OK);
+        break;
+      case 1:  // shown again with the next code and the name entered last
+        item->m_edits[1]->ChangeValue(vy::ToWx("商业"));
+        vytest::Press(d, wxID_OK);
+        break;
+      case 2: vytest::Press(d, wxID_CANCEL); break;
+      default:  // 修改 of the second trade: a new code
+        item->m_edits[0]->ChangeValue("5");
+        vytest::Press(d, wxID_OK);
+    }
+  });
+  vytest::ModalWatcher tables([&](wxDialog* d) {
+    auto* table = dynamic_cast<CCodeTableDlg*>(d);
+    if (!table) return;
+    CCodeTableList* list = table->m_list;
+    seen.push_back(vy::FromWx(table->GetTitle()) + vy::Format(":%d", list->GetItemCount()));
+    list->SendCommand(ID_ITEM_ADD);
+    seen.push_back(vy::Format("%d:", list->GetItemCount()) + list->GetItemString(0, 0) + list->GetItemString(1, 0) +
+                   "/" + vy::Format("%ld", list->GetFirstSelected()));
+    vytest::Press(d, wxID_OK);  // 修改 of the selected (second) trade
+    seen.push_back(list->GetItemString(1, 0) + list->GetItemString(1, 1));
+    seen.push_back(d->IsModal() ? "open" : "closed");
+    list->SendCommand(ID_ITEM_DELETE);
+    seen.push_back(vy::Format("%d:", list->GetItemCount()) + vy::Format("%ld", list->GetFirstSelected()));
+    vytest::Press(d, wxID_CANCEL);
+  });
+  Fire(44303);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"用电行业表:0", "增加用电行业:01/", "open", "增加用电行业:02/工业",
+                                            "增加用电行业:03/商业", "2:0102/1", "修改用电行业:02/商业", "05商业",
+                                            "open", "1:0"}));
+  ASSERT_FALSE(Messages().Texts().empty());
+  EXPECT_EQ(Messages().Texts().front(), "名称不能为空，请重输！");
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From UserClass"), 1);
+  EXPECT_EQ(GetSqlString(&db(), "Select NA From UserClass Where KNO='01'"), "工业");
+
+  // A picker: chooses the selected row, refused without a selection.
+  CCodeTableDlg pick(DlCodeTableKind::UserClass, 1, frame());
+  vytest::ModalWatcher picks([&](wxDialog* d) {
+    if (d != &pick) return;
+    pick.m_list->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+    vytest::Press(d, wxID_OK);
+    seen.push_back(d->IsModal() ? "open" : "closed");
+    pick.m_list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    pick.m_list->SendCommand(ID_ITEM_OPEN);
+  });
+  EXPECT_EQ(pick.ShowModal(), wxID_OK);
+  EXPECT_EQ(seen.back(), "open");
+  EXPECT_EQ(pick.m_row, (std::vector<std::string>{"01", "工业"}));
 }
 
 }  // namespace
