@@ -1,0 +1,25 @@
+// Applying a changed code length to the stored data. Each applier asks the
+// confirmation question, then rewrites every stored code of its kind and
+// stores the parameter row in one transaction: all or nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace vy::sql {
+class Connection;
+}
+
+// head + " KO Like '<book>%'" + tail once per card book; false at the first
+// failure.
+bool ExecSplitByCardBook(vy::sql::Connection* db, const std::string& head, const std::string& tail);
+// text + " HO Like '<segment>%'" once per customer-number segment.
+bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text);
+
+bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen);
+bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen);
+
+// The applier of parameter pos (an integer parameter), installed by
+// InstallDlParamAppliers; parameters without a finished applier keep the
+// refusal.
+bool ApplyDlParam(int pos, int32_t oldValue, int32_t newValue);
+void InstallDlParamAppliers();
