@@ -1,0 +1,96 @@
+// A changed customer number length rewrites every stored number together
+// with the parameter row, or nothing.
+#include <gtest/gtest.h>
+
+#include "business/model/DlApply.h"
+#include "common/TextUtil.h"
+#include "common/VyDbRd.h"
+#include "tests/business/model/BusinessFixture.h"
+
+namespace {
+
+class ApplyTest : public BusinessTest {
+ protected:
+  void SetUp() override {
+    BusinessTest::SetUp();
+    Exec("INSERT INTO KBook(KNO,NA) VALUES('00101','a')");
+    Exec("INSERT INTO KBook(KNO,NA) VALUES('00102','b')");
+    AddCustomer("00000012", "00101", 0, 1, "202601");
+    AddCustomer("00000012", "00101", 1, 1, "202602");
+    AddCustomer("00000345", "00102", 0, 1, "202601");
+    AddCharge("00000012", "00101", "202601", 10);
+    AddCharge("00000345", "00102", "202601", 10);
+    Exec("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL) VALUES('00000345','00102','00000345','202601','01')");
+    Exec("INSERT INTO TXInfo(BCl,HO,T,CL,OPNO) VALUES(1,'00000012','20260201','1','101')");
+    Exec("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY) VALUES('00000012','0101','','','',1,1,5)");
+    Exec("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY) VALUES('00000345','0301','','00000345','202601',1,1,5)");
+    Exec("INSERT INTO BJDL(HO,MT) VALUES('00000345','202601')");
+    Exec("INSERT INTO UserPsd(HO,Psd,T) VALUES('00000012','p','20260101')");
+    Exec("INSERT INTO UserRest(JO,DfRest) VALUES('00000345',3)");
+  }
+  std::string Rows(const std::string& table, const std::string& cols) {
+    int n = 1;
+    for (char c : cols) n += c == ',';
+    CVyDbRd rd(0, 0, n, &db());
+    std::string out;
+    EXPECT_TRUE(rd.OpenSql("SELECT " + cols + " FROM " + table + " ORDER BY " + cols));
+    for (; !rd.IsEOF(); rd.MoveNext()) {
+      for (int i = 0; i < n; ++i) out += TrimCharSet(rd.m_sValues[i], " ") + "|";
+      out += "\n";
+    }
+    return out;
+  }
+  std::string Dump() {
+    return Rows("UserInfo", "HO,JO,BCl") + Rows("DLDF", "HO,JO") + Rows("DLDFPer", "HO,JO") + Rows("TXInfo", "HO") +
+           Rows("YSBook", "JO,HO") + Rows("BJDL", "HO") + Rows("UserPsd", "HO") + Rows("UserRest", "JO");
+  }
+  std::string Stored() { return Str("Select Rtrim(CsVal) From SysCsTab Where Cs=9130 And CsN=6"); }
+};
+
+TEST_F(ApplyTest, CustomerNumberShortenedAndLengthenedBack) {
+  const std::string before = Dump();
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(8, 6));
+  EXPECT_EQ(Stored(), "6");
+  EXPECT_EQ(Rows("UserInfo", "HO,JO,BCl"), "000012|000012|0|\n000012|000012|1|\n000345|000345|0|\n");
+  EXPECT_EQ(Rows("TXInfo", "HO"), "000012|\n");
+  EXPECT_EQ(Rows("YSBook", "JO,HO"), "000012||\n000345|000345|\n");
+  EXPECT_EQ(Rows("DLDFPer", "HO,JO") + Rows("BJDL", "HO") + Rows("UserPsd", "HO") + Rows("UserRest", "JO"),
+            "000345|000345|\n000345|\n000012|\n000345|\n");
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(6, 8));
+  EXPECT_EQ(Stored(), "8");
+  EXPECT_EQ(Dump(), before);
+}
+
+TEST_F(ApplyTest, RefusalsAndAFailureMidwayChangeNothing) {
+  const std::string before = Dump();
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(ApplyCustomerNumberLength(8, 2));
+  EXPECT_EQ(Messages().Shown().back().text, "户号码长值过小！");
+  Messages().Push(Ans::No);
+  EXPECT_FALSE(ApplyCustomerNumberLength(8, 7));
+  EXPECT_EQ(Dump(), before);
+  // The last table of the applier is missing: the numbers already
+  // rewritten go back.
+  Exec("Drop Table UserRest");
+  const std::string kept = Rows("UserInfo", "HO,JO,BCl") + Rows("YSBook", "JO,HO") + Rows("UserPsd", "HO");
+  const size_t shown = Messages().Shown().size();
+  Messages().Push({Ans::Yes, Ans::Ok, Ans::Ok});
+  EXPECT_FALSE(ApplyCustomerNumberLength(8, 7));
+  EXPECT_EQ(Messages().Shown().back().text, "数据操作失败！");
+  EXPECT_EQ(Messages().Shown().size(), shown + 3);
+  EXPECT_EQ(Rows("UserInfo", "HO,JO,BCl") + Rows("YSBook", "JO,HO") + Rows("UserPsd", "HO"), kept);
+  EXPECT_EQ(Stored(), "");
+}
+
+TEST_F(ApplyTest, DispatchRefusesParametersWithoutApplier) {
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(ApplyDlParam(1, 2, 3));
+  EXPECT_EQ(Messages().Shown().back().text, "修改这一参数须同时改写已有的数据，本系统尚不能改写，参数未修改！");
+  Messages().Push(Ans::Yes);
+  EXPECT_TRUE(ApplyDlParam(6, 8, 7));
+  EXPECT_EQ(Rows("UserPsd", "HO"), "0000012|\n");
+}
+
+}  // namespace
