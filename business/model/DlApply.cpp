@@ -1,5 +1,6 @@
 #include "business/model/DlApply.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,79 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   });
 }
 
+namespace {
+
+// "col=stuff(col,1,d,'')" when shorter, "col='00'+col" when longer.
+std::string SetPrefix(const char* col, int d) {
+  return d > 0 ? vy::Format("%s=stuff(%s,1,%d,'')", col, col, d)
+               : vy::Format("%s='%s'+%s", col, Zeros(-d).c_str(), col);
+}
+
+// The common course of a code whose part is its beginning: the size check
+// of a shorter length, the question, then the statements with the row.
+bool ApplyLeadingCode(int pos, int32_t oldLen, int32_t newLen, const std::string& maxTail, const char* tooShort,
+                      const std::function<bool(vy::sql::Connection*, int)>& statements) {
+  vy::sql::Connection* db = DlSessionDb();
+  const int d = oldLen - newLen;
+  if (d > 0 && newLen < DigitCount(db, maxTail)) {
+    ShowDlError(tooShort);
+    return false;
+  }
+  if (!ConfirmParamChange()) return false;
+  return RunApplied(pos, newLen, [&](vy::sql::Connection* c) { return statements(c, d); });
+}
+
+}  // namespace
+
+bool ApplyBankCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyLeadingCode(5, oldLen, newLen, "Cast(Max(KNO) As INT) From glBank", "关联银行码长值过小！",
+                          [](vy::sql::Connection* c, int d) {
+                            // Customers without a bank keep an empty code.
+                            return Exec(c, "Update glBank Set " + SetPrefix("KNO", d)) &&
+                                   ExecSplitByCardBook(c,
+                                                       "Update UserInfo Set " + SetPrefix("TSBank", d) +
+                                                           (d > 0 ? " Where" : " Where TSBank<>'' And"),
+                                                       "");
+                          });
+}
+
+bool ApplyTradeCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyLeadingCode(9, oldLen, newLen, "Cast(Max(KNO) As INT) From UserClass", "用电行业号码长值过小！",
+                          [](vy::sql::Connection* c, int d) {
+                            if (!Exec(c, "Update UserClass Set " + SetPrefix("KNO", d))) return false;
+                            for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
+                              if (!ExecSplitByCardBook(c, vy::Format("Update %s Set ", t) + SetPrefix("UO", d) +
+                                                              " Where", ""))
+                                return false;
+                            return Exec(c, "Update Dlrpt1 Set " + SetPrefix("KNO", d));
+                          });
+}
+
+bool ApplyTransformerModelCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyLeadingCode(11, oldLen, newLen, "Cast(Max(KNO) As INT) From Byq", "变压器型号码长值过小！",
+                          [](vy::sql::Connection* c, int d) {
+                            return Exec(c, "Update Byq Set " + SetPrefix("KNO", d)) &&
+                                   Exec(c, "Update Elnet Set " + SetPrefix("SPE", d));
+                          });
+}
+
+bool ApplyMeterModelCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyLeadingCode(12, oldLen, newLen, "Cast(Max(KNO) As INT) From Dnb", "电能表型号码长值过小！",
+                          [](vy::sql::Connection* c, int d) {
+                            if (!Exec(c, "Update Dnb Set " + SetPrefix("KNO", d))) return false;
+                            for (int i = 0; i <= 1; ++i)
+                              for (int j = 0; j <= 2; ++j) {
+                                const std::string col = vy::Format("BH%d%d0", i, j);
+                                if (!ExecSplitByCardBook(c,
+                                                         "Update UserInfo Set " + SetPrefix(col.c_str(), d) +
+                                                             " Where " + col + "<>'' And",
+                                                         ""))
+                                  return false;
+                              }
+                            return true;
+                          });
+}
+
 bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
   (void)oldLen, (void)newLen;
   return ConfirmParamChange();
@@ -94,7 +168,11 @@ bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
 
 bool ApplyDlParam(int pos, int32_t oldValue, int32_t newValue) {
   switch (pos) {
+    case 5: return ApplyBankCodeLength(oldValue, newValue);
     case 6: return ApplyCustomerNumberLength(oldValue, newValue);
+    case 9: return ApplyTradeCodeLength(oldValue, newValue);
+    case 11: return ApplyTransformerModelCodeLength(oldValue, newValue);
+    case 12: return ApplyMeterModelCodeLength(oldValue, newValue);
     case 10: return ApplyInvoiceNumberLength(oldValue, newValue);
     default:
       vy::ui::Info("修改这一参数须同时改写已有的数据，本系统尚不能改写，参数未修改！");

@@ -16,6 +16,10 @@ bool ExecSplitByCardBook(vy::sql::Connection* db, const std::string& head, const
 bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text);
 
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen);
+bool ApplyBankCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyTradeCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyTransformerModelCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyMeterModelCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen);
 
 // The applier of parameter pos (an integer parameter), installed by

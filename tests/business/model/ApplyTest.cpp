@@ -2,6 +2,8 @@
 // with the parameter row, or nothing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "business/model/DlApply.h"
 #include "common/TextUtil.h"
 #include "common/VyDbRd.h"
@@ -91,6 +93,62 @@ TEST_F(ApplyTest, DispatchRefusesParametersWithoutApplier) {
   Messages().Push(Ans::Yes);
   EXPECT_TRUE(ApplyDlParam(6, 8, 7));
   EXPECT_EQ(Rows("UserPsd", "HO"), "0000012|\n");
+}
+
+TEST_F(ApplyTest, LeadingCodesShortenedAndLengthenedBack) {
+  Exec("INSERT INTO glBank(KNO,NA) VALUES('012','b')");
+  Exec("UPDATE UserInfo SET TSBank='012',BH000='0012',BH100='' WHERE HO='00000012'");
+  Exec("UPDATE UserInfo SET TSBank='',BH000='',BH100='0013' WHERE HO='00000345'");
+  Exec("INSERT INTO UserClass(KNO,NA) VALUES('01','t')");
+  Exec("UPDATE DLDFPer SET UO='01'");
+  Exec("INSERT INTO Dlrpt1(KNO,MT) VALUES('01','202601')");
+  Exec("INSERT INTO Byq(KNO,NA) VALUES('0001','m')");
+  Exec("INSERT INTO Elnet(T,KNO,SPE) VALUES('202601','1','0001')");
+  Exec("INSERT INTO Dnb(KNO,NA) VALUES('0012','d')");
+  const struct {
+    int pos, oldLen;
+    bool (*apply)(int32_t, int32_t);
+    const char* tables;
+    const char* shorter;
+  } cases[] = {
+      {5, 3, ApplyBankCodeLength, "glBank:KNO;UserInfo:HO,BCl,TSBank",
+       "12|\n00000012|0|12|\n00000012|1|12|\n00000345|0||\n"},
+      {9, 2, ApplyTradeCodeLength, "UserClass:KNO;UserInfo:HO,BCl,UO;DLDF:HO,UO;DLDFPer:HO,UO;Dlrpt1:KNO",
+       "1|\n00000012|0|1|\n00000012|1|1|\n00000345|0|1|\n00000012|1|\n00000345|1|\n00000345|1|\n1|\n"},
+      {11, 4, ApplyTransformerModelCodeLength, "Byq:KNO;Elnet:SPE", "001|\n001|\n"},
+      {12, 4, ApplyMeterModelCodeLength, "Dnb:KNO;UserInfo:HO,BCl,BH000,BH100",
+       "012|\n00000012|0|012||\n00000012|1|012||\n00000345|0||013|\n"},
+  };
+  for (const auto& c : cases) {
+    auto dump = [&] {
+      std::string out;
+      std::vector<std::string> parts;
+      for (std::string rest = c.tables;;) {
+        const size_t semi = rest.find(';');
+        parts.push_back(rest.substr(0, semi));
+        if (semi == std::string::npos) break;
+        rest.erase(0, semi + 1);
+      }
+      for (const std::string& part : parts) {
+        const size_t colon = part.find(':');
+        out += Rows(part.substr(0, colon), part.substr(colon + 1));
+      }
+      return out;
+    };
+    const std::string before = dump();
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(c.oldLen, c.oldLen - 1)) << c.pos;
+    EXPECT_EQ(dump(), c.shorter) << c.pos;
+    EXPECT_EQ(Str(vy::Format("Select Rtrim(CsVal) From SysCsTab Where Cs=9130 And CsN=%d", c.pos)),
+              std::to_string(c.oldLen - 1));
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(c.oldLen - 1, c.oldLen)) << c.pos;
+    EXPECT_EQ(dump(), before) << c.pos;
+    // Too short for the largest code.
+    Messages().Push(Ans::Ok);
+    EXPECT_FALSE(c.apply(c.oldLen, 0)) << c.pos;
+    EXPECT_EQ(dump(), before) << c.pos;
+  }
 }
 
 }  // namespace
