@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "business/model/DlCodes.h"
@@ -161,6 +162,87 @@ bool ApplyMeterModelCodeLength(int32_t oldLen, int32_t newLen) {
                           });
 }
 
+namespace {
+
+// The part of a card-book code that begins at position start.
+std::string SetPart(const std::string& col, int start, int d) {
+  return d > 0 ? vy::Format("%s=stuff(%s,%d,%d,'')", col.c_str(), col.c_str(), start, d)
+               : vy::Format("%s=stuff(%s,%d,0,'%s')", col.c_str(), col.c_str(), start, Zeros(-d).c_str());
+}
+
+struct PartCode {
+  int pos;            // the parameter
+  int start;          // first position of the part in the code
+  std::string check;  // tail giving the largest part of a shorter length
+  int base;           // the new length must hold base + its digits
+  const char* tooShort;
+  const char* tooLong;
+  std::vector<std::pair<std::string, std::string>> before;  // whole tables
+  bool customers;     // KO of UserInfo, DLDF, DLDFPer by number segment
+  std::vector<std::pair<std::string, std::string>> after;   // whole tables
+};
+
+bool ApplyPartCode(const PartCode& p, int32_t oldLen, int32_t newLen) {
+  vy::sql::Connection* db = DlSessionDb();
+  const int d = oldLen - newLen;
+  if (d > 0 && newLen < p.base + DigitCount(db, p.check)) {
+    ShowDlError(p.tooShort);
+    return false;
+  }
+  if (d < 0 && GetCountedInt(db, "Max(Len(KO)) From UserInfo") - oldLen + newLen > 12) {
+    ShowDlError(p.tooLong);
+    return false;
+  }
+  if (!ConfirmParamChange()) return false;
+  return RunApplied(p.pos, newLen, [&](vy::sql::Connection* c) {
+    for (const auto& [t, col] : p.before)
+      if (!Exec(c, "Update " + t + " Set " + SetPart(col, p.start, d))) return false;
+    // KO itself is being rewritten, so these go by customer number.
+    if (p.customers)
+      for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
+        if (!ExecSplitByNumberSegment(c, std::string("Update ") + t + " Set " + SetPart("KO", p.start, d) + " Where"))
+          return false;
+    for (const auto& [t, col] : p.after)
+      if (!Exec(c, "Update " + t + " Set " + SetPart(col, p.start, d))) return false;
+    return true;
+  });
+}
+
+std::vector<std::pair<std::string, std::string>> OfficeTables() {
+  return {{"KBook", "KNO"}, {"CBBook", "BKO"}, {"Dlrpt0", "KNO"}, {"Dlrpt0", "KO"},
+          {"Dlrpt1", "KO"}, {"Dlrpt2", "KO"},  {"Dlrpt3", "KO"}};
+}
+
+}  // namespace
+
+bool ApplyBranchCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyPartCode({26, 1, "CAST(Max(KNO) As INT) From Dlco", 0, "分公司码长值过小！", "分公司码长值过大！",
+                        {{"Dlco", "KNO"}, {"Depart", "KNO"}}, true, OfficeTables()},
+                       oldLen, newLen);
+}
+
+bool ApplyOfficeCodeLength(int32_t oldLen, int32_t newLen) {
+  const int b = DlIntParam(26);
+  return ApplyPartCode({4, b + 1, vy::Format("Cast(Max(SubString(KNO,%d,30)) As INT) From Depart", b + 1), b,
+                        "营业机构码长值过小！", "营业机构码长值过大！", {{"Depart", "KNO"}}, true, OfficeTables()},
+                       oldLen, newLen);
+}
+
+bool ApplyAccountBookLength(int32_t oldLen, int32_t newLen) {
+  const int o = DlIntParam(4);
+  return ApplyPartCode({7, o + 1, vy::Format("Cast(Max(SubString(KNO,%d,30)) As INT) From KBook", o + 1), 0,
+                        "卡本号的账本号码长值过小！", "卡本号的账本号码长值过大！", {{"KBook", "KNO"}}, true,
+                        {{"CBBook", "BKO"}}},
+                       oldLen, newLen);
+}
+
+bool ApplyPageNumberLength(int32_t oldLen, int32_t newLen) {
+  const int start = DlIntParam(4) + DlIntParam(7) + 1;
+  return ApplyPartCode({8, start, vy::Format("Cast(Max(SubString(KO,%d,%d)) As INT) From UserInfo", start, oldLen), 0,
+                        "卡本号的账页号基本码长过小！", "卡本号的账页号基本码长过大！", {}, true, {}},
+                       oldLen, newLen);
+}
+
 bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
   (void)oldLen, (void)newLen;
   return ConfirmParamChange();
@@ -168,11 +250,15 @@ bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
 
 bool ApplyDlParam(int pos, int32_t oldValue, int32_t newValue) {
   switch (pos) {
+    case 4: return ApplyOfficeCodeLength(oldValue, newValue);
     case 5: return ApplyBankCodeLength(oldValue, newValue);
     case 6: return ApplyCustomerNumberLength(oldValue, newValue);
+    case 7: return ApplyAccountBookLength(oldValue, newValue);
+    case 8: return ApplyPageNumberLength(oldValue, newValue);
     case 9: return ApplyTradeCodeLength(oldValue, newValue);
     case 11: return ApplyTransformerModelCodeLength(oldValue, newValue);
     case 12: return ApplyMeterModelCodeLength(oldValue, newValue);
+    case 26: return ApplyBranchCodeLength(oldValue, newValue);
     case 10: return ApplyInvoiceNumberLength(oldValue, newValue);
     default:
       vy::ui::Info("修改这一参数须同时改写已有的数据，本系统尚不能改写，参数未修改！");

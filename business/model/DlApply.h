@@ -16,6 +16,10 @@ bool ExecSplitByCardBook(vy::sql::Connection* db, const std::string& head, const
 bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text);
 
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen);
+bool ApplyBranchCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyOfficeCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyAccountBookLength(int32_t oldLen, int32_t newLen);
+bool ApplyPageNumberLength(int32_t oldLen, int32_t newLen);
 bool ApplyBankCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyTradeCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyTransformerModelCodeLength(int32_t oldLen, int32_t newLen);

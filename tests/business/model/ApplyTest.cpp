@@ -151,4 +151,54 @@ TEST_F(ApplyTest, LeadingCodesShortenedAndLengthenedBack) {
   }
 }
 
+TEST_F(ApplyTest, CardBookPartsLengthenedAndShortenedBack) {
+  // Branch 1, office 2, account book 3, page 2: card book 11001, KO 1100101.
+  Exec("DELETE FROM KBook");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('11001','a')");
+  Exec("INSERT INTO Dlco(KNO,NA) VALUES('1','c')");
+  Exec("INSERT INTO Depart(KNO,NA) VALUES('11','o')");
+  Exec("INSERT INTO CBBook(BKO) VALUES('11001')");
+  Exec("INSERT INTO Dlrpt0(KNO,KO,MT) VALUES('11','11001','202601')");
+  Exec("INSERT INTO Dlrpt3(KNO,KO,MT) VALUES('01','11001','202601')");
+  for (const char* t : {"UserInfo", "DLDF", "DLDFPer"}) Exec(std::string("UPDATE ") + t + " SET KO='1100101'");
+  auto dump = [&] {
+    return Rows("Dlco", "KNO") + Rows("Depart", "KNO") + Rows("KBook", "KNO") + Rows("CBBook", "BKO") +
+           Rows("Dlrpt0", "KNO,KO") + Rows("Dlrpt3", "KNO,KO") + Rows("UserInfo", "HO,BCl,KO") +
+           Rows("DLDF", "HO,KO") + Rows("DLDFPer", "HO,KO");
+  };
+  const std::string before = dump();
+  const struct {
+    int pos, oldLen;
+    bool (*apply)(int32_t, int32_t);
+    const char* longer;
+  } cases[] = {
+      {26, 1, ApplyBranchCodeLength,
+       "01|\n011|\n011001|\n011001|\n011|011001|\n01|011001|\n00000012|0|01100101|\n00000012|1|01100101|\n"
+       "00000345|0|01100101|\n00000012|01100101|\n00000345|01100101|\n00000345|01100101|\n"},
+      {4, 2, ApplyOfficeCodeLength,
+       "1|\n101|\n101001|\n101001|\n101|101001|\n01|101001|\n00000012|0|10100101|\n00000012|1|10100101|\n"
+       "00000345|0|10100101|\n00000012|10100101|\n00000345|10100101|\n00000345|10100101|\n"},
+      {7, 3, ApplyAccountBookLength,
+       "1|\n11|\n110001|\n110001|\n11|11001|\n01|11001|\n00000012|0|11000101|\n00000012|1|11000101|\n"
+       "00000345|0|11000101|\n00000012|11000101|\n00000345|11000101|\n00000345|11000101|\n"},
+      {8, 2, ApplyPageNumberLength,
+       "1|\n11|\n11001|\n11001|\n11|11001|\n01|11001|\n00000012|0|11001001|\n00000012|1|11001001|\n"
+       "00000345|0|11001001|\n00000012|11001001|\n00000345|11001001|\n00000345|11001001|\n"},
+  };
+  for (const auto& c : cases) {
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(c.oldLen, c.oldLen + 1)) << c.pos;
+    EXPECT_EQ(dump(), c.longer) << c.pos;
+    EXPECT_EQ(Str(vy::Format("Select Rtrim(CsVal) From SysCsTab Where Cs=9130 And CsN=%d", c.pos)),
+              std::to_string(c.oldLen + 1));
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(c.oldLen + 1, c.oldLen)) << c.pos;
+    EXPECT_EQ(dump(), before) << c.pos;
+    // Longer than a card-book number can be.
+    Messages().Push(Ans::Ok);
+    EXPECT_FALSE(c.apply(c.oldLen, c.oldLen + 6)) << c.pos;
+    EXPECT_EQ(dump(), before) << c.pos;
+  }
+}
+
 }  // namespace
