@@ -243,6 +243,60 @@ bool ApplyPageNumberLength(int32_t oldLen, int32_t newLen) {
                        oldLen, newLen);
 }
 
+namespace {
+
+// A part of the supply-network code after the first p characters (p 0:
+// the substation part). Codes without the part keep their length.
+bool ApplyNetworkPart(int pos, int p, int others, int32_t oldLen, int32_t newLen, const char* tooLong,
+                      const char* tooShort) {
+  vy::sql::Connection* db = DlSessionDb();
+  const int d = oldLen - newLen;
+  if (others + newLen > 10) {
+    ShowDlError(tooLong);
+    return false;
+  }
+  if (d > 0) {
+    const std::string check =
+        p == 0 ? vy::Format("Cast(Max(KNO) As INT) From Elnet Where Len(KNO)=%d", oldLen)
+               : vy::Format("Cast(Max(Substring(KNO,%d,30)) As INT) From Elnet Where Len(KNO)=%d", p + 1, p + oldLen);
+    if (newLen < 1 || newLen < DigitCount(db, check)) {
+      ShowDlError(tooShort);
+      return false;
+    }
+  }
+  if (!ConfirmParamChange()) return false;
+  const std::string tail = p == 0 ? "" : vy::Format(" And Len(WO)>%d", p);
+  const std::string where = p == 0 ? "" : vy::Format(" Where Len(KNO)>%d", p);
+  return RunApplied(pos, newLen, [&](vy::sql::Connection* c) {
+    for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
+      if (!ExecSplitByCardBook(c, std::string("Update ") + t + " Set " + SetPart("WO", p + 1, d) + " Where", tail))
+        return false;
+    if (p == 0) {
+      if (!ExecSplitByCardBook(c, "Update Dlrpt2 Set " + SetPart("KNO", 1, d) + " Where", "")) return false;
+    } else if (!Exec(c, "Update Dlrpt2 Set " + SetPart("KNO", p + 1, d) + where)) {
+      return false;
+    }
+    return Exec(c, "Update Elnet Set " + SetPart("KNO", p + 1, d) + where);
+  });
+}
+
+}  // namespace
+
+bool ApplySubstationCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyNetworkPart(1, 0, DlIntParam(2) + DlIntParam(3), oldLen, newLen, "变电站的码长值过大！",
+                          "变电站的码长值过小！");
+}
+
+bool ApplyLineCodeLength(int32_t oldLen, int32_t newLen) {
+  return ApplyNetworkPart(2, DlIntParam(1), DlIntParam(1) + DlIntParam(3), oldLen, newLen, "线路的码长值过大！",
+                          "线路的码长值过小！");
+}
+
+bool ApplyTransformerCodeLength(int32_t oldLen, int32_t newLen) {
+  const int p = DlIntParam(1) + DlIntParam(2);
+  return ApplyNetworkPart(3, p, p, oldLen, newLen, "变压器的码长值过大！", "变压器的码长值过小！");
+}
+
 bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
   (void)oldLen, (void)newLen;
   return ConfirmParamChange();
@@ -250,6 +304,9 @@ bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
 
 bool ApplyDlParam(int pos, int32_t oldValue, int32_t newValue) {
   switch (pos) {
+    case 1: return ApplySubstationCodeLength(oldValue, newValue);
+    case 2: return ApplyLineCodeLength(oldValue, newValue);
+    case 3: return ApplyTransformerCodeLength(oldValue, newValue);
     case 4: return ApplyOfficeCodeLength(oldValue, newValue);
     case 5: return ApplyBankCodeLength(oldValue, newValue);
     case 6: return ApplyCustomerNumberLength(oldValue, newValue);

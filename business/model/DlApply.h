@@ -16,6 +16,9 @@ bool ExecSplitByCardBook(vy::sql::Connection* db, const std::string& head, const
 bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text);
 
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen);
+bool ApplySubstationCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyLineCodeLength(int32_t oldLen, int32_t newLen);
+bool ApplyTransformerCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyBranchCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyOfficeCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyAccountBookLength(int32_t oldLen, int32_t newLen);

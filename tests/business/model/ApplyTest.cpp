@@ -86,9 +86,52 @@ TEST_F(ApplyTest, RefusalsAndAFailureMidwayChangeNothing) {
   EXPECT_EQ(Stored(), "");
 }
 
+TEST_F(ApplyTest, NetworkPartsLengthenedAndShortenedBack) {
+  // Substation 2, line 2, transformer 2: 010203; a code without its line
+  // part keeps its length when the line part changes.
+  Exec("UPDATE UserInfo SET WO='010203' WHERE HO='00000012'");
+  Exec("UPDATE UserInfo SET WO='01' WHERE HO='00000345'");
+  Exec("UPDATE DLDF SET WO='010203'");
+  Exec("UPDATE DLDFPer SET WO='0102'");
+  Exec("INSERT INTO Dlrpt2(KNO,KO,MT) VALUES('010203','00101','202601')");
+  Exec("INSERT INTO Elnet(T,KNO) VALUES('202601','01')");
+  Exec("INSERT INTO Elnet(T,KNO) VALUES('202601','0102')");
+  auto dump = [&] {
+    return Rows("UserInfo", "HO,BCl,WO") + Rows("DLDF", "HO,WO") + Rows("DLDFPer", "WO") + Rows("Dlrpt2", "KNO") +
+           Rows("Elnet", "KNO");
+  };
+  const std::string before = dump();
+  const struct {
+    int pos;
+    bool (*apply)(int32_t, int32_t);
+    const char* longer;
+  } cases[] = {
+      {1, ApplySubstationCodeLength,
+       "00000012|0|0010203|\n00000012|1|0010203|\n00000345|0|001|\n00000012|0010203|\n00000345|0010203|\n"
+       "00102|\n0010203|\n001|\n00102|\n"},
+      {2, ApplyLineCodeLength,
+       "00000012|0|0100203|\n00000012|1|0100203|\n00000345|0|01|\n00000012|0100203|\n00000345|0100203|\n"
+       "01002|\n0100203|\n01|\n01002|\n"},
+      {3, ApplyTransformerCodeLength,
+       "00000012|0|0102003|\n00000012|1|0102003|\n00000345|0|01|\n00000012|0102003|\n00000345|0102003|\n"
+       "0102|\n0102003|\n01|\n0102|\n"},
+  };
+  for (const auto& c : cases) {
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(2, 3)) << c.pos;
+    EXPECT_EQ(dump(), c.longer) << c.pos;
+    Messages().Push(Ans::Yes);
+    ASSERT_TRUE(c.apply(3, 2)) << c.pos;
+    EXPECT_EQ(dump(), before) << c.pos;
+    Messages().Push(Ans::Ok);
+    EXPECT_FALSE(c.apply(2, 7)) << c.pos;  // 2 + 2 + 7 > 10
+    EXPECT_EQ(dump(), before) << c.pos;
+  }
+}
+
 TEST_F(ApplyTest, DispatchRefusesParametersWithoutApplier) {
   Messages().Push(Ans::Ok);
-  EXPECT_FALSE(ApplyDlParam(1, 2, 3));
+  EXPECT_FALSE(ApplyDlParam(0, 5, 6));
   EXPECT_EQ(Messages().Shown().back().text, "修改这一参数须同时改写已有的数据，本系统尚不能改写，参数未修改！");
   Messages().Push(Ans::Yes);
   EXPECT_TRUE(ApplyDlParam(6, 8, 7));
