@@ -297,6 +297,39 @@ bool ApplyTransformerCodeLength(int32_t oldLen, int32_t newLen) {
   return ApplyNetworkPart(3, p, p, oldLen, newLen, "变压器的码长值过大！", "变压器的码长值过小！");
 }
 
+bool ApplyPriceShareCount(int32_t oldCount, int32_t newCount) {
+  vy::sql::Connection* db = DlSessionDb();
+  if (!db) return false;
+  // Every question before anything is changed.
+  for (int n = oldCount - 1; n >= newCount; --n)
+    if (GetSqlInt(db, vy::Format("Select Count(*) From UserInfo Where DJCL%d<>''", n)) > 0 &&
+        vy::ui::MessageBox(vy::Format("    第%d份已记录了用户的电量信息，若删除它，", n + 1) +
+                               "将造成这些信息丢失！你真的要删除它吗？",
+                           vy::ui::Buttons::YesNo, vy::ui::Icon::Stop) != vy::ui::Answer::Yes)
+      return false;
+  std::shared_ptr<void> busy = ShowDlBusy();
+  CDlTrans trans(db);
+  bool ok = trans.IsOpen();
+  for (int n = oldCount - 1; ok && n >= newCount; --n)
+    ok = Exec(db, vy::Format("Alter Table UserInfo Drop Column DJCL%d", n)) &&
+         Exec(db, vy::Format("Alter Table UserInfo Drop Column DLPer%d", n)) &&
+         Exec(db, vy::Format("Alter Table UserInfo Drop Column DJJPer%d", n));
+  for (int n = oldCount; ok && n < newCount; ++n)
+    ok = Exec(db, vy::Format("Alter Table UserInfo Add DJCL%d char(2)", n)) &&
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DJCL%d='' Where", n), "") &&
+         Exec(db, vy::Format("Alter Table UserInfo Add DLPer%d INT", n)) &&
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DLPer%d=0 Where", n), "") &&
+         Exec(db, vy::Format("Alter Table UserInfo Add DJJPer%d INT", n)) &&
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DJJPer%d=0 Where", n), "");
+  ok = ok && StoreSystemParam(db, 0, 0, vy::Format("%d", newCount)) && trans.Commit();
+  if (!ok) {
+    trans.Rollback();
+    busy.reset();
+    ShowDlError("处理用户信息表失败！");
+  }
+  return ok;
+}
+
 bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
   (void)oldLen, (void)newLen;
   return ConfirmParamChange();
@@ -304,6 +337,7 @@ bool ApplyInvoiceNumberLength(int32_t oldLen, int32_t newLen) {
 
 bool ApplyDlParam(int pos, int32_t oldValue, int32_t newValue) {
   switch (pos) {
+    case 0: return ApplyPriceShareCount(oldValue, newValue);
     case 1: return ApplySubstationCodeLength(oldValue, newValue);
     case 2: return ApplyLineCodeLength(oldValue, newValue);
     case 3: return ApplyTransformerCodeLength(oldValue, newValue);

@@ -16,6 +16,8 @@ bool ExecSplitByCardBook(vy::sql::Connection* db, const std::string& head, const
 bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text);
 
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen);
+// Adds or drops the UserInfo columns of the price shares.
+bool ApplyPriceShareCount(int32_t oldCount, int32_t newCount);
 bool ApplySubstationCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyLineCodeLength(int32_t oldLen, int32_t newLen);
 bool ApplyTransformerCodeLength(int32_t oldLen, int32_t newLen);

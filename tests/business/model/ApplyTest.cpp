@@ -129,9 +129,29 @@ TEST_F(ApplyTest, NetworkPartsLengthenedAndShortenedBack) {
   }
 }
 
+TEST_F(ApplyTest, PriceSharesAddedAndDropped) {
+  // The year file was made with five shares; adding asks nothing.
+  ASSERT_TRUE(ApplyDlParam(0, 5, 7));
+  EXPECT_EQ(Str("Select Count(*) From UserInfo Where DJCL6='' And DLPer6=0 And DJJPer5=0"), "3");
+  EXPECT_EQ(Str("Select Rtrim(CsVal) From SysCsTab Where Cs=9130 And CsN=0"), "7");
+  Exec("UPDATE UserInfo SET DJCL5='01' WHERE HO='00000345'");
+  // No at the question of the used share: nothing dropped.
+  Messages().Push(Ans::No);
+  EXPECT_FALSE(ApplyPriceShareCount(7, 4));
+  EXPECT_EQ(Str("Select Count(*) From UserInfo Where DJCL6=''"), "3");
+  EXPECT_EQ(Messages().Shown().back().text,
+            "    第6份已记录了用户的电量信息，若删除它，将造成这些信息丢失！你真的要删除它吗？");
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyPriceShareCount(7, 4));
+  EXPECT_EQ(Str("Select Count(*) From UserInfo Where DJCL3 Is Null Or DJCL3=''"), "3");
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(db().ExecSQL("Select DJCL4 From UserInfo"));
+  EXPECT_EQ(Str("Select Rtrim(CsVal) From SysCsTab Where Cs=9130 And CsN=0"), "4");
+}
+
 TEST_F(ApplyTest, DispatchRefusesParametersWithoutApplier) {
   Messages().Push(Ans::Ok);
-  EXPECT_FALSE(ApplyDlParam(0, 5, 6));
+  EXPECT_FALSE(ApplyDlParam(13, 0, -1));
   EXPECT_EQ(Messages().Shown().back().text, "修改这一参数须同时改写已有的数据，本系统尚不能改写，参数未修改！");
   Messages().Push(Ans::Yes);
   EXPECT_TRUE(ApplyDlParam(6, 8, 7));
