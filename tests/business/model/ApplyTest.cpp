@@ -30,18 +30,6 @@ class ApplyTest : public BusinessTest {
     Exec("INSERT INTO UserPsd(HO,Psd,T) VALUES('00000012','p','20260101')");
     Exec("INSERT INTO UserRest(JO,DfRest) VALUES('00000345',3)");
   }
-  std::string Rows(const std::string& table, const std::string& cols) {
-    int n = 1;
-    for (char c : cols) n += c == ',';
-    CVyDbRd rd(0, 0, n, &db());
-    std::string out;
-    EXPECT_TRUE(rd.OpenSql("SELECT " + cols + " FROM " + table + " ORDER BY " + cols));
-    for (; !rd.IsEOF(); rd.MoveNext()) {
-      for (int i = 0; i < n; ++i) out += TrimCharSet(rd.m_sValues[i], " ") + "|";
-      out += "\n";
-    }
-    return out;
-  }
   std::string Dump() {
     return Rows("UserInfo", "HO,JO,BCl") + Rows("DLDF", "HO,JO") + Rows("DLDFPer", "HO,JO") + Rows("TXInfo", "HO") +
            Rows("YSBook", "JO,HO") + Rows("BJDL", "HO") + Rows("UserPsd", "HO") + Rows("UserRest", "JO");

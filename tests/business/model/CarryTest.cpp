@@ -46,18 +46,6 @@ class CarryTest : public BusinessTest {
       on(vy::Format("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('%s','01','0','0.5')", t));
     }
   }
-  std::string Rows(const std::string& table, const std::string& cols) {
-    int n = 1;
-    for (char c : cols) n += c == ',';
-    CVyDbRd rd(0, 0, n, &db());
-    std::string out;
-    EXPECT_TRUE(rd.OpenSql("SELECT " + cols + " FROM " + table + " ORDER BY " + cols));
-    for (; !rd.IsEOF(); rd.MoveNext()) {
-      for (int i = 0; i < n; ++i) out += TrimCharSet(rd.m_sValues[i], " ") + "|";
-      out += "\n";
-    }
-    return out;
-  }
   std::string Dump() {
     return Rows("KBook", "KNO,NA") + Rows("Dlco", "KNO") + Rows("UserInfo", "HO,BCl,BState") +
            Rows("TXInfo", "HO,BCl,T") + Rows("DLDF", "HO,MT") + Rows("DLDFPer", "HO,MT,DJCL") +
