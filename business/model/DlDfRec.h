@@ -5,6 +5,7 @@
 // initial readings of BJDL), the search of the energy-and-charge window and
 // the reading history of two years.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,16 @@ class CDlDfRec {
   // parts (a file of the layout before the parts had them); false when a
   // statement was refused. Runs on db in the caller's transaction.
   bool UpgradeParts(vy::sql::Connection* db);
+  // Year-end carry-forward into target: per card book the customer
+  // versions still needed, their unsettled charges with parts and the
+  // later start readings; every copy skips rows the target holds already.
+  // status (may be empty) hears the card book being copied.
+  static void CarryForwardCustomers(vy::sql::Connection* source, vy::sql::Connection* target,
+                                    const std::function<void(const std::string&)>& status);
+  // The prepayment balance per settlement number into target's UserRest,
+  // only for numbers that have no row there yet; false when a select fails
+  // (nothing written then).
+  static bool CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target);
 
   std::string HO, KO, JO, WO, UO, MT;
   int CCI = 0;

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 
+#include "business/model/DlCarry.h"
+#include "business/model/DlFetch.h"
 #include "business/model/DlSchema.h"
 #include "common/VyPageSet.h"
 #include "controls/wx/VyBusyWnd.h"
@@ -54,6 +56,21 @@ void CDlDataType::GetOperatorColumns(const std::string& key, std::vector<std::st
 bool CDlDataType::CheckMonthChange(int, const std::string&, const std::string&) { return true; }
 
 void CDlDataType::ApplyMonthChange(int, const std::string&, const std::string&) {}
+
+void CDlDataType::CarryForward(int kind, const std::string& item, CVyDatabase* source, CVyDatabase* target,
+                               const VyStatusText& status) {
+  DlCarryForward(kind, item, source, target, status);
+}
+
+void CDlDataType1::GetTableGroups(std::vector<int>& ids, std::vector<std::string>& names,
+                                  std::vector<std::string>& tables) {
+  DlGetTableGroups(ids, names, tables);
+}
+
+int CDlDataType::CallFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                              int* type) {
+  return DlCallFunction(eval, name, args, value, type);
+}
 
 void CDlDataType::GetOperations(std::vector<std::string>& codes, std::vector<std::string>& titles) {
   GetDlOperations(m_nModuleIndex, codes, titles);

@@ -24,6 +24,11 @@ class CDlDataType : public CFormDataType, public CDlParams {
   bool CheckMonthChange(int month, const std::string& newDate, const std::string& oldDate) override;
   void ApplyMonthChange(int month, const std::string& newDate, const std::string& oldDate) override;
   void GetOperations(std::vector<std::string>& codes, std::vector<std::string>& titles) override;
+  void CarryForward(int kind, const std::string& item, CVyDatabase* source, CVyDatabase* target,
+                    const VyStatusText& status) override;
+  // dl(...) of report formulas.
+  int CallFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                   int* type) override;
   // The fourteen 设置 commands. Their enabling reaches the main frame's
   // menu through the application's handler (BindDlSetupCommands); in a
   // form window's menu they stay greyed, as a document is open there.
@@ -38,6 +43,9 @@ class CDlDataType1 : public CDlDataType {
  public:
   CDlDataType1() { SetDefaultParams(); }
   void Initialize() override;
+  // Only the first business module offers the carry-over group.
+  void GetTableGroups(std::vector<int>& ids, std::vector<std::string>& names,
+                      std::vector<std::string>& tables) override;
 };
 class CDlDataType2 : public CDlDataType {
  public:

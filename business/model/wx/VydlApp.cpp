@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "business/model/DlApply.h"
 #include "business/model/DlModules.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/CodeTableDlg.h"
@@ -23,6 +24,7 @@ void CVydlApp::SetProductInfo() {
 
 void CVydlApp::RegisterModules() {
   SetDlBusyMaker([] { return std::static_pointer_cast<void>(std::make_shared<CVyBusyWnd>()); });
+  InstallDlParamAppliers();
   SetDlSetupAction(44300, [] {
     CSysParamDlg dlg(nullptr);
     dlg.ShowModal();

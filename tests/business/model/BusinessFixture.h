@@ -8,6 +8,8 @@
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
 #include "business/model/DlSchema.h"
+#include "common/TextUtil.h"
+#include "common/VyDbRd.h"
 #include "tests/forms/FormsFixture.h"
 
 class BusinessTest : public FormsTest {
@@ -64,6 +66,20 @@ class BusinessTest : public FormsTest {
     r.T[0] = "15";
     EXPECT_TRUE(ExecSqlOn(on ? on : &db(), r.GetInsertSql()));
     return r;
+  }
+
+  // The rows of the columns in their order, "v|v|\n" per row.
+  std::string Rows(const std::string& table, const std::string& cols) {
+    int n = 1;
+    for (char c : cols) n += c == ',';
+    CVyDbRd rd(0, 0, n, &db());
+    std::string out;
+    EXPECT_TRUE(rd.OpenSql("SELECT " + cols + " FROM " + table + " ORDER BY " + cols));
+    for (; !rd.IsEOF(); rd.MoveNext()) {
+      for (int i = 0; i < n; ++i) out += TrimCharSet(rd.m_sValues[i], " ") + "|";
+      out += "\n";
+    }
+    return out;
   }
 
   std::unique_ptr<CVyDatabase> prev_;

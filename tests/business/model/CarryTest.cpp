@@ -1,0 +1,105 @@
+// The year-end carry-forward of the business data from the 2025 year file
+// into the signed-in 2026 one.
+#include <gtest/gtest.h>
+
+#include "business/model/DlCarry.h"
+#include "common/TextUtil.h"
+#include "common/VyDbRd.h"
+#include "tests/business/model/BusinessFixture.h"
+
+namespace {
+
+class CarryTest : public BusinessTest {
+ protected:
+  void SetUp() override {
+    BusinessTest::SetUp();
+    CVyDatabase& s = MakePreviousYear();
+    auto on = [&](const std::string& sql) { ASSERT_TRUE(s.ExecSQL(sql)) << sql; };
+    on("INSERT INTO KBook(KNO,NA) VALUES('00101','一本')");
+    on("INSERT INTO Dlco(KNO,NA) VALUES('0','公司')");
+    AddCustomer("00000001", "00101", 0, 1, "202501", "", "", "", &s);
+    AddCustomer("00000002", "00101", 0, 2, "202501", "202506", "", "", &s);
+    AddCustomer("00000003", "00101", 0, 2, "202501", "202510", "", "", &s);
+    AddCustomer("00000003", "00101", 1, 0, "202511", "", "", "", &s);
+    AddCustomer("00000004", "00101", 0, 2, "202501", "", "", "", &s);
+    on("INSERT INTO TXInfo(BCl,HO,T,CL,OPNO) VALUES(1,'00000003','20251101','1','101')");
+    on("INSERT INTO TXInfo(BCl,HO,T,CL,OPNO) VALUES(0,'00000003','20250101','0','101')");
+    AddCharge("00000001", "00101", "202512", 100, 0, &s);
+    AddCharge("00000001", "00101", "202511", 100, 0, &s);
+    AddCharge("00000003", "00101", "202509", 100, 0, &s);
+    on("UPDATE DLDF SET OPNO1='101',OPNO2='',CCI='0',T2='',JBDF=0,DLDF=0,LLDF=0,DJDF=0,DYDL=0,QTDF=0,BC1=0,BC2=0");
+    on("UPDATE DLDF SET OPNO2='101',T2='20251120',DLDF=40,BC1=30 WHERE MT='202511'");
+    on("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000001','00101','00000001','202512','01',1)");
+    on("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000001','00101','00000001','202512','02',2)");
+    on("INSERT INTO BJDL(HO,MT) VALUES('00000001','202512')");
+    const char* ys = "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','1201','','','202512',1,%d,%s,"
+                     "'101','101')";
+    on(vy::Format(ys, "00000001", 1, "100"));
+    on(vy::Format(ys, "00000001", -1, "30"));
+    on(vy::Format(ys, "00000002", 1, "50"));
+    on(vy::Format(ys, "00000002", -1, "50"));
+    on("INSERT INTO UserRest(JO,DfRest) VALUES('00000001',5)");
+    on("INSERT INTO UserRest(JO,DfRest) VALUES('00000002',-3)");
+    on("INSERT INTO UserPsd(HO,Psd,T) VALUES('00000001','x','20250101')");
+    for (const char* t : {"202501", "202507", "202511"}) {
+      on(vy::Format("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','%s','101')", t));
+      on(vy::Format("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('%s','01','0','0.5')", t));
+    }
+  }
+  std::string Dump() {
+    return Rows("KBook", "KNO,NA") + Rows("Dlco", "KNO") + Rows("UserInfo", "HO,BCl,BState") +
+           Rows("TXInfo", "HO,BCl,T") + Rows("DLDF", "HO,MT") + Rows("DLDFPer", "HO,MT,DJCL") +
+           Rows("BJDL", "HO,MT") + Rows("UserRest", "JO,DfRest") + Rows("UserPsd", "HO") +
+           Rows("YSBook", "JO,T,F,MY,OPNO0,OPNO1") + Rows("DirSheet", "Cl,T") + Rows("ElPrice", "T,KNO");
+  }
+  bool Run() { return DlCarryForward(0, "1", &prev(), &db(), {}); }
+  CVyDatabase& prev() { return *prev_; }
+};
+
+TEST_F(CarryTest, CopiesWhatTheNewYearNeedsAndRepeatsToTheSameRows) {
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Messages().Shown().size(), 0u);
+  const std::string first = Dump();
+  EXPECT_EQ(Rows("UserInfo", "HO,BCl,BState"), "00000001|0|1|\n00000003|0|2|\n00000003|1|0|\n");
+  EXPECT_EQ(Rows("TXInfo", "HO,BCl,T"), "00000003|1|20251101|\n");
+  EXPECT_EQ(Rows("DLDF", "HO,MT"), "00000001|202512|\n00000003|202509|\n");
+  EXPECT_EQ(Rows("DLDFPer", "HO,MT,DJCL"), "00000001|202512|01|\n00000001|202512|02|\n");
+  EXPECT_EQ(Rows("BJDL", "HO,MT"), "00000001|202512|\n");
+  // 5 brought in plus 40 charged less 30 paid; the negative balance stays.
+  EXPECT_EQ(Rows("UserRest", "JO,DfRest"), "00000001|15.00|\n");
+  EXPECT_EQ(Rows("YSBook", "JO,T,F,MY,OPNO0,OPNO1"),
+            "00000001|0101|1|70.00|101|101|\n00000002|0101|0|0.00|101|101|\n");
+  // The earliest carried month is September: the July sheet onwards.
+  EXPECT_EQ(Rows("DirSheet", "Cl,T"), "2|202507|\n2|202511|\n");
+  EXPECT_EQ(Rows("ElPrice", "T,KNO"), "202507|01|\n202511|01|\n");
+  EXPECT_EQ(Rows("KBook", "KNO,NA"), "00101|一本|\n");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Dump(), first);
+}
+
+TEST_F(CarryTest, RefusesUncomputedChargesAndUnreviewedPrepayments) {
+  ASSERT_TRUE(prev().ExecSQL("UPDATE DLDF SET OPNO1='' WHERE MT='202509'"));
+  const std::string before = Dump();
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(Run());
+  ASSERT_EQ(Messages().Shown().size(), 1u);
+  EXPECT_EQ(Messages().Shown().back().text, "用户00000003,202509月的电量电费单尚未计费，不能结转！");
+  EXPECT_EQ(Dump(), before);
+  ASSERT_TRUE(prev().ExecSQL("UPDATE DLDF SET OPNO1='101'"));
+  ASSERT_TRUE(prev().ExecSQL("UPDATE YSBook SET OPNO1='' WHERE F=-1"));
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Messages().Shown().back().text, "202512日的预收款业务尚有未复核，不能结转！");
+  EXPECT_EQ(Dump(), before);
+  EXPECT_FALSE(DlCarryForward(0, "2", &prev(), &db(), {}));
+  EXPECT_EQ(Messages().Shown().size(), 2u);
+}
+
+TEST_F(CarryTest, WithoutChargesEachSheetClassFromItsLatestSheet) {
+  ASSERT_TRUE(prev().ExecSQL("UPDATE DLDF SET OPNO2='101',T2='20251220'"));
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Rows("DirSheet", "Cl,T"), "2|202511|\n");
+  EXPECT_EQ(Rows("ElPrice", "T,KNO"), "202511|01|\n");
+}
+
+}  // namespace
