@@ -26,6 +26,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/forms/wx/FormTestApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/forms/wx/DialogSteps.h"
 #include "forms/TemplateDesign.h"
@@ -81,32 +82,9 @@ class CDesignFormModule : public CFormDataType {
   }
 };
 
-class DesignApp : public CStandInVydlApp {
- public:
-  void RegisterModules() override {
-    CStandInVydlApp::RegisterModules();
-    (new CDesignFormModule)->Register();
-  }
-  bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    s.m_db.ExecSQL("INSERT INTO PWR(OPNO,PWR) VALUES('101','0911')");
-    s.SetSignIn("dld00012026", "101");
-    s.m_nYear = 2026;
-    s.SetOperatorName("管理员");
-    return CompleteSignIn(*this);
-  }
-};
+using DesignApp = formtest::TestApp<CDesignFormModule>;
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using formtest::Flush;
 
 class DesignWindow : public testing::Test {
  protected:
