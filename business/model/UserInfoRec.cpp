@@ -11,7 +11,15 @@ using vy::Format;
 
 namespace {
 std::string Q(const std::string& s) { return SqlQuote(s); }
+
+SplitAllAtMonthHook& SplitHook() {
+  static SplitAllAtMonthHook hook;
+  return hook;
+}
 }  // namespace
+
+void SetSplitAllAtMonthHook(SplitAllAtMonthHook hook) { SplitHook() = std::move(hook); }
+const SplitAllAtMonthHook& GetSplitAllAtMonthHook() { return SplitHook(); }
 
 void CUserInfoRec::Reset() {
   BCl = 0;

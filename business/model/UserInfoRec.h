@@ -2,6 +2,7 @@
 // builds its statement from GetSelectSql and reads with ReadRow, so the
 // column order and the record set's counts always agree.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,3 +70,12 @@ class CUserInfoRec {
   int BState = 0;
   std::string T0, T1;
 };
+
+// The split of every customer's version in use at the first month of a new
+// network sheet. It lives with the customer operations; the version list
+// reaches it through this hook, set at start-up. It runs on db inside the
+// caller's transaction and says whether every statement went through. While
+// no hook is set, no network sheet can be started.
+using SplitAllAtMonthHook = std::function<bool(vy::sql::Connection* db, const std::string& month)>;
+void SetSplitAllAtMonthHook(SplitAllAtMonthHook hook);
+const SplitAllAtMonthHook& GetSplitAllAtMonthHook();
