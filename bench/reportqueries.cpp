@@ -2,8 +2,8 @@
 // customers, ten months, 200 card books): the arrears of every book up to
 // December against one plain grouped SELECT of the same expression over the
 // same rows, and the daily collections of the year against its two GROUP BY
-// statements read raw. Each reports its time as a multiple of its floor
-// ("x_select").
+// statements read raw. Each reports its best time as a multiple of its
+// floor's best ("x_select"), both taken in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -107,17 +107,17 @@ size_t ReadAll(const std::string& sql, int ints, int doubles, int texts) {
 
 void BM_Arrears(benchmark::State& state) {
   const char* expr = "DLDF+LLDF+JBDF+DJDF+DYDL+QTDF+YE-BC1-BC2";
-  double total = 0, floor = 1e9;
+  double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     const std::string band[2];
     std::vector<CUserInfoRec> users;
     std::vector<int> counts;
     std::vector<double> amounts;
     int n = 0;
-    total += Seconds([&] {
+    best = std::min(best, Seconds([&] {
       n = CDlDfRec::BuildArrearsQuery(true, "202612", g_books, true, band, users, counts, amounts,
                                       &g_app->m_session.m_db);
-    });
+    }));
     size_t plain = 0;
     floor = std::min(floor, Seconds([&] {
                        plain = ReadAll(vy::Format("Select Count(*),Round(sum(%s),2),HO From DLDF Where OPNO2='' And "
@@ -127,21 +127,21 @@ void BM_Arrears(benchmark::State& state) {
                      }));
     if (n != int(plain) || n == 0 || users[0].HA.empty()) state.SkipWithError("arrears wrong");
   }
-  state.counters["x_select"] = total / double(state.iterations()) / floor;
+  state.counters["x_select"] = best / floor;
   state.counters["select_ms"] = floor * 1000;
 }
 BENCHMARK(BM_Arrears)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_DailyCollections(benchmark::State& state) {
-  double total = 0, floor = 1e9;
+  double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     std::vector<std::string> days;
     std::vector<std::array<int, 4>> counts;
     std::vector<std::array<double, 5>> amounts;
     int n = 0;
-    total += Seconds([&] {
+    best = std::min(best, Seconds([&] {
       n = CDlDfRec::LoadDailyCollections("20260101", "20261231", "", "", 9, "", days, counts, amounts);
-    });
+    }));
     size_t plain = 0;
     floor = std::min(floor, Seconds([&] {
                        plain = ReadAll(
@@ -156,7 +156,7 @@ void BM_DailyCollections(benchmark::State& state) {
                      }));
     if (n == 0 || plain == 0) state.SkipWithError("collections wrong");
   }
-  state.counters["x_select"] = total / double(state.iterations()) / floor;
+  state.counters["x_select"] = best / floor;
   state.counters["select_ms"] = floor * 1000;
 }
 BENCHMARK(BM_DailyCollections)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
