@@ -6,6 +6,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 #include "business/model/DlModules.h"
 #include "business/model/DlRecBase.h"
 #include "common/AppAccess.h"
@@ -150,6 +152,12 @@ CParamTableDlg::CParamTableDlg(int cl, wxWindow* parent, CParamTableList* (*make
 void CParamTableDlg::Build(CParamTableList* list) {
   m_list = list;
   const DlParamEditorSpec* e = FindDlParamEditor(m_sheet.m_nClass);
+  std::vector<int> widths;
+  std::vector<std::string> titles;
+  m_sheet.Columns(widths, titles);
+  int width = 24;
+  for (int w : widths) width += w;
+  m_list->SetMinSize(wxSize(std::max(width, 560), 300));
   auto* head = new wxBoxSizer(wxHORIZONTAL);
   head->Add(new wxStaticText(this, wxID_ANY, vy::ToWx("启用时间：")), 0, wxALIGN_CENTER_VERTICAL);
   m_month = new wxStaticText(this, e->monthId, wxString(), wxDefaultPosition, wxSize(110, -1));
