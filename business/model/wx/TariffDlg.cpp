@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include "business/model/DlModules.h"
+#include "business/model/DlPriceText.h"
 #include "common/StrUtil.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -105,9 +106,9 @@ void CElPriceItemDlg::Refuse(const DlTariffCheck& c) {
 }
 
 bool CElPriceItemDlg::CheckSegmentText() {
-  const DlTariffCheck c = CheckDlTariffRow(m_nKind < 0 ? 1 : m_nKind, m_sPrice);
+  const DlPriceTextCheck c = ::CheckSegmentText(m_sPrice);
   m_price->ChangeValue(vy::ToWx(m_sPrice));
-  if (!c.ok()) Refuse(c);
+  if (!c.ok()) Refuse({c.message, 1, c.selStart, c.selLength});
   return c.ok();
 }
 
