@@ -25,6 +25,15 @@ CParamTableList::CParamTableList(CDlParamSheet& sheet, wxWindow* parent, int id)
       m_sheet(sheet) {
   for (int c : {ID_SHEET_VERSIONS, vyid::ToMenuId(ID_SHEET_VERSIONS)})
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ChooseSheet(); }, c);
+  // Enter on a row opens it; the dialog would move on to the next control.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    if ((key != WXK_RETURN && key != WXK_NUMPAD_ENTER) || e.HasAnyModifiers()) {
+      e.Skip();
+      return;
+    }
+    OnItemOpen();
+  });
 }
 
 std::string CParamTableList::GetListName() const {

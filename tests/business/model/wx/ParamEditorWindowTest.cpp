@@ -195,7 +195,7 @@ TEST_F(ParamEditorWindow, PowerFactorTableAddsInASeriesAndSwitchesBands) {
     seen.push_back(vy::FromWx(dlg.m_selector->GetValue()) + ":" + Shown(list));
     list->SendCommand(ID_ITEM_ADD);
     seen.push_back(Shown(list) + vy::Format("%ld", list->GetFirstSelected()));
-    list->SendCommand(ID_ITEM_OPEN);  // on the selected 0.9
+    vytest::SendKey(list, wxEVT_CHAR_HOOK, WXK_RETURN, 0, list);  // 修改 of the selected 0.9
     seen.push_back(Shown(list));
     Shot("power-factor-table", &dlg);
     dlg.m_selector->SetSelection(0);
