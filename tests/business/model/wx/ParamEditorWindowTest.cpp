@@ -293,4 +293,36 @@ TEST_F(ParamEditorWindow, VersionListChoosesAnOlderSheetReadOnlyAndKindsRebuildC
                                             vy::Format("%d年01月 read-only", ThisYear()), "3:100,720,35;"}));
 }
 
+TEST_F(ParamEditorWindow, MeterLossesPerModelAndAnEmptyFirstSheetGoneOnEscape) {
+  Exec("Insert Into Dnb(KNO,NA,ZL,XL,L0,L1) Values('01','DD862',6,2,5,20)");
+  Exec("Insert Into Dnb(KNO,NA,ZL,XL,L0,L1) Values('02','DT862',6,2,5,20)");
+  SetRights({"1005"});
+  std::vector<std::string> seen;
+  EveryShowing<CParamItemDlg> items([&](CParamItemDlg* d) {
+    seen.push_back(vy::FromWx(d->GetTitle()) + ":" + vy::FromWx(d->m_edits[0]->GetValue()));
+    d->m_edits[0]->ChangeValue("-1");
+    Messages().Push(Ans::Ok);
+    vytest::Press(d, wxID_OK);
+    seen.push_back(Messages().Texts().back());
+    d->m_edits[0]->ChangeValue("12");
+    vytest::Press(d, wxID_OK);
+  });
+  // First run: a loss for the second model, then it is deleted again.
+  CDnbDlDlg dlg(nullptr);
+  vytest::ModalWatcher editors([&](wxDialog* d) {
+    if (d != &dlg) return;
+    Select(dlg.m_list, 1);
+    dlg.m_list->SendCommand(ID_ITEM_MODIFY);
+    seen.push_back(Shown(dlg.m_list) + vy::Format("%ld", dlg.m_list->GetFirstSelected()));
+    dlg.m_list->SendCommand(ID_ITEM_DELETE);
+    seen.push_back(Shown(dlg.m_list) + vy::Format("%ld", dlg.m_list->GetFirstSelected()));
+    vytest::SendKey(d, wxEVT_CHAR_HOOK, WXK_ESCAPE, 0, dlg.m_list);
+  });
+  dlg.ShowModal();
+  EXPECT_EQ(seen, (std::vector<std::string>{"电能表表损电量(02):0", "表损电量不合适!", "01,DD862,0;02,DT862,12;1",
+                                            "01,DD862,0;02,DT862,0;1"}));
+  // The sheet made at opening is left without rows: Esc removes it.
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From DirSheet"), 0);
+}
+
 }  // namespace
