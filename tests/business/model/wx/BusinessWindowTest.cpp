@@ -254,8 +254,9 @@ TEST_F(BusinessWindow, SetupCommandsGreyedByRightAndOpenDocument) {
 }
 
 TEST_F(BusinessWindow, ParameterEntriesAndPendingDocumentsLeaveNoWindow) {
+  SetDlEditor(190, 1, nullptr);  // an entry without its editor says so
   Messages().Push(Ans::Ok);
-  Open(1, 1);  // 电价表: its editor comes with the tariff tables
+  Open(1, 1);
   EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"“电价表”尚未提供。"}));
   EXPECT_FALSE(IsDocumentWindowOpen());
   EXPECT_TRUE(box()->IsBarShown());
