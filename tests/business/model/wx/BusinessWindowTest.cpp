@@ -405,6 +405,9 @@ TEST_F(BusinessWindow, TradeTableAddsRefusesModifiesAndDeletesThroughItsCommand)
     if (!table) return;
     CCodeTableList* list = table->m_list;
     seen.push_back(vy::FromWx(table->GetTitle()) + vy::Format(":%d", list->GetItemCount()));
+    // The code lists offer no clipboard commands.
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
+      EXPECT_FALSE(list->GetContextMenu()->FindItem(vyid::ToMenuId(id))) << id;
     list->SendCommand(ID_ITEM_ADD);
     seen.push_back(vy::Format("%d:", list->GetItemCount()) + list->GetItemString(0, 0) + list->GetItemString(1, 0) +
                    "/" + vy::Format("%ld", list->GetFirstSelected()));
