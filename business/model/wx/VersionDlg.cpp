@@ -29,7 +29,9 @@ CVyVersionList::CVyVersionList(int cl, wxWindow* parent)
     : CVyListCtrl(parent, IDC_VERSION_LIST, wxDefaultPosition, wxSize(320, 240),
                   wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES),
       m_nClass(cl) {
+  // The rows are drawn by a child window of the list, which gets the clicks.
   Bind(wxEVT_LEFT_DOWN, &CVyVersionList::HandleLeftDown, this);
+  for (wxWindow* child : GetChildren()) child->Bind(wxEVT_LEFT_DOWN, &CVyVersionList::HandleLeftDown, this);
 }
 
 void CVyVersionList::FillList() {
@@ -90,11 +92,12 @@ void CVyVersionList::OnItemDelete() {
 void CVyVersionList::HandleLeftDown(wxMouseEvent& e) {
   // A click on the selected row's start month edits it, as a label edit
   // would, while 修改 applies.
-  int flags = 0;
-  const long item = HitTest(e.GetPosition(), flags);
+  auto* from = dynamic_cast<wxWindow*>(e.GetEventObject());
+  const wxPoint at = from && from != this ? ScreenToClient(from->ClientToScreen(e.GetPosition())) : e.GetPosition();
+  const long item = GetFirstSelected();
   wxRect first;
-  if (item >= 0 && !IsEditing() && GetItemState(item, wxLIST_STATE_SELECTED) && GetSubItemRect(item, 0, first) &&
-      first.Contains(e.GetPosition()) && AllowCommand(ID_ITEM_MODIFY)) {
+  if (item >= 0 && !IsEditing() && GetSubItemRect(item, 0, first) && first.Contains(at) &&
+      AllowCommand(ID_ITEM_MODIFY)) {
     BeginEdit(item, GetItemString(item, 0), false);
     return;
   }

@@ -2,6 +2,10 @@
 // move of whole books from another account set, on two real year files.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "business/model/DlCodes.h"
 #include "business/model/DlKBook.h"
 #include "res/CommandIds.h"
@@ -10,6 +14,20 @@
 namespace {
 
 constexpr const char* kSource = "dld00022026";
+
+// The message boxes of a child process: each is answered, or the process
+// dies at the first one as a workstation that is switched off would.
+class ChildMessages : public vy::ui::MessageSink {
+ public:
+  explicit ChildMessages(bool kill) : kill_(kill) {}
+  vy::ui::Answer Show(const vy::ui::Message&) override {
+    if (kill_) raise(SIGKILL);
+    return vy::ui::Answer::Ok;
+  }
+
+ private:
+  bool kill_;
+};
 
 class KBookMove : public BusinessTest {
  protected:
@@ -238,6 +256,55 @@ TEST_F(KBookMove, ACopyDoesNotMoveAndABookThatFailsLeavesTheNextToMove) {
   EXPECT_EQ(Str("SELECT Count(*) FROM UserInfo WHERE KO Like '12002%'"), "1");
   EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM UserInfo WHERE KO Like '11001%'"), 3);
   EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM KBook"), 1);
+}
+
+TEST_F(KBookMove, AMoveKilledBeforeItsEndChangesNeitherYearFile) {
+  // The last copy fails; the process dies at its message, with every other
+  // row of the book already copied in its transaction.
+  Exec("DROP TABLE UserPsd");
+  Exec("CREATE TABLE UserPsd(HO Char(8),Psd Char(10),T Char(8),Note Char(4))");
+  const std::string ours = Dump(&db()), theirs = Dump(src_.get());
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    static ChildMessages kill(true);
+    vy::ui::Install(&kill);
+    std::vector<std::string> numbers = {"11001"};
+    PasteKBooks(kSource, true, numbers, "12");
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Dump(&db()), ours);
+  EXPECT_EQ(Dump(src_.get()), theirs);
+}
+
+TEST_F(KBookMove, TwoWorkstationsPastingOneCutMoveTheBookOnce) {
+  pid_t pids[2];
+  for (pid_t& pid : pids) {
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      static ChildMessages answer(false);
+      vy::ui::Install(&answer);
+      db().Close();
+      if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
+      std::vector<std::string> numbers = {"11001"};
+      PasteKBooks(kSource, true, numbers, "12");
+      _exit(0);
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(Str("SELECT Count(*) FROM KBook WHERE KNO='12001'"), "1");
+  EXPECT_EQ(Rows("UserInfo", "BCl,KO"), "0|1200101|\n0|1200102|\n0|1200501|\n1|1200101|\n");
+  EXPECT_EQ(Rows("DlDf", "KO"), "1200101|\n");
+  EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM UserInfo WHERE KO Like '11001%'"), 0);
+  EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM UserInfo"), 1);
 }
 
 }  // namespace

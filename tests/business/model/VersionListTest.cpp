@@ -2,6 +2,10 @@
 // month, and starting, moving and deleting versions on a real year file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "business/model/DirSheet.h"
 #include "business/model/DlVersion.h"
 #include "business/model/UserInfoRec.h"
@@ -176,6 +180,30 @@ TEST_F(VersionList, MovesAndDeletesTheLatest) {
   EXPECT_EQ(Rows("ElPrice", "T"), "202601|\n");
   EXPECT_EQ(DlVersionOnClose(2, "202605"), "202601");
   EXPECT_EQ(DlVersionOnClose(4, "202605"), "");
+}
+
+TEST_F(VersionList, ANetworkSheetKilledDuringItsSplitLeavesNoVersion) {
+  Exec("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('0','202601','101')");
+  Exec("INSERT INTO Elnet(T,KNO,NA) VALUES('202601','01','一号站')");
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The workstation dies with the sheet's row and part of the split written.
+    SetSplitAllAtMonthHook([](vy::sql::Connection* db, const std::string& m) {
+      ExecSqlOn(db, "INSERT INTO UserInfo(HO,KO,T0) VALUES('000009','0100101','" + m + "')");
+      raise(SIGKILL);
+      return true;
+    });
+    Messages().Push(Ans::Yes);
+    StartDlVersion(0, "202604", "101");
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  EXPECT_EQ(Rows("DirSheet", "Cl,T"), "0|202601|\n");
+  EXPECT_EQ(Count("SELECT Count(*) FROM UserInfo"), 0);
+  EXPECT_EQ(Rows("Elnet", "T"), "202601|\n");
 }
 
 }  // namespace

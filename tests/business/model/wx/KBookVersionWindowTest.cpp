@@ -5,10 +5,12 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 
 #include "business/model/DlKBook.h"
+#include "business/model/DlModules.h"
 #include "business/model/wx/KBookDlg.h"
 #include "business/model/wx/VersionDlg.h"
 #include "common/wx/Clipboard.h"
@@ -90,11 +92,16 @@ class MasterWindows : public BusinessTest {
   std::unique_ptr<CVyDatabase> src_;
 };
 
-TEST_F(MasterWindows, CardBookDialogClosesWithoutOffices) {
-  CKBookDlg dlg(IDD_KBOOK, 0, nullptr);
+TEST_F(MasterWindows, CardBookCommandOpensTheDialogWhichClosesWithoutOffices) {
+  InstallKBookDialog();
+  SetRights({"0053"});
+  EXPECT_FALSE(IsDlSetupCommandEnabled(44304));
+  SetRights({"0054"});
+  ASSERT_TRUE(IsDlSetupCommandEnabled(44304));
   Messages().Push(Ans::Ok);
-  EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+  EXPECT_TRUE(RunDlSetupCommand(44304));
   EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"尚未录入营业机构表！"});
+  SetDlSetupAction(44304, nullptr);
 }
 
 TEST_F(MasterWindows, CardBooksAreSetUpAndMovedInFromAnotherAccountSet) {
@@ -227,6 +234,48 @@ TEST_F(MasterWindows, VersionListStartsMovesAndDeletesVersions) {
   });
   EXPECT_EQ(gone.ShowModal(), wxID_OK);
   EXPECT_EQ(gone.m_sheet.T, "202601");
+}
+
+TEST_F(MasterWindows, RealKeysInTheMonthBoxEndTheEditNotTheDialog) {
+  DisplayLock lock;
+  for (const char* t : {"202601", "202603"}) {
+    Exec(std::string("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','") + t + "','101')");
+    Exec(std::string("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('") + t + "','01','0','0.5')");
+  }
+  CVyVersionDlg dlg(2, "202603", nullptr);
+  std::vector<std::string> seen;
+  vytest::ModalWatcher watch([&](wxDialog* d) {
+    if (d != &dlg) return;
+    CVyVersionList* list = dlg.m_list;
+    dlg.Raise();
+    PumpEvents(100);
+    // A click on the selected row's start month opens the month box.
+    wxRect r;
+    ASSERT_TRUE(list->GetSubItemRect(1, 0, r));
+    wxUIActionSimulator sim;
+    sim.MouseMove(list->ClientToScreen(r.GetPosition() + wxPoint(8, r.height / 2)));
+    PumpEvents(50);
+    sim.MouseClick();
+    PumpEvents(200);
+    ASSERT_TRUE(list->IsEditing());
+    sim.Text("202605");
+    PumpEvents(100);
+    Shot("version-typed", &dlg);
+    Messages().Push(Ans::Yes);
+    sim.Char(WXK_ESCAPE);
+    PumpEvents(300);
+    seen.push_back(d->IsModal() ? "open" : "closed");
+    seen.push_back(list->GetItemString(1, 0));
+    // Esc outside the box closes; the version shown has moved away.
+    sim.Char(WXK_ESCAPE);
+    PumpEvents(300);
+    if (d->IsModal()) vytest::Press(d, wxID_CANCEL);
+  });
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"open", "202605"}));
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"真的要修改吗?"});
+  EXPECT_EQ(dlg.m_sheet.T, "202605");
+  EXPECT_EQ(Rows("ElPrice", "T"), "202601|\n202605|\n");
 }
 
 }  // namespace
