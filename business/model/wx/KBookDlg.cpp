@@ -9,6 +9,7 @@
 #include "business/model/DlRecBase.h"
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
+#include "controls/VyCodeList.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
@@ -89,9 +90,8 @@ void CKBookListCtrl::OnItemDelete() {
     return;
   }
   FillList();
-  const long n = GetItemCount();
-  if (n == 0) return;
-  const long item = i >= n - 1 ? n - 1 : i;
+  const int item = CodeDeleteReselect(int(i), GetItemCount());
+  if (item < 0) return;
   const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
   SetItemState(item, both, both);
   EnsureVisible(item);
