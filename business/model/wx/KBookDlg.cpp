@@ -116,7 +116,8 @@ CKBookDlg::CKBookDlg(int templateId, int mode, wxWindow* parent)
   m_combo = new wxComboBox(this, IDC_KBOOK_DEPART, wxString(), wxDefaultPosition, wxSize(260, -1), 0, nullptr,
                            wxCB_READONLY | wxCB_DROPDOWN);
   row->Add(m_combo, 1);
-  m_list = new CKBookListCtrl(this, this, mode == 1 ? wxLC_SINGLE_SEL : 0);
+  // Only the picker of template 992 takes one book; 963 and 993 take several.
+  m_list = new CKBookListCtrl(this, this, templateId == 992 ? wxLC_SINGLE_SEL : 0);
   auto* buttons = new wxBoxSizer(wxHORIZONTAL);
   auto* ok = new wxButton(this, wxID_OK, vy::ToWx(mode == 0 ? "&M.修改" : "&O.打开"));
   ok->SetDefault();
