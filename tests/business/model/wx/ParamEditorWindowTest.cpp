@@ -66,6 +66,8 @@ class ParamEditorWindow : public BusinessTest {
   void SetUp() override {
     BusinessTest::SetUp();
     app_->m_session.m_nYear = ThisYear();
+    // The program's chooser, when another test started the application.
+    SetDlVersionChooser(nullptr);
   }
   void TearDown() override {
     SetDlVersionChooser(nullptr);
