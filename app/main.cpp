@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/customers/CustomerOperations.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -110,6 +111,7 @@ class VydlApp : public wxApp {
     // report window is not installed.
     InstallTemplateDesign();
     InstallFormPageSetup();
+    InstallCustomerOperations();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
