@@ -84,31 +84,28 @@ bool CUserInfoRec::Repair(const std::string& ho, vy::sql::Connection* db) {
 }
 
 namespace {
-constexpr size_t kBlock = 1000;
+// A customer to split: its version in use and whether later versions
+// follow it.
+struct SplitPoint {
+  std::string ho;
+  int bcl;
+  bool later;
+};
 
-// One customer's split: the version in use before the month ends the
-// month before and goes on as the next version from the month; the later
-// versions and their log rows move up one number to make room.
-bool SplitCustomer(vy::sql::Connection* db, const std::vector<CUserInfoRec>& v, size_t from, size_t to,
-                   const std::string& month, const std::string& end) {
-  size_t in_use = to;
-  for (size_t i = to; i-- > from;)
-    if (v[i].BState == 1) {
-      in_use = i;
-      break;
+// The copy of a version as the next version in use from the month, made
+// by the server from the stored row, so that every column (an empty one
+// too) is copied as it stands.
+std::string CopySql(const std::string& month) {
+  std::vector<std::string> ints, reals, texts;
+  CUserInfoRec::GetColumnNames(ints, reals, texts);
+  std::string names, values;
+  for (const auto* list : {&texts, &ints, &reals})
+    for (const auto& c : *list) {
+      names += (names.empty() ? "" : ",") + c;
+      const std::string v = c == "BCl" ? "BCl+1" : c == "BState" ? "'1'" : c == "T0" ? "'" + Q(month) + "'" : c == "T1" ? "''" : c;
+      values += (values.empty() ? "" : ",") + v;
     }
-  if (in_use == to || v[in_use].T0 >= month) return true;
-  const CUserInfoRec& cur = v[in_use];
-  const std::string h = Q(cur.HO);
-  if (in_use + 1 < to && (!Exec(db, Format("Update UserInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), cur.BCl)) ||
-                          !Exec(db, Format("Update TXInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), cur.BCl))))
-    return false;
-  if (!Exec(db, Format("Update UserInfo Set BState='6',T1='%s' Where HO='%s' And BCl=%d", end.c_str(), h.c_str(),
-                       cur.BCl)))
-    return false;
-  CUserInfoRec next = cur;
-  next.BCl = cur.BCl + 1, next.BState = 1, next.T0 = month, next.T1.clear();
-  return Exec(db, next.GetInsertSql());
+  return "Insert Into UserInfo(" + names + ") Select " + values + " From UserInfo ";
 }
 }  // namespace
 
@@ -118,36 +115,40 @@ bool CUserInfoRec::SplitAllAtMonth(const std::string& month, vy::sql::Connection
   if (!db || end.empty()) return false;
   CDlTrans trans(db);
   if (!trans.IsOpen()) return false;
-  // Every number first, then a block of customers at a time: the block's
-  // versions are read whole before any of them is written.
-  std::vector<std::string> numbers;
+  // Every chain is read before anything is written: per customer the
+  // newest version in use, when it started before the month.
+  std::vector<SplitPoint> points;
   {
-    CVyDbRd rd(0, 0, 1, db);
-    if (!rd.OpenSql("Select distinct HO From UserInfo Order By HO")) return false;
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) numbers.push_back(rd.m_sValues[0]);
-  }
-  std::vector<CUserInfoRec> v;
-  CUserInfoRec rec;
-  rec.Reset();
-  for (size_t b = 0; b < numbers.size(); b += kBlock) {
-    const size_t last = std::min(numbers.size(), b + kBlock) - 1;
-    v.clear();
-    {
-      CVyDbRd rd(0, 0, 0, db);
-      if (!rd.OpenSql(GetSelectSql(rd, db) + Format("Where HO>='%s' And HO<='%s' Order By HO,BCl",
-                                                    Q(numbers[b]).c_str(), Q(numbers[last]).c_str())))
-        return false;
-      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-        rec.ReadRow(rd);
-        v.push_back(rec);
+    CVyDbRd rd(2, 0, 2, db);
+    if (!rd.OpenSql("Select BCl,BState,HO,T0 From UserInfo Order By HO,BCl")) return false;
+    std::string ho;
+    int inUse = -1, last = -1;
+    std::string t0;
+    auto flush = [&]() {
+      if (inUse >= 0 && t0 < month) points.push_back({ho, inUse, last > inUse});
+    };
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      if (rd.m_sValues[0] != ho) {
+        flush();
+        ho = rd.m_sValues[0], inUse = -1;
       }
+      last = rd.m_nValues[0];
+      if (rd.m_nValues[1] == 1) inUse = last, t0 = rd.m_sValues[1];
     }
-    for (size_t i = 0; i < v.size();) {
-      size_t j = i;
-      while (j < v.size() && v[j].HO == v[i].HO) ++j;
-      if (!SplitCustomer(db, v, i, j, month, end)) return false;
-      i = j;
-    }
+    flush();
+  }
+  // The version in use ends the month before and goes on as the next
+  // version; the later ones and their log rows move up one number.
+  const std::string copy = CopySql(month);
+  for (const SplitPoint& p : points) {
+    const std::string h = Q(p.ho);
+    if (p.later && (!Exec(db, Format("Update UserInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), p.bcl)) ||
+                    !Exec(db, Format("Update TXInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), p.bcl))))
+      return false;
+    if (!Exec(db, copy + Format("Where HO='%s' And BCl=%d", h.c_str(), p.bcl)) ||
+        !Exec(db, Format("Update UserInfo Set BState='6',T1='%s' Where HO='%s' And BCl=%d", end.c_str(), h.c_str(),
+                         p.bcl)))
+      return false;
   }
   return trans.Commit();
 }
