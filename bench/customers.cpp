@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "business/customers/CustomerBase.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
@@ -151,23 +152,14 @@ BENCHMARK(BM_FindAbnormalCustomers)->Unit(benchmark::kMillisecond)->UseRealTime(
 // The split's writes, built beforehand: per customer in use the copy of
 // its version by the server and the end of the old one.
 std::vector<std::string> SplitStatements() {
-  std::vector<std::string> ints, reals, texts;
-  CUserInfoRec::GetColumnNames(ints, reals, texts);
-  std::string names, values;
-  for (const auto* list : {&texts, &ints, &reals})
-    for (const auto& c : *list) {
-      names += (names.empty() ? "" : ",") + c;
-      values += (values.empty() ? "" : ",") +
-                (c == "BCl" ? "BCl+1" : c == "BState" ? "'1'" : c == "T0" ? "'202605'" : c == "T1" ? "''" : c);
-    }
+  const std::string copy = vy::cu::SplitCopySql(kSplitMonth);
   std::vector<std::string> out;
   CVyDbRd rd(1, 0, 1, Db());
   rd.OpenSql("Select BCl,HO From UserInfo Where BState='1' Order By HO");
   for (; !rd.IsEOF(); rd.MoveNext()) {
     const char* ho = rd.m_sValues[0].c_str();
     const int bcl = rd.m_nValues[0];
-    out.push_back("Insert Into UserInfo(" + names + ") Select " + values + " From UserInfo " +
-                  vy::Format("Where HO='%s' And BCl=%d", ho, bcl));
+    out.push_back(copy + vy::Format("Where HO='%s' And BCl=%d", ho, bcl));
     out.push_back(vy::Format("Update UserInfo Set BState='6',T1='202604' Where HO='%s' And BCl=%d", ho, bcl));
   }
   return out;
@@ -177,25 +169,37 @@ void BM_SplitAllAtMonth(benchmark::State& state) {
   const std::vector<std::string> statements = SplitStatements();
   // The best run of each, on a shared machine.
   double best = 1e9, floor = 1e9;
+  int run = 0;
   for (auto _ : state) {
-    // In a transaction that is rolled back, so each run starts from the
-    // same year file.
-    Db()->BeginTrans();
-    bool ok = false;
-    best = std::min(best, Seconds([&] { ok = CUserInfoRec::SplitAllAtMonth(kSplitMonth, Db()); }));
-    const int added = GetSqlInt(Db(), "Select Count(*) From UserInfo Where T0='202605'");
-    Db()->Rollback();
-    if (!ok || added != kCustomers) state.SkipWithError("split wrong");
-    Db()->BeginTrans();
-    floor = std::min(floor, Seconds([&] {
-                       for (const auto& s : statements) Db()->ExecSQL(s);
-                     }));
-    Db()->Rollback();
+    // Each in a transaction that is rolled back, so each run starts from
+    // the same year file; which goes first alternates.
+    auto split = [&] {
+      Db()->BeginTrans();
+      bool ok = false;
+      best = std::min(best, Seconds([&] { ok = CUserInfoRec::SplitAllAtMonth(kSplitMonth, Db()); }));
+      const int added = GetSqlInt(Db(), "Select Count(*) From UserInfo Where T0='202605'");
+      Db()->Rollback();
+      if (!ok || added != kCustomers) state.SkipWithError("split wrong");
+    };
+    auto straight = [&] {
+      Db()->BeginTrans();
+      floor = std::min(floor, Seconds([&] {
+                         for (const auto& s : statements) Db()->ExecSQL(s);
+                       }));
+      Db()->Rollback();
+    };
+    if (run++ % 2) {
+      straight();
+      split();
+    } else {
+      split();
+      straight();
+    }
   }
   state.counters["x_floor"] = best / floor;
   state.counters["floor_ms"] = floor * 1000;
 }
-BENCHMARK(BM_SplitAllAtMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SplitAllAtMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 }  // namespace
 

@@ -67,10 +67,14 @@ int LoadVersions(vy::sql::Connection* db, const std::string& ho, std::vector<CUs
 
 std::string StateReason(int state) {
   switch (state) {
-    case 0: return "被变更的信息表尚未审核，";
-    case 7: return "已被销户，";
-    case 8: return "已被停电，";
-    default: return "异常，";
+    case 0:
+      return "被变更的信息表尚未审核，";
+    case 7:
+      return "已被销户，";
+    case 8:
+      return "已被停电，";
+    default:
+      return "异常，";
   }
 }
 

@@ -30,5 +30,9 @@ std::string StateReason(int state);
 // The message of a customer: Format(fmt, ho).
 std::string ForCustomer(const char* fmt, const std::string& ho);
 void ShowRefusal(const std::string& text);
+// The split's copy of a version as the next version in use from the month,
+// made by the server from the stored row, so that every column (an empty
+// one too) is copied as it stands; the caller appends the Where clause.
+std::string SplitCopySql(const std::string& month);
 
 }  // namespace vy::cu

@@ -92,21 +92,6 @@ struct SplitPoint {
   bool later;
 };
 
-// The copy of a version as the next version in use from the month, made
-// by the server from the stored row, so that every column (an empty one
-// too) is copied as it stands.
-std::string CopySql(const std::string& month) {
-  std::vector<std::string> ints, reals, texts;
-  CUserInfoRec::GetColumnNames(ints, reals, texts);
-  std::string names, values;
-  for (const auto* list : {&texts, &ints, &reals})
-    for (const auto& c : *list) {
-      names += (names.empty() ? "" : ",") + c;
-      const std::string v = c == "BCl" ? "BCl+1" : c == "BState" ? "'1'" : c == "T0" ? "'" + Q(month) + "'" : c == "T1" ? "''" : c;
-      values += (values.empty() ? "" : ",") + v;
-    }
-  return "Insert Into UserInfo(" + names + ") Select " + values + " From UserInfo ";
-}
 }  // namespace
 
 bool CUserInfoRec::SplitAllAtMonth(const std::string& month, vy::sql::Connection* db) {
@@ -139,18 +124,35 @@ bool CUserInfoRec::SplitAllAtMonth(const std::string& month, vy::sql::Connection
   }
   // The version in use ends the month before and goes on as the next
   // version; the later ones and their log rows move up one number.
-  const std::string copy = CopySql(month);
+  const std::string copy = SplitCopySql(month);
   for (const SplitPoint& p : points) {
     const std::string h = Q(p.ho);
     if (p.later && (!Exec(db, Format("Update UserInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), p.bcl)) ||
                     !Exec(db, Format("Update TXInfo Set BCl=BCl+1 Where HO='%s' And BCl>%d", h.c_str(), p.bcl))))
       return false;
     if (!Exec(db, copy + Format("Where HO='%s' And BCl=%d", h.c_str(), p.bcl)) ||
-        !Exec(db, Format("Update UserInfo Set BState='6',T1='%s' Where HO='%s' And BCl=%d", end.c_str(), h.c_str(),
-                         p.bcl)))
+        !Exec(db,
+              Format("Update UserInfo Set BState='6',T1='%s' Where HO='%s' And BCl=%d", end.c_str(), h.c_str(), p.bcl)))
       return false;
   }
   return trans.Commit();
+}
+
+std::string vy::cu::SplitCopySql(const std::string& month) {
+  std::vector<std::string> ints, reals, texts;
+  CUserInfoRec::GetColumnNames(ints, reals, texts);
+  std::string names, values;
+  for (const auto* list : {&texts, &ints, &reals})
+    for (const auto& c : *list) {
+      names += (names.empty() ? "" : ",") + c;
+      const std::string v = c == "BCl"      ? "BCl+1"
+                            : c == "BState" ? "'1'"
+                            : c == "T0"     ? "'" + Q(month) + "'"
+                            : c == "T1"     ? "''"
+                                            : c;
+      values += (values.empty() ? "" : ",") + v;
+    }
+  return "Insert Into UserInfo(" + names + ") Select " + values + " From UserInfo ";
 }
 
 void InstallCustomerOperations() {

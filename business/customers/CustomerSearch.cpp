@@ -47,10 +47,14 @@ std::string Condition(int kind, const std::string& value) {
   static const char* const kLike[] = {"HO", "JO", "KO", "WO", "UO"};
   if (kind >= 0 && kind <= 4) return Format("%s Like '%s%%'", kLike[kind], v.c_str());
   switch (kind) {
-    case 5: return Format("charindex('%s',%s)>0", v.c_str(), "HA");
-    case 6: return Format("charindex('%s',%s)>0", v.c_str(), "ADR");
-    case 7: return Format("%s Like '%s%%'", "TELNO", v.c_str());
-    case 8: return Format("MBO Like '%%%s%%'", v.c_str());
+    case 5:
+      return Format("charindex('%s',%s)>0", v.c_str(), "HA");
+    case 6:
+      return Format("charindex('%s',%s)>0", v.c_str(), "ADR");
+    case 7:
+      return Format("%s Like '%s%%'", "TELNO", v.c_str());
+    case 8:
+      return Format("MBO Like '%%%s%%'", v.c_str());
     case 9:
     case 10: {
       std::string s;
@@ -72,7 +76,8 @@ std::string Condition(int kind, const std::string& value) {
       for (int i = 0; i < DlPartCount(); ++i) s += Format(" Or CHARINDEX(DJCL%d,'%s')>0", i, v.c_str());
       return "(" + (s.empty() ? s : s.substr(4)) + ")";
     }
-    case 13: return "(" + value + ")";
+    case 13:
+      return "(" + value + ")";
   }
   return std::string();
 }
@@ -98,7 +103,8 @@ int CUserInfoRec::FindCustomers(int kind, const std::string& value, int state, s
   if (kind == 14) return FindAbnormalCustomers(hos, versions);
   if (kind < 0 || kind > 14) return 0;
   CVyDbRd rd(0, 0, 0, Db(nullptr));
-  const std::string sql = SearchSql(rd, kind, value, " " + (kind == 13 ? std::string() : StateFilter(state)) + "Order By HO,BCl");
+  const std::string sql =
+      SearchSql(rd, kind, value, " " + (kind == 13 ? std::string() : StateFilter(state)) + "Order By HO,BCl");
   if (sql.empty() || !rd.OpenSql(sql)) return 0;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     ReadRow(rd);
@@ -114,10 +120,9 @@ int CUserInfoRec::FindCustomersForMonth(const std::string& month, int kind, cons
   const std::string m = Q(month);
   CVyDbRd rd(0, 0, 0, Db(nullptr));
   // The state filter holds for every kind but the operator's condition.
-  const std::string sql =
-      SearchSql(rd, kind, value,
-                Format(" And T0<='%s' And (T1>='%s' Or T1='') ", m.c_str(), m.c_str()) +
-                    (kind == 13 ? std::string() : StateFilter(state)) + "Order By KO");
+  const std::string sql = SearchSql(rd, kind, value,
+                                    Format(" And T0<='%s' And (T1>='%s' Or T1='') ", m.c_str(), m.c_str()) +
+                                        (kind == 13 ? std::string() : StateFilter(state)) + "Order By KO");
   if (sql.empty() || !rd.OpenSql(sql)) return 0;
   CUserInfoRec rec;
   rec.Reset();

@@ -77,8 +77,9 @@ bool CUserInfoRec::DeleteUnarchivedVersion(const std::string& ho, int bcl, std::
   error.clear();
   db = Db(db);
   const std::string h = Q(ho);
-  const std::string sql = bcl >= 0 ? Format("Delete From UserInfo Where HO='%s' And BCl=%d And BState='0'", h.c_str(), bcl)
-                                   : Format("Delete From UserInfo Where HO='%s' And BState='0'", h.c_str());
+  const std::string sql = bcl >= 0
+                              ? Format("Delete From UserInfo Where HO='%s' And BCl=%d And BState='0'", h.c_str(), bcl)
+                              : Format("Delete From UserInfo Where HO='%s' And BState='0'", h.c_str());
   CDlTrans trans(db);
   int count = 0;
   if (!trans.IsOpen() || !Exec(db, sql, &count)) {
@@ -127,8 +128,8 @@ bool CUserInfoRec::LoadLatest(const std::string& ho, vy::sql::Connection* db) {
 }
 
 bool CUserInfoRec::AddLog(int kind, const std::string& date, const std::string& opno, vy::sql::Connection* db) const {
-  return Exec(Db(db), Format("Insert Into TxInfo(BCl,HO,Cl,T,OPNO) Values(%d,'%s','%d','%s','%s')", BCl,
-                             Q(HO).c_str(), kind, Q(date).c_str(), Q(opno).c_str()));
+  return Exec(Db(db), Format("Insert Into TxInfo(BCl,HO,Cl,T,OPNO) Values(%d,'%s','%d','%s','%s')", BCl, Q(HO).c_str(),
+                             kind, Q(date).c_str(), Q(opno).c_str()));
 }
 
 bool CUserInfoRec::UpdateLog(const std::string& oldHo, int kind, const std::string& date) const {
@@ -139,8 +140,8 @@ bool CUserInfoRec::UpdateLog(const std::string& oldHo, int kind, const std::stri
 bool CUserInfoRec::GetLogEntry(int kind, std::string& date, std::string& opno) const {
   date.clear(), opno.clear();
   CVyDbRd rd(0, 0, 2, Db(nullptr));
-  if (!rd.OpenSql(Format("Select T,OPNO From TXInfo Where \t\tBCl=%d And HO='%s' And CL='%d'", BCl, Q(HO).c_str(),
-                         kind)) ||
+  if (!rd.OpenSql(
+          Format("Select T,OPNO From TXInfo Where \t\tBCl=%d And HO='%s' And CL='%d'", BCl, Q(HO).c_str(), kind)) ||
       rd.IsEOF())
     return false;
   date = rd.m_sValues[0], opno = rd.m_sValues[1];
@@ -151,8 +152,7 @@ int CUserInfoRec::LoadLog(const std::string& ho, std::vector<int>& kinds, std::v
                           std::vector<std::string>& dates, std::vector<std::string>& opnos) {
   kinds.clear(), versions.clear(), dates.clear(), opnos.clear();
   CVyDbRd rd(2, 0, 2, Db(nullptr));
-  if (!rd.OpenSql(Format("Select Cl,BCl,T,OPNO From TXInfo \t\tWhere HO='%s' Order By T,Cl", Q(ho).c_str())))
-    return 0;
+  if (!rd.OpenSql(Format("Select Cl,BCl,T,OPNO From TXInfo \t\tWhere HO='%s' Order By T,Cl", Q(ho).c_str()))) return 0;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     kinds.push_back(rd.m_nValues[0]), versions.push_back(rd.m_nValues[1]);
     dates.push_back(rd.m_sValues[0]), opnos.push_back(rd.m_sValues[1]);
@@ -170,8 +170,8 @@ bool CUserInfoRec::GetQueryPassword(std::string& psd, std::string& date) const {
 
 int CUserInfoRec::GetBookCustomersByState(const std::string& prefix, std::vector<std::string>& list, int state) {
   CVyDbRd rd(0, 0, 1, Db(nullptr));
-  if (rd.OpenSql(Format("Select HO From UserInfo Where KO Like '%s%%' And BState='%d' Order By KO", Q(prefix).c_str(),
-                        state)))
+  if (rd.OpenSql(
+          Format("Select HO From UserInfo Where KO Like '%s%%' And BState='%d' Order By KO", Q(prefix).c_str(), state)))
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) list.push_back(rd.m_sValues[0]);
   return static_cast<int>(list.size());
 }
@@ -185,8 +185,9 @@ std::string CUserInfoRec::GetNextCustomerNumber(vy::sql::Connection* db) {
 }
 
 std::string CUserInfoRec::GetNextCardNumber(const std::string& book, vy::sql::Connection* db) {
-  const int page = GetCountedInt(Db(db), Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'",
-                                                DlIntParam(4) + DlIntParam(7) + 1, DlIntParam(8), Q(book).c_str()));
+  const int page =
+      GetCountedInt(Db(db), Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'",
+                                   DlIntParam(4) + DlIntParam(7) + 1, DlIntParam(8), Q(book).c_str()));
   std::string code;
   FormatCode(page + 1, code, DlIntParam(8), true);
   return book + code;

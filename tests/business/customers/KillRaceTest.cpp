@@ -58,7 +58,8 @@ class KillRaceTest : public CustomersTest {
 
   // Runs op in a child process on its own connection, killed after kill
   // seconds (negative: never); its wait status.
-  int Child(const std::function<void()>& op, double kill = -1) {
+  // A workstation of its own: a child process with its own connection.
+  pid_t Workstation(const std::function<void()>& op) {
     const pid_t pid = fork();
     if (pid == 0) {
       static Quiet quiet;
@@ -68,6 +69,10 @@ class KillRaceTest : public CustomersTest {
       db().Close();
       _exit(0);
     }
+    return pid;
+  }
+  int Child(const std::function<void()>& op, double kill = -1) {
+    const pid_t pid = Workstation(op);
     if (kill >= 0) {
       timespec t{static_cast<time_t>(kill), static_cast<long>((kill - static_cast<time_t>(kill)) * 1e9)};
       nanosleep(&t, nullptr);
@@ -178,17 +183,7 @@ TEST_F(KillRaceTest, TwoWorkstationsNeverCountTwice) {
   db().Close();
   auto race = [&](const std::function<void()>& op) {
     pid_t pids[2];
-    for (pid_t& pid : pids) {
-      pid = fork();
-      if (pid == 0) {
-        static Quiet quiet;
-        vy::ui::Install(&quiet);
-        if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
-        op();
-        db().Close();
-        _exit(0);
-      }
-    }
+    for (pid_t& pid : pids) pid = Workstation(op);
     for (pid_t pid : pids) {
       int status = 0;
       ASSERT_EQ(waitpid(pid, &status, 0), pid);
