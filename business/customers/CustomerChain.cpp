@@ -104,8 +104,8 @@ bool CUserInfoRec::SplitAllAtMonth(const std::string& month, vy::sql::Connection
   // newest version in use, when it started before the month.
   std::vector<SplitPoint> points;
   {
-    CVyDbRd rd(2, 0, 2, db);
-    if (!rd.OpenSql("Select BCl,BState,HO,T0 From UserInfo Order By HO,BCl")) return false;
+    CVyDbRd rd(1, 0, 3, db);
+    if (!rd.OpenSql("Select BCl,HO,T0,BState From UserInfo Order By HO,BCl")) return false;
     std::string ho;
     int inUse = -1, last = -1;
     std::string t0;
@@ -118,7 +118,7 @@ bool CUserInfoRec::SplitAllAtMonth(const std::string& month, vy::sql::Connection
         ho = rd.m_sValues[0], inUse = -1;
       }
       last = rd.m_nValues[0];
-      if (rd.m_nValues[1] == 1) inUse = last, t0 = rd.m_sValues[1];
+      if (rd.m_sValues[2] == "1") inUse = last, t0 = rd.m_sValues[1];
     }
     flush();
   }
