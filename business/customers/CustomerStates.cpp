@@ -105,6 +105,7 @@ bool CancelArchiveChecks(vy::sql::Connection* db, const std::string& ho, CUserIn
 void CUserInfoRec::Archive(const std::string& month, const std::vector<std::string>& list, vy::sql::Connection* db) {
   db = Db(db);
   const int chosen = StrToInt(month);
+  if (chosen < 1 || chosen > 12) return;  // never a month 00 or 13
   const std::string year = Year();
   EachCustomer(db, list, [&](const std::string& ho, CUserInfoRec& cur, std::string& refusal) {
     const std::string h = Q(ho);
@@ -310,7 +311,9 @@ void CUserInfoRec::ChangeStartMonth(const std::string& month, const std::vector<
                                     vy::sql::Connection* db) {
   db = Db(db);
   const std::string year = Year();
-  const std::string t0 = MonthOf(DlSessionYear(), StrToInt(month));
+  const int chosen = StrToInt(month);
+  if (chosen < 1 || chosen > 12) return;
+  const std::string t0 = MonthOf(DlSessionYear(), chosen);
   EachCustomer(db, list, [&](const std::string& ho, CUserInfoRec& cur, std::string& refusal) {
     const std::string h = Q(ho);
     if (cur.BState != 1) {

@@ -105,6 +105,11 @@ TEST_F(StatesTest, StartMonthOfAnArchivedChange) {
   EXPECT_EQ(Shown([] { CUserInfoRec::Archive("5", kOne); }), V{"户号为“000001”的用户已被审核归档！"});
   EXPECT_EQ(Chain("000001"), "0:0::;");
   EXPECT_EQ(Shown([] { CUserInfoRec::Archive("5", V{"000009"}); }), V{"户号为“000009”的用户已不存在！"});
+  for (const char* month : {"0", "13", ""}) {
+    EXPECT_EQ(Shown([&] { CUserInfoRec::Archive(month, kOne); }), V{});
+    EXPECT_EQ(Shown([&] { CUserInfoRec::ChangeStartMonth(month, kOne); }), V{});
+  }
+  EXPECT_EQ(Chain("000001"), "0:0::;");
 }
 
 TEST_F(StatesTest, CancelArchiveRefusalsAndTheChargeQuestion) {
