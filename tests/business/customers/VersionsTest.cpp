@@ -133,6 +133,14 @@ TEST_F(VersionsTest, DeletionRefusalsLeaveTheVersion) {
   std::string error;
   EXPECT_FALSE(CUserInfoRec::DeleteUnarchivedVersion("000001", -1, error));
   EXPECT_EQ(error, "此用户(000001)在这之前已被删除或审核档，删除失败！");
+  // Inside a caller's transaction a refusal has deleted nothing either.
+  AddCustomer("000001", "1100101", 0, 0, "");
+  Exec("Insert Into UserInfo(BCl,HO,JO,BState) Values(0,'000002','000001','1')");
+  ASSERT_TRUE(db().BeginTrans());
+  EXPECT_FALSE(CUserInfoRec::DeleteUnarchivedVersion("000001", 0, error));
+  EXPECT_EQ(Count("Select Count(*) From UserInfo Where HO='000001'"), 1);
+  EXPECT_TRUE(db().InTransaction());
+  ASSERT_TRUE(db().Rollback());
 }
 
 TEST_F(VersionsTest, DeletionTakesLogAndPasswordWithIt) {
