@@ -188,12 +188,24 @@ std::string CUserInfoRec::GetNextCustomerNumber(vy::sql::Connection* db) {
 }
 
 std::string CUserInfoRec::GetNextCardNumber(const std::string& book, vy::sql::Connection* db) {
+  db = Db(db);
+  const int from = DlIntParam(4) + DlIntParam(7) + 1, width = DlIntParam(8);
   const int page =
-      GetCountedInt(Db(db), Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'",
-                                   DlIntParam(4) + DlIntParam(7) + 1, DlIntParam(8), Q(book).c_str()));
+      GetCountedInt(db, Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'", from,
+                               width, Q(book).c_str()));
   std::string code;
-  FormatCode(page + 1, code, DlIntParam(8), true);
-  return book + code;
+  if (FormatCode(page + 1, code, width, true)) return book + code;
+  // The highest page is the last that fits: the smallest free one, none
+  // when the book is full (never a number cut to the width, which is taken).
+  std::vector<bool> used(static_cast<size_t>(page) + 2, false);
+  CVyDbRd rd(1, 0, 0, db);
+  if (rd.OpenSql(Format("Select Distinct Cast(SubString(KO,%d,%d) As INT) From UserInfo Where KO Like '%s%%'", from,
+                        width, Q(book).c_str())))
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+      if (rd.m_nValues[0] >= 0 && rd.m_nValues[0] <= page) used[rd.m_nValues[0]] = true;
+  for (int p = 1; p <= page; ++p)
+    if (!used[p] && FormatCode(p, code, width, true)) return book + code;
+  return std::string();
 }
 
 bool CUserInfoRec::ValidateMetering(std::string& error) {

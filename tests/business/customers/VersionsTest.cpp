@@ -105,6 +105,12 @@ TEST_F(VersionsTest, NextNumbers) {
   EXPECT_EQ(CUserInfoRec::GetNextCustomerNumber(), "00000124");
   DlRecParams().m_nParams[6] = 2;  // a number wider than the field keeps its digits
   EXPECT_EQ(CUserInfoRec::GetNextCustomerNumber(), "124");
+  // A full width: the smallest free page, then none.
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "1100101");
+  AddCustomer("000011", "1100101", 0, 1, "202601");
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "1100102");
+  for (int p = 2; p <= 98; ++p) AddCustomer(vy::Format("%06d", 200 + p), vy::Format("11001%02d", p), 0, 1, "202601");
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "");
 }
 
 TEST_F(VersionsTest, DeletionRefusalsLeaveTheVersion) {
