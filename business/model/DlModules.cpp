@@ -207,6 +207,11 @@ bool RunDlSetupCommand(int id) {
   return true;
 }
 
+DlSheetChoice& DlSheetChoiceRequest() {
+  static DlSheetChoice request;
+  return request;
+}
+
 std::string BankDataFileName(int month) {
   std::string mm;
   FormatCode(month, mm, 2, true);

@@ -77,6 +77,17 @@ bool IsDlSetupCommandEnabled(int id);
 // accelerator can reach a greyed command); false when it is not.
 bool RunDlSetupCommand(int id);
 
+// What the action of command 44312 (the version list of the dated sheets)
+// is asked: the class and the month of the sheet its caller shows, set by
+// the caller before it runs the action; on OK the action sets chosen and
+// the month of the chosen sheet.
+struct DlSheetChoice {
+  int cl = 0;
+  std::string month;
+  bool chosen = false;
+};
+DlSheetChoice& DlSheetChoiceRequest();
+
 // "BankData" + the month as two digits + ".txt".
 std::string BankDataFileName(int month);
 // Runs the export dialog with the default file name of this month, and

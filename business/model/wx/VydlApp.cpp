@@ -8,6 +8,8 @@
 #include "business/model/DlModules.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/CodeTableDlg.h"
+#include "business/model/wx/ElnetDlg.h"
+#include "business/model/wx/ElnetDoc.h"
 #include "business/model/wx/SysParamDlg.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "shell/wx/StandInModules.h"
@@ -30,6 +32,8 @@ void CVydlApp::RegisterModules() {
     dlg.ShowModal();
   });
   InstallCodeTableDialogs();
+  InstallElnetDialog();
+  InstallElnetDocument();
   BindDlSetupCommands(dynamic_cast<wxEvtHandler*>(m_pWindows));
   (new CDlDataType1)->Register();
   (new CDlDataType2)->Register();
