@@ -69,7 +69,7 @@ CElnetDlg::CElnetDlg(CVyDatabase* db, int mode, const std::string& code, wxWindo
   m_strCurrent = code;
   m_strSeparator.clear();
   m_strMaxLength = std::string(size_t(CElnet::MaxCodeLength()), '9');
-  m_list->SetMinSize(wxSize(520, 300));
+  m_list->SetMinSize(wxSize(740, 300));
 
   wxSizer* top = GetSizer();
   auto* head = new wxBoxSizer(wxHORIZONTAL);

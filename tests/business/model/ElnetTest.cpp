@@ -483,7 +483,9 @@ TEST_F(ElnetTest, NetworkTableRowsAndHeader) {
   for (const auto& q : queries) {
     focus = -1;
     EXPECT_EQ(CheckElnetQuery(&db(), q.entry, q.code, month, &focus), q.message) << q.code;
-    if (*q.message) EXPECT_EQ(focus, q.focus) << q.code;
+    if (*q.message) {
+      EXPECT_EQ(focus, q.focus) << q.code;
+    }
   }
   EXPECT_EQ(month, "202601");
 }

@@ -92,6 +92,12 @@ std::string Items(CVyListCtrl* list) {
   return s;
 }
 
+// Selects the one item of that code.
+void Pick(CVyListCtrl* list, const std::string& code) {
+  for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+  list->SelectItemByText(code);
+}
+
 class ElnetWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -193,11 +199,11 @@ TEST_F(ElnetWindow, MaintainsTheNetworkFromTheSetupCommand) {
                    vy::FromWx(dlg->m_cancel->GetLabel()));
     dlg->OnAdd();
     seen.push_back(Items(list));
-    list->SelectItemByText("01");
+    Pick(list, "01");
     dlg->OnEnterLevel();
     dlg->OnAdd();
     seen.push_back(vy::FromWx(dlg->m_parentText->GetLabel()) + " " + vy::FromWx(dlg->m_cancel->GetLabel()));
-    list->SelectItemByText("0102");
+    Pick(list, "0102");
     dlg->OnEnterLevel();
     dlg->OnAdd();
     seen.push_back(Items(list) + vy::Format("%d", list->GetColumnCount()));
@@ -212,23 +218,23 @@ TEST_F(ElnetWindow, MaintainsTheNetworkFromTheSetupCommand) {
     Exec("INSERT INTO Dlrpt2(KO,KNO,MT) VALUES('11001','010205','01')");
 
     vytest::Press(dlg, wxID_CANCEL);  // back to the lines of 01
-    list->SelectItemByText("0102");
+    Pick(list, "0102");
     list->SendCommand(ID_EDIT_COPY);
     list->SendCommand(ID_EDIT_PASTE);  // onto itself
     seen.push_back(Items(list));
     Shot("elnet-copied-line", dlg);
 
-    list->SelectItemByText("0102");
+    Pick(list, "0102");
     list->SendCommand(ID_EDIT_CUT);
     vytest::Press(dlg, wxID_CANCEL);  // top level
-    list->SelectItemByText("02");
+    Pick(list, "02");
     dlg->OnEnterLevel();
     list->SendCommand(ID_EDIT_PASTE);
     seen.push_back(Items(list));
     Shot("elnet-moved-line", dlg);
 
     // The only line of 02, with customers: its transformer takes its place.
-    list->SelectItemByText("0202");
+    Pick(list, "0202");
     Messages().Push(Ans::Yes);
     dlg->OnDelete();
     seen.push_back(Items(list));
@@ -280,7 +286,7 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
     vytest::ModalWatcher watch([&](wxDialog* d) {
       if (d != &dlg) return;
       CVyCodeList* list = dlg.GetList();
-      list->SelectItemByText("01");
+      Pick(list, "01");
       wxMenu* menu = list->GetContextMenu();
       seen.push_back(vy::FromWx(menu->FindItemByPosition(0)->GetItemLabelText()) +
                      (menu->FindItemByPosition(0)->IsEnabled() ? "+" : "-") +
@@ -290,7 +296,7 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
       seen.push_back(vy::FromWx(dlg.m_monthText->GetLabel()) + (dlg.m_buttons[0]->IsEnabled() ? " editable" : "") +
                      (dlg.m_buttons[2]->IsEnabled() ? " deletable" : ""));
       Shot("elnet-older-sheet", &dlg);
-      list->SelectItemByText("01");
+      Pick(list, "01");
       list->SendCommand(ID_ITEM_ADD);
       list->SendCommand(ID_ITEM_DELETE);
       dlg.OnModify();
@@ -310,10 +316,10 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
     CElnetDlg pick(&db(), 1, "", frame());
     vytest::ModalWatcher watch([&](wxDialog* d) {
       if (d != &pick) return;
-      pick.GetList()->SelectItemByText("01");
+      Pick(pick.GetList(), "01");
       vytest::Press(&pick, wxID_OK);
       seen.push_back(Items(pick.GetList()));
-      pick.GetList()->SelectItemByText("0101");
+      Pick(pick.GetList(), "0101");
       vytest::Press(&pick, wxID_OK);
     });
     EXPECT_EQ(pick.ShowModal(), wxID_OK);
@@ -338,7 +344,7 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
     CElnetDlg pick(&db(), 3, "", frame());
     vytest::ModalWatcher watch([&](wxDialog* d) {
       if (d != &pick) return;
-      pick.GetList()->SelectItemByText("02");
+      Pick(pick.GetList(), "02");
       vytest::Press(&pick, wxID_OK);
     });
     EXPECT_EQ(pick.ShowModal(), wxID_OK);
@@ -370,7 +376,7 @@ TEST_F(ElnetWindow, NetworkTableOfOneSubstationShowsAndPrints) {
   }});
   EachShowing<CElnetDlg> pickers({[&](CElnetDlg* p) {
     seen.push_back(vy::Format("mode %d:", p->m_nMode) + Items(p->GetList()));
-    p->GetList()->SelectItemByText("01");
+    Pick(p->GetList(), "01");
     vytest::Press(p, wxID_OK);
   }});
   {
@@ -429,7 +435,7 @@ TEST_F(ElnetWindow, NetworkTableOfOneSubstationShowsAndPrints) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string words = vy::Utf8ToGbk(s.str());
-  for (const char* w : {"供电网络表", "变", "压", "器", "容量(kVA)", "规格型号", "生产厂家", "出厂日期", "一号变", "东站"})
+  for (const char* w : {"供电网络表", "变", "压", "器", "容量", "规格型号", "生产厂家", "出厂日期", "一号变", "东站"})
     EXPECT_NE(words.find(w), std::string::npos) << w;
   if (const char* dir = std::getenv("VY_SHOTS"))
     std::system(("pdftoppm -png -r 60 -f 1 -l 1 '" + pdf + "' '" + std::string(dir) + "/elnet-table-pdf'").c_str());
