@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/datetime.h>
 #include <wx/menu.h>
 
 #include <cstdlib>
@@ -352,6 +353,27 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
   }
   EXPECT_EQ(std::vector<std::string>(seen.begin() + 4, seen.end()),
             (std::vector<std::string>{"0101 东一线;0102 东二线;", "0102:010201", "01 open"}));
+}
+
+TEST_F(ElnetWindow, FirstSheetIsStartedWhenTheWindowOpens) {
+  Exec("DELETE FROM DirSheet");
+  // The first sheet starts in January of the current year, in that year's
+  // data only.
+  const int year = wxDateTime::Now().GetYear();
+  app_->m_session.m_nYear = year;
+  std::string month;
+  {
+    CElnetDlg dlg(&db(), 0, "", frame());
+    vytest::ModalWatcher watch([&](wxDialog* d) {
+      if (d != &dlg) return;
+      month = vy::FromWx(dlg.m_monthText->GetLabel()) + (dlg.m_bEditable ? " editable" : "");
+      vytest::Press(&dlg, wxID_CANCEL);
+    });
+    dlg.ShowModal();
+  }
+  EXPECT_EQ(month, vy::Format("%d年01月 editable", year));
+  EXPECT_EQ(GetSqlString(&db(), "Select T+OPNO From DirSheet Where Cl='0'"), vy::Format("%d01102", year));
+  EXPECT_TRUE(Messages().Shown().empty());
 }
 
 TEST_F(ElnetWindow, NetworkTableOfOneSubstationShowsAndPrints) {
