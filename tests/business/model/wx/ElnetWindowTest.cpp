@@ -200,6 +200,7 @@ TEST_F(ElnetWindow, MaintainsTheNetworkFromTheSetupCommand) {
                    vy::FromWx(dlg->m_cancel->GetLabel()));
     dlg->OnAdd();
     seen.push_back(Items(list));
+    Shot("elnet-substations-over-main", nullptr);
     Pick(list, "01");
     dlg->OnEnterLevel();
     dlg->OnAdd();
@@ -367,11 +368,14 @@ TEST_F(ElnetWindow, FirstSheetIsStartedWhenTheWindowOpens) {
     vytest::ModalWatcher watch([&](wxDialog* d) {
       if (d != &dlg) return;
       month = vy::FromWx(dlg.m_monthText->GetLabel()) + (dlg.m_bEditable ? " editable" : "");
+      // No version list installed: its item stays greyed.
+      wxMenuItem* versions = dlg.GetList()->GetContextMenu()->FindItemByPosition(0);
+      month += " " + vy::FromWx(versions->GetItemLabelText()) + (versions->IsEnabled() ? "+" : "-");
       vytest::Press(&dlg, wxID_CANCEL);
     });
     dlg.ShowModal();
   }
-  EXPECT_EQ(month, vy::Format("%d年01月 editable", year));
+  EXPECT_EQ(month, vy::Format("%d年01月 editable 网络表目录...-", year));
   EXPECT_EQ(GetSqlString(&db(), "Select T+OPNO From DirSheet Where Cl='0'"), vy::Format("%d01102", year));
   EXPECT_TRUE(Messages().Shown().empty());
 }
