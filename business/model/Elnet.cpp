@@ -268,7 +268,19 @@ bool CElnet::Modify(Conn* db, const CElnet& old, bool showMessages) {
   }
   const bool recode = !IsSameKey(old);
   CDlTrans t(db);
-  if (!t.IsOpen() || !before.DeleteRows(db, 0)) {
+  if (!t.IsOpen()) {
+    ShowDlWriteFailed();
+    return false;
+  }
+  // Read again inside the transaction: another workstation may have moved
+  // or deleted the node since, and its old data must not come back.
+  CElnet still = old;
+  if (still.Select(db, 0) == 0) {
+    t.Rollback();
+    Tell(showMessages, "源对象“" + old.KNO + "”已不存在，不能修改！");
+    return false;
+  }
+  if (!before.DeleteRows(db, 0)) {
     t.Rollback();
     ShowDlWriteFailed();
     return false;

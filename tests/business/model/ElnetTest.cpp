@@ -336,6 +336,38 @@ TEST_F(ElnetTest, KilledRecodingChangesNothing) {
   EXPECT_EQ(Nodes() + References(), before);
 }
 
+TEST_F(ElnetTest, TwoWorkstationsMovingOneLineMoveItOnce) {
+  MakeNetwork();
+  Exec("Insert Into Elnet(T,KNO,NA) Values('202601','03','北站')");
+  pid_t pids[2];
+  const char* targets[2] = {"0202", "0301"};
+  for (int i = 0; i < 2; ++i) {
+    pids[i] = fork();
+    ASSERT_GE(pids[i], 0);
+    if (pids[i] == 0) {
+      // A connection of its own, as another workstation has.
+      db().Close();
+      if (!db().OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+      CElnet moved = Node(targets[i]);
+      moved.NA = "东二线";
+      _exit(moved.Modify(&db(), Node("0102"), false) ? 1 : 0);
+    }
+  }
+  int total = 0;
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    total += WEXITSTATUS(status);
+  }
+  EXPECT_EQ(total, 1);
+  const std::string to = GetSqlInt(&db(), "Select Count(*) From Elnet Where KNO='0202'") ? "0202" : "0301";
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From Elnet Where KNO Like '0102%' Or KNO='0202' Or KNO='0301'"), 1);
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From Elnet Where KNO Like '" + to + "%'"), 3);
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From UserInfo Where WO Like '" + to + "%'"), 2);
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From DLDF Where WO Like '" + to + "%'"), 2);
+}
+
 TEST_F(ElnetTest, PasteCopyOntoItselfAndBetweenYearFiles) {
   MakeNetwork();
   // Onto itself: a sibling with the next code, the prefix once.
