@@ -11,11 +11,14 @@
 #include <sstream>
 
 #include "business/model/DlModules.h"
+#include "business/model/DlParams.h"
+#include "business/model/DlSchema.h"
 #include "business/model/Elnet.h"
 #include "business/model/wx/ElnetDlg.h"
 #include "business/model/wx/ElnetDoc.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/VyDatabase.h"
+#include "common/wx/Clipboard.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "forms/wx/VyTemplateList.h"
@@ -354,6 +357,51 @@ TEST_F(ElnetWindow, OlderSheetIsReadOnlyAndThePickersChoose) {
   }
   EXPECT_EQ(std::vector<std::string>(seen.begin() + 4, seen.end()),
             (std::vector<std::string>{"0101 东一线;0102 东二线;", "0102:010201", "01 open"}));
+}
+
+TEST_F(ElnetWindow, PastesASubtreeCopiedInTheYearFileBefore) {
+  DisplayLock lock;  // the clipboard
+  {
+    CVyDatabase master;
+    ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+    ASSERT_TRUE(master.ExecSQL("Create Database dld00012025"));
+    CVyDatabase prev;
+    ASSERT_TRUE(prev.OpenEx("DSN=MQIS;DATABASE=dld00012025"));
+    CDlParams p;
+    CreateBusinessTables(&prev, p);
+    for (const char* c : {"01", "0102", "010201", "010202"})
+      ASSERT_TRUE(prev.ExecSQL(std::string("Insert Into Elnet(T,KNO,NA) Values('202501','") + c + "','旧" + c + "')"));
+  }
+  Node("202601", "01", "东站");
+  Node("202601", "02", "西站");
+  std::vector<std::string> seen;
+  CElnetDlg dlg(&db(), 0, "", frame());
+  vytest::ModalWatcher watch([&](wxDialog* d) {
+    if (d != &dlg) return;
+    CVyCodeList* list = dlg.GetList();
+    Pick(list, "02");
+    dlg.OnEnterLevel();
+    // What the network window of the 2025 year file put on the clipboard,
+    // then two forged texts.
+    auto paste = [&](const std::string& text) {
+      PutClipboardText(text, kElnetClipboardFormat, list);
+      list->SendCommand(ID_EDIT_PASTE);
+      seen.push_back(Items(list));
+    };
+    paste("复制dld00012025\n0102\n202501\n");
+    paste("复制dld00012025\n01'; Delete From Elnet--\n202501\n");
+    Messages().Push(Ans::Ok);
+    paste("复制master\n0102\n202501\n");
+    vytest::Press(&dlg, wxID_CANCEL);
+    vytest::Press(&dlg, wxID_CANCEL);
+  });
+  dlg.ShowModal();
+  EXPECT_EQ(seen, (std::vector<std::string>{"0202 旧0102;", "0202 旧0102;", "0202 旧0102;"}));
+  EXPECT_EQ(Messages().Texts(),
+            (std::vector<std::string>{"剪贴板中的代码来自“master”，它不是本服务器上的年度数据库，不能粘贴！"}));
+  EXPECT_EQ(GetSqlString(&db(), "Select Max(T)+Min(T) From Elnet"), "202601202601");
+  EXPECT_EQ(Count("Select Count(*) From Elnet Where KNO Like '0202%'"), 3);
+  EXPECT_EQ(Count("Select Count(*) From Elnet"), 5);
 }
 
 TEST_F(ElnetWindow, FirstSheetIsStartedWhenTheWindowOpens) {
