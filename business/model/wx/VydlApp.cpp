@@ -10,6 +10,8 @@
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/CodeTableDlg.h"
 #include "business/model/wx/KBookDlg.h"
+#include "business/model/wx/ElnetDlg.h"
+#include "business/model/wx/ElnetDoc.h"
 #include "business/model/wx/SysParamDlg.h"
 #include "business/model/wx/TariffDlg.h"
 #include "business/model/wx/VersionDlg.h"
@@ -43,6 +45,8 @@ void CVydlApp::RegisterModules() {
     chosen = dlg.m_sheet;
     return true;
   });
+  InstallElnetDialog();
+  InstallElnetDocument();
   BindDlSetupCommands(dynamic_cast<wxEvtHandler*>(m_pWindows));
   (new CDlDataType1)->Register();
   (new CDlDataType2)->Register();
