@@ -11,6 +11,16 @@
 #include "business/model/UserInfoRec.h"
 #include "tests/business/model/BusinessFixture.h"
 
+// The parameters every billing test and child process runs with: customer
+// numbers of eight digits, parameter 14 at 200, 2.5 per kVA.
+inline void SetBillingParams() {
+  CDlParams& p = DlRecParams();
+  p.SetDefaultParams();
+  p.m_nParams[6] = 8;
+  p.m_nParams[14] = 200;
+  p.m_dParams[1] = 2.5;
+}
+
 class BillingTest : public BusinessTest {
  protected:
   static constexpr const char* kMonth = "202603";
@@ -19,16 +29,6 @@ class BillingTest : public BusinessTest {
   void SetUp() override {
     BusinessTest::SetUp();
     SetBillingParams();
-  }
-
-  // The parameters every billing test and child process runs with:
-  // customer numbers of eight digits, parameter 14 at 200, 2.5 per kVA.
-  static void SetBillingParams() {
-    CDlParams& p = DlRecParams();
-    p.SetDefaultParams();
-    p.m_nParams[6] = 8;
-    p.m_nParams[14] = 200;
-    p.m_dParams[1] = 2.5;
   }
 
   // The sheets of 202601 (valid in March): tariffs 01 single 0.52 and 02
@@ -68,6 +68,34 @@ class BillingTest : public BusinessTest {
     b.MT = "03", b.BKO = book, b.CB = "101", b.CDT = "05", b.LR = "101", b.LDT = "06", b.SH = sh,
     b.SDT = sh.empty() ? "" : "07", b.JF = jf, b.JDT = jf.empty() ? "" : "20";
     ASSERT_TRUE(b.Save());
+  }
+
+  // A book of n customers of every kind: per ten a main meter with three
+  // sub-meters (one counted "-"), one taking the main meter's power
+  // factor, fixed rates and prices, two tariff shares.
+  void MakeLargeBook(int n, const std::string& book = kBook) {
+    MakeSheets();
+    std::string main;
+    for (int i = 0; i < n; ++i) {
+      const std::string ho = vy::Format("%s%05d", book.substr(book.size() - 3).c_str(), i);
+      std::string set = "DJCL1='02',DLPer0=50,DLPer1=50,DJJPer1=50,DLRon=50,GDF=2";
+      switch (i % 10) {
+        case 0: set += ",CCI='2',LLQH='1',LLLevel=0.9,ZB=250", main = ho; break;
+        case 1: case 2: set += ",CCI='1',MBO='" + main + "'"; break;
+        case 3: set += ",CCI='1',MBO='00000000-" + main + "'"; break;
+        case 4: set += ",LLQH='3',MBO='" + main + "'"; break;
+        case 5: set += ",LLQH='2',LLLevel=1.5"; break;
+        case 6: set += ",LLQH='4',LLLevel=0.01"; break;
+        default: set += ",LLQH='1',LLLevel=0.9"; break;
+      }
+      Customer(ho, set, book);
+      Readings(ho, 100 + i, 400 + 7 * i, 20, 60 + i, book);
+    }
+    BookRow(book);
+  }
+
+  std::string Jf(const std::string& book = kBook) {
+    return Str("Select JF From CBBook Where BKO='" + book + "'");
   }
 
   CDlDfRec Record(const std::string& ho) {
