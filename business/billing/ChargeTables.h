@@ -7,6 +7,7 @@
 
 #include "business/model/DlCodes.h"
 #include "business/model/DlParamTables.h"
+#include "business/model/UserInfoRec.h"
 
 struct CDlChargeTables {
   std::string month;
@@ -16,6 +17,10 @@ struct CDlChargeTables {
   std::vector<CDnbDlRec> meterLoss; // DnbDl
   std::vector<CElPriceRec> prices;  // ElPrice
   std::vector<CDnbRec> models;      // Dnb, all
+
+  // The version valid in the month per customer number, as a look-up by
+  // number finds it, when a book computation has read them (else empty).
+  std::map<std::string, CUserInfoRec> validVersions;
 
   // The power-factor adjustment rows of the month, per band, read once.
   bool llSheetLooked = false;

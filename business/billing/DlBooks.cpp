@@ -69,6 +69,22 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     bill::Info(Format("卡本(%s)%s月份无可供计费的用户档案信息！", book.c_str(), month.c_str()));
     return Outcome::Refused;
   }
+  // The version each record's split reloads, read for the whole book by
+  // customer number as the single look-up reads it (first on the index).
+  tables.validVersions.clear();
+  {
+    std::vector<std::string> numbers;
+    for (const CDlDfRec& r : records) numbers.push_back(SqlLiteral(r.HO));
+    for (size_t i = 0; i < numbers.size(); i += 400) {
+      std::string in;
+      for (size_t j = i; j < numbers.size() && j < i + 400; ++j) in += (j > i ? "," : "") + numbers[j];
+      std::vector<CUserInfoRec> valid;
+      reader.LoadList(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
+                             Q(month).c_str(), Q(month).c_str()),
+                      valid);
+      for (CUserInfoRec& v : valid) tables.validVersions.emplace(v.HO, std::move(v));
+    }
+  }
   std::unordered_map<std::string, std::vector<size_t>> versions;
   for (size_t i = 0; i < users.size(); ++i) versions[users[i].HO].push_back(i);
   const std::function<bool(const CUserInfoRec&)> passes[3] = {
@@ -126,6 +142,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         outcome = Outcome::Failed;
       } else {
         outcome = RunBook(month, book, st, jf, jdt, tables);
+        tables.validVersions.clear();
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }
       if (outcome != Outcome::Done) trans.Rollback();

@@ -6,6 +6,7 @@
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
+#include "business/billing/StoredRow.h"
 #include "business/model/DirSheet.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
@@ -73,7 +74,8 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     DeductSubMeters(user);
     ComputeBilledEnergy(0);
     ApplyMeterLoss(user, tables.meterLoss);
-    SplitByTariffClass(user, tables.prices, parts);
+    const auto v = tables.validVersions.find(HO);
+    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : &v->second);
     ComputeBasicCharge(user);
     ApplyFixedFee(user);
     ComputePowerFactorCharge(user, &tables);
@@ -122,7 +124,7 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user) {
     }
     CVyDatabase* db = DlSessionDb();
     CVyDbRd rd(0, 0, 0, db);
-    if (db && rd.OpenSql(GetSelectSql(rd, db) + Format("Where MT='%s' And HO In (%s)", Q(MT).c_str(), in.c_str())))
+    if (db && rd.OpenSql(GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(MT).c_str())))
       for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
         CDlDfRec r;
         r.ReadRow(rd);
@@ -148,18 +150,24 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
 
 bool CDlDfRec::PrepareSave(bool keepRow, bool* failed) {
   if (!keepRow) {
-    CDlDfRec stored;
-    stored.HO = HO, stored.MT = MT;
-    if (!stored.Load()) {
-      vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
+    // The row goes only while none of the customer-month is settled; when
+    // nothing was deleted, the reason is looked up.
+    CVyDatabase* db = DlSessionDb();
+    int deleted = 0;
+    const std::string where = StoredRowWhere(HO, MT);
+    if (!db || !db->ExecSQLCount("Delete From DLDF Where " + where +
+                                     " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')",
+                                 deleted)) {
+      if (failed) *failed = true;
       return false;
     }
-    if (!stored.OPNO[2].empty()) {
-      vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
+    if (deleted == 0) {
+      if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
+        vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
+      else
+        vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
       return false;
     }
-    if (!Run(Format("Delete From DLDF Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed))
-      return false;
   }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
 }
@@ -210,8 +218,23 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
 }
 
 bool CDlDfRec::CheckSavedParts(CUserInfoRec& user, bool* failed) {
-  std::vector<CDlDfPerRec> parts;
-  LoadParts(user, parts);
+  // The stored parts matched to the customer's price shares by class, as
+  // the energy-and-charge window loads them (LoadParts); prices and class
+  // names play no part in the sums.
+  const int n = DlPartCount();
+  user.DJCL.resize(n);
+  std::vector<CDlDfPerRec> parts(n);
+  CVyDatabase* db = DlSessionDb();
+  CVyDbRd rd(2, 2, 1, db);
+  if (db && rd.OpenSql(Format("Select DL,DJDL,DF,DJDF,DJCL From DLDFPer Where HO='%s' And MT='%s' Order By DJCL",
+                              Q(HO).c_str(), Q(MT).c_str())))
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+      for (int i = 0; i < n; ++i) {
+        if (user.DJCL[i] != rd.m_sValues[0]) continue;
+        parts[i].DL = rd.m_nValues[0], parts[i].DJDL = rd.m_nValues[1];
+        parts[i].DF = rd.m_dValues[0], parts[i].DJDF = rd.m_dValues[1];
+        break;
+      }
   int dl = 0, djdl = 0;
   double df = 0, djdf = 0;
   for (const CDlDfPerRec& p : parts) dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;

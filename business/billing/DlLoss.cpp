@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "business/billing/ChargeTables.h"
+#include "business/billing/StoredRow.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
 #include "business/model/UserInfoRec.h"
@@ -39,8 +40,7 @@ void CDlDfRec::ComputeTransformerLoss(const CUserInfoRec& user, const std::vecto
   user.GetPowerFactorGroup(group);
   for (const std::string& ho : group) {
     CDlDfRec other;
-    other.HO = ho, other.MT = MT;
-    if (other.Load()) a += other.BJDL[0], b += other.BJDL[1];
+    if (LoadStoredRow(ho, MT, other)) a += other.BJDL[0], b += other.BJDL[1];
   }
   ComputeLossByTable(user, byRating, byCapacity, byEnergy, a, b);
   if (Has(user.GDFNote, "&2:Fe"))

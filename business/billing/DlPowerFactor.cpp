@@ -4,6 +4,7 @@
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
 #include "business/model/DirSheet.h"
+#include "business/billing/StoredRow.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
 #include "business/model/UserInfoRec.h"
@@ -71,7 +72,7 @@ double CDlDfRec::ComputePowerFactor(const CUserInfoRec& user, double& base) cons
   for (const std::string& ho : group) {
     CDlDfRec other;
     other.HO = ho, other.MT = MT;
-    if (!other.Load()) continue;
+    if (!LoadStoredRow(ho, MT, other)) continue;
     b += other.GetPowerFactorChargeBase();
     p += other.GetPowerFactorEnergy(0), q += other.GetPowerFactorEnergy(1);
   }
@@ -123,8 +124,7 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
       const size_t plus = main.find('+');
       if (plus != std::string::npos && plus > 0) main = main.substr(0, plus);
       CDlDfRec m;
-      m.HO = main, m.MT = MT;
-      if (!m.Load()) {
+      if (!LoadStoredRow(main, MT, m)) {
         vy::billing::Error(vy::Format("总表“%s”的总表“%s”不存在，无法为其计算力率电费！", HO.c_str(), main.c_str()));
         return;
       }

@@ -32,10 +32,12 @@ int CDlDfRec::GetLevyEnergyBase() const {
 }
 
 void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
-                                  std::vector<CDlDfPerRec>& parts) {
-  {
-    CUserInfoRec valid(user);
-    if (valid.LoadForMonth(MT, HO)) user = valid;
+                                  std::vector<CDlDfPerRec>& parts, const CUserInfoRec* valid) {
+  if (valid) {
+    user = *valid;
+  } else {
+    CUserInfoRec v(user);
+    if (v.LoadForMonth(MT, HO)) user = v;
   }
   parts.clear();
   const int levy = GetLevyEnergyBase();

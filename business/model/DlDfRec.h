@@ -136,8 +136,9 @@ class CDlDfRec {
   int GetNoLoadLoss(const CUserInfoRec& user, const std::vector<CBh1Rec>& noLoad, int energy) const;
   void ApplyMeterLoss(const CUserInfoRec& user, const std::vector<CDnbDlRec>& losses);
   int ComputeBilledEnergy(int kind);
+  // valid: the version valid in the month when the caller has read it.
   void SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
-                          std::vector<CDlDfPerRec>& parts);
+                          std::vector<CDlDfPerRec>& parts, const CUserInfoRec* valid = nullptr);
   int GetLevyEnergyBase() const;
   void ComputeBasicCharge(const CUserInfoRec& user);
   void ApplyFixedFee(const CUserInfoRec& user);
