@@ -21,6 +21,10 @@ struct CDlChargeTables {
   // The version valid in the month per customer number, as a look-up by
   // number finds it, when a book computation has read them (else empty).
   std::map<std::string, CUserInfoRec> validVersions;
+  // Per office-and-ledger prefix, the sub-meter versions valid in the month
+  // in the order the select gives them (read once while a book runs).
+  bool keepSubMeters = false;
+  std::map<std::string, std::vector<CUserInfoRec>> subMeters;
 
   // The power-factor adjustment rows of the month, per band, read once.
   bool llSheetLooked = false;

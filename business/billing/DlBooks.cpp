@@ -141,8 +141,11 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
       if (!trans.IsOpen()) {
         outcome = Outcome::Failed;
       } else {
+        tables.keepSubMeters = true;
         outcome = RunBook(month, book, st, jf, jdt, tables);
+        tables.keepSubMeters = false;
         tables.validVersions.clear();
+        tables.subMeters.clear();
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }
       if (outcome != Outcome::Done) trans.Rollback();

@@ -71,7 +71,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   std::vector<CDlDfPerRec> parts;
   if (user.CCI >= 0 && user.CCI <= 3) {
     ComputeTransformerLoss(user, tables.byRating, tables.byCapacity, tables.byEnergy);
-    DeductSubMeters(user);
+    DeductSubMeters(user, &tables);
     ComputeBilledEnergy(0);
     ApplyMeterLoss(user, tables.meterLoss);
     const auto v = tables.validVersions.find(HO);
@@ -103,16 +103,32 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
 }
 
-void CDlDfRec::DeductSubMeters(const CUserInfoRec& user) {
+void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables) {
   ZBDL[0] = ZBDL[1] = 0;
   if (user.CCI != 2 && user.CCI != 3) return;
   const std::string prefix = KO.substr(0, std::min(KO.size(), static_cast<size_t>(DlIntParam(4) + DlIntParam(7))));
   std::vector<CUserInfoRec> subs;
   CUserInfoRec reader;
-  reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
-                         "(T1>='%s' Or T1='') And BState<>'0'",
-                         Q(prefix).c_str(), Q(HO).c_str(), Q(MT).c_str(), Q(MT).c_str()),
-                  subs);
+  if (tables && tables->keepSubMeters && tables->month == MT) {
+    // The prefix's sub-meters read once; MBO Like '%HO%' is a plain
+    // containment for a customer number.
+    auto it = tables->subMeters.find(prefix);
+    if (it == tables->subMeters.end()) {
+      std::vector<CUserInfoRec> all;
+      reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') \t\tAnd T0<='%s' And (T1>='%s' Or T1='') "
+                             "And BState<>'0'",
+                             Q(prefix).c_str(), Q(MT).c_str(), Q(MT).c_str()),
+                      all);
+      it = tables->subMeters.emplace(prefix, std::move(all)).first;
+    }
+    for (const CUserInfoRec& s : it->second)
+      if (s.MBO.find(HO) != std::string::npos) subs.push_back(s);
+  } else {
+    reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
+                           "(T1>='%s' Or T1='') And BState<>'0'",
+                           Q(prefix).c_str(), Q(HO).c_str(), Q(MT).c_str(), Q(MT).c_str()),
+                    subs);
+  }
   if (!subs.empty()) {
     // Only the listed sub-meters' rows of the month: the same sums as
     // reading every row of the month.

@@ -118,7 +118,8 @@ class CDlDfRec {
   // Computes the record for the customer and saves it, in one transaction
   // (the caller's when one is open). keepRow: only the parts are replaced.
   DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow);
-  void DeductSubMeters(const CUserInfoRec& user);
+  // tables (may be null) keeps the sub-meter candidates of a book.
+  void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
   void ApplyPowerCut(const CUserInfoRec& user);
   // False when the row is missing or settled (shown) or a statement was
   // refused (*failed set).
