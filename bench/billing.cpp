@@ -100,7 +100,7 @@ void Fill() {
     r.HO = vy::Format("%08d", i), r.KO = g_books[static_cast<size_t>(i / kPerBook)] + vy::Format("%03d", i % kPerBook);
     r.JO = r.HO, r.UO = "01", r.WO = "0101", r.MT = kMonth, r.T[0] = "05";
     r.DL[0][0][0] = i % 1000, r.DL[0][0][1] = i % 1000 + 40 + i % 17 + (i % 10 == 0 ? 400 : 0);
-    r.DL[1][0][0] = 10, r.DL[1][0][1] = 25 + i % 11;
+    r.DL[1][0][0] = 10, r.DL[1][0][1] = 25 + i % 11 + (i % 10 == 0 ? 100 : 0);
     db.ExecSQL(r.GetInsertSql());
   }
   for (const std::string& b : g_books) {

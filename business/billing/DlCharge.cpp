@@ -85,6 +85,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     return DlComputeResult::Skipped;
   CVyDatabase* db = DlSessionDb();
   if (!db) return DlComputeResult::Failed;
+  vy::billing::HeldMessages held;  // no box while the year file is locked
   CDlTrans trans(db);
   if (!trans.IsOpen()) return DlComputeResult::Failed;
   bool failed = false;

@@ -31,6 +31,7 @@ Rebuilt RebuildParts(const std::string& ho, const std::string& mt) {
   if (!r.Load() || !u.LoadForMonth(mt, ho)) return Rebuilt::Skipped;
   CDlChargeTables tables;
   CDlDfRec::LoadChargeTables(mt, tables);
+  bill::HeldMessages held;
   CDlTrans trans(db);
   if (!trans.IsOpen()) return Rebuilt::Failed;
   if (r.ComputeCustomerMonth(u, tables, false, true) == DlComputeResult::Failed) return Rebuilt::Failed;
