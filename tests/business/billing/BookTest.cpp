@@ -212,3 +212,44 @@ TEST_F(BookTest, BookStatusTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Forwards to the scripted messages and notes whether the year file was
+// locked by a transaction when each box came up.
+class LockWatch : public vy::ui::MessageSink {
+ public:
+  explicit LockWatch(CVyDatabase& db) : db_(db), next_(vy::ui::Install(this)) {}
+  ~LockWatch() override { vy::ui::Install(next_); }
+  vy::ui::Answer Show(const vy::ui::Message& m) override {
+    locked.push_back(db_.InTransaction());
+    return next_->Show(m);
+  }
+  std::vector<bool> locked;
+
+ private:
+  CVyDatabase& db_;
+  vy::ui::MessageSink* next_;
+};
+
+TEST_F(BookTest, MessagesOfABookWaitUntilItsTransactionEnds) {
+  MakeSheets();
+  Customer("00000010", "CCI='2'");
+  Readings("00000010", 0, 10);
+  Customer("00000011", "CCI='1',MBO='00000010'");
+  Readings("00000011", 0, 50);
+  Customer("00000013", "LLQH='3',MBO='00000099'");
+  Readings("00000013", 0, 20);
+  BookRow();
+  LockWatch watch(db());
+  Messages().Push({Ans::Ok, Ans::Ok, Ans::Ok});
+  Books();
+  // Passes 1, 2 and 3, in their order, once the book is committed.
+  const std::string missing = "总表“00000013”的总表“00000099”不存在，无法为其计算力率电费！";
+  EXPECT_EQ(Messages().Texts(),
+            (std::vector<std::string>{missing, "    户号为：00000010、卡本号为：1100101的用户的分表电量过大！", missing}));
+  EXPECT_EQ(watch.locked, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(Jf(), "101");
+}
+
+}  // namespace
