@@ -44,46 +44,71 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   CCBBookRec now;
   if (!CCBBookRec::Load(MonthOf(month), book, now) || now.SH != decided.SH || now.JF != decided.JF)
     return Outcome::Changed;
-  std::vector<CDlDfRec> records;
+  // The versions of the book, read once: those neither new nor closed are
+  // the ones computed; with the closed ones they are the sub-meter
+  // candidates of the book's office and ledger.
+  std::vector<CUserInfoRec> all, users;
+  CUserInfoRec reader;
+  reader.LoadList(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
+                         Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
+                  all);
+  for (const CUserInfoRec& u : all)
+    if (u.BState != 7) users.push_back(u);
+  if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
+    std::vector<CUserInfoRec>& subs = tables.subMeters[book];
+    for (const CUserInfoRec& u : all)
+      if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
+  }
+  // The book's unsettled records of the month. Only those of a customer
+  // with a version in the book are computed, so they are looked up by
+  // customer number (the customer index) rather than by walking every
+  // record of the month; the passes do not depend on the order.
+  std::vector<std::string> numbers;
   {
+    std::unordered_map<std::string, bool> seen;
+    for (const CUserInfoRec& u : users)
+      if (seen.emplace(u.HO, true).second) numbers.push_back(SqlLiteral(u.HO));
+  }
+  std::vector<std::string> lists;
+  for (size_t i = 0; i < numbers.size(); i += 400) {
+    std::string in;
+    for (size_t j = i; j < numbers.size() && j < i + 400; ++j) in += (j > i ? "," : "") + numbers[j];
+    lists.push_back(in);
+  }
+  std::vector<CDlDfRec> records;
+  for (const std::string& in : lists) {
     CVyDbRd rd(0, 0, 0, db);
-    if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) +
-                    Format("Where KO Like '%s%%' And MT='%s' And OPNO2=''", Q(book).c_str(), Q(month).c_str())))
+    if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s' And KO Like '%s%%' And "
+                                                            "OPNO2=''",
+                                                            in.c_str(), Q(month).c_str(), Q(book).c_str())))
       return Outcome::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       records.emplace_back();
       records.back().ReadRow(rd);
     }
   }
-  if (records.empty()) {
-    bill::Info(Format("卡本(%s)%s月份无可供计费的记录！", book.c_str(), month.c_str()));
-    return Outcome::Refused;
-  }
-  std::vector<CUserInfoRec> users;
-  CUserInfoRec reader;
-  reader.LoadList(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0' And "
-                         "BState<>'7'",
-                         Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
-                  users);
-  if (users.empty()) {
-    bill::Info(Format("卡本(%s)%s月份无可供计费的用户档案信息！", book.c_str(), month.c_str()));
-    return Outcome::Refused;
+  if (records.empty() || users.empty()) {
+    // Which of the two refusals, as the book's records decide it.
+    const std::string unsettled =
+        Format("From DLDF Where KO Like '%s%%' And MT='%s' And OPNO2=''", Q(book).c_str(), Q(month).c_str());
+    if (GetSqlInt(db, "Select Count(*) " + unsettled) == 0) {
+      bill::Info(Format("卡本(%s)%s月份无可供计费的记录！", book.c_str(), month.c_str()));
+      return Outcome::Refused;
+    }
+    if (users.empty()) {
+      bill::Info(Format("卡本(%s)%s月份无可供计费的用户档案信息！", book.c_str(), month.c_str()));
+      return Outcome::Refused;
+    }
   }
   // The version each record's split reloads, read for the whole book by
   // customer number as the single look-up reads it (first on the index).
   tables.validVersions.clear();
-  {
-    std::vector<std::string> numbers;
-    for (const CDlDfRec& r : records) numbers.push_back(SqlLiteral(r.HO));
-    for (size_t i = 0; i < numbers.size(); i += 400) {
-      std::string in;
-      for (size_t j = i; j < numbers.size() && j < i + 400; ++j) in += (j > i ? "," : "") + numbers[j];
-      std::vector<CUserInfoRec> valid;
-      reader.LoadList(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
-                             Q(month).c_str(), Q(month).c_str()),
-                      valid);
-      for (CUserInfoRec& v : valid) tables.validVersions.emplace(v.HO, std::move(v));
-    }
+  for (const std::string& in : lists) {
+    std::vector<CUserInfoRec> valid;
+    reader.LoadList(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
+                           Q(month).c_str(), Q(month).c_str()),
+                    valid);
+    for (CUserInfoRec& v : valid) tables.validVersions.emplace(v.HO, std::move(v));
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
   for (size_t i = 0; i < users.size(); ++i) versions[users[i].HO].push_back(i);
