@@ -250,6 +250,19 @@ TEST_F(BookTest, MessagesOfABookWaitUntilItsTransactionEnds) {
             (std::vector<std::string>{missing, "    户号为：00000010、卡本号为：1100101的用户的分表电量过大！", missing}));
   EXPECT_EQ(watch.locked, (std::vector<bool>{false, false, false}));
   EXPECT_EQ(Jf(), "101");
+  EXPECT_EQ(Record("00000010").JFDL, 0);  // sub-meters above the main meter
+}
+
+TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
+  MakeSheets();
+  Customer("00000001", "");
+  Readings("00000001", 0, 10);
+  BookRow(kBook, "101", "101");  // computed before on the 20th
+  Messages().Push(Ans::Yes);
+  Books();
+  EXPECT_EQ(Rows("CBBook", "JF,JDT"), "101|20|\n");
+  EXPECT_EQ(Record("00000001").T[1], "20");
+  EXPECT_EQ(Record("00000001").JFDL, 10);
 }
 
 }  // namespace
