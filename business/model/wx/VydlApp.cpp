@@ -9,6 +9,7 @@
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/CodeTableDlg.h"
 #include "business/model/wx/SysParamDlg.h"
+#include "business/model/wx/TariffDlg.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "shell/wx/StandInModules.h"
 
@@ -30,6 +31,7 @@ void CVydlApp::RegisterModules() {
     dlg.ShowModal();
   });
   InstallCodeTableDialogs();
+  InstallParamTableEditors();
   BindDlSetupCommands(dynamic_cast<wxEvtHandler*>(m_pWindows));
   (new CDlDataType1)->Register();
   (new CDlDataType2)->Register();
