@@ -203,7 +203,9 @@ void BM_ComputeBooks(benchmark::State& state) {
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
     state.counters["parts"] = parts;
+    // The least of three writes, on a loaded machine.
     floor = PlainWrite();
+    for (int k = 0; k < 2; ++k) floor = std::min(floor, PlainWrite());
   }
   state.counters["x_write"] = total / double(state.iterations()) / floor;
   state.counters["write_s"] = floor;
