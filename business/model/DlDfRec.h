@@ -14,6 +14,18 @@
 
 class CUserInfoRec;
 class CDnbRec;
+class CBh1Rec;
+class CBh2Rec;
+class CDnbDlRec;
+class CElPriceRec;
+struct CDlChargeTables;
+
+// What the computation of one customer-month did.
+enum class DlComputeResult {
+  Saved,    // the row (or the parts) written
+  Skipped,  // declined, refused (shown), or nothing to keep
+  Failed,   // a statement was refused: nothing of it stays
+};
 
 class CDlDfPerRec {
  public:
@@ -130,6 +142,52 @@ class CDlDfRec {
   // only for numbers that have no row there yet; false when a select fails
   // (nothing written then).
   static bool CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target);
+
+  // --- Charge computation (business/billing) ---------------------------
+  static void LoadChargeTables(const std::string& month, CDlChargeTables& tables);
+  // Computes the record for the customer and saves it, in one transaction
+  // (the caller's when one is open). keepRow: only the parts are replaced.
+  DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow);
+  // tables (may be null) keeps the sub-meter candidates of a book.
+  void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
+  void ApplyPowerCut(const CUserInfoRec& user);
+  // False when the row is missing or settled (shown) or a statement was
+  // refused (*failed set).
+  bool PrepareSave(bool keepRow, bool* failed = nullptr);
+  // False when a statement was refused.
+  bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr);
+  // True when the stored parts agree with the row; otherwise the
+  // computation is withdrawn (shown). *failed: a statement was refused.
+  bool CheckSavedParts(CUserInfoRec& user, bool* failed = nullptr);
+  double GetChargeTotal() const;
+  void ComputeTransformerLoss(const CUserInfoRec& user, const std::vector<CBh1Rec>& byRating,
+                              const std::vector<CBh1Rec>& byCapacity, const std::vector<CBh2Rec>& byEnergy);
+  void ComputeLossByTable(const CUserInfoRec& user, const std::vector<CBh1Rec>& byRating,
+                          const std::vector<CBh1Rec>& byCapacity, const std::vector<CBh2Rec>& byEnergy, int a, int b);
+  int GetNoLoadLoss(const CUserInfoRec& user, const std::vector<CBh1Rec>& noLoad, int energy) const;
+  void ApplyMeterLoss(const CUserInfoRec& user, const std::vector<CDnbDlRec>& losses);
+  int ComputeBilledEnergy(int kind);
+  // valid: the version valid in the month when the caller has read it.
+  void SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
+                          std::vector<CDlDfPerRec>& parts, const CUserInfoRec* valid = nullptr);
+  int GetLevyEnergyBase() const;
+  void ComputeBasicCharge(const CUserInfoRec& user);
+  void ApplyFixedFee(const CUserInfoRec& user);
+  // tables (may be null) keeps the adjustment rows of a run.
+  void ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
+  double ComputePowerFactor(const CUserInfoRec& user, double& base) const;
+  double GetPowerFactorChargeBase() const;
+  double GetPowerFactorEnergy(int kind) const;
+  void ComputeLateFee(double inYear, double crossYear);
+  double GetLateFee() const;
+  // The books of the month in list order; onBusy shows (true) and hides
+  // the busy window.
+  static void ComputeBooks(const std::string& month, const std::vector<std::string>& books,
+                           const std::function<void(bool show)>& onBusy = {});
+  // False when the book was refused or rolled back.
+  static bool ComputeBook(const std::string& month, const std::string& book, CDlChargeTables& tables);
+  static void CancelBookComputation(const std::string& month, const std::vector<std::string>& books);
+  // --- end of charge computation ------------------------------------------
 
   std::string HO, KO, JO, WO, UO, MT;
   int CCI = 0;

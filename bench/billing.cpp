@@ -1,0 +1,225 @@
+// The computation of 200 card books of 500 customers (main meters with
+// sub-meters, power-factor modes 1 to 4, a segmented tariff, losses) of a
+// year file made with the business schema, against writing the same DLDF
+// and DLDFPer rows with prepared statements in one transaction
+// ("x_write"). VY_BENCH_CUSTOMERS sets another size.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "business/billing/CBBookRec.h"
+#include "business/model/DlDfRec.h"
+#include "business/model/DlParams.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
+#include "business/model/UserInfoRec.h"
+#include "common/VyDatabase.h"
+#include "common/VyDbRd.h"
+#include "platform/sqlserver/Connection.h"
+#include "platform/text/Gbk.h"
+#include "shell/VyApp.h"
+
+namespace {
+
+constexpr int kPerBook = 500;
+constexpr const char* kDb = "dld00012026";
+constexpr const char* kMonth = "202603";
+
+int g_customers = 100000;
+std::unique_ptr<CVyApp> g_app;
+std::string g_root;
+std::vector<std::string> g_books;
+
+double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+CVyDatabase& Db() { return g_app->m_session.m_db; }
+
+void Fill() {
+  CVyDatabase& db = Db();
+  db.BeginTrans();
+  for (const char* sql :
+       {"INSERT INTO DirSheet(Cl,T,OPNO) VALUES('1','202601','101')",
+        "INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','202601','101')",
+        "INSERT INTO DirSheet(Cl,T,OPNO) VALUES('3','202601','101')",
+        "INSERT INTO DirSheet(Cl,T,OPNO) VALUES('5','202601','101')",
+        "INSERT INTO ElPriceCl(KNO,NA) VALUES('01','居民')", "INSERT INTO ElPriceCl(KNO,NA) VALUES('02','工业')",
+        "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','01','0','0.52')",
+        "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','02','1','0,500,0.40,0.60')",
+        "INSERT INTO Bh1(T,RN,RL,FeDl0,FeDl1,CuDl0,CuDl1) VALUES('202601',0,50,100,300,2,6)",
+        "INSERT INTO Bh1(T,RN,RL,FeDl0,FeDl1,CuDl0,CuDl1) VALUES('202601',1,315,120,320,2.5,4)",
+        "INSERT INTO DnbDl(T,KNO,Dl) VALUES('202601','D1',2)", "INSERT INTO Dnb(KNO,NA,ZL,XL) VALUES('D1','表',6,1)",
+        "INSERT INTO LLiPercent(T,Dci,LLi,Perc) VALUES('202601',0.90,0.80,2.5)",
+        "INSERT INTO LLiPercent(T,Dci,LLi,Perc) VALUES('202601',0.90,0.90,-0.5)"})
+    db.ExecSQL(sql);
+  {
+    vy::sql::BulkInsert u(db, "UserInfo",
+                          {"BCl", "HO", "KO", "JO", "HA", "UO", "WO", "DNFS", "CCI", "HGBZ", "DLY00", "DLY01", "DLY10",
+                           "DLY11", "BNUM0", "BNUM1", "LLQH", "LLLevel", "ZB", "DLRon", "GDF", "GDFNote", "MBO",
+                           "DJCL0", "DLPer0", "DJJPer0", "DJCL1", "DLPer1", "DJJPer1", "DJCL2", "DLPer2", "DJJPer2",
+                           "DJCL3", "DLPer3", "DJJPer3", "DJCL4", "DLPer4", "DJJPer4", "BState", "T0", "T1", "BH000"});
+    std::string main;
+    for (int i = 0; i < g_customers; ++i) {
+      const std::string book = g_books[static_cast<size_t>(i / kPerBook)];
+      const std::string ho = vy::Format("%08d", i), ko = book + vy::Format("%03d", i % kPerBook);
+      int c = 0;
+      u.SetInt(c++, 0), u.SetText(c++, ho), u.SetText(c++, ko), u.SetText(c++, ho), u.SetText(c++, "户" + ho);
+      u.SetText(c++, "01"), u.SetText(c++, "0101");
+      const int kind = i % 10;
+      std::string cci = "0", llqh = "1", mbo;
+      double level = 0.9;
+      if (kind == 0) cci = "2", main = ho;
+      if (kind >= 1 && kind <= 3) cci = "1", mbo = kind == 3 ? "00000000-" + main : main;
+      if (kind == 4) llqh = "3", mbo = main;
+      if (kind == 5) llqh = "2", level = 1.5;
+      if (kind == 6) llqh = "4", level = 0.01;
+      u.SetText(c++, "1"), u.SetText(c++, cci), u.SetText(c++, kind == 7 ? "1" : "0");
+      u.SetInt(c++, 100), u.SetInt(c++, 5), u.SetInt(c++, 0), u.SetInt(c++, 100), u.SetInt(c++, 1), u.SetInt(c++, 1);
+      u.SetText(c++, llqh), u.SetDouble(c++, level), u.SetInt(c++, kind == 0 ? 315 : 0);
+      u.SetDouble(c++, kind == 8 ? 0 : 50), u.SetDouble(c++, 2), u.SetText(c++, ""), u.SetText(c++, mbo);
+      u.SetText(c++, "01"), u.SetInt(c++, 50), u.SetInt(c++, 100), u.SetText(c++, "02"), u.SetInt(c++, 50),
+          u.SetInt(c++, 50);
+      for (int k = 2; k < 5; ++k) u.SetText(c++, ""), u.SetInt(c++, 0), u.SetInt(c++, 0);
+      u.SetText(c++, "1"), u.SetText(c++, "202501"), u.SetText(c++, ""), u.SetText(c++, "D1");
+      u.Add();
+    }
+    u.Flush();
+  }
+  for (int i = 0; i < g_customers; ++i) {
+    CDlDfRec r;
+    r.HO = vy::Format("%08d", i), r.KO = g_books[static_cast<size_t>(i / kPerBook)] + vy::Format("%03d", i % kPerBook);
+    r.JO = r.HO, r.UO = "01", r.WO = "0101", r.MT = kMonth, r.T[0] = "05";
+    r.DL[0][0][0] = i % 1000, r.DL[0][0][1] = i % 1000 + 40 + i % 17 + (i % 10 == 0 ? 400 : 0);
+    r.DL[1][0][0] = 10, r.DL[1][0][1] = 25 + i % 11 + (i % 10 == 0 ? 100 : 0);
+    db.ExecSQL(r.GetInsertSql());
+  }
+  for (const std::string& b : g_books) {
+    CCBBookRec s;
+    s.MT = "03", s.BKO = b, s.CB = s.LR = s.SH = "101", s.CDT = s.LDT = s.SDT = "05";
+    s.Save(&db);
+  }
+  db.CommitTrans();
+}
+
+void SetUp() {
+  if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::max(kPerBook, std::atoi(n));
+  for (int b = 0; b * kPerBook < g_customers; ++b) g_books.push_back(vy::Format("11%03d", b));
+  char tmpl[] = "/tmp/vy-bench-billing-XXXXXX";
+  g_root = mkdtemp(tmpl);
+  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  g_app = std::make_unique<CVyApp>();
+  g_app->m_nProductNo = 14;
+  g_app->m_sDbPrefix = "dld";
+  g_app->m_connect.m_sDataSource = "MQIS";
+  g_app->InstallAccess();
+  CVyDatabase master;
+  master.OpenEx("DSN=MQIS");
+  master.ExecSQL(std::string("Create Database ") + kDb);
+  master.Close();
+  CVySession& s = g_app->m_session;
+  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
+  s.SetSignIn(kDb, "101");
+  s.m_nYear = 2026;
+  g_app->CreateSystemTables(&s.m_db);
+  CDlParams p;
+  CreateBusinessTables(&s.m_db, p);
+  DlRecParams().m_nParams[6] = 8;
+  DlRecParams().m_nParams[14] = 200;
+  const double t = Seconds(Fill);
+  std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
+}
+
+// The computed rows, written again with prepared statements.
+double PlainWrite() {
+  CVyDatabase& db = Db();
+  std::vector<CDlDfRec> rows;
+  std::vector<std::vector<std::string>> parts;
+  {
+    CVyDbRd rd(0, 0, 0, &db);
+    rd.OpenSql(CDlDfRec::GetSelectSql(rd, &db));
+    for (; !rd.IsEOF(); rd.MoveNext()) rows.emplace_back(), rows.back().ReadRow(rd);
+    CVyDbRd pr(0, 0, 24, &db);
+    pr.OpenSql("Select HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2 "
+               "From DLDFPer");
+    for (; !pr.IsEOF(); pr.MoveNext()) parts.push_back(pr.m_sValues);
+  }
+  std::vector<std::string> ints, reals, texts;
+  CDlDfRec::GetColumnNames(ints, reals, texts);
+  std::vector<std::string> cols = texts;
+  cols.insert(cols.end(), ints.begin(), ints.end());
+  cols.insert(cols.end(), reals.begin(), reals.end());
+  db.ExecSQL("Delete From DLDF");
+  db.ExecSQL("Delete From DLDFPer");
+  return Seconds([&] {
+    db.BeginTrans();
+    {
+      vy::sql::BulkInsert d(db, "DLDF", cols);
+      for (const CDlDfRec& r : rows) {
+        int c = 0;
+        for (const std::string* s : {&r.HO, &r.KO, &r.JO, &r.WO, &r.UO, &r.MT, &r.FPO, &r.ZNO}) d.SetText(c++, *s);
+        d.SetText(c++, std::to_string(r.CCI));
+        for (const auto& s : r.OPNO) d.SetText(c++, s);
+        for (const auto& s : r.T) d.SetText(c++, s);
+        for (const int* a : {r.TZDL, r.FeDL, r.CuDL, r.ZBDL, r.BJDL})
+          for (int k = 0; k < 2; ++k) d.SetInt(c++, a[k]);
+        for (int v : {r.XSDL, r.JFDL, r.DJDL}) d.SetInt(c++, v);
+        for (double v : {r.LL, r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF, r.YE, r.BC1, r.BC2, r.FL, r.ZN, r.SZN,
+                         r.BhDF})
+          d.SetDouble(c++, v);
+        for (int k = 0; k < 2; ++k)
+          for (int m = 0; m < 3; ++m)
+            for (int x = 0; x < 2; ++x) d.SetDouble(c++, r.DL[k][m][x]);
+        d.Insert();
+      }
+      vy::sql::BulkInsert p(db, "DLDFPer",
+                            {"HO", "KO", "JO", "WO", "UO", "MT", "DJCL", "CCI", "T2", "DL", "DJDL", "BhDL", "JBDF",
+                             "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN", "SZN", "YE", "BC1", "BC2"});
+      for (const auto& v : parts) {
+        for (int c = 0; c < 9; ++c) p.SetText(c, v[static_cast<size_t>(c)]);
+        for (int c = 9; c < 12; ++c) p.SetInt(c, std::atoll(v[static_cast<size_t>(c)].c_str()));
+        for (int c = 12; c < 24; ++c) p.SetDouble(c, std::atof(v[static_cast<size_t>(c)].c_str()));
+        p.Insert();
+      }
+    }
+    db.CommitTrans();
+  });
+}
+
+void BM_ComputeBooks(benchmark::State& state) {
+  double total = 0, floor = 0;
+  for (auto _ : state) {
+    total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
+    const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
+    const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
+    if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
+    state.counters["parts"] = parts;
+    // The least of three writes, on a loaded machine.
+    floor = PlainWrite();
+    for (int k = 0; k < 2; ++k) floor = std::min(floor, PlainWrite());
+  }
+  state.counters["x_write"] = total / double(state.iterations()) / floor;
+  state.counters["write_s"] = floor;
+}
+BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUp();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_app.reset();
+  std::string rm = "rm -rf '" + g_root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// The tables one charge run reads, loaded once for the month of the run
+// and passed to every customer-month computed in it.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "business/model/DlCodes.h"
+#include "business/model/DlParamTables.h"
+#include "business/model/UserInfoRec.h"
+
+struct CDlChargeTables {
+  std::string month;
+  std::vector<CBh1Rec> byRating;    // Bh1 kind 0: instrument transformers
+  std::vector<CBh1Rec> byCapacity;  // Bh1 kind 1, or kind 2 (no-load) under parameter 21 = 2
+  std::vector<CBh2Rec> byEnergy;    // Bh2
+  std::vector<CDnbDlRec> meterLoss; // DnbDl
+  std::vector<CElPriceRec> prices;  // ElPrice
+  std::vector<CDnbRec> models;      // Dnb, all
+
+  // The version valid in the month per customer number, as a look-up by
+  // number finds it, when a book computation has read them (else empty).
+  std::map<std::string, CUserInfoRec> validVersions;
+  // Per office-and-ledger prefix, the sub-meter versions valid in the month
+  // in the order the select gives them (read once while a book runs).
+  bool keepSubMeters = false;
+  std::map<std::string, std::vector<CUserInfoRec>> subMeters;
+
+  // The power-factor adjustment rows of the month, per band, read once.
+  bool llSheetLooked = false;
+  std::string llSheet;
+  std::map<long long, std::vector<CLLiPercentRec>> llRows;
+  const std::vector<CLLiPercentRec>& AdjustmentRows(double band);
+};

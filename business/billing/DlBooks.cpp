@@ -1,0 +1,229 @@
+// The computation of whole meter-reading books in three passes, and its
+// cancellation. Each book is one write transaction, taken before its
+// records are read: a second workstation waits and then meets the stamp,
+// and a failure or a killed process leaves the book as it was.
+#include <ctime>
+#include <unordered_map>
+
+#include "business/billing/BillingUi.h"
+#include "business/billing/CBBookRec.h"
+#include "business/billing/ChargeTables.h"
+#include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/UserInfoRec.h"
+#include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "platform/text/Gbk.h"
+
+using vy::Format;
+namespace bill = vy::billing;
+
+namespace {
+
+std::string Q(const std::string& s) { return SqlQuote(s); }
+
+std::string MonthOf(const std::string& mt) { return mt.size() >= 6 ? mt.substr(4, 2) : mt; }
+
+std::string BookDay(const std::string& mt) {
+  const int year = DlSessionYear(), month = StrToInt(MonthOf(mt));
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const int day = t.tm_year + 1900 == year && t.tm_mon + 1 == month ? t.tm_mday : DaysInMonth(year, month);
+  return Format("%02d", day);
+}
+
+enum class Outcome { Done, Refused, Changed, Failed };
+
+// The records and versions of the book, the three passes and the stamp,
+// inside the book's transaction.
+Outcome RunBook(const std::string& month, const std::string& book, const CCBBookRec& decided, const std::string& jf,
+                const std::string& jdt, CDlChargeTables& tables) {
+  CVyDatabase* db = DlSessionDb();
+  CCBBookRec now;
+  if (!CCBBookRec::Load(MonthOf(month), book, now) || now.SH != decided.SH || now.JF != decided.JF)
+    return Outcome::Changed;
+  // The versions of the book, read once: those neither new nor closed are
+  // the ones computed; with the closed ones they are the sub-meter
+  // candidates of the book's office and ledger.
+  std::vector<CUserInfoRec> all, users;
+  CUserInfoRec reader;
+  reader.LoadList(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
+                         Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
+                  all);
+  for (const CUserInfoRec& u : all)
+    if (u.BState != 7) users.push_back(u);
+  if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
+    std::vector<CUserInfoRec>& subs = tables.subMeters[book];
+    for (const CUserInfoRec& u : all)
+      if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
+  }
+  // The book's unsettled records of the month. Only those of a customer
+  // with a version in the book are computed, so they are looked up by
+  // customer number (the customer index) rather than by walking every
+  // record of the month; the passes do not depend on the order.
+  std::vector<std::string> numbers;
+  {
+    std::unordered_map<std::string, bool> seen;
+    for (const CUserInfoRec& u : users)
+      if (seen.emplace(u.HO, true).second) numbers.push_back(SqlLiteral(u.HO));
+  }
+  std::vector<std::string> lists;
+  for (size_t i = 0; i < numbers.size(); i += 400) {
+    std::string in;
+    for (size_t j = i; j < numbers.size() && j < i + 400; ++j) in += (j > i ? "," : "") + numbers[j];
+    lists.push_back(in);
+  }
+  std::vector<CDlDfRec> records;
+  for (const std::string& in : lists) {
+    CVyDbRd rd(0, 0, 0, db);
+    if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s' And KO Like '%s%%' And "
+                                                            "OPNO2=''",
+                                                            in.c_str(), Q(month).c_str(), Q(book).c_str())))
+      return Outcome::Failed;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      records.emplace_back();
+      records.back().ReadRow(rd);
+    }
+  }
+  if (records.empty() || users.empty()) {
+    // Which of the two refusals, as the book's records decide it.
+    const std::string unsettled =
+        Format("From DLDF Where KO Like '%s%%' And MT='%s' And OPNO2=''", Q(book).c_str(), Q(month).c_str());
+    if (GetSqlInt(db, "Select Count(*) " + unsettled) == 0) {
+      bill::Info(Format("卡本(%s)%s月份无可供计费的记录！", book.c_str(), month.c_str()));
+      return Outcome::Refused;
+    }
+    if (users.empty()) {
+      bill::Info(Format("卡本(%s)%s月份无可供计费的用户档案信息！", book.c_str(), month.c_str()));
+      return Outcome::Refused;
+    }
+  }
+  // The version each record's split reloads, read for the whole book by
+  // customer number as the single look-up reads it (first on the index).
+  tables.validVersions.clear();
+  for (const std::string& in : lists) {
+    std::vector<CUserInfoRec> valid;
+    reader.LoadList(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
+                           Q(month).c_str(), Q(month).c_str()),
+                    valid);
+    for (CUserInfoRec& v : valid) tables.validVersions.emplace(v.HO, std::move(v));
+  }
+  std::unordered_map<std::string, std::vector<size_t>> versions;
+  for (size_t i = 0; i < users.size(); ++i) versions[users[i].HO].push_back(i);
+  const std::function<bool(const CUserInfoRec&)> passes[3] = {
+      [](const CUserInfoRec& u) { return u.CCI != 2; },
+      [](const CUserInfoRec& u) { return u.CCI >= 2; },
+      [](const CUserInfoRec& u) { return u.LLQH == 3 || u.GDFNote.find("&1:") != std::string::npos; },
+  };
+  for (const auto& pass : passes)
+    for (CDlDfRec& r : records) {
+      auto it = versions.find(r.HO);
+      if (it == versions.end()) continue;
+      for (size_t v : it->second) {
+        if (!pass(users[v])) continue;
+        r.T[1] = jdt, r.OPNO[1] = jf;
+        CUserInfoRec u(users[v]);
+        if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
+      }
+    }
+  if (!db->ExecSQL(Format("Update CBBook Set JF='%s',JDT='%s' Where MT='%s' And \t\tBKO='%s' And SH<>'' And JF=''",
+                          Q(jf).c_str(), Q(jdt).c_str(), Q(MonthOf(month)).c_str(), Q(book).c_str())))
+    return Outcome::Failed;
+  return Outcome::Done;
+}
+
+}  // namespace
+
+bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CDlChargeTables& tables) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return false;
+  const std::string me = DlOperatorNo();
+  // Decided on the status row, asked with no transaction open; decided
+  // again when another workstation changed the row in between.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    CCBBookRec st;
+    if (!CCBBookRec::Load(MonthOf(month), book, st)) {
+      bill::Error(Format("抄表本(%s)本月无抄表记录！", book.c_str()));
+      return false;
+    }
+    if (st.SH.empty()) {
+      bill::Error(Format("抄表本(%s)本月尚未审核！", book.c_str()));
+      return false;
+    }
+    if (!st.JF.empty() && st.JF != me) {
+      bill::Error(Format("抄表本(%s)本月已由(%s)操作员计费，不能由您执行重新计费！", book.c_str(), st.JF.c_str()));
+      return false;
+    }
+    if (!st.JF.empty() && !bill::Ask(Format("抄表本(%s)本月已计费，要重新计算吗？", book.c_str()))) return false;
+    const std::string jf = st.JF.empty() ? me : st.JF;
+    const std::string jdt = st.JF.empty() ? BookDay(month) : st.JDT;
+    Outcome outcome;
+    {
+      bill::HeldMessages held;
+      CDlTrans trans(db);
+      if (!trans.IsOpen()) {
+        outcome = Outcome::Failed;
+      } else {
+        tables.keepSubMeters = true;
+        outcome = RunBook(month, book, st, jf, jdt, tables);
+        tables.keepSubMeters = false;
+        tables.validVersions.clear();
+        tables.subMeters.clear();
+        if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
+      }
+      if (outcome != Outcome::Done) trans.Rollback();
+    }
+    if (outcome == Outcome::Changed) continue;
+    if (outcome == Outcome::Failed) bill::Error("数据操作失败！");
+    return outcome == Outcome::Done;
+  }
+  return false;
+}
+
+void CDlDfRec::ComputeBooks(const std::string& month, const std::vector<std::string>& books,
+                            const std::function<void(bool show)>& onBusy) {
+  bill::BusyScope busy(onBusy);
+  CDlChargeTables tables;
+  LoadChargeTables(month, tables);
+  for (const std::string& book : books) ComputeBook(month, book, tables);
+}
+
+void CDlDfRec::CancelBookComputation(const std::string& month, const std::vector<std::string>& books) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return;
+  const std::string me = DlOperatorNo(), mm = MonthOf(month);
+  for (const std::string& book : books) {
+    std::string refusal;
+    bool failed = false;
+    {
+      CDlTrans trans(db);
+      CCBBookRec st;
+      if (!trans.IsOpen()) {
+        failed = true;
+      } else if (!CCBBookRec::Load(mm, book, st)) {
+        refusal = Format("抄表本(%s)本月无抄表记录！", book.c_str());
+      } else if (st.JF.empty()) {
+        refusal = Format("抄表本(%s)本月没有计费！", book.c_str());
+      } else if (st.JF != me) {
+        refusal = Format("抄表本(%s)是由(%s)计费，不能由您(%s)取消计费！", book.c_str(), st.JF.c_str(), me.c_str());
+      } else if (GetSqlInt(db, Format("Select Count(*) From DLDF Where MT='%s' And \t\t\tKO Like '%s%%' And OPNO2<>''",
+                                      Q(month).c_str(), Q(book).c_str())) > 0) {
+        refusal = Format("抄表本(%s)中有的用户的电费已结算，不能取消该卡本的电费计算！", book.c_str());
+      } else {
+        const std::string m = Q(month), b = Q(book);
+        failed =
+            !db->ExecSQL(Format("Update CBBook Set JF='',JDT='' Where MT='%s' And BKO='%s'", Q(mm).c_str(), b.c_str())) ||
+            !db->ExecSQL(Format("Update DLDF Set OPNO1='',T1='',FeDL0=0,CuDL0=0,\t\t\tZBDL0=0,BJDL0=0,FeDL1=0,CuDL1=0,"
+                                "ZBDL1=0,BJDL1=0,XSDL=0,\t\t\tJFDL=0,DJDL=0,DLDF=0,LL=0,LLDF=0,JBDF=0,DJDF=0,DYDL=0,"
+                                "YE=0 \t\t\tWhere MT='%s' And KO Like '%s%%'",
+                                m.c_str(), b.c_str())) ||
+            !db->ExecSQL(Format("Delete From DLDFPer Where MT='%s' And KO Like '%s%%'", m.c_str(), b.c_str())) ||
+            !trans.Commit();
+      }
+    }
+    if (!refusal.empty()) bill::Error(refusal);
+    if (failed) bill::Error("数据操作失败！");
+  }
+}

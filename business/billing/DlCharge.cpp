@@ -1,0 +1,263 @@
+// One customer-month: the order of the computation's steps, the deduction
+// of sub-meters, the power cut, and the write of the row and its parts as
+// one transaction.
+#include <cmath>
+#include <ctime>
+
+#include "business/billing/BillingUi.h"
+#include "business/billing/ChargeTables.h"
+#include "business/billing/StoredRow.h"
+#include "business/model/DirSheet.h"
+#include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/UserInfoRec.h"
+#include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "platform/text/Gbk.h"
+
+using vy::Format;
+
+namespace {
+
+std::string Q(const std::string& s) { return SqlQuote(s); }
+
+bool Run(const std::string& sql, bool* failed) {
+  CVyDatabase* db = DlSessionDb();
+  if (db && db->ExecSQL(sql)) return true;
+  if (failed) *failed = true;
+  return false;
+}
+
+// Today's day when today lies in the data year and the record's month,
+// else the month's last day; two digits.
+std::string ComputationDay(const std::string& mt) {
+  const int year = StrToInt(mt.substr(0, 4)), month = mt.size() >= 6 ? StrToInt(mt.substr(4, 2)) : 0;
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  const int day = t.tm_year + 1900 == DlSessionYear() && t.tm_mon + 1 == month ? t.tm_mday : DaysInMonth(year, month);
+  return Format("%02d", day);
+}
+
+const char* kWithdraw =
+    "Update DLDF Set OPNO1='',T1='',FeDL0=0,CuDL0=0,\t\tZBDL0=0,BJDL0=0,FeDL1=0,CuDL1=0,ZBDL1=0,BJDL1=0,XSDL=0,"
+    "\t\tJFDL=0,DJDL=0,DLDF=0,LL=0,LLDF=0,JBDF=0,DJDF=0,DYDL=0,YE=0 \t\tWhere MT='%s' And HO='%s'";
+
+}  // namespace
+
+void CDlDfRec::LoadChargeTables(const std::string& month, CDlChargeTables& tables) {
+  tables = CDlChargeTables();
+  tables.month = month;
+  CDirSheetRec sheet;
+  if (sheet.FindForMonth(3, month)) {
+    CBh1Rec().LoadAll(sheet.T, 0, tables.byRating);
+    CBh1Rec().LoadAll(sheet.T, DlIntParam(21) == 2 ? 2 : 1, tables.byCapacity);
+  }
+  if (sheet.FindForMonth(4, month)) CBh2Rec().LoadAll(sheet.T, tables.byEnergy);
+  if (sheet.FindForMonth(5, month)) CDnbDlRec().LoadAll(tables.meterLoss, sheet.T);
+  if (sheet.FindForMonth(2, month)) CElPriceRec().LoadAll(tables.prices, sheet.T);
+  CDnbRec::LoadAll(tables.models);
+}
+
+double CDlDfRec::GetChargeTotal() const { return JBDF + DLDF + LLDF + DJDF + DYDL + QTDF; }
+
+DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow) {
+  if (!ComputeMeteredEnergy(user, tables.models)) {
+    // Energy by a ratio that is no whole multiplier would be billed unseen.
+    vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", user.HO.c_str()));
+    return DlComputeResult::Skipped;
+  }
+  std::vector<CDlDfPerRec> parts;
+  if (user.CCI >= 0 && user.CCI <= 3) {
+    ComputeTransformerLoss(user, tables.byRating, tables.byCapacity, tables.byEnergy);
+    DeductSubMeters(user, &tables);
+    ComputeBilledEnergy(0);
+    ApplyMeterLoss(user, tables.meterLoss);
+    const auto v = tables.validVersions.find(HO);
+    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : &v->second);
+    ComputeBasicCharge(user);
+    ApplyFixedFee(user);
+    ComputePowerFactorCharge(user, &tables);
+    ApplyPowerCut(user);
+  }
+  if (ask && !vy::billing::Ask(Format("“%s”用户 %s 月份的电费计算完毕，要保存吗？", HO.c_str(), MT.c_str())))
+    return DlComputeResult::Skipped;
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return DlComputeResult::Failed;
+  vy::billing::HeldMessages held;  // no box while the year file is locked
+  CDlTrans trans(db);
+  if (!trans.IsOpen()) return DlComputeResult::Failed;
+  bool failed = false;
+  if (!PrepareSave(keepRow, &failed)) return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
+  if (!keepRow && T[1].empty()) {
+    T[1] = ComputationDay(MT);
+    OPNO[1] = DlOperatorNo();
+  }
+  bool consistent = true;
+  if (BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001) {
+    if (!Save(user, parts, !keepRow, &consistent)) return DlComputeResult::Failed;
+  } else {
+    consistent = false;
+  }
+  if (!trans.Commit()) return DlComputeResult::Failed;
+  return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
+}
+
+void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables) {
+  ZBDL[0] = ZBDL[1] = 0;
+  if (user.CCI != 2 && user.CCI != 3) return;
+  const std::string prefix = KO.substr(0, std::min(KO.size(), static_cast<size_t>(DlIntParam(4) + DlIntParam(7))));
+  std::vector<CUserInfoRec> subs;
+  CUserInfoRec reader;
+  if (tables && tables->keepSubMeters && tables->month == MT) {
+    // The prefix's sub-meters read once; MBO Like '%HO%' is a plain
+    // containment for a customer number.
+    auto it = tables->subMeters.find(prefix);
+    if (it == tables->subMeters.end()) {
+      std::vector<CUserInfoRec> all;
+      reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') \t\tAnd T0<='%s' And (T1>='%s' Or T1='') "
+                             "And BState<>'0'",
+                             Q(prefix).c_str(), Q(MT).c_str(), Q(MT).c_str()),
+                      all);
+      it = tables->subMeters.emplace(prefix, std::move(all)).first;
+    }
+    for (const CUserInfoRec& s : it->second)
+      if (s.MBO.find(HO) != std::string::npos) subs.push_back(s);
+  } else {
+    reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
+                           "(T1>='%s' Or T1='') And BState<>'0'",
+                           Q(prefix).c_str(), Q(HO).c_str(), Q(MT).c_str(), Q(MT).c_str()),
+                    subs);
+  }
+  if (!subs.empty()) {
+    // Only the listed sub-meters' rows of the month: the same sums as
+    // reading every row of the month.
+    std::vector<std::pair<std::string, int>> listed;
+    std::string in;
+    for (const CUserInfoRec& s : subs) {
+      listed.emplace_back(s.HO, s.MBO.find("-" + HO) != std::string::npos ? -1 : 1);
+      in += (in.empty() ? "" : ",") + SqlLiteral(s.HO);
+    }
+    CVyDatabase* db = DlSessionDb();
+    CVyDbRd rd(0, 0, 0, db);
+    if (db && rd.OpenSql(GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(MT).c_str())))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        CDlDfRec r;
+        r.ReadRow(rd);
+        for (const auto& [ho, sign] : listed)
+          if (ho == r.HO) {
+            ZBDL[0] += sign * r.BJDL[0];
+            ZBDL[1] += sign * r.BJDL[1];
+            break;
+          }
+      }
+  }
+  if (!(user.LLQH == 1 && user.BNUM[1] >= 1)) ZBDL[1] = 0;
+  if (BJDL[0] < ZBDL[0] || BJDL[1] < ZBDL[1])
+    vy::billing::Info(Format("    户号为：%s、卡本号为：%s的用户的分表电量过大！", HO.c_str(), KO.c_str()));
+}
+
+void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
+  if (user.BState == 8 && BJDL[0] == 0) {
+    ZBDL[1] = 0;
+    JBDF = DLDF = LLDF = DJDF = DYDL = QTDF = 0;
+  }
+}
+
+bool CDlDfRec::PrepareSave(bool keepRow, bool* failed) {
+  if (!keepRow) {
+    // The row goes only while none of the customer-month is settled; when
+    // nothing was deleted, the reason is looked up.
+    CVyDatabase* db = DlSessionDb();
+    int deleted = 0;
+    const std::string where = StoredRowWhere(HO, MT);
+    if (!db || !db->ExecSQLCount("Delete From DLDF Where " + where +
+                                     " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')",
+                                 deleted)) {
+      if (failed) *failed = true;
+      return false;
+    }
+    if (deleted == 0) {
+      if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
+        vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
+      else
+        vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
+      return false;
+    }
+  }
+  return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent) {
+  if (insertRow && !Run(GetInsertSql(), nullptr)) return false;
+  const double amounts[7] = {JBDF, LLDF, QTDF, ZN, SZN, BC1, BC2};
+  double sums[7] = {};
+  for (CDlDfPerRec& p : parts) {
+    double w = 0;
+    if (std::fabs(DLDF) > 0.0001) {
+      w = p.DF / DLDF;
+    } else {
+      for (size_t i = 0; i < user.DJCL.size() && i < user.DLPer.size(); ++i)
+        if (user.DJCL[i] == p.DJCL) {
+          w = user.DLPer[i] * 0.01;
+          break;
+        }
+    }
+    double* to[7] = {&p.JBDF, &p.LLDF, &p.QTDF, &p.ZN, &p.SZN, &p.BC1, &p.BC2};
+    for (int a = 0; a < 7; ++a) sums[a] += *to[a] = RoundTo(w * amounts[a], 2);
+  }
+  if (!parts.empty()) {
+    CDlDfPerRec& first = parts.front();
+    double* to[7] = {&first.JBDF, &first.LLDF, &first.QTDF, &first.ZN, &first.SZN, &first.BC1, &first.BC2};
+    for (int a = 0; a < 7; ++a)
+      if (std::fabs(amounts[a] - sums[a]) > 0.001) *to[a] += amounts[a] - sums[a];
+    first.YE = YE;
+  }
+  for (const CDlDfPerRec& p : parts) {
+    const std::string sql = Format(
+        "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,\t\t\tJBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,"
+        "BC1,BC2) Values('%s','%s','%s','%s','%s',\t\t\t'%s','%s','%d','%s',%d,%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
+        "%lf,%lf,%lf,%lf)",
+        Q(HO).c_str(), Q(KO).c_str(), Q(JO).c_str(), Q(WO).c_str(), Q(UO).c_str(), Q(MT).c_str(),
+        Q(p.ClassName).c_str(), CCI, Q(T[2]).c_str(), p.DL, p.DJDL, p.BhDL, p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF,
+        p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2);
+    if (!Run(sql, nullptr)) return false;
+  }
+  if (insertRow) {
+    bool failed = false;
+    CUserInfoRec u(user);
+    const bool ok = CheckSavedParts(u, &failed);
+    if (consistent) *consistent = ok;
+    if (failed) return false;
+  }
+  return true;
+}
+
+bool CDlDfRec::CheckSavedParts(CUserInfoRec& user, bool* failed) {
+  // The stored parts matched to the customer's price shares by class, as
+  // the energy-and-charge window loads them (LoadParts); prices and class
+  // names play no part in the sums.
+  const int n = DlPartCount();
+  user.DJCL.resize(n);
+  std::vector<CDlDfPerRec> parts(n);
+  CVyDatabase* db = DlSessionDb();
+  CVyDbRd rd(2, 2, 1, db);
+  if (db && rd.OpenSql(Format("Select DL,DJDL,DF,DJDF,DJCL From DLDFPer Where HO='%s' And MT='%s' Order By DJCL",
+                              Q(HO).c_str(), Q(MT).c_str())))
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+      for (int i = 0; i < n; ++i) {
+        if (user.DJCL[i] != rd.m_sValues[0]) continue;
+        parts[i].DL = rd.m_nValues[0], parts[i].DJDL = rd.m_nValues[1];
+        parts[i].DF = rd.m_dValues[0], parts[i].DJDF = rd.m_dValues[1];
+        break;
+      }
+  int dl = 0, djdl = 0;
+  double df = 0, djdf = 0;
+  for (const CDlDfPerRec& p : parts) dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;
+  if (dl == JFDL && djdl == DJDL && std::fabs(df - DLDF) < 0.00001 && std::fabs(djdf - DJDF) < 0.00001) return true;
+  Run(Format(kWithdraw, Q(MT).c_str(), Q(HO).c_str()), failed);
+  Run(Format("Delete From DLDFPer Where MT='%s' And HO='%s'", Q(MT).c_str(), Q(HO).c_str()), failed);
+  vy::billing::Error(Format("%s户%s月的电量电费记录与分类电量电费记录不一致！", HO.c_str(), MT.c_str()));
+  return false;
+}

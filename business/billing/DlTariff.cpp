@@ -1,0 +1,122 @@
+// The split of a customer-month's energy over its tariff shares, the levy,
+// the rural maintenance fee, the basic charge and the fixed other fee.
+#include <cmath>
+
+#include "business/billing/Billing.h"
+#include "business/model/DlDfRec.h"
+#include "business/model/DlParamTables.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/UserInfoRec.h"
+#include "common/StrUtil.h"
+
+namespace {
+double RealParam(int pos) {
+  const CDlParams& p = DlRecParams();
+  return pos >= 0 && pos < static_cast<int>(p.m_dParams.size()) ? p.m_dParams[pos] : 0.0;
+}
+std::string TextParam(int pos) {
+  const CDlParams& p = DlRecParams();
+  return pos >= 0 && pos < static_cast<int>(p.m_sParams.size()) ? p.m_sParams[pos] : std::string();
+}
+}  // namespace
+
+int CDlDfRec::GetLevyEnergyBase() const {
+  const std::string digits = TextParam(3);
+  int l = 0;
+  if (digits.find('0') != std::string::npos) l += TZDL[0];
+  if (digits.find('1') != std::string::npos) l += FeDL[0];
+  if (digits.find('2') != std::string::npos) l += CuDL[0];
+  if (digits.find('3') != std::string::npos) l -= ZBDL[0];
+  if (digits.find('4') != std::string::npos) l += BJDL[0];
+  return l < 0 ? 0 : l;
+}
+
+void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
+                                  std::vector<CDlDfPerRec>& parts, const CUserInfoRec* valid) {
+  if (valid) {
+    user = *valid;
+  } else {
+    CUserInfoRec v(user);
+    if (v.LoadForMonth(MT, HO)) user = v;
+  }
+  parts.clear();
+  const int levy = GetLevyEnergyBase();
+  std::vector<int> energies;
+  const bool expanded = ExpandCompositeTariff(user, JFDL, prices, energies);
+  const int n = DlPartCount();
+  user.DJCL.resize(n), user.DLPer.resize(n), user.DJJPer.resize(n);
+  const int loss = CuDL[0] + FeDL[0];
+  std::vector<int> levyShare, levyPer;
+  int sumDl = 0, sumLevy = 0, sumLoss = 0;
+  for (int i = 0; i < n; ++i) {
+    if (user.DJCL[i].empty() || user.DLPer[i] <= 0) continue;
+    CDlDfPerRec p;
+    p.DJCL = p.ClassName = user.DJCL[i];
+    p.DL = expanded ? energies[i] : user.DLPer[i] * JFDL / 100;
+    p.BhDL = loss * user.DLPer[i] / 100;
+    levyShare.push_back(user.DLPer[i] * levy / 100);
+    levyPer.push_back(user.DJJPer[i]);
+    sumDl += p.DL, sumLoss += p.BhDL, sumLevy += levyShare.back();
+    parts.push_back(p);
+  }
+  if (!parts.empty()) {
+    parts.back().DL += JFDL - sumDl;
+    parts.back().BhDL += loss - sumLoss;
+    levyShare.back() += levy - sumLevy;
+  }
+  const double levyPrice = RealParam(0), maintenance = RealParam(2);
+  DJDL = 0, DLDF = DJDF = DYDL = BhDF = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    CDlDfPerRec& p = parts[i];
+    p.DJDL = levyPer[i] * levyShare[i] / 100;
+    p.DJDF = RoundTo(p.DJDL * levyPrice, 2);
+    p.Price = LookUpTariffPrice(p.DJCL, p.DL, prices);
+    p.DF = RoundTo(p.DL * p.Price, 2);
+    p.BhDF = RoundTo(p.BhDL * p.Price, 2);
+    p.DYDL = 0;
+    if (user.DNFS == 4) {
+      int found = 0;
+      const double f = GetMaintenanceFeePerKwh(p.DJCL, p.Price, found);
+      p.DYDL = RoundTo(p.DL * f, 2);
+      p.DF -= p.DYDL;
+      p.BhDF -= RoundTo(p.BhDL * f, 2);
+    } else if (user.DNFS == 3) {
+      p.DYDL = RoundTo(p.DL * maintenance, 2);
+    }
+    DJDL += p.DJDL;
+    DLDF += p.DF, DJDF += p.DJDF, DYDL += p.DYDL, BhDF += p.BhDF;
+  }
+}
+
+void CDlDfRec::ComputeBasicCharge(const CUserInfoRec& user) {
+  JBDF = 0;
+  if (user.DNFS != 5 && (user.CCI == 0 || user.CCI == 2 || user.CCI == 3) && user.ZB >= DlIntParam(14))
+    JBDF = RoundTo(user.ZB * RealParam(1), 2);
+}
+
+void CDlDfRec::ApplyFixedFee(const CUserInfoRec& user) {
+  if (std::fabs(QTDF) < 0.00001) QTDF = user.GDF;
+}
+
+double GetRuralBasePrice(const std::string& tariffClass, int& found) {
+  found = 0;
+  const std::string text = TextParam(0);
+  const size_t at = text.find(tariffClass + ":");
+  if (tariffClass.empty() || at == std::string::npos) return 0.0;
+  found = 1;
+  std::string group = text.substr(at + tariffClass.size() + 1);
+  group = group.substr(0, group.find(';'));
+  const size_t colon = group.rfind(':');
+  return StrToDouble(colon == std::string::npos ? group : group.substr(colon + 1));
+}
+
+double GetMaintenanceFeePerKwh(const std::string& tariffClass, double price, int& found) {
+  const double base = GetRuralBasePrice(tariffClass, found);
+  if (!found) return 0.0;
+  const double fee = RealParam(2);
+  return price - fee - base >= -0.00001 ? fee : price - base;
+}
+
+double GetPriceLessMaintenance(const std::string& tariffClass, double price, int& found) {
+  return price - GetMaintenanceFeePerKwh(tariffClass, price, found);
+}

@@ -1,0 +1,20 @@
+#include "business/billing/StoredRow.h"
+
+#include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
+#include "common/SqlQuote.h"
+#include "common/VyDbRd.h"
+#include "platform/text/Gbk.h"
+
+std::string StoredRowWhere(const std::string& ho, const std::string& mt) {
+  return vy::Format("HO='%s' And Rtrim(MT)='%s'", SqlQuote(ho).c_str(), SqlQuote(mt).c_str());
+}
+
+bool LoadStoredRow(const std::string& ho, const std::string& mt, CDlDfRec& rec) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return false;
+  CVyDbRd rd(0, 0, 0, db);
+  if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + "Where " + StoredRowWhere(ho, mt)) || rd.IsEOF()) return false;
+  rec.ReadRow(rd);
+  return true;
+}

@@ -1,0 +1,268 @@
+// Whole books: the three passes, the stamp, recomputing, the refusals, the
+// cancellation and a statement failing mid-book.
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "common/StrUtil.h"
+#include "platform/paths/Paths.h"
+#include "tests/business/billing/BillingFixture.h"
+
+namespace {
+
+class BookTest : public BillingTest {
+ protected:
+  // A main meter with a sub-meter counted "+" and one counted "-", a
+  // customer taking the main meter's power factor, a power-factor group
+  // and a closed customer.
+  void MakeBook() {
+    MakeSheets();
+    Customer("00000010", "CCI='2',LLQH='1',LLLevel=0.9");
+    Readings("00000010", 0, 1000, 0, 400);
+    Customer("00000011", "CCI='1',MBO='00000010'");
+    Readings("00000011", 0, 100);
+    Customer("00000012", "CCI='1',MBO='00000009-00000010'");
+    Readings("00000012", 0, 30);
+    Customer("00000013", "LLQH='3',MBO='00000010'");
+    Readings("00000013", 0, 200);
+    Customer("00000014", "LLQH='1',LLLevel=0.9,GDFNote='&1:00000015'");
+    Readings("00000014", 0, 300, 0, 100);
+    Customer("00000015", "LLQH='1',LLLevel=0.9");
+    Readings("00000015", 0, 50, 0, 300);
+    Customer("00000016", "BState='7'");
+    Readings("00000016", 0, 80);
+    Exec("UPDATE DLDF SET JFDL=5 WHERE HO='00000016'");
+    BookRow();
+  }
+  void Books(const std::vector<std::string>& books = {kBook}) { CDlDfRec::ComputeBooks(kMonth, books); }
+  void Cancel() { CDlDfRec::CancelBookComputation(kMonth, {kBook}); }
+};
+
+TEST_F(BookTest, ThreePassesStampAndRecompute) {
+  MakeBook();
+  std::vector<bool> busy;
+  CDlDfRec::ComputeBooks(kMonth, {kBook}, [&](bool show) { busy.push_back(show); });
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(Messages().Shown().empty());
+  // The main meter deducts +100 and -30 of its sub-meters.
+  EXPECT_EQ(Record("00000010").ZBDL[0], 70);
+  EXPECT_EQ(Record("00000010").JFDL, 930);
+  // pf 0.93 of the main meter, taken over by its dependant in pass 3.
+  EXPECT_DOUBLE_EQ(Record("00000010").LL, -0.5);
+  EXPECT_DOUBLE_EQ(Record("00000013").LL, -0.5);
+  EXPECT_DOUBLE_EQ(Record("00000013").LLDF, RoundTo(200 * 0.52 * -0.005, 2));
+  // The group's factor (350 and 400: 0.66), not its own (0.95).
+  EXPECT_DOUBLE_EQ(Record("00000014").LL, 2.5);
+  // The closed customer keeps its record.
+  EXPECT_EQ(Record("00000016").JFDL, 5);
+  EXPECT_EQ(Record("00000016").T[1], "");
+  EXPECT_EQ(Rows("CBBook", "JF,JDT"), "101|31|\n");
+  EXPECT_EQ(Record("00000011").T[1], "31");
+  EXPECT_EQ(Record("00000011").OPNO[1], "101");
+  const std::string first = State();
+
+  // The same operator recomputes after the question: identical rows, the
+  // first stamp.
+  Messages().Push(Ans::Yes);
+  Books();
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"抄表本(1100101)本月已计费，要重新计算吗？"});
+  EXPECT_EQ(State(), first);
+  Messages().Clear();
+  Messages().Push(Ans::No);
+  Books();
+  EXPECT_EQ(State(), first);
+  Messages().Clear();
+
+  // Another operator may neither recompute nor cancel.
+  app_->m_session.m_sOperatorNo = "102";
+  Messages().Push({Ans::Ok, Ans::Ok});
+  Books();
+  Cancel();
+  EXPECT_EQ(Messages().Texts(),
+            (std::vector<std::string>{"抄表本(1100101)本月已由(101)操作员计费，不能由您执行重新计费！",
+                                      "抄表本(1100101)是由(101)计费，不能由您(102)取消计费！"}));
+  EXPECT_EQ(State(), first);
+  Messages().Clear();
+  app_->m_session.m_sOperatorNo = "101";
+
+  // A settled record blocks cancelling the whole book.
+  Exec("UPDATE DLDF SET OPNO2='101' WHERE HO='00000011'");
+  const std::string settled = State();
+  Messages().Push(Ans::Ok);
+  Cancel();
+  EXPECT_EQ(Messages().Texts(),
+            std::vector<std::string>{"抄表本(1100101)中有的用户的电费已结算，不能取消该卡本的电费计算！"});
+  EXPECT_EQ(State(), settled);
+  Messages().Clear();
+  Exec("UPDATE DLDF SET OPNO2='' WHERE HO='00000011'");
+  Cancel();
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Jf(), "");
+  EXPECT_EQ(Count("Select Count(*) From DLDFPer"), 0);
+  // Every record of the book, also the closed customer's.
+  EXPECT_EQ(Count("Select Count(*) From DLDF Where T1<>'' Or JFDL<>0 Or LLDF<>0"), 0);
+  EXPECT_EQ(Count("Select Sum(DL001) From DLDF"), 1760);  // readings stay
+  Messages().Push(Ans::Ok);
+  Cancel();
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"抄表本(1100101)本月没有计费！"});
+}
+
+TEST_F(BookTest, RefusedBooks) {
+  MakeSheets();
+  struct {
+    const char* what;
+    std::function<void()> make;
+    const char* message;
+  } cases[] = {
+      {"no status row", [] {}, "抄表本(1100101)本月无抄表记录！"},
+      {"not audited", [this] { BookRow(kBook, ""); }, "抄表本(1100101)本月尚未审核！"},
+      {"no records", [this] { BookRow(); }, "卡本(1100101)202603月份无可供计费的记录！"},
+      {"no customers",
+       [this] {
+         BookRow();
+         Readings("00000001", 0, 10);
+       },
+       "卡本(1100101)202603月份无可供计费的用户档案信息！"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Exec("DELETE FROM CBBook");
+    Exec("DELETE FROM DLDF");
+    c.make();
+    Messages().Clear();
+    Messages().Push(Ans::Ok);
+    Books();
+    EXPECT_EQ(Messages().Texts(), std::vector<std::string>{c.message});
+    EXPECT_NE(Jf(), "101");
+  }
+  EXPECT_FALSE(db().InTransaction());
+}
+
+TEST_F(BookTest, FailingStatementLeavesTheBookUnchangedAndTheNextRuns) {
+  MakeBook();
+  Customer("00000021", "", "1100102");
+  Readings("00000021", 0, 10, 0, 0, "1100102");
+  BookRow("1100102");
+  const std::string before = State();
+  {
+    // The year file refuses the parts of one customer of the first book.
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON DLDFPer WHEN NEW.HO='00000014' "
+                           "BEGIN SELECT RAISE(ABORT,'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  Messages().Push({Ans::Ok, Ans::Ok});
+  Books({kBook, "1100102"});
+  ASSERT_EQ(Messages().Texts().size(), 2u);
+  EXPECT_NE(Messages().Texts()[0].find("00000014"), std::string::npos);
+  EXPECT_EQ(Messages().Texts()[1], "数据操作失败！");
+  EXPECT_FALSE(db().InTransaction());
+  EXPECT_EQ(Jf(), "");
+  EXPECT_EQ(Str("Select JF From CBBook Where BKO='1100102'"), "101");
+  EXPECT_EQ(Record("00000021").JFDL, 10);
+  // The first book as it was: the second's rows and stamp aside.
+  Exec("DELETE FROM DLDF WHERE KO='1100102'");
+  Exec("DELETE FROM DLDFPer WHERE KO='1100102'");
+  Exec("DELETE FROM CBBook WHERE BKO='1100102'");
+  std::string now = State();
+  std::string was = before;
+  for (std::string* s : {&now, &was}) {
+    const size_t at = s->find("03|1100102|");
+    if (at != std::string::npos) s->erase(at, s->find('\n', at) - at + 1);
+    const size_t r = s->find("00000021|");
+    if (r != std::string::npos) s->erase(r, s->find('\n', r) - r + 1);
+  }
+  EXPECT_EQ(now, was);
+}
+
+TEST_F(BookTest, BookStatusTable) {
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('1100101','一')");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('1100102','二')");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('1200101','三')");
+  BookRow("1100102");
+  BookRow("1100102");  // replaces its row
+  BookRow("1100103", "");
+  EXPECT_EQ(Count("Select Count(*) From CBBook Where BKO='1100102'"), 1);
+  std::vector<CCBBookRec> list;
+  ASSERT_EQ(CCBBookRec::LoadBookStates("11", "03", 0, list), 2);  // card books only, with or without a row
+  EXPECT_EQ(list[0].BKO, "1100101");
+  EXPECT_EQ(list[0].SH, "");
+  EXPECT_EQ(list[0].MT, "03");
+  EXPECT_EQ(list[1].SH, "101");
+  EXPECT_EQ(CCBBookRec::LoadBookStates("11", "03", 1, list), 2);  // rows of the month
+  EXPECT_EQ(CCBBookRec::LoadBookStates("11", "03", 2, list), 1);  // audited
+  EXPECT_EQ(CCBBookRec::LoadBookStates("11", "03", 3, list), 0);
+  CCBBookRec r;
+  EXPECT_FALSE(CCBBookRec::Load("04", "1100102", r));
+  ASSERT_TRUE(CCBBookRec::Load("03", "1100102", r));
+  EXPECT_EQ(r.CDT, "05");
+  Exec("INSERT INTO CBBook(MT,BKO,CDT) VALUES('13','1100102','09')");
+  std::vector<std::string> days;
+  CCBBookRec::LoadReadingDays("1100102", days, &db(), &db());
+  ASSERT_EQ(days.size(), 24u);
+  EXPECT_EQ(days[2], "05");
+  EXPECT_EQ(days[14], "05");
+  EXPECT_EQ(std::count(days.begin(), days.end(), std::string()), 22);
+  CCBBookRec::LoadReadingDays("1100109", days, &db(), nullptr);
+  EXPECT_EQ(std::count(days.begin(), days.end(), std::string()), 24);
+}
+
+}  // namespace
+
+namespace {
+
+// Forwards to the scripted messages and notes whether the year file was
+// locked by a transaction when each box came up.
+class LockWatch : public vy::ui::MessageSink {
+ public:
+  explicit LockWatch(CVyDatabase& db) : db_(db), next_(vy::ui::Install(this)) {}
+  ~LockWatch() override { vy::ui::Install(next_); }
+  vy::ui::Answer Show(const vy::ui::Message& m) override {
+    locked.push_back(db_.InTransaction());
+    return next_->Show(m);
+  }
+  std::vector<bool> locked;
+
+ private:
+  CVyDatabase& db_;
+  vy::ui::MessageSink* next_;
+};
+
+TEST_F(BookTest, MessagesOfABookWaitUntilItsTransactionEnds) {
+  MakeSheets();
+  Customer("00000010", "CCI='2'");
+  Readings("00000010", 0, 10);
+  Customer("00000011", "CCI='1',MBO='00000010'");
+  Readings("00000011", 0, 50);
+  Customer("00000013", "LLQH='3',MBO='00000099'");
+  Readings("00000013", 0, 20);
+  BookRow();
+  LockWatch watch(db());
+  Messages().Push({Ans::Ok, Ans::Ok, Ans::Ok});
+  Books();
+  // Passes 1, 2 and 3, in their order, once the book is committed.
+  const std::string missing = "总表“00000013”的总表“00000099”不存在，无法为其计算力率电费！";
+  EXPECT_EQ(Messages().Texts(),
+            (std::vector<std::string>{missing, "    户号为：00000010、卡本号为：1100101的用户的分表电量过大！", missing}));
+  EXPECT_EQ(watch.locked, (std::vector<bool>{false, false, false}));
+  EXPECT_EQ(Jf(), "101");
+  EXPECT_EQ(Record("00000010").JFDL, 0);  // sub-meters above the main meter
+}
+
+TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
+  MakeSheets();
+  Customer("00000001", "");
+  Readings("00000001", 0, 10);
+  BookRow(kBook, "101", "101");  // computed before on the 20th
+  Messages().Push(Ans::Yes);
+  Books();
+  EXPECT_EQ(Rows("CBBook", "JF,JDT"), "101|20|\n");
+  EXPECT_EQ(Record("00000001").T[1], "20");
+  EXPECT_EQ(Record("00000001").JFDL, 10);
+}
+
+}  // namespace

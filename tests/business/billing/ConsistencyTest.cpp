@@ -1,0 +1,75 @@
+// The consistency check of charge records against their parts.
+#include "tests/business/billing/BillingFixture.h"
+
+namespace {
+
+class ConsistencyTest : public BillingTest {
+ protected:
+  void SetUp() override {
+    BillingTest::SetUp();
+    MakeSheets();
+    Exec("INSERT INTO KBook(KNO,NA) VALUES('1100101','一')");
+    for (int i = 0; i < 20; ++i) {
+      const std::string ho = vy::Format("%08d", i + 1);
+      Customer(ho, "DJCL1='02',DLPer0=40,DLPer1=60,GDF=1.5");
+      Readings(ho, 0, 100 + i);
+      ASSERT_EQ(Compute(ho), DlComputeResult::Saved);
+    }
+  }
+  std::string Parts() { return Rows("DLDFPer", "HO,DJCL,DL,DF,JBDF,QTDF,BC1,YE"); }
+};
+
+TEST_F(ConsistencyTest, AgreeingRecordsPass) {
+  EXPECT_TRUE(CheckChargeConsistency(false));
+  EXPECT_TRUE(Messages().Shown().empty());
+  Messages().Push(Ans::Ok);
+  std::vector<bool> busy;
+  EXPECT_TRUE(CheckChargeConsistency(true, [&](bool s) { busy.push_back(s); }));
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"电量电费记录和电量电费分类记录无误差！"});
+  EXPECT_EQ(busy, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ConsistencyTest, TwentyMismatchesListedDeclinedAndRebuilt) {
+  const std::string good = Parts();
+  Exec("UPDATE DLDFPer SET QTDF=QTDF+1 WHERE DJCL='01'");
+  // Check meters and records not computed are never listed.
+  Customer("00000031", "CCI='4'");
+  Readings("00000031", 0, 10);
+  Exec("UPDATE DLDF SET T1='31',QTDF=9,CCI='4' WHERE HO='00000031'");
+  Customer("00000032", "");
+  Readings("00000032", 0, 10);
+  Exec("UPDATE DLDF SET QTDF=9 WHERE HO='00000032'");
+  const std::string bad = Parts();
+  std::string text = "下列用户的电量电费记录和电量电费分类记录有误差：\n";
+  for (int i = 0; i < 15; ++i) text += vy::Format("%08d-202603\n", i + 1);
+  text += "... ... ... ...\n要修正吗？";
+  Messages().Push(Ans::No);
+  EXPECT_FALSE(CheckChargeConsistency(true));
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{text});
+  EXPECT_EQ(Parts(), bad);
+  Messages().Clear();
+  Messages().Push(Ans::Yes);
+  EXPECT_TRUE(CheckChargeConsistency(true));
+  EXPECT_EQ(Messages().Shown().size(), 1u);
+  EXPECT_EQ(Parts(), good);
+  EXPECT_TRUE(CheckChargeConsistency(false));
+}
+
+TEST_F(ConsistencyTest, PartsOfAnotherDateAndRecordsLeftWithoutParts) {
+  // Parts carrying another settlement date count as none.
+  Exec("UPDATE DLDF SET T2='20260420' WHERE HO='00000001'");
+  // Paid, but nothing left to bill: one part of the last class carries it.
+  Exec("UPDATE UserInfo SET GDF=0 WHERE HO='00000002'");
+  Exec("UPDATE DLDF SET DL001=0,BJDL0=0,JFDL=0,DJDL=0,DLDF=0,DJDF=0,QTDF=0,BC1=5 WHERE HO='00000002'");
+  Exec("DELETE FROM DLDFPer WHERE HO='00000002'");
+  Messages().Push(Ans::Yes);
+  EXPECT_TRUE(CheckChargeConsistency(false));
+  ASSERT_EQ(Messages().Texts().size(), 1u);
+  EXPECT_EQ(Messages().Texts()[0],
+            "下列用户的电量电费记录和电量电费分类记录有误差：\n00000001-202603\n00000002-202603\n要修正吗？");
+  EXPECT_EQ(Rows("DLDFPer Where HO='00000002'", "DJCL,DL,BC1,T2"), "02|0|5.00||\n");
+  EXPECT_EQ(Count("Select Count(*) From DLDFPer Where HO='00000001' And T2='20260420'"), 2);
+  EXPECT_TRUE(CheckChargeConsistency(false));
+}
+
+}  // namespace
