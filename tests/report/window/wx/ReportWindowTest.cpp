@@ -14,6 +14,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/wx/WxText.h"
 #include "report/sheet/BbDataType.h"
+#include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
 #include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
@@ -109,29 +110,32 @@ TEST_F(ReportWindow, AReportFileOpensInItsOwnWindowAndClosingRestoresTheTemplate
   EXPECT_FALSE(doc->IsModified());
 
   // The painted sheet: white cells, the coloured background, text.
-  auto* sheet = dynamic_cast<CVybbSheetWnd*>(child->m_pSheet);
+  CVybbView* sheet = child->Pane();
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->ColumnStart(3), int64_t(3) * sheet->ColumnPixels(0));
+  const wxSize head = sheet->GetHeaderSize();
+  EXPECT_EQ(head, wxSize(30, 20));
   wxBitmap bmp(400, 120, 24);
   {
     wxMemoryDC dc(bmp);
-    sheet->DrawCells(dc, bmp.GetSize());
+    sheet->OnDraw(dc, bmp.GetSize());
   }
   const wxImage img = bmp.ConvertToImage();
   if (const char* out = std::getenv("VY_SCREENSHOT")) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     img.SaveFile(out, wxBITMAP_TYPE_PNG);
   }
-  const int x = sheet->ColumnPixels(0) + sheet->ColumnPixels(1) / 2, y = sheet->RowPixels(0) + 5;
+  const int x = head.x + sheet->ColumnPixels(0) + sheet->ColumnPixels(1) / 2, y = head.y + sheet->RowPixels(0) + 5;
   EXPECT_EQ(img.GetRed(x, y), 255);
   EXPECT_EQ(img.GetBlue(x, y), 0);  // 0x00FFFF is yellow (BGR)
   bool dark = false;
-  for (int i = 2; i < sheet->ColumnPixels(0) - 2 && !dark; ++i)
-    for (int j = 2; j < sheet->RowPixels(0) - 2 && !dark; ++j) dark = img.GetRed(i, j) < 100;
+  for (int i = head.x + 2; i < head.x + sheet->ColumnPixels(0) - 2 && !dark; ++i)
+    for (int j = head.y + 2; j < head.y + sheet->RowPixels(0) - 2 && !dark; ++j) dark = img.GetRed(i, j) < 100;
   EXPECT_TRUE(dark) << "the text of A1 is painted";
 
   // Scrolling is by whole columns and rows, inside the sheet.
-  sheet->ScrollTo(5, 1);
+  child->m_pSplitter->ScrollPaneColumn(0, 5);
+  child->m_pSplitter->ScrollPaneRow(0, 1);
   EXPECT_EQ(sheet->FirstCol(), 2);
   EXPECT_EQ(sheet->FirstRow(), 1);
 
@@ -146,7 +150,7 @@ TEST_F(ReportWindow, AReceivedFileWithoutZoomAndWithHugeSizesPaints) {
   ASSERT_TRUE(doc);
   auto* child = dynamic_cast<CVybbChildFrm*>(frame()->GetActiveChild());
   ASSERT_TRUE(child);
-  auto* sheet = dynamic_cast<CVybbSheetWnd*>(child->m_pSheet);
+  CVybbView* sheet = child->Pane();
   ASSERT_TRUE(sheet);
   doc->m_data.nScrFact = 0;
   const int normal = sheet->ColumnPixels(0);
@@ -159,7 +163,9 @@ TEST_F(ReportWindow, AReceivedFileWithoutZoomAndWithHugeSizesPaints) {
   EXPECT_EQ(sheet->RowPixels(0), 0);
   wxBitmap bmp(200, 100, 24);
   wxMemoryDC dc(bmp);
-  sheet->DrawCells(dc, bmp.GetSize());
+  sheet->OnDraw(dc, bmp.GetSize());
+  doc->m_data.nScrFact = 2000000000;  // strips and fonts stay bounded
+  sheet->OnDraw(dc, bmp.GetSize());
 }
 
 TEST_F(ReportWindow, AFailedSaveKeepsTheWindowModifiedAndTheCloseQuestion) {
