@@ -170,7 +170,8 @@ VyPixRect CVybbView::BlockRect(int c0, int r0, int c1, int r1) const {
 VyPixRect CVybbView::GetCellRect(int col, int row) const { return BlockRect(col, row, col, row); }
 
 VyPixRect CVybbView::GetDataRect() const {
-  const wxSize c = GetClientSize(), head = GetHeaderSize();
+  // While painting, the area painted (a bitmap may be larger).
+  const wxSize c = m_bPainting ? m_paintSize : GetClientSize(), head = GetHeaderSize();
   return {head.x, head.y, c.x, c.y};
 }
 
@@ -336,6 +337,7 @@ void CVybbView::OnKey(wxKeyEvent& e) {
 
 void CVybbView::OnDraw(wxDC& dc, const wxSize& client) {
   m_bPainting = true;
+  m_paintSize = client;
   DrawHeaders(dc, client);
   DrawCells(dc, client);
   m_bPainting = false;

@@ -121,6 +121,7 @@ class CVybbView : public wxWindow {
   int64_t m_sx = 0, m_sy = 0;
   wxPoint m_caretPos{-100, -100};
   bool m_bPainting = false;
+  wxSize m_paintSize;
 };
 
 class CVybbSplitter : public wxWindow {

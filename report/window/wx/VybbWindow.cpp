@@ -111,7 +111,10 @@ bool CVybbWxDoc::DoFileSave() {
   }
   if (!m_bSubTable) {
     struct stat s {};
-    if (m_sMotherPath.empty() || stat(m_sMotherPath.c_str(), &s) != 0 || access(m_sMotherPath.c_str(), W_OK) != 0)
+    // Read-only by its attributes (which bind the administrator too) or
+    // not writable for this user.
+    if (m_sMotherPath.empty() || stat(m_sMotherPath.c_str(), &s) != 0 || (s.st_mode & 0222) == 0 ||
+        access(m_sMotherPath.c_str(), W_OK) != 0)
       return SaveReportAs(std::string(), -1);
   }
   return SaveReportAs(m_sMotherPath, -1);
@@ -164,11 +167,7 @@ bool CVybbWxDoc::SaveReportAs(const std::string& path, int number) {
   }
   std::string target = path;
   if (target.empty()) {
-    wxFileDialog dlg(parent, wxString(), wxString(), wxString(), ToWx("岱湖帆报表文件(*.QVT)|*.QVT"),
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    dlg.SetFilterIndex(0);
-    if (dlg.ShowModal() != wxID_OK) return false;
-    target = FromWx(dlg.GetPath());
+    if (!ChooseSaveFile("岱湖帆报表文件(*.QVT)|*.QVT", &target)) return false;
     if (m_data.util.GetFileExt(target).empty()) target += ".QVT";
     if (!AskFilePasswords()) return false;
     m_sMotherPath = target;
@@ -200,14 +199,40 @@ bool CVybbWxDoc::SaveReportAs(const std::string& path, int number) {
   return true;
 }
 
+namespace {
+
+CVybbWxDoc::SaveFileChooser& SaveChooser() {
+  static CVybbWxDoc::SaveFileChooser f;
+  return f;
+}
+
+}  // namespace
+
+void CVybbWxDoc::SetSaveFileChooser(SaveFileChooser f) { SaveChooser() = std::move(f); }
+
+bool CVybbWxDoc::ChooseSaveFile(const std::string& filter, std::string* path) {
+  if (SaveChooser()) return SaveChooser()(filter, path);
+  const size_t slash = path->find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path->substr(0, slash);
+  const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+  wxFileDialog dlg(static_cast<wxWindow*>(GetMainWindowHandle()), wxString(), ToWx(dir), ToWx(name), ToWx(filter),
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  *path = FromWx(dlg.GetPath());
+  return true;
+}
+
 bool CVybbWxDoc::AskFilePasswords() {
   if (!IsReportPasswordHash(m_data.sWritePsd) && !IsReportPasswordHash(m_data.sReadPsd)) return true;
-  // The hashes stay in the database; the file gets what the operator types
-  // now (an edit left empty: no password).
-  CVybbSetPsdDlg dlg(TitleText(), std::string(), std::string(), static_cast<wxWindow*>(GetMainWindowHandle()));
+  // The hashes stay in the database; the file gets what the operator
+  // types now. Confirming without a change counts as Cancel.
+  CVybbSetPsdDlg dlg(TitleText(), m_data.sReadPsd, m_data.sWritePsd, static_cast<wxWindow*>(GetMainWindowHandle()));
   if (dlg.ShowModal() != wxID_OK) return false;
-  m_data.sReadPsd = dlg.NewReadPassword();
-  m_data.sWritePsd = dlg.NewWritePassword();
+  // An edit left untouched keeps its hash, which a report file cannot
+  // hold: that password is left out of the file.
+  auto clear = [](const std::string& p) { return IsReportPasswordHash(p) ? std::string() : p; };
+  m_data.sReadPsd = clear(dlg.NewReadPassword());
+  m_data.sWritePsd = clear(dlg.NewWritePassword());
   return true;
 }
 
@@ -215,13 +240,8 @@ bool CVybbWxDoc::CanSave() const { return m_data.nRowNum > 0 && m_data.nColNum >
 
 void CVybbWxDoc::OnSaveAsText() {
   const std::string folder = FromWx(wxGetCwd());
-  const std::string name = DefaultTextFileName();
-  const size_t slash = name.find_last_of('/');
-  wxFileDialog dlg(static_cast<wxWindow*>(GetMainWindowHandle()), wxString(), ToWx(name.substr(0, slash)),
-                   ToWx(name.substr(slash + 1)), ToWx("文本文档(*.TXT;*.XLS)|*.TXT;*.XLS"),
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dlg.ShowModal() == wxID_OK) {
-    std::string target = FromWx(dlg.GetPath());
+  std::string target = DefaultTextFileName();
+  if (ChooseSaveFile("文本文档(*.TXT;*.XLS)|*.TXT;*.XLS", &target)) {
     if (m_data.util.GetFileExt(target).empty()) target += ".TXT";
     bool ok;
     {

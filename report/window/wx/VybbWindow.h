@@ -8,6 +8,7 @@
 #include <wx/window.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ class CVybbWxDoc : public wxDocument, public CVybbDoc {
   std::string TitleText() const;
 
   void RenewTitle() override;
+
+  // The save file dialog: filter and, in and out, the file's path; false
+  // when cancelled. The platform's dialog unless set (tests answer it).
+  using SaveFileChooser = std::function<bool(const std::string& filter, std::string* path)>;
+  static void SetSaveFileChooser(SaveFileChooser f);
+  static bool ChooseSaveFile(const std::string& filter, std::string* path);
 
  private:
   wxDECLARE_DYNAMIC_CLASS(CVybbWxDoc);
