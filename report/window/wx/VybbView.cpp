@@ -59,12 +59,18 @@ wxString ShownFace(const std::string& face) {
   return shown;
 }
 
+std::string FontKey(const VyLogFont& f) {
+  const int px = std::clamp(std::abs(f.height), 1, 2000);
+  std::string key = f.faceName;
+  key += vy::Format("|%d|%d|%d%d%d", px, f.weight, int(f.italic), int(f.underline), int(f.strikeOut));
+  return key;
+}
+
 // Fonts are kept by their description: the same pixels, made once.
 const wxFont& FontFor(const VyLogFont& f) {
   static std::unordered_map<std::string, wxFont> cache;
   const int px = std::clamp(std::abs(f.height), 1, 2000);
-  std::string key = f.faceName;
-  key += vy::Format("|%d|%d|%d%d%d", px, f.weight, int(f.italic), int(f.underline), int(f.strikeOut));
+  const std::string key = FontKey(f);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   wxFontInfo info(wxSize(0, px));
@@ -80,7 +86,51 @@ const wxFont& FontFor(const VyLogFont& f) {
 
 const wxFont& ReportFont(const VyLogFont& f) { return FontFor(f); }
 
+
 namespace {
+
+std::unordered_map<std::string, wxSize>& Extents() {
+  static std::unordered_map<std::string, wxSize> cache;
+  return cache;
+}
+
+// A run as painted on its background: repainting a screen draws the same
+// runs again, and shaping a text costs far more than copying its pixels.
+struct RunImages {
+  std::unordered_map<std::string, wxBitmap> images;
+  int64_t pixels = 0;
+};
+RunImages& Images() {
+  static RunImages cache;
+  return cache;
+}
+
+const wxBitmap* RunImage(const std::string& key, const VyLogFont& font, const wxString& text, wxSize size,
+                         uint32_t color, uint32_t back) {
+  constexpr int64_t kMostPixels = 8 << 20, kLargest = 256 << 10;
+  if (int64_t(size.x) * size.y > kLargest) return nullptr;
+  RunImages& c = Images();
+  std::string k = key;
+  k += vy::Format("|%x|%x", color, back);
+  auto it = c.images.find(k);
+  if (it != c.images.end()) return &it->second;
+  if (c.pixels > kMostPixels) {
+    c.images.clear();
+    c.pixels = 0;
+  }
+  wxBitmap bmp(size, 24);
+  {
+    wxMemoryDC mdc(bmp);
+    mdc.SetBackground(wxBrush(ToColour(back)));
+    mdc.Clear();
+    mdc.SetFont(FontFor(font));
+    mdc.SetTextForeground(ToColour(color));
+    mdc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    mdc.DrawText(text, 0, 0);
+  }
+  c.pixels += int64_t(size.x) * size.y;
+  return &c.images.emplace(std::move(k), std::move(bmp)).first->second;
+}
 
 int VisibleChars(const std::string& run) {
   int n = 0;
@@ -99,6 +149,12 @@ size_t BytesOfChars(const std::string& run, int n) {
 
 VyPixRect VyPixRect::Intersect(const VyPixRect& o) const {
   return {std::max(l, o.l), std::max(t, o.t), std::min(r, o.r), std::min(b, o.b)};
+}
+
+void CVybbView::ClearPaintCaches() {
+  Extents().clear();
+  Images().images.clear();
+  Images().pixels = 0;
 }
 
 // --- Pane --------------------------------------------------------------------------
@@ -731,21 +787,44 @@ wxSize CVybbView::DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRe
 
 wxSize CVybbView::DrawRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, const std::string& run, const VyLogFont& font,
                           uint32_t color, uint32_t back) {
+  // Shaping a text is the dear part of painting: each run is measured
+  // once per font (a screen repaint measures and draws every run).
+  std::unordered_map<std::string, wxSize>& extents = Extents();
+  std::string key = FontKey(font);
+  key += '\x1f';
+  key += run;
+  wxCoord w = 0, h = 0;
+  auto it = extents.find(key);
+  const bool draw = pen && clip;
+  if (it != extents.end()) {
+    w = it->second.x, h = it->second.y;
+    if (!draw) return it->second;
+  }
   dc.SetFont(FontFor(font));
   const wxString s = vy::ToWx(run);
-  wxCoord w = 0, h = 0;
-  dc.GetTextExtent(s, &w, &h);
-  if (pen && clip) {
+  if (it == extents.end()) {
+    dc.GetTextExtent(s, &w, &h);
+    if (extents.size() > 20000) extents.clear();
+    extents.emplace(key, wxSize(w, h));
+  }
+  if (draw) {
     const VyPixRect box = VyPixRect{pen->x, clip->t, pen->x + w, clip->b}.Intersect(*clip);
     if (!box.Empty()) {
       Fill(dc, box, back);
-      dc.SetTextForeground(ToColour(color));
-      dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
       const VyPixRect textBox{pen->x, pen->y - h, pen->x + w, pen->y};
-      const bool inside = textBox.Intersect(*clip).Width() == w && textBox.Intersect(*clip).Height() == h;
-      if (!inside) dc.SetClippingRegion(box.l, box.t, box.Width(), box.Height());
-      dc.DrawText(s, pen->x, pen->y - h);
-      if (!inside) dc.DestroyClippingRegion();
+      const VyPixRect shown = textBox.Intersect(box);
+      if (!shown.Empty() && w > 0 && h > 0) {
+        const bool inside = shown.Width() == w && shown.Height() == h;
+        if (!inside) dc.SetClippingRegion(shown.l, shown.t, shown.Width(), shown.Height());
+        if (const wxBitmap* image = RunImage(key, font, s, wxSize(w, h), color, back)) {
+          dc.DrawBitmap(*image, pen->x, pen->y - h);
+        } else {
+          dc.SetTextForeground(ToColour(color));
+          dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+          dc.DrawText(s, pen->x, pen->y - h);
+        }
+        if (!inside) dc.DestroyClippingRegion();
+      }
     }
   }
   return wxSize(w, h);

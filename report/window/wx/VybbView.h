@@ -99,6 +99,8 @@ class CVybbView : public wxWindow {
 
   // Measures of the last paint (benchmarks): fonts made, cells painted.
   static int64_t s_fontsMade;
+  // Forgets the measured and painted runs (a cold paint).
+  static void ClearPaintCaches();
   int m_nCellsPainted = 0;
 
  private:
