@@ -6,7 +6,9 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/dcscreen.h>
 #include <wx/mdi.h>
+#include <wx/utils.h>
 #include <wx/statusbr.h>
 
 #include <memory>
@@ -280,11 +282,55 @@ void SaveShot(const wxImage& img, const std::string& name) {
   img.SaveFile(std::string(dir) + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
+// The whole main window as the screen shows it (only with VY_SHOT_DIR).
+void SaveWindowShot(wxWindow* w, const std::string& name) {
+  if (!std::getenv("VY_SHOT_DIR")) return;
+  w->SetSize(1200, 760);
+  for (int i = 0; i < 20; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(10);
+    wxYield();
+  }
+  w->Update();
+  wxScreenDC screen;
+  const wxRect r = w->GetScreenRect();
+  wxBitmap bmp(r.width, r.height, 24);
+  {
+    wxMemoryDC dc(bmp);
+    dc.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+  }
+  SaveShot(bmp.ConvertToImage(), name);
+}
+
 wxImage Paint(CVybbView* pane, wxSize size) {
   wxBitmap bmp(size, 24);
   {
     wxMemoryDC dc(bmp);
     pane->OnDraw(dc, size);
+  }
+  return bmp.ConvertToImage();
+}
+
+// Every pane of a splitter at its place (grey between them).
+wxImage PaintPanes(CVybbSplitter* split) {
+  const wxSize size = split->GetClientSize();
+  wxBitmap bmp(size, 24);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxLIGHT_GREY_BRUSH);
+    dc.Clear();
+    for (int r = 0; r < split->PaneRows(); ++r)
+      for (int c = 0; c < split->PaneCols(); ++c) {
+        CVybbView* p = split->GetPane(r, c);
+        const wxRect at = p->GetRect();
+        wxBitmap part(at.GetSize(), 24);
+        {
+          wxMemoryDC pdc(part);
+          p->OnDraw(pdc, at.GetSize());
+        }
+        dc.DrawBitmap(part, at.GetPosition());
+      }
   }
   return bmp.ConvertToImage();
 }
@@ -307,6 +353,7 @@ TEST_F(ReportWindow, CellsPaintTheirRichTextLinesBlocksAndSelectionAtEachZoom) {
     doc->m_data.nCurCol = 4, doc->m_data.nCurRow = 5;
     const wxImage img = Paint(pane, {9 * zoom + 100, 56 * zoom / 10});
     SaveShot(img, vy::Format("zoom%d.png", zoom));
+    if (zoom == 100) SaveWindowShot(frame(), "window100.png");
     const wxSize head = pane->GetHeaderSize();
     EXPECT_EQ(head, wxSize(30 * zoom / 100, 20 * zoom / 100));
     auto rect = [&](int c, int r) { return pane->GetCellRect(c, r); };
@@ -381,8 +428,7 @@ TEST_F(ReportWindow, FourPanesKeepRowsAndColumnsInStep) {
   EXPECT_EQ(p[1][0]->FirstRow(), 8);
   EXPECT_EQ(p[0][1]->FirstRow(), 0);
 
-  const wxImage img = Paint(p[1][1], p[1][1]->GetClientSize());
-  SaveShot(img, "pane11.png");
+  SaveShot(PaintPanes(split), "four-panes.png");
   split->SplitAt(0, 0);
   EXPECT_EQ(split->PaneRows(), 1);
   EXPECT_EQ(split->GetPane(1, 1), nullptr);
@@ -574,6 +620,11 @@ TEST_F(ReportWindowDb, ANewReportIsRegisteredSavedAndOpensAgainTheSameWithItsSub
   EXPECT_EQ(sub->GetCellPart(3, 2, 3), "500");
   const wxImage img = Paint(child()->Pane(), {700, 400});
   SaveShot(img, "subtable.png");
+  child()->m_pSplitter->SetSize(1000, 560);
+  child()->m_pSplitter->SplitAt(420, 260);
+  child()->m_pSplitter->ScrollPaneRow(1, 4);
+  child()->m_pSplitter->ScrollPaneColumn(1, 3);
+  SaveShot(PaintPanes(child()->m_pSplitter), "subtable-four-panes.png");
 }
 
 TEST_F(ReportWindowDb, ADatabaseReportGoesToAFileOnlyWithThePasswordsGivenForIt) {
