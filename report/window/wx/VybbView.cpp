@@ -62,7 +62,13 @@ wxString ShownFace(const std::string& face) {
 std::string FontKey(const VyLogFont& f) {
   const int px = std::clamp(std::abs(f.height), 1, 2000);
   std::string key = f.faceName;
-  key += vy::Format("|%d|%d|%d%d%d", px, f.weight, int(f.italic), int(f.underline), int(f.strikeOut));
+  key += '|';
+  key += std::to_string(px);
+  key += '|';
+  key += std::to_string(f.weight);
+  key += char('0' + f.italic);
+  key += char('0' + f.underline);
+  key += char('0' + f.strikeOut);
   return key;
 }
 
@@ -111,7 +117,10 @@ const wxBitmap* RunImage(const std::string& key, const VyLogFont& font, const wx
   if (int64_t(size.x) * size.y > kLargest) return nullptr;
   RunImages& c = Images();
   std::string k = key;
-  k += vy::Format("|%x|%x", color, back);
+  k += '|';
+  k += std::to_string(color);
+  k += '|';
+  k += std::to_string(back);
   auto it = c.images.find(k);
   if (it != c.images.end()) return &it->second;
   if (c.pixels > kMostPixels) {
