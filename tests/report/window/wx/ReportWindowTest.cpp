@@ -386,6 +386,65 @@ TEST_F(ReportWindow, CellsPaintTheirRichTextLinesBlocksAndSelectionAtEachZoom) {
   }
 }
 
+TEST_F(ReportWindow, WideTextsThickLinesAtThePaneEdgeAndTheLastColumn) {
+  CVybbData m = vy::test::Blank(4, 3);
+  const std::string wide = "电费电费电费电费电费";
+  m.arCellText[0] = wide + "\x01\x01";
+  m.arAlign[0] = {1, 0};  // right-aligned, wider than the cell
+  for (size_t i : {1u, 2u}) {
+    m.arAlign[i] = {5, 0};  // merged over two columns, right-aligned
+    m.arSpanFrom[i] = {1, 0};
+    m.arSpanTo[i] = {2, 0};
+  }
+  m.arCellText[1] = wide + "\x14" + wide + "\x01\x01";  // a page field shows nothing
+  m.arNodeLine[size_t(0 + 1 * 5)].first = 2;  // thick, in the first column shown
+  m.arNodeLine[size_t(2 + 1 * 5)].first = 2;  // thick, inside the pane
+  m.arNodeLine[size_t(2 + 0 * 5)].first = 0;  // no line inside the block
+  const std::string path = vy::test::TempDir() + "/EDGE.QVT";
+  ASSERT_TRUE(m.WriteReportFile(path));
+  CVybbWxDoc* doc = Open(path);
+  ASSERT_TRUE(doc);
+  CVybbView* pane = child()->Pane();
+  const wxImage img = Paint(pane, {600, 200});
+  SaveShot(img, "edges.png");
+  auto inkColumns = [&img](const VyPixRect& r) {
+    int first = -1, last = -1;
+    for (int x = r.l; x < r.r; ++x)
+      for (int y = r.t + 2; y < r.b - 2; ++y)
+        if (Dark(img, x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return std::make_pair(first, last);
+  };
+  // A single right-aligned cell starts its too wide text at the left of
+  // its text area and cuts it on the right.
+  const VyPixRect a1 = pane->GetCellRect(0, 0);
+  const auto ink = inkColumns(a1.Inset(1, 0));
+  EXPECT_GE(ink.first, a1.l + 5);
+  EXPECT_LE(ink.first, a1.l + 8);
+  EXPECT_GE(ink.second, a1.r - 8) << "cut at the right";
+  // The merged block ends it at its area's right and cuts it on the left.
+  const VyPixRect block{pane->GetCellRect(1, 0).l, a1.t, pane->GetCellRect(2, 0).r, a1.b};
+  const auto blockInk = inkColumns(block.Inset(1, 0));
+  EXPECT_LE(blockInk.second, block.r - 5);
+  EXPECT_GE(blockInk.second, block.r - 9);
+  EXPECT_LE(blockInk.first, block.l + 3) << "cut at the left";
+  // The thick left line is one pixel in the first column shown, three
+  // pixels inside the pane.
+  const VyPixRect a2 = pane->GetCellRect(0, 1), c2 = pane->GetCellRect(2, 1);
+  const int y = a2.t + a2.Height() / 2;
+  EXPECT_TRUE(Dark(img, a2.l, y));
+  EXPECT_FALSE(Dark(img, a2.l - 2, y));
+  for (int dx : {-2, -1, 0}) EXPECT_TRUE(Dark(img, c2.l + dx, y)) << dx;
+  // The last column's right line, and three pixels cleared beyond it.
+  const VyPixRect d2 = pane->GetCellRect(3, 1);
+  EXPECT_TRUE(Dark(img, d2.r, y));
+  EXPECT_EQ(img.GetRed(d2.r + 1, y), 255);
+  EXPECT_EQ(img.GetRed(d2.r + 2, y), 255);
+}
+
 TEST_F(ReportWindow, FourPanesKeepRowsAndColumnsInStep) {
   CVybbData m = RichSample();
   m.nRowNum = 40;
@@ -631,14 +690,28 @@ TEST_F(ReportWindowDb, ADatabaseReportGoesToAFileOnlyWithThePasswordsGivenForIt)
   CVybbData m = RichSample();
   m.sWritePsd = StoredReportPassword("secret1");
   ASSERT_TRUE(m.SaveReportToDb("", 4, "", false, &db()));
-  vy::test::Messages().Clear();
-  CVybbDoc::SetPasswordCheck([](const std::string& stored, const std::string&) {
-    return CheckReportPassword(stored, "secret1");
-  });
-  auto* doc = dynamic_cast<CVybbWxDoc*>(module_->OpenReportWindow("", true, 4, "", false));
+  // The modify password asked on opening (dialog 835): Cancel and No to
+  // the read-only offer open nothing; the right password opens it.
+  {
+    vytest::ModalWatcher w([](wxDialog* d) { d->EndModal(wxID_CANCEL); });
+    vy::test::Messages().Push(Answer::No);
+    EXPECT_FALSE(module_->OpenReportWindow("", true, 4, "", false));
+    EXPECT_EQ(w.Seen(), 1);
+  }
   Flush();
-  InstallReportWindows();
+  EXPECT_FALSE(frame()->GetActiveChild());
+  CVybbWxDoc* doc = nullptr;
+  {
+    vytest::ModalWatcher w([](wxDialog* d) {
+      dynamic_cast<CVyEdit*>(d->FindWindow(vybbid::IDC_PASSWORD))->ChangeValue("secret1");
+      vytest::Press(d, wxID_OK);
+    });
+    doc = dynamic_cast<CVybbWxDoc*>(module_->OpenReportWindow("", true, 4, "", false));
+    EXPECT_EQ(w.Seen(), 1);
+  }
+  Flush();
   ASSERT_TRUE(doc);
+  EXPECT_FALSE(doc->m_bReadOnly);
   ASSERT_TRUE(IsReportPasswordHash(doc->m_data.sWritePsd));
   doc->SetStorageMode(false);
   const std::string path = vy::test::TempDir() + "/FROMDB.QVT";
