@@ -684,6 +684,19 @@ TEST_F(ReportWindowDb, ANewReportIsRegisteredSavedAndOpensAgainTheSameWithItsSub
   child()->m_pSplitter->ScrollPaneRow(1, 4);
   child()->m_pSplitter->ScrollPaneColumn(1, 3);
   SaveShot(PaintPanes(child()->m_pSplitter), "subtable-four-panes.png");
+
+  // The catalogue row deleted meanwhile: Save registers the sub table anew.
+  ASSERT_TRUE(db().ExecSQL("Delete From bbInfo Where nNo=1"));
+  {
+    std::string title;
+    vytest::ModalWatcher w([&title](wxDialog* d) {
+      title = vy::FromWx(d->GetTitle());
+      d->EndModal(wxID_CANCEL);
+    });
+    EXPECT_FALSE(sub->DoFileSave());
+    EXPECT_EQ(w.Seen(), 1);
+    EXPECT_EQ(title, "新增子表");
+  }
 }
 
 TEST_F(ReportWindowDb, ADatabaseReportGoesToAFileOnlyWithThePasswordsGivenForIt) {
