@@ -445,6 +445,48 @@ TEST_F(ReportWindow, WideTextsThickLinesAtThePaneEdgeAndTheLastColumn) {
   EXPECT_EQ(img.GetRed(d2.r + 2, y), 255);
 }
 
+TEST_F(ReportWindow, TheCurrentCellShowsItsEditPartLeftAlignedAndKeepsTheCaretInside) {
+  CVybbData m = vy::test::Blank(3, 2);
+  m.arCellText[0] = "1234\x01" "sum(a1:a9)+sum(b1:b9)+sum(c1:c9)\x01";
+  m.arAlign[0] = {1, 0};  // right-aligned
+  const std::string path = vy::test::TempDir() + "/CUR.QVT";
+  ASSERT_TRUE(m.WriteReportFile(path));
+  CVybbWxDoc* doc = Open(path);
+  ASSERT_TRUE(doc);
+  CVybbView* pane = child()->Pane();
+  doc->m_nEditPart = 1;
+  doc->m_data.nCaret = 0;
+  wxBitmap bmp(400, 120, 24);
+  const VyPixRect r = pane->GetCellRect(0, 0);
+  auto firstInk = [&] {
+    {
+      wxMemoryDC dc(bmp);
+      dc.SetBackground(*wxWHITE_BRUSH);
+      dc.Clear();
+      pane->DrawCell(dc, 0, 0, nullptr, true);
+    }
+    const wxImage img = bmp.ConvertToImage();
+    for (int x = r.l + 3; x < r.r - 3; ++x)
+      for (int y = r.t + 3; y < r.b - 3; ++y)
+        if (Dark(img, x, y)) return x;
+    return -1;
+  };
+  const int ink = firstInk();
+  EXPECT_GE(ink, r.l + 3);
+  EXPECT_LE(ink, r.l + 6) << "the formula starts at the left";
+  EXPECT_EQ(doc->m_data.nFirstChar, 0);
+  // The caret at the end of a formula wider than the cell: the text
+  // scrolls so that the caret stays inside.
+  doc->m_data.nCaret = 32;
+  firstInk();
+  EXPECT_GT(doc->m_data.nFirstChar, 0);
+  wxMemoryDC dc(bmp);
+  wxPoint caret;
+  const wxSize size = pane->PlaceCaret(dc, 0, 0, r, &caret);
+  EXPECT_LT(caret.x, r.r);
+  EXPECT_GT(size.y, 0);
+}
+
 TEST_F(ReportWindow, FourPanesKeepRowsAndColumnsInStep) {
   CVybbData m = RichSample();
   m.nRowNum = 40;
