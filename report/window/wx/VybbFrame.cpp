@@ -10,6 +10,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <functional>
 #include <set>
 
 #include "forms/wx/VyDoc.h"
@@ -266,6 +267,19 @@ bool CVybbChildFrm::OnCreate() {
       {wxACCEL_CTRL, 'Y', M(ID_EDIT_REDO)},          {wxACCEL_CTRL, 'Z', M(ID_EDIT_UNDO)},
   };
   SetAcceleratorTable(wxAcceleratorTable(int(std::size(keys)), keys));
+  // The commands of the menu, the bars and the keys.
+  std::function<void(wxMenu*)> collect = [&](wxMenu* menu) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+      if (item->GetSubMenu()) collect(item->GetSubMenu());
+      else if (!item->IsSeparator()) m_commands.insert(C(item->GetId()));
+    }
+  };
+  for (size_t i = 0; i < GetMenuBar()->GetMenuCount(); ++i) collect(GetMenuBar()->GetMenu(i));
+  for (wxToolBar* bar : {m_pToolBar, static_cast<wxToolBar*>(m_pReportBar)})
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+      if (const wxToolBarToolBase* tool = bar->GetToolByPos(int(i)); tool && tool->IsButton())
+        m_commands.insert(C(tool->GetId()));
+  for (const wxAcceleratorEntry& k : keys) m_commands.insert(C(k.GetCommand()));
   return true;
 }
 
@@ -442,6 +456,11 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
 
 void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
   const int id = C(e.GetId());
+  // The panes, boxes and scroll bars ask too: only commands are greyed.
+  if (!m_commands.count(id)) {
+    e.Skip();
+    return;
+  }
   if (HandledByMain().count(id)) {
     e.Skip();
     return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,7 @@ class CVybbChildFrm : public CVyChildFrm {
   void OnIdleStatus(wxIdleEvent& e);
   void HandleMainClose(wxCloseEvent& e);
   bool m_bForwarding = false;
+  std::set<int> m_commands;
 };
 
 // The document's view: it owns the splitter with the panes.

@@ -405,6 +405,7 @@ TEST_F(ReportWindow, WideTextsThickLinesAtThePaneEdgeAndTheLastColumn) {
   CVybbWxDoc* doc = Open(path);
   ASSERT_TRUE(doc);
   CVybbView* pane = child()->Pane();
+  doc->m_data.nCurCol = 3, doc->m_data.nCurRow = 2;  // away from the cells looked at
   const wxImage img = Paint(pane, {600, 200});
   SaveShot(img, "edges.png");
   auto inkColumns = [&img](const VyPixRect& r) {
@@ -557,6 +558,12 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
     f->GetEventHandler()->ProcessEvent(e);
     return std::make_pair(e.GetSetEnabled() ? e.GetEnabled() : true, e.GetSetChecked() && e.GetChecked());
   };
+  // Update handling greys commands only: the panes and boxes stay usable.
+  f->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+  Flush();
+  EXPECT_TRUE(f->Pane()->IsEnabled());
+  EXPECT_TRUE(f->m_pReportBar->m_pZoom->IsEnabled());
+  EXPECT_TRUE(f->m_pSplitter->IsEnabled());
   EXPECT_TRUE(state(57603).first);        // save
   EXPECT_FALSE(state(43319).first);       // calculation: a later handler
   EXPECT_FALSE(state(57643).first);       // undo
