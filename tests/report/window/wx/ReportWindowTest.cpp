@@ -545,6 +545,24 @@ TEST(ReportHelp, TheWordAtTheCaretOrTheFinder) {
   EXPECT_EQ(GetHelpKeyword("12+34", 1), "");
 }
 
+TEST_F(ReportWindow, F1HandsTheFormulaWordOrTheFinderToTheHelp) {
+  CVybbWxDoc* doc = Open(qvt);
+  ASSERT_TRUE(doc);
+  std::vector<std::string> asked;
+  SetReportHelpHook([&asked](const std::string& k) { asked.push_back(k); });
+  doc->SetCellText(0, 0, "x");
+  doc->m_nEditPart = 1;
+  doc->SetCellText(0, 0, "sum(A1:B3)+get(1,2)");
+  doc->m_data.nCurCol = doc->m_data.nCurRow = 0;
+  doc->m_data.nCaret = 14;
+  CVybbView* pane = child()->Pane();
+  vytest::SendKey(pane, wxEVT_CHAR_HOOK, WXK_F1);
+  doc->m_data.nSelMode = 2;  // a block: the finder
+  vytest::SendKey(pane, wxEVT_CHAR_HOOK, WXK_F1);
+  SetReportHelpHook(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"get", ""}));
+}
+
 TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
   ASSERT_TRUE(Open(qvt));
   CVybbChildFrm* f = child();
