@@ -1,11 +1,8 @@
 #include "report/window/wx/VybbWindow.h"
 
 #include <wx/app.h>
-#include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
 #include <wx/mdi.h>
-#include <wx/settings.h>
-#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -17,6 +14,7 @@
 
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "platform/text/Gbk.h"
@@ -27,7 +25,6 @@
 #include "report/sheet/wx/VybbDialogs.h"
 #include "report/sheet/wx/VybbTree.h"
 #include "report/window/wx/VybbView.h"
-#include "controls/wx/VyBusyWnd.h"
 #include "shell/VyApp.h"
 
 using vy::FromWx;
