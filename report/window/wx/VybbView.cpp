@@ -571,6 +571,7 @@ void CVybbView::SetCurrentCell(int col, int row, int mode) {
   d.nCurCol = std::clamp(col, 0, d.nColNum - 1);
   d.nCurRow = std::clamp(row, 0, d.nRowNum - 1);
   if (mode == 2) return;
+  if (!m_doc->m_bReadOnly) UpdateFormatState();
   // Every pane shows the new current cell.
   m_splitter->RedrawAllPanes(false);
 }

@@ -93,6 +93,11 @@ class CVybbView : public wxWindow {
   // The current cell: drawn as current in every pane, with the caret in
   // the pane that has the focus.
   void SetCurrentCell(int col, int row, int mode);
+  // The report bar's boxes: filled at the initial update and following
+  // the current cell. They come with the format commands; until then
+  // they do nothing.
+  void FillReportBarBoxes() {}
+  void UpdateFormatState() {}
   // The caret's place in the current cell (x from the cell's left) and
   // its size.
   wxSize PlaceCaret(wxDC& dc, int col, int row, const VyPixRect& r, wxPoint* caret);

@@ -299,7 +299,9 @@ bool CVybbWxView::OnCreate(wxDocument* doc, long) {
 }
 
 void CVybbWxView::OnUpdate(wxView*, wxObject*) {
-  if (m_splitter) m_splitter->RedrawAllPanes(true);
+  if (!m_splitter) return;
+  m_splitter->RedrawAllPanes(true);
+  if (CVybbView* pane = m_splitter->GetPane(0, 0)) pane->FillReportBarBoxes();
 }
 
 bool CVybbWxView::OnClose(bool deleteWindow) {
