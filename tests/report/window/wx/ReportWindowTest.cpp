@@ -715,9 +715,16 @@ TEST_F(ReportWindowDb, ANewReportIsRegisteredSavedAndOpensAgainTheSameWithItsSub
   Flush();
   EXPECT_FALSE(frame()->GetActiveChild());
 
-  auto* again = dynamic_cast<CVybbWxDoc*>(module_->OpenReportWindow("", true, 1, "", false));
+  // Opened again from the report tree.
+  ASSERT_TRUE(tree());
+  tree()->FillTree();
+  tree()->m_path = {"1"};
+  tree()->SelectByPath(true);
+  tree()->OnItemOpen();
   Flush();
+  auto* again = child() ? child()->m_pDoc : nullptr;
   ASSERT_TRUE(again);
+  EXPECT_EQ(again->m_nNo, 1);
   for (int r = 0; r < saved.nRowNum; ++r)
     for (int c = 0; c < saved.nColNum; ++c)
       for (int part : {0, 1, 2}) EXPECT_EQ(again->GetCellPart(c, r, part), keep.GetCellPart(c, r, part)) << c << r;
