@@ -21,6 +21,7 @@
 #include "report/sheet/BbDataType.h"
 #include "report/sheet/SheetReader.h"
 #include "report/sheet/wx/VybbDialogs.h"
+#include "report/window/wx/VybbWindow.h"
 #include "res/ShellIds.h"
 #include "shell/admin/wx/AdminCommands.h"
 #include "shell/formulas/wx/RelCheckDlg.h"
@@ -107,9 +108,7 @@ class VydlApp : public wxApp {
     InstallCommands(*windows_);
     InstallReportSheetReader();
     InstallReportModuleWindows();
-    // The report window is installed (InstallReportWindows) once it can
-    // register and save a new report; until then opening a report says the
-    // report window is not installed.
+    InstallReportWindows();
     InstallTemplateDesign();
     InstallCustomerNumberMaintenance();
     InstallFormPageSetup();

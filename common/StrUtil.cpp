@@ -132,6 +132,20 @@ int GetDeviceScale(bool printing, int horzRes, int widthMm) {
   return scale > 0 ? scale : 1;
 }
 
+uint32_t InvertColor(uint32_t color, bool printing, uint32_t windowText) {
+  if (printing) return color;
+  constexpr uint32_t pairs[8][2] = {
+      {0x000000, 0xFFFFFF}, {0x000080, 0xFFFF00}, {0x0000FF, 0x808000}, {0x008000, 0xFF00FF},
+      {0x008080, 0xFF0000}, {0x00FF00, 0x800080}, {0x00FFFF, 0x800000}, {0x808080, 0xC0C0C0},
+  };
+  color &= 0xFFFFFF;
+  for (const auto& p : pairs) {
+    if (color == p[0]) return p[1];
+    if (color == p[1]) return p[0];
+  }
+  return windowText;
+}
+
 // ---------------------------------------------------------------------------
 // Input classes
 

@@ -3,6 +3,7 @@
 // classes of edits and form columns. Texts are GBK bytes; positions and
 // lengths count bytes.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ std::string_view TrimPartialCharView(std::string_view text);  // the same, witho
 // Pixels per quarter millimetre of a printing device: horzRes / (4 * widthMm)
 // when printing and widthMm > 0; 1 when that is not positive or not printing.
 int GetDeviceScale(bool printing, int horzRes, int widthMm);
+
+// The colour (0x00BBGGRR) that shows a selected colour on screen: the
+// sixteen basic colours swap in pairs, any other becomes windowText.
+// Printing keeps every colour.
+uint32_t InvertColor(uint32_t color, bool printing, uint32_t windowText = 0x000000);
 
 // --- Input classes ---
 // A class text such as "NUMBER 0 100", "TIMESTRING", "CLASSNOSTRING -",

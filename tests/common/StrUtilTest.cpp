@@ -120,6 +120,20 @@ TEST(GetDeviceScaleTest, PixelsPerQuarterMillimetreWhenPrinting) {
   EXPECT_EQ(GetDeviceScale(false, 4800, 200), 1);
 }
 
+TEST(InvertColorTest, BasicColoursSwapInPairsOthersBecomeWindowText) {
+  // (colour, its inverse) as 0x00BBGGRR.
+  const uint32_t pairs[][2] = {{0x000000, 0xFFFFFF}, {0x000080, 0xFFFF00}, {0x0000FF, 0x808000},
+                               {0x008000, 0xFF00FF}, {0x008080, 0xFF0000}, {0x00FF00, 0x800080},
+                               {0x00FFFF, 0x800000}, {0x808080, 0xC0C0C0}};
+  for (const auto& p : pairs) {
+    EXPECT_EQ(InvertColor(p[0], false), p[1]) << std::hex << p[0];
+    EXPECT_EQ(InvertColor(p[1], false), p[0]) << std::hex << p[1];
+    EXPECT_EQ(InvertColor(p[0], true), p[0]);
+  }
+  EXPECT_EQ(InvertColor(0x123456, false, 0x0000AA), 0x0000AAu);
+  EXPECT_EQ(InvertColor(0x123456, true, 0x0000AA), 0x123456u);
+}
+
 struct CellCase {
   const char* type;
   int p5, p6;

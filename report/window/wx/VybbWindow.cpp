@@ -1,11 +1,8 @@
 #include "report/window/wx/VybbWindow.h"
 
 #include <wx/app.h>
-#include <wx/dcbuffer.h>
 #include <wx/filedlg.h>
 #include <wx/mdi.h>
-#include <wx/settings.h>
-#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
@@ -17,11 +14,17 @@
 
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
+#include "controls/wx/VyBusyWnd.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
+#include "report/sheet/ReportPassword.h"
+#include "report/sheet/ReportTree.h"
+#include "report/sheet/wx/VybbDialogs.h"
+#include "report/sheet/wx/VybbTree.h"
+#include "report/window/wx/VybbView.h"
 #include "shell/VyApp.h"
 
 using vy::FromWx;
@@ -29,13 +32,11 @@ using vy::GbkCharLen;
 using vy::ToWx;
 
 wxIMPLEMENT_DYNAMIC_CLASS(CVybbWxDoc, wxDocument);
-wxIMPLEMENT_DYNAMIC_CLASS(CVybbView, wxView);
+wxIMPLEMENT_DYNAMIC_CLASS(CVybbWxView, wxView);
 
 namespace {
 
 void ReportCreateFailure() { vy::ui::MessageBox("建立空文档失败。", vy::ui::Buttons::Ok, vy::ui::Icon::Warning); }
-
-wxColour ToColour(uint32_t bgr) { return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 bool IsBlank(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
@@ -107,27 +108,55 @@ bool CVybbWxDoc::DoFileSave() {
   }
   if (!m_bSubTable) {
     struct stat s {};
-    if (m_sMotherPath.empty() || stat(m_sMotherPath.c_str(), &s) != 0 || access(m_sMotherPath.c_str(), W_OK) != 0)
+    // Read-only by its attributes (which bind the administrator too) or
+    // not writable for this user.
+    if (m_sMotherPath.empty() || stat(m_sMotherPath.c_str(), &s) != 0 || (s.st_mode & 0222) == 0 ||
+        access(m_sMotherPath.c_str(), W_OK) != 0)
       return SaveReportAs(std::string(), -1);
   }
   return SaveReportAs(m_sMotherPath, -1);
 }
 
 bool CVybbWxDoc::SaveReportAs(const std::string& path, int number) {
+  wxWindow* parent = static_cast<wxWindow*>(GetMainWindowHandle());
   if (m_bInDb) {
     m_bIncremental = true;
-    // The registration dialog for a new number comes with the report
-    // tree's registration; until then a new report cannot be stored.
-    if (number < 0) return false;
-    if (!m_changes.empty()) {
-      if (!SaveWithSubTables()) return false;
+    if (number < 0) {
+      // A new number for the report or its sub table (a new sub table
+      // among the children of the open one's parent).
+      const std::string parentSub = m_bSubTable ? m_data.util.GetFileDir(m_sSubNo) : std::string();
+      CVybbSaveDlg dlg(m_bSubTable ? 2 : 0, m_nNo, parentSub, parent, Db());
+      if (dlg.ShowModal() != wxID_OK) return false;
+      const CVybbSaveForm& f = dlg.Form();
+      if (m_bSubTable) {
+        m_nNo = f.m_sub.nNo;
+        m_sSubNo = f.m_sub.sSubNo;
+        m_data.sTitle = f.m_sub.sNa;
+      } else {
+        m_nNo = f.m_mother.nNo;
+        m_data.sNa = f.m_mother.sNa;
+        m_data.srptNo = f.m_mother.srptNo;
+      }
+      m_bIncremental = false;  // the new number gets every part
+      number = m_nNo;
+    } else if (!m_changes.empty()) {
+      bool ok;
+      {
+        CVyBusyWnd busy;
+        ok = SaveWithSubTables();
+      }
+      if (!ok) return false;
       m_saved = m_data;
       m_bIncremental = true;
       return true;
     }
     m_nNo = number;
-    if (!m_data.SaveReportChanges(m_saved, m_bIncremental, std::string(), m_nNo, m_bSubTable ? m_sSubNo : "", Db()))
-      return false;
+    bool ok;
+    {
+      CVyBusyWnd busy;
+      ok = m_data.SaveReportChanges(m_saved, m_bIncremental, std::string(), m_nNo, m_bSubTable ? m_sSubNo : "", Db());
+    }
+    if (!ok) return false;
     AfterDatabaseSave();
     m_saved = m_data;
     m_bIncremental = true;
@@ -135,24 +164,91 @@ bool CVybbWxDoc::SaveReportAs(const std::string& path, int number) {
   }
   std::string target = path;
   if (target.empty()) {
-    wxFileDialog dlg(nullptr, wxString(), wxString(), wxString(), ToWx("岱湖帆报表文件(*.QVT)|*.QVT"),
-                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dlg.ShowModal() != wxID_OK) return false;
-    target = FromWx(dlg.GetPath());
+    if (!ChooseSaveFile("岱湖帆报表文件(*.QVT)|*.QVT", &target)) return false;
+    if (m_data.util.GetFileExt(target).empty()) target += ".QVT";
+    if (!AskFilePasswords()) return false;
     m_sMotherPath = target;
     m_nEditPart = 0;
     m_bSubTable = false;
-  } else if (!m_changes.empty()) {
-    if (!SaveWithSubTables()) return false;
-    m_saved = m_data;
-    m_bIncremental = true;
-    return true;
+  } else {
+    if (!AskFilePasswords()) return false;
+    if (!m_changes.empty()) {
+      bool ok;
+      {
+        CVyBusyWnd busy;
+        ok = SaveWithSubTables();
+      }
+      if (!ok) return false;
+      m_saved = m_data;
+      m_bIncremental = true;
+      return true;
+    }
   }
-  if (!WriteReportFiles(true)) return false;
+  bool ok;
+  {
+    CVyBusyWnd busy;
+    ok = WriteReportFiles(true);
+  }
+  if (!ok) return false;
   m_saved = m_data;
   m_bIncremental = true;
   RenewTitle();
   return true;
+}
+
+namespace {
+
+CVybbWxDoc::SaveFileChooser& SaveChooser() {
+  static CVybbWxDoc::SaveFileChooser f;
+  return f;
+}
+
+}  // namespace
+
+void CVybbWxDoc::SetSaveFileChooser(SaveFileChooser f) { SaveChooser() = std::move(f); }
+
+bool CVybbWxDoc::ChooseSaveFile(const std::string& filter, std::string* path) {
+  if (SaveChooser()) return SaveChooser()(filter, path);
+  const size_t slash = path->find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path->substr(0, slash);
+  const std::string name = slash == std::string::npos ? *path : path->substr(slash + 1);
+  wxFileDialog dlg(static_cast<wxWindow*>(GetMainWindowHandle()), wxString(), ToWx(dir), ToWx(name), ToWx(filter),
+                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  *path = FromWx(dlg.GetPath());
+  return true;
+}
+
+bool CVybbWxDoc::AskFilePasswords() {
+  if (!IsReportPasswordHash(m_data.sWritePsd) && !IsReportPasswordHash(m_data.sReadPsd)) return true;
+  // The hashes stay in the database; the file gets what the operator
+  // types now. Confirming without a change counts as Cancel.
+  CVybbSetPsdDlg dlg(TitleText(), m_data.sReadPsd, m_data.sWritePsd, static_cast<wxWindow*>(GetMainWindowHandle()));
+  if (dlg.ShowModal() != wxID_OK) return false;
+  // An edit left untouched keeps its hash, which a report file cannot
+  // hold: that password is left out of the file.
+  auto clear = [](const std::string& p) { return IsReportPasswordHash(p) ? std::string() : p; };
+  m_data.sReadPsd = clear(dlg.NewReadPassword());
+  m_data.sWritePsd = clear(dlg.NewWritePassword());
+  return true;
+}
+
+bool CVybbWxDoc::CanSave() const { return m_data.nRowNum > 0 && m_data.nColNum > 0 && !m_bReadOnly; }
+
+void CVybbWxDoc::OnSaveAsText() {
+  const std::string folder = FromWx(wxGetCwd());
+  std::string target = DefaultTextFileName();
+  if (ChooseSaveFile("文本文档(*.TXT;*.XLS)|*.TXT;*.XLS", &target)) {
+    if (m_data.util.GetFileExt(target).empty()) target += ".TXT";
+    bool ok;
+    {
+      CVyBusyWnd busy;
+      ok = WriteText(target);
+    }
+    // The operator learns that nothing was written.
+    if (!ok) vy::ui::MessageBox("不能创建文件：\n" + target, vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+  }
+  wxSetWorkingDirectory(ToWx(folder));
 }
 
 bool CVybbWxDoc::OnCloseDocument() {
@@ -192,194 +288,26 @@ bool CVybbWxDoc::WriteText(const std::string& path) const {
   return std::fclose(f) == 0 && ok;
 }
 
-// --- Frame --------------------------------------------------------------------
-
-CVybbChildFrm::CVybbChildFrm(wxMDIParentFrame* parent) : CVyChildFrm(parent, wxID_ANY, wxString()) {
-  m_nResourceId = CBbDataType::kResourceId;
-  // An MDI child under GTK has no frame status bar of its own.
-  m_pStatusBar = new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE);
-  m_pStatusBar->SetFieldsCount(kStatusPanes);
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_pStatusBar, 0, wxEXPAND);
-  SetSizer(sizer);
-}
-
-void CVybbChildFrm::SetSheet(wxWindow* sheet) {
-  m_pSheet = sheet;
-  GetSizer()->Insert(0, sheet, 1, wxEXPAND);
-  Layout();
-}
-
-// --- Sheet window -------------------------------------------------------------
-
-CVybbSheetWnd::CVybbSheetWnd(wxWindow* parent, CVybbWxDoc* doc)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL | wxWANTS_CHARS),
-      m_doc(doc) {
-  SetBackgroundStyle(wxBG_STYLE_PAINT);
-  Bind(wxEVT_PAINT, &CVybbSheetWnd::OnPaint, this);
-  Bind(wxEVT_SCROLLWIN_TOP, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_BOTTOM, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEUP, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_LINEDOWN, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEUP, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &CVybbSheetWnd::OnScroll, this);
-  Bind(wxEVT_SIZE, &CVybbSheetWnd::OnSize, this);
-}
-
-int CVybbSheetWnd::ColumnPixels(int col) const {
-  const auto& w = m_doc->m_data.arColWidth;
-  const double units = col >= 0 && size_t(col) < w.size() ? std::max(0, w[size_t(col)]) : 0;
-  const double px = units * m_doc->ScreenFactor() * m_doc->m_fScrX * 0.01;
-  return int(std::min(px, 100000.0));
-}
-
-int CVybbSheetWnd::RowPixels(int row) const {
-  const auto& h = m_doc->m_data.arRowHeight;
-  const double units = row >= 0 && size_t(row) < h.size() ? std::max(0, h[size_t(row)]) : 0;
-  const double px = units * m_doc->ScreenFactor() * m_doc->m_fScrY * 0.01;
-  return int(std::min(px, 100000.0));
-}
-
-int64_t CVybbSheetWnd::ColumnStart(int col) const {
-  int64_t x = 0;
-  for (int c = 0; c < col; ++c) x += ColumnPixels(c);
-  return x;
-}
-
-int64_t CVybbSheetWnd::RowStart(int row) const {
-  int64_t y = 0;
-  for (int r = 0; r < row; ++r) y += RowPixels(r);
-  return y;
-}
-
-void CVybbSheetWnd::ScrollTo(int firstCol, int firstRow) {
-  m_firstCol = std::clamp(firstCol, 0, std::max(0, m_doc->m_data.nColNum - 1));
-  m_firstRow = std::clamp(firstRow, 0, std::max(0, m_doc->m_data.nRowNum - 1));
-  UpdateScrollbars();
-  // GTK paints only in paint events.
-  Refresh(false);
-}
-
-void CVybbSheetWnd::UpdateScrollbars() {
-  SetScrollbar(wxHORIZONTAL, m_firstCol, 1, std::max(1, m_doc->m_data.nColNum));
-  SetScrollbar(wxVERTICAL, m_firstRow, 1, std::max(1, m_doc->m_data.nRowNum));
-}
-
-void CVybbSheetWnd::OnScroll(wxScrollWinEvent& e) {
-  const bool horz = e.GetOrientation() == wxHORIZONTAL;
-  int pos = horz ? m_firstCol : m_firstRow;
-  const wxEventType t = e.GetEventType();
-  if (t == wxEVT_SCROLLWIN_TOP) pos = 0;
-  else if (t == wxEVT_SCROLLWIN_BOTTOM) pos = horz ? m_doc->m_data.nColNum : m_doc->m_data.nRowNum;
-  else if (t == wxEVT_SCROLLWIN_LINEUP) --pos;
-  else if (t == wxEVT_SCROLLWIN_LINEDOWN) ++pos;
-  else if (t == wxEVT_SCROLLWIN_PAGEUP) pos -= 10;
-  else if (t == wxEVT_SCROLLWIN_PAGEDOWN) pos += 10;
-  else pos = e.GetPosition();
-  if (horz) ScrollTo(pos, m_firstRow);
-  else ScrollTo(m_firstCol, pos);
-}
-
-void CVybbSheetWnd::OnSize(wxSizeEvent& e) {
-  UpdateScrollbars();
-  Refresh(false);
-  e.Skip();
-}
-
-void CVybbSheetWnd::OnPaint(wxPaintEvent&) {
-  wxAutoBufferedPaintDC dc(this);
-  DrawCells(dc, GetClientSize());
-}
-
-void CVybbSheetWnd::DrawCells(wxDC& dc, const wxSize& size) const {
-  dc.SetBackground(*wxWHITE_BRUSH);
-  dc.Clear();
-  const CVybbData& d = m_doc->m_data;
-  int y = 0;
-  for (int r = m_firstRow; r < d.nRowNum && y < size.y; ++r) {
-    const int h = RowPixels(r);
-    int x = 0;
-    for (int c = m_firstCol; c < d.nColNum && x < size.x; ++c) {
-      const int w = ColumnPixels(c);
-      if (w > 0 && h > 0) DrawCell(dc, c, r, wxRect(x, y, w, h));
-      x += w;
-    }
-    y += h;
-  }
-  y = 0;
-  for (int r = m_firstRow; r < d.nRowNum && y < size.y; ++r) {
-    const int h = RowPixels(r);
-    int x = 0;
-    for (int c = m_firstCol; c < d.nColNum && x < size.x; ++c) {
-      const int w = ColumnPixels(c);
-      if (w > 0 && h > 0) DrawCellLines(dc, c, r, wxRect(x, y, w, h));
-      x += w;
-    }
-    y += h;
-  }
-}
-
-void CVybbSheetWnd::DrawCell(wxDC& dc, int col, int row, const wxRect& r) const {
-  const VyCellDrawInfo info = m_doc->GetCellDrawInfo(col, row);
-  bool selected = m_doc->IsCellSelected(col, row);
-  uint32_t back = info.back;
-  if (selected) back = ~back & 0xFFFFFF;
-  dc.SetPen(*wxTRANSPARENT_PEN);
-  dc.SetBrush(wxBrush(ToColour(back)));
-  dc.DrawRectangle(r);
-  std::string text = m_doc->StripCodes(m_doc->GetCellShownText(col, row, true, true));
-  if (text.empty()) return;
-  dc.SetTextForeground(selected ? *wxWHITE : *wxBLACK);
-  wxFont font(wxFontInfo(std::max(6, r.height * 2 / 3 * 72 / 96)).FaceName("Noto Sans CJK SC"));
-  dc.SetFont(font);
-  const int h = info.align.first % 4;
-  const int v = info.align.second % 4;
-  int a = h == 1 ? wxALIGN_CENTER_HORIZONTAL : h == 2 ? wxALIGN_RIGHT : wxALIGN_LEFT;
-  a |= v == 0 ? wxALIGN_CENTER_VERTICAL : v == 2 ? wxALIGN_BOTTOM : wxALIGN_TOP;
-  dc.SetClippingRegion(r);
-  dc.DrawLabel(ToWx(text), r.Deflate(2, 1), a);
-  dc.DestroyClippingRegion();
-}
-
-void CVybbSheetWnd::DrawCellLines(wxDC& dc, int col, int row, const wxRect& r) const {
-  const VyCellDrawInfo info = m_doc->GetCellDrawInfo(col, row);
-  const wxPoint p[5] = {r.GetTopLeft(), r.GetTopRight() + wxPoint(1, 0), r.GetBottomRight() + wxPoint(1, 1),
-                        r.GetBottomLeft() + wxPoint(0, 1), r.GetTopLeft()};
-  // left, top, right, bottom
-  const int seg[4][2] = {{3, 0}, {0, 1}, {1, 2}, {3, 2}};
-  for (int i = 0; i < 4; ++i) {
-    const int style = info.line[size_t(i)];
-    if (style <= 0) continue;
-    const wxPenStyle ps = style == 3 ? wxPENSTYLE_DOT : wxPENSTYLE_SOLID;
-    dc.SetPen(wxPen(ToColour(info.color[size_t(i)]), style == 2 ? 2 : 1, ps));
-    dc.DrawLine(p[seg[i][0]], p[seg[i][1]]);
-  }
-}
-
 // --- View ---------------------------------------------------------------------
 
-bool CVybbView::OnCreate(wxDocument* doc, long) {
+bool CVybbWxView::OnCreate(wxDocument* doc, long) {
   auto* d = wxDynamicCast(doc, CVybbWxDoc);
-  wxWindow* frame = GetFrame();
+  auto* frame = dynamic_cast<CVybbChildFrm*>(GetFrame());
   if (!d || !frame) return false;
-  m_sheet = new CVybbSheetWnd(frame, d);
-  if (auto* f = dynamic_cast<CVybbChildFrm*>(frame)) f->SetSheet(m_sheet);
-  return true;
+  m_splitter = frame->OnCreateClient(d);
+  return m_splitter != nullptr;
 }
 
-void CVybbView::OnUpdate(wxView*, wxObject*) {
-  if (m_sheet) {
-    m_sheet->UpdateScrollbars();
-    m_sheet->Refresh(false);
-  }
+void CVybbWxView::OnUpdate(wxView*, wxObject*) {
+  if (!m_splitter) return;
+  m_splitter->RedrawAllPanes(true);
+  if (CVybbView* pane = m_splitter->GetPane(0, 0)) pane->FillReportBarBoxes();
 }
 
-bool CVybbView::OnClose(bool deleteWindow) {
+bool CVybbWxView::OnClose(bool deleteWindow) {
   if (!GetDocument()->Close()) return false;
   Activate(false);
-  if (deleteWindow && m_sheet) m_sheet = nullptr;
+  if (deleteWindow) m_splitter = nullptr;
   return true;
 }
 
@@ -387,7 +315,7 @@ bool CVybbView::OnClose(bool deleteWindow) {
 
 CVybbDocTemplate::CVybbDocTemplate()
     : wxDocTemplate(GetVyDocManager(), wxString(), wxString(), wxString(), "QVT", "CVybbDoc", "CVybbView",
-                    CLASSINFO(CVybbWxDoc), CLASSINFO(CVybbView), wxTEMPLATE_INVISIBLE) {}
+                    CLASSINFO(CVybbWxDoc), CLASSINFO(CVybbWxView), wxTEMPLATE_INVISIBLE) {}
 
 CVybbDocTemplate::~CVybbDocTemplate() {
   if (wxDocManager* m = GetDocumentManager()) m->DisassociateTemplate(this);
@@ -421,14 +349,23 @@ CVybbDoc* CVybbDocTemplate::OpenReport(const std::string& path, bool fromDb, int
     return nullptr;
   }
   const bool first = !IsDocumentWindowOpen();
-  GetVyDocManager()->AddDocument(doc);
   auto* frame = new CVybbChildFrm(parent);
-  auto* view = new CVybbView;
+  if (!frame->OnCreate()) {
+    ReportCreateFailure();
+    frame->Destroy();
+    delete doc;
+    return nullptr;
+  }
+  GetVyDocManager()->AddDocument(doc);
+  auto* view = new CVybbWxView;
   view->SetDocument(doc);
   view->SetFrame(frame);
+  frame->m_pDoc = doc;
   if (!view->OnCreate(doc, wxDOC_NEW)) {
     ReportCreateFailure();
+    view->SetFrame(nullptr);
     delete view;
+    frame->m_pDoc = nullptr;
     frame->Destroy();
     GetVyDocManager()->RemoveDocument(doc);
     delete doc;
@@ -440,13 +377,16 @@ CVybbDoc* CVybbDocTemplate::OpenReport(const std::string& path, bool fromDb, int
       return;
     }
     doc->wxDocument::OnCloseDocument();
+    frame->m_pDoc = nullptr;
     view->SetFrame(nullptr);
     delete view;  // the document goes with its last view
     GetVyDocManager()->RemoveDocument(doc);
     delete doc;
     frame->Destroy();
     // The frame is deleted at idle time: restore once it is gone.
-    wxTheApp->CallAfter([] { RestoreMainFrameAfterForms(); });
+    wxTheApp->CallAfter([] {
+      if (GetApp()) RestoreMainFrameAfterForms();
+    });
   });
   doc->RenewTitle();
   if (first) {
@@ -458,10 +398,49 @@ CVybbDoc* CVybbDocTemplate::OpenReport(const std::string& path, bool fromDb, int
     frame->ActivateFrame();
   }
   view->OnUpdate(nullptr, nullptr);
+  if (CVybbView* pane = frame->Pane()) pane->SetFocus();
   m_pLastFrame = frame;
   return doc;
 }
 
+namespace {
+
+// The report frames open now.
+std::vector<CVybbWxDoc*> OpenReportDocuments() {
+  std::vector<CVybbWxDoc*> docs;
+  if (wxDocManager* m = GetVyDocManager())
+    for (wxDocument* d : m->GetDocumentsVector())
+      if (auto* r = wxDynamicCast(d, CVybbWxDoc)) docs.push_back(r);
+  return docs;
+}
+
+}  // namespace
+
 void InstallReportWindows() {
   CBbDataType::SetTemplateFactory([] { return std::unique_ptr<CVybbDocTemplateHook>(new CVybbDocTemplate); });
+  CVybbDoc::SetPasswordCheck([](const std::string& stored, const std::string& what) {
+    CVybbPsdDlg dlg(what, stored, static_cast<wxWindow*>(GetMainWindowHandle()));
+    return dlg.ShowModal() == wxID_OK;
+  });
+  CVybbDoc::SetProgressText([](const std::string& text) {
+    auto* main = wxDynamicCast(static_cast<wxWindow*>(GetMainWindowHandle()), wxMDIParentFrame);
+    auto* frame = main ? dynamic_cast<CVybbChildFrm*>(main->GetActiveChild()) : nullptr;
+    if (frame && frame->m_pStatusBar) {
+      frame->m_pStatusBar->SetStatusText(vy::ToWx(text), 0);
+      frame->m_pStatusBar->Update();
+    }
+  });
+  CVybbDoc::SetAfterDatabaseSave([](CVybbDoc& doc) {
+    // The report tree selects the saved report after its refill.
+    auto* module = dynamic_cast<CBbDataType*>(GetModule(CBbDataType::kModuleIndex));
+    auto* tree = module ? dynamic_cast<CVybbTree*>(module->GetPage()) : nullptr;
+    if (!tree) return;
+    SplitReportKey(tree->m_path, doc.m_nNo, doc.m_bSubTable ? doc.m_sSubNo : std::string());
+    tree->FillTree();
+  });
+  CVybbDoc::SetOpenDocuments([] {
+    std::vector<CVybbDoc*> docs;
+    for (CVybbWxDoc* d : OpenReportDocuments()) docs.push_back(d);
+    return docs;
+  });
 }

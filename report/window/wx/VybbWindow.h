@@ -3,9 +3,13 @@
 // custom-drawn view of the sheet.
 #pragma once
 #include <wx/docview.h>
+#include <wx/font.h>
+#include <wx/toolbar.h>
 #include <wx/window.h>
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,65 +48,94 @@ class CVybbWxDoc : public wxDocument, public CVybbDoc {
   bool WriteText(const std::string& path) const;
   std::string DefaultTextFileName() const;
   void SetStorageMode(bool inDb);
+  // Commands 57604 and 33358.
+  bool OnFileSaveAs() { return SaveReportAs(std::string(), -1); }
+  void OnSaveAsText();
+  // A database report's passwords are hashes: the operator gives the
+  // passwords of the file first (dialog 836). False when cancelled.
+  bool AskFilePasswords();
+  // Saving, save as and save as text: a sheet with rows and columns that
+  // is not read-only.
+  bool CanSave() const;
   // The text of the title before cutting.
   std::string TitleText() const;
 
   void RenewTitle() override;
 
+  // The save file dialog: filter and, in and out, the file's path; false
+  // when cancelled. The platform's dialog unless set (tests answer it).
+  using SaveFileChooser = std::function<bool(const std::string& filter, std::string* path)>;
+  static void SetSaveFileChooser(SaveFileChooser f);
+  static bool ChooseSaveFile(const std::string& filter, std::string* path);
+
  private:
   wxDECLARE_DYNAMIC_CLASS(CVybbWxDoc);
+};
+
+class CVybbSplitter;
+class CVybbView;
+class wxComboBox;
+class wxToolBar;
+
+// The report bar: font name, font size and zoom boxes and the format
+// buttons.
+class CVyReportBar : public wxToolBar {
+ public:
+  explicit CVyReportBar(wxWindow* parent);
+  bool Build();
+  wxComboBox* m_pFontName = nullptr;
+  wxComboBox* m_pFontSize = nullptr;
+  wxComboBox* m_pZoom = nullptr;
+  wxFont m_font;
 };
 
 class CVybbChildFrm : public CVyChildFrm {
  public:
   explicit CVybbChildFrm(wxMDIParentFrame* parent);
+  ~CVybbChildFrm() override;
   static constexpr int kStatusPanes = 5;
-  // The sheet above the status bar.
-  void SetSheet(wxWindow* sheet);
-  wxStatusBar* m_pStatusBar = nullptr;
-  wxWindow* m_pSheet = nullptr;
-};
+  // Status bar, toolbar, report bar, menu and accelerators; false when a
+  // bar cannot be made.
+  bool OnCreate();
+  bool CreateStatusBar();
+  bool CreateToolBar();
+  bool CreateReportBar();
+  void BuildMenu();
+  // The panes of the document's view.
+  CVybbSplitter* OnCreateClient(CVybbWxDoc* doc);
+  // The first pane.
+  CVybbView* Pane() const;
 
-// The sheet as painted: whole columns and rows from the first visible one.
-class CVybbSheetWnd : public wxWindow {
- public:
-  CVybbSheetWnd(wxWindow* parent, CVybbWxDoc* doc);
-  // Device pixels of a column / row at the sheet's zoom.
-  int ColumnPixels(int col) const;
-  int RowPixels(int row) const;
-  // The left / top pixel of a column / row from the sheet's start (64 bits:
-  // received sizes may be anything).
-  int64_t ColumnStart(int col) const;
-  int64_t RowStart(int row) const;
-  void ScrollTo(int firstCol, int firstRow);
-  int FirstCol() const { return m_firstCol; }
-  int FirstRow() const { return m_firstRow; }
-  // Paints the visible cells into dc (also used for bitmaps).
-  void DrawCells(wxDC& dc, const wxSize& size) const;
-  void UpdateScrollbars();
+  wxStatusBar* m_pStatusBar = nullptr;
+  wxToolBar* m_pToolBar = nullptr;
+  CVyReportBar* m_pReportBar = nullptr;
+  CVybbSplitter* m_pSplitter = nullptr;
+  CVybbWxDoc* m_pDoc = nullptr;
+
+ protected:
+  bool TryAfter(wxEvent& event) override;
 
  private:
-  void DrawCell(wxDC& dc, int col, int row, const wxRect& r) const;
-  void DrawCellLines(wxDC& dc, int col, int row, const wxRect& r) const;
-  void OnPaint(wxPaintEvent& e);
-  void OnScroll(wxScrollWinEvent& e);
-  void OnSize(wxSizeEvent& e);
-
-  CVybbWxDoc* m_doc;
-  int m_firstCol = 0, m_firstRow = 0;
+  void OnCommand(wxCommandEvent& e);
+  void OnUpdate(wxUpdateUIEvent& e);
+  void OnIdleStatus(wxIdleEvent& e);
+  void HandleMainClose(wxCloseEvent& e);
+  bool m_bForwarding = false;
+  std::set<int> m_commands;
 };
 
-class CVybbView : public wxView {
+// The document's view: it owns the splitter with the panes.
+class CVybbWxView : public wxView {
  public:
   bool OnCreate(wxDocument* doc, long flags) override;
   void OnDraw(wxDC*) override {}
   void OnUpdate(wxView* sender, wxObject* hint) override;
   bool OnClose(bool deleteWindow) override;
-  CVybbSheetWnd* Sheet() const { return m_sheet; }
+  CVybbSplitter* Splitter() const { return m_splitter; }
 
  private:
-  CVybbSheetWnd* m_sheet = nullptr;
-  wxDECLARE_DYNAMIC_CLASS(CVybbView);
+  CVybbSplitter* m_splitter = nullptr;
+  wxDECLARE_DYNAMIC_CLASS(CVybbWxView);
 };
 
 class CVybbDocTemplate : public wxDocTemplate, public CVybbDocTemplateHook {

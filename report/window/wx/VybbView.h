@@ -1,0 +1,177 @@
+// The panes of a report window: each pane (CVybbView) paints the sheet of
+// its document from its own first column and row, with the header strips,
+// the cells' backgrounds, rich text, lines and merged blocks, and the
+// current cell. The splitter holds up to 2 x 2 panes; the panes of one pane
+// row share their rows and the panes of one pane column their columns,
+// through one scroll bar each.
+#pragma once
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "report/window/VybbDoc.h"
+
+class CVybbWxDoc;
+class CVybbSplitter;
+class wxDC;
+class wxScrollBar;
+
+// A rectangle as the painters compute it: right and bottom excluded.
+struct VyPixRect {
+  int l = 0, t = 0, r = 0, b = 0;
+  int Width() const { return r - l; }
+  int Height() const { return b - t; }
+  bool Empty() const { return r <= l || b <= t; }
+  VyPixRect Intersect(const VyPixRect& o) const;
+  VyPixRect Inset(int dx, int dy) const { return {l + dx, t + dy, r - dx, b - dy}; }
+};
+
+class CVybbView : public wxWindow {
+ public:
+  CVybbView(CVybbSplitter* parent, CVybbWxDoc* doc, int paneRow, int paneCol);
+
+  CVybbWxDoc* GetDocument() const { return m_doc; }
+  int PaneRow() const { return m_paneRow; }
+  int PaneCol() const { return m_paneCol; }
+  // Pane row x pane columns + pane column; 0 while the window is not split.
+  int GetPaneIndex() const;
+
+  // --- Geometry (sheet pixels at the sheet's zoom) ---
+  int ColumnPixels(int col) const;
+  int RowPixels(int row) const;
+  // Sum of the pixel sizes before a column / row (64 bits: received sizes
+  // may be anything).
+  int64_t ColumnStart(int col) const;
+  int64_t RowStart(int row) const;
+  // The row-number strip's width and the column-letter strip's height in
+  // this pane (0 where the pane has no such strip).
+  wxSize GetHeaderSize() const;
+  // The cell's rectangle in this pane's client pixels (clamped far
+  // outside), from the first column and row shown.
+  VyPixRect GetCellRect(int col, int row) const;
+  VyPixRect GetDataRect() const;
+  int FirstCol() const { return m_firstCol; }
+  int FirstRow() const { return m_firstRow; }
+  // The column / row whose span holds a scroll position; pos becomes its
+  // start.
+  int ColumnAtScrollPos(int64_t& pos) const;
+  int RowAtScrollPos(int64_t& pos) const;
+  // The first column / row after a scroll request (the scroll bar's
+  // event type), or the current one when nothing moves.
+  int ScrollColumnTarget(wxEventType type, int64_t thumb) const;
+  int ScrollRowTarget(wxEventType type, int64_t thumb) const;
+  // Moves the pane's first column / row (clamped to the sheet).
+  void SetFirstCol(int col);
+  void SetFirstRow(int row);
+
+  // --- Painting ---
+  // Paints headers and cells of a client area of this size into dc.
+  void OnDraw(wxDC& dc, const wxSize& client);
+  void DrawHeaders(wxDC& dc, const wxSize& client);
+  void DrawHeaderCell(wxDC& dc, int col, int row, const VyPixRect& r);
+  void DrawCells(wxDC& dc, const wxSize& client);
+  void DrawCell(wxDC& dc, int col, int row, const VyPixRect* rect, bool current);
+  void DrawCellContent(wxDC& dc, int col, int row, VyPixRect rect, uint32_t back, const VyCellDrawInfo& info,
+                       std::string text);
+  void DrawSpanText(wxDC& dc, int col, int row, VyPixRect rect, uint32_t back, const VyCellDrawInfo& info);
+  // The rich-text renderer. Without a pen it only measures. first / last:
+  // the visible characters to draw (last -1: to the end). Returns width
+  // and greatest height.
+  wxSize DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRect* clip, std::string& text, uint32_t back,
+                      int gap, int first = 0, int last = -1);
+  wxSize DrawRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, const std::string& run, const VyLogFont& font,
+                 uint32_t color, uint32_t back);
+  void DrawCellLines(wxDC& dc, int col, int row, const VyPixRect& r, int limitCol, int limitRow,
+                     const VyCellDrawInfo& info);
+  void DrawLine(wxDC& dc, int col, int row, wxPoint a, wxPoint b, int limitCol, int limitRow, int style,
+                uint32_t color, int side);
+  void RedrawLinesAround(wxDC& dc, int col, int row, const VyCellDrawInfo& info);
+
+  // The current cell: drawn as current in every pane, with the caret in
+  // the pane that has the focus.
+  void SetCurrentCell(int col, int row, int mode);
+  // The report bar's boxes: filled at the initial update and following
+  // the current cell. They come with the format commands; until then
+  // they do nothing.
+  void FillReportBarBoxes() {}
+  void UpdateFormatState() {}
+  // The caret's place in the current cell (x from the cell's left) and
+  // its size.
+  wxSize PlaceCaret(wxDC& dc, int col, int row, const VyPixRect& r, wxPoint* caret);
+
+  // Measures of the last paint (benchmarks): fonts made, cells painted.
+  static int64_t s_fontsMade;
+  // Forgets the measured and painted runs (a cold paint).
+  static void ClearPaintCaches();
+  int m_nCellsPainted = 0;
+
+ private:
+  void OnPaint(wxPaintEvent& e);
+  void OnSize(wxSizeEvent& e);
+  void OnWheel(wxMouseEvent& e);
+  void OnFocus(wxFocusEvent& e);
+  void OnKey(wxKeyEvent& e);
+  void OnLeftDown(wxMouseEvent& e);
+  bool Selected(int col, int row) const;
+  // A block's rectangle: columns from..to, rows from..to.
+  VyPixRect BlockRect(int c0, int r0, int c1, int r1) const;
+  void Fill(wxDC& dc, const VyPixRect& r, uint32_t color);
+
+  CVybbSplitter* m_splitter;
+  CVybbWxDoc* m_doc;
+  int m_paneRow, m_paneCol;
+  int m_firstCol = 0, m_firstRow = 0;
+  // The scroll offsets of the first column and row, taken at each paint.
+  int64_t m_sx = 0, m_sy = 0;
+  wxPoint m_caretPos{-100, -100};
+  bool m_bPainting = false;
+  wxSize m_paintSize;
+};
+
+class CVybbSplitter : public wxWindow {
+ public:
+  CVybbSplitter(wxWindow* parent, CVybbWxDoc* doc);
+  // Splits at a pixel position of the client (0: no split in that
+  // direction). A pane row / column keeps its rows / columns.
+  void SplitAt(int x, int y);
+  int PaneRows() const { return m_rows; }
+  int PaneCols() const { return m_cols; }
+  CVybbView* GetPane(int row, int col) const;
+  // Scrolls every pane of a pane column to a first column, of a pane row
+  // to a first row, and updates the shared scroll bar.
+  void ScrollPaneColumn(int paneCol, int firstCol);
+  void ScrollPaneRow(int paneRow, int firstRow);
+  // Every pane painted again (with new scroll sizes when reset).
+  void RedrawAllPanes(bool reset);
+  void UpdateScrollBars();
+  static constexpr int kSplitBox = 7;
+
+ private:
+  void Relayout();
+  void OnSize(wxSizeEvent& e);
+  void OnScroll(wxScrollEvent& e);
+  void OnMouse(wxMouseEvent& e);
+  void OnPaint(wxPaintEvent& e);
+
+  CVybbWxDoc* m_doc;
+  CVybbView* m_panes[2][2] = {};
+  wxScrollBar* m_hbar[2] = {};
+  wxScrollBar* m_vbar[2] = {};
+  int m_rows = 1, m_cols = 1;
+  int m_splitX = 0, m_splitY = 0;
+  // A split being dragged: 1 vertical split line, 2 horizontal, 3 both.
+  int m_drag = 0;
+};
+
+// The font of a cell font description, in an installed face where the
+// stored one is missing (kept by description).
+const wxFont& ReportFont(const VyLogFont& f);
+
+// F1: the word at the caret of a formula (or "#"); empty for the finder.
+std::string GetHelpKeyword(const std::string& plain, int caret);
+// Where F1 hands its keyword (empty: the help finder).
+void SetReportHelpHook(std::function<void(const std::string& keyword)> f);
+void ShowReportHelp(const std::string& keyword);
