@@ -219,6 +219,11 @@ void BulkInsert::Add() { insert_->Add(); }
 void BulkInsert::Flush() { insert_->Flush(); }
 long long BulkInsert::FailedRow() const { return insert_->FailedRow(); }
 
+std::unique_ptr<EngineCursor> EngineConnection::QueryRowRange(const std::string&, const std::vector<std::string>&,
+                                                             long long, long long) {
+  throw SqlError("Rows cannot be read by their keys on this connection.", 0);
+}
+
 EngineCursor::Cell EngineCursor::CellAt(int col) const {
   Value v = Get(col);
   Cell c;

@@ -98,6 +98,24 @@ class EngineConnection {
   // Throws SqlError with SQL Server's messages for an unknown table or column.
   virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                                       const std::vector<std::string>& columns) = 0;
+
+  // Reading one large table on several connections at once (the backup).
+  // Another connection to this database whose reads all see it as it was
+  // when the reader was opened. Opened while this connection holds its
+  // write transaction (and has written nothing), that is exactly what this
+  // connection sees. Null when the engine cannot. Throws SqlError.
+  virtual std::unique_ptr<EngineConnection> OpenSnapshotReader() { return nullptr; }
+  // The smallest and largest row key of a table whose rows a plain
+  // "Select <columns> From <table>" returns in key order; false when it is
+  // empty or read in another order.
+  virtual bool RowKeyRange(const std::string& /*table*/, const std::vector<std::string>& /*columns*/,
+                           long long* /*first*/, long long* /*last*/) {
+    return false;
+  }
+  // The columns of the rows whose keys lie in [from, to], in key order, as
+  // that plain Select returns them. Throws SqlError.
+  virtual std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                                      long long from, long long to);
 };
 
 // SQL of the Access engine for the local settings file, or SQL Server's.

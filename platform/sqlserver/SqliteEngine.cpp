@@ -201,7 +201,7 @@ class EmptyCursor final : public EngineCursor {
 class SqliteEngine final : public EngineConnection, public TranslateContext {
  public:
   SqliteEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
-      : folder_(ServerFolder::For(server.folder)), dialect_(dialect) {
+      : server_(server), folder_(ServerFolder::For(server.folder)), dialect_(dialect) {
     int rc;
     if (database.empty() || EqualsNoCase(database, "master")) {
       name_ = "master";
@@ -302,6 +302,18 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
 
   std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                               const std::vector<std::string>& columns) override;
+
+  std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
+    if (name_ == "master" || IsTemporaryDatabaseName(name_)) return nullptr;
+    auto reader = std::make_unique<SqliteEngine>(server_, name_, dialect_);
+    // The first read fixes what every later read of the transaction sees.
+    reader->Exec("BEGIN DEFERRED; SELECT count(*) FROM sqlite_schema;");
+    return reader;
+  }
+  bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                   long long* last) override;
+  std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                              long long from, long long to) override;
 
   // TranslateContext
   Dialect dialect() const override { return dialect_; }
@@ -687,6 +699,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     tables_.clear();
   }
 
+  ServerInfo server_;
   ServerFolder& folder_;
   Dialect dialect_;
   std::string name_;
@@ -957,6 +970,76 @@ std::unique_ptr<EngineInsert> SqliteEngine::PrepareInsert(const std::string& tab
   }
   sql += ") VALUES";
   return std::make_unique<SqliteInsert>(db_, sql, values, std::move(types));
+}
+
+// "SELECT c1,c2,... FROM t" over the table's own names, or empty when a
+// column would hide the row key.
+std::string PlainSelect(const TableInfo& info, const std::vector<std::string>& columns) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnInfo* c = info.Find(columns[i]);
+    if (!c) throw SqlError("Invalid column name '" + GbkLeft(columns[i], 128) + "'.", 207);
+    if (i) sql += ',';
+    sql += QuoteName(c->name);
+  }
+  for (const ColumnInfo& c : info.cols)
+    for (const char* key : {"rowid", "_rowid_", "oid"})
+      if (EqualsNoCase(c.name, key)) return std::string();
+  return sql + " FROM main." + QuoteName(info.name);
+}
+
+bool SqliteEngine::RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                               long long* last) {
+  const TableInfo* info = Table("", table);
+  if (!info || columns.empty()) return false;
+  const std::string select = PlainSelect(*info, columns);
+  if (select.empty()) return false;
+  sqlite3_stmt* st = nullptr;
+  // Only a plain scan of the table returns its rows in key order (a
+  // covering index would return them in the index's).
+  bool plain = false;
+  if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + select).c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    int steps = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const char* d = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+      const std::string detail = d ? d : "";
+      plain = ++steps == 1 && (EqualsNoCase(detail, "SCAN main." + info->name) ||
+                               EqualsNoCase(detail, "SCAN " + info->name) ||
+                               EqualsNoCase(detail, "SCAN TABLE " + info->name));
+    }
+  }
+  sqlite3_finalize(st);
+  if (!plain) return false;
+  st = nullptr;
+  // A table without row keys (WITHOUT ROWID) fails to prepare.
+  const std::string t = "main." + QuoteName(info->name);
+  const std::string bounds = "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")";
+  bool found = false;
+  if (sqlite3_prepare_v2(db_, bounds.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+      sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+    *first = sqlite3_column_int64(st, 0);
+    *last = sqlite3_column_int64(st, 1);
+    found = true;
+  }
+  sqlite3_finalize(st);
+  return found;
+}
+
+std::unique_ptr<EngineCursor> SqliteEngine::QueryRowRange(const std::string& table,
+                                                          const std::vector<std::string>& columns, long long from,
+                                                          long long to) {
+  const TableInfo* info = Table("", table);
+  if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
+  const std::string select = PlainSelect(*info, columns);
+  if (select.empty()) throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
+  auto prep = std::make_shared<Prepared>();
+  const std::string sql = select + " WHERE rowid BETWEEN ?1 AND ?2";
+  int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prep->st, nullptr);
+  if (rc != SQLITE_OK) throw Failure(rc);
+  sqlite3_bind_int64(prep->st, 1, from);
+  sqlite3_bind_int64(prep->st, 2, to);
+  prep->busy = true;
+  return std::make_unique<SqliteCursor>(prep, columns, std::vector<int>(), rowCount_);
 }
 
 }  // namespace

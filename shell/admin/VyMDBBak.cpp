@@ -218,6 +218,44 @@ class HandOver {
 };
 using ChunkQueue = HandOver<BakChunk>;
 
+// One row of a table as the record set converts it: NULL to its markers,
+// texts cut to their width and trimmed.
+void WriteRow(VyBakWriter& ar, const vy::sql::EngineCursor& cur, const vy::sql::EngineCursor::Cell* cells, int ni,
+              int nd, int ns) {
+  using Kind = vy::sql::Value::Kind;
+  int col = 0;
+  for (int i = 0; i < ni; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    ar.WriteInt(c.kind == Kind::Null                                          ? kVyNullInt
+                : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
+                                                                              : static_cast<int32_t>(vy::sql::ValueAsLong(cur.Get(col))));
+  }
+  for (int i = 0; i < nd; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
+                   : c.kind == Kind::Real ? c.d
+                   : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
+                                          : vy::sql::ValueAsDouble(cur.Get(col)));
+  }
+  for (int i = 0; i < ns; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    if (c.kind == Kind::Null) {
+      ar.WriteText(std::string_view());
+      continue;
+    }
+    std::string other;
+    std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur.Get(col)));
+    ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
+  }
+}
+
+// The written rows of one block of row keys.
+struct RowBlock {
+  std::string bytes;
+  int64_t rows = 0;
+  bool failed = false;
+};
+
 }  // namespace
 
 std::string VyBakSignature() { return vy::Format("%c%c%c%c%c%c%c%c%c", 2, 3, 6, 4, 8, 27, 21, 16, 7); }
@@ -267,6 +305,7 @@ bool CVyMDBBak::WriteSet(VyBakWriter& ar) {
   // file agree with the rows that follow them even while another
   // workstation writes.
   const bool ownTransaction = !m_pDb->InTransaction() && m_pDb->BeginTrans();
+  m_readInParts = ownTransaction;
   bool ok = false;
   std::vector<std::string> tables;
   if (ListTables(tables)) {
@@ -286,6 +325,7 @@ bool CVyMDBBak::WriteSet(VyBakWriter& ar) {
       }
   }
   if (ownTransaction) m_pDb->Rollback();
+  m_readInParts = false;
   return ok;
 }
 
@@ -353,47 +393,27 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   const uint64_t countAt = ar.Position();
   ar.WriteInt(0);
 
-  // The rows straight from the engine's cursor, converted as the record
-  // set converts them (NULL to its markers, texts cut to their width and
-  // trimmed), without a copy of each row.
+  // The rows straight from the engine's cursor, without a copy of each row.
   int64_t rows = 0;
-  try {
-    std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
-    using Kind = vy::sql::Value::Kind;
-    std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
-    while (cur->Next()) {
-      cur->RowCells(cells.data());
-      int col = 0;
-      for (int i = 0; i < ni; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
-                    : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
-                                                                       : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
+  std::vector<std::string> columnList;
+  for (const auto& g : groups) columnList.insert(columnList.end(), g.begin(), g.end());
+  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows);
+  if (parts == PartsResult::Failed) return false;
+  if (parts == PartsResult::NotInParts) {
+    try {
+      std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
+      std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
+      while (cur->Next()) {
+        cur->RowCells(cells.data());
+        WriteRow(ar, *cur, cells.data(), ni, nd, ns);
+        if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+        // The program is ending: the file is given up (nothing but it was written).
+        if (vy::IsEndRequested()) return false;
       }
-      for (int i = 0; i < nd; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
-                       : c.kind == Kind::Real ? c.d
-                       : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
-                                              : vy::sql::ValueAsDouble(cur->Get(col)));
-      }
-      for (int i = 0; i < ns; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        if (c.kind == Kind::Null) {
-          ar.WriteText(std::string_view());
-          continue;
-        }
-        std::string other;
-        std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
-        ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
-      }
-      if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
-      // The program is ending: the file is given up (nothing but it was written).
-      if (vy::IsEndRequested()) return false;
+    } catch (const vy::sql::SqlError&) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return false;
     }
-  } catch (const vy::sql::SqlError&) {
-    vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
-    return false;
   }
   if (rows > INT32_MAX) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
@@ -402,6 +422,80 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.PatchInt(countAt, static_cast<int32_t>(rows));
   if (m_progress) m_progress(table, rows);
   return true;
+}
+
+CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const std::vector<std::string>& columns,
+                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows) {
+  vy::sql::EngineConnection* engine = m_pDb->engine();
+  long long first = 0, last = 0;
+  const int64_t keys = std::max<int64_t>(1, m_nBlockKeys);
+  if (!m_readInParts || m_nReaders < 2 || !engine || !engine->RowKeyRange(table, columns, &first, &last) ||
+      last - first < 2 * keys)
+    return PartsResult::NotInParts;
+  // Each reader takes every n-th block; the blocks are written out in key
+  // order, which is the order of a plain read of the table.
+  std::vector<std::unique_ptr<vy::sql::EngineConnection>> readers;
+  try {
+    for (int i = 0; i < m_nReaders; ++i) {
+      std::unique_ptr<vy::sql::EngineConnection> r = engine->OpenSnapshotReader();
+      if (!r) break;
+      readers.push_back(std::move(r));
+    }
+  } catch (const vy::sql::SqlError&) {
+  }
+  if (readers.size() < 2) return PartsResult::NotInParts;
+  const int n = static_cast<int>(readers.size());
+  const int64_t blocks = (static_cast<int64_t>(last) - first) / keys + 1;
+  std::vector<std::unique_ptr<HandOver<RowBlock>>> queues;
+  for (int i = 0; i < n; ++i) queues.push_back(std::make_unique<HandOver<RowBlock>>());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      HandOver<RowBlock>& q = *queues[i];
+      std::vector<vy::sql::EngineCursor::Cell> cells(columns.size());
+      for (int64_t b = i; b < blocks; b += n) {
+        RowBlock block;
+        try {
+          const long long from = first + b * keys;
+          std::unique_ptr<vy::sql::EngineCursor> cur =
+              readers[i]->QueryRowRange(table, columns, from, std::min<long long>(last, from + keys - 1));
+          VyBakWriter w(&block.bytes);
+          while (cur->Next()) {
+            cur->RowCells(cells.data());
+            WriteRow(w, *cur, cells.data(), ni, nd, ns);
+            ++block.rows;
+          }
+          w.Flush();
+        } catch (...) {
+          block = RowBlock{};
+          block.failed = true;
+        }
+        const bool failed = block.failed;
+        if (!q.Put(std::move(block)) || failed) break;
+      }
+      q.Finish(true);
+    });
+  struct Joiner {
+    std::vector<std::unique_ptr<HandOver<RowBlock>>>& queues;
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (auto& q : queues) q->Stop();
+      for (auto& t : threads) t.join();
+    }
+  } joiner{queues, threads};
+  for (int64_t b = 0; b < blocks; ++b) {
+    RowBlock block;
+    if (!queues[b % n]->Take(block) || block.failed) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return PartsResult::Failed;
+    }
+    ar.WriteBytes(block.bytes.data(), block.bytes.size());
+    const int64_t before = rows;
+    rows += block.rows;
+    if (m_progress && rows / kProgressRows != before / kProgressRows) m_progress(table, rows);
+    if (vy::IsEndRequested()) return PartsResult::Failed;
+  }
+  return PartsResult::Written;
 }
 
 // --- Reading -----------------------------------------------------------------

@@ -305,5 +305,44 @@ TEST_F(BulkInsertTest, RowsAddedInGroupsNameTheRefusedRow) {
   }
 }
 
+// A reader opened beside a connection's write transaction sees what that
+// connection sees, and keeps seeing it after later commits; rows read by
+// key ranges come in the order of a plain read, and a table read through
+// an index or without row keys is not offered for it.
+TEST_F(ReplaceTest, SnapshotReaderKeepsWhatTheWriterSaw) {
+  auto c = Create("dld00012026");
+  c->ExecuteSQL("CREATE TABLE T(a INT, s CHAR(4))");
+  for (int i = 1; i <= 10; ++i) c->ExecuteSQL("Insert Into T(a,s) Values(" + std::to_string(i) + ",'r')");
+  c->ExecuteSQL("Delete From T Where a=4");
+  c->ExecuteSQL("CREATE TABLE K(a INT, b INT, c CHAR(40))");
+  c->ExecuteSQL("CREATE INDEX KAB ON K(a, b)");
+  c->ExecuteSQL("Insert Into K(a,b) Values(2,1)");
+  c->ExecuteSQL("Insert Into K(a,b) Values(1,2)");
+  ASSERT_TRUE(c->BeginTrans());
+  std::unique_ptr<EngineConnection> reader = c->engine()->OpenSnapshotReader();
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(c->Rollback());
+  auto other = Open("dld00012026");
+  other->ExecuteSQL("Insert Into T(a,s) Values(11,'new')");
+  other->ExecuteSQL("Delete From T Where a=1");
+
+  long long first = 0, last = 0;
+  ASSERT_TRUE(reader->RowKeyRange("t", {"A", "S"}, &first, &last));
+  EXPECT_EQ(1, first);
+  EXPECT_EQ(10, last);
+  std::vector<long long> seen;
+  for (long long from = first; from <= last; from += 3) {
+    auto cur = reader->QueryRowRange("t", {"A", "S"}, from, from + 2);
+    while (cur->Next()) {
+      EXPECT_EQ("r   ", std::string(cur->CellAt(1).s));
+      seen.push_back(cur->CellAt(0).i);
+    }
+  }
+  EXPECT_EQ((std::vector<long long>{1, 2, 3, 5, 6, 7, 8, 9, 10}), seen);
+  // A plain read of K goes through its covering index, in the index's order.
+  EXPECT_FALSE(reader->RowKeyRange("K", {"a", "b"}, &first, &last));
+  EXPECT_FALSE(c->engine()->RowKeyRange("Missing", {"a"}, &first, &last));
+}
+
 }  // namespace
 }  // namespace vy::sql::test
