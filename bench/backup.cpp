@@ -156,11 +156,8 @@ void SetUp() {
   g->copySeconds = 1e9;
   for (int i = 0; i < 3; ++i) g->copySeconds = std::min(g->copySeconds, Seconds([] { CopyFile(g->dbFile, g->copyFile); }));
   g->syncedCopySeconds = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    std::remove(g->copyFile.c_str());  // a new file each time, as a restore writes one
-    g->syncedCopySeconds =
-        std::min(g->syncedCopySeconds, Seconds([] { CopyFileSynced(g->dbFile, g->copyFile); }));
-  }
+  for (int i = 0; i < 3; ++i)
+    g->syncedCopySeconds = std::min(g->syncedCopySeconds, Seconds([] { CopyFileSynced(g->dbFile, g->copyFile); }));
   struct stat st, wal;
   double mb = stat(g->dbFile.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0;
   if (stat((g->dbFile + "-wal").c_str(), &wal) == 0) mb += wal.st_size / 1048576.0;

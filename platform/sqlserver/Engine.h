@@ -99,6 +99,16 @@ class EngineConnection {
   virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                                       const std::vector<std::string>& columns) = 0;
 
+  // For a bulk fill of a database being built for a replacement: drops the
+  // indexes that refuse no row and returns what creates them again, to be
+  // run once the rows are in (one sort per index instead of an insert per
+  // row). Unique indexes stay, so a refused row is refused at its insert.
+  // Throws SqlError; nothing is set aside on another database.
+  virtual std::vector<std::string> SetAsideIndexes() { return {}; }
+  virtual void RebuildIndexes(const std::vector<std::string>& sqls) {
+    for (const std::string& sql : sqls) Execute(sql);
+  }
+
   // Reading one large table on several connections at once (the backup).
   // Another connection to this database whose reads all see it as it was
   // when the reader was opened. Opened while this connection holds its

@@ -310,6 +310,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     reader->Exec("BEGIN DEFERRED; SELECT count(*) FROM sqlite_schema;");
     return reader;
   }
+  std::vector<std::string> SetAsideIndexes() override;
+  void RebuildIndexes(const std::vector<std::string>& sqls) override {
+    for (const std::string& sql : sqls) Exec(sql.c_str());
+    SchemaChanged();
+  }
   bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
                    long long* last) override;
   std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
@@ -986,6 +991,31 @@ std::string PlainSelect(const TableInfo& info, const std::vector<std::string>& c
     for (const char* key : {"rowid", "_rowid_", "oid"})
       if (EqualsNoCase(c.name, key)) return std::string();
   return sql + " FROM main." + QuoteName(info.name);
+}
+
+std::vector<std::string> SqliteEngine::SetAsideIndexes() {
+  std::vector<std::string> kept;
+  if (!IsTemporaryDatabaseName(name_)) return kept;
+  std::vector<std::string> names;
+  sqlite3_stmt* st = nullptr;
+  // Only indexes made by CREATE INDEX have a text; those of PRIMARY KEY and
+  // UNIQUE constraints have none and stay with their tables.
+  int rc = sqlite3_prepare_v2(db_, "SELECT name, sql FROM main.sqlite_schema WHERE type='index' AND sql IS NOT NULL",
+                              -1, &st, nullptr);
+  if (rc != SQLITE_OK) throw Failure(rc);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::vector<Token> toks = Tokenize(sql ? sql : "");
+    if (toks.size() > 1 && toks[1].Is("UNIQUE")) continue;
+    names.push_back(name ? name : "");
+    kept.push_back(sql ? sql : "");
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw Failure(rc);
+  for (const std::string& n : names) Exec(("DROP INDEX main." + QuoteName(n)).c_str());
+  SchemaChanged();
+  return kept;
 }
 
 bool SqliteEngine::RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,

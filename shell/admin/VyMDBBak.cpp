@@ -686,6 +686,15 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
+  // The indexes that refuse no row are built once the rows are in.
+  std::vector<std::string> indexes;
+  try {
+    indexes = m_pDb->engine()->SetAsideIndexes();
+  } catch (const vy::sql::SqlError&) {
+    m_pDb->Rollback();
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
+  }
   // The file is read and checked on a thread of its own while this one
   // inserts what it has read.
   ChunkQueue queue;
@@ -719,7 +728,13 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     m_pDb->Rollback();
     return false;
   }
-  if (!m_pDb->CommitTrans()) {
+  try {
+    m_pDb->engine()->RebuildIndexes(indexes);
+  } catch (const vy::sql::SqlError&) {
+    ok = false;
+  }
+  if (!ok || !m_pDb->CommitTrans()) {
+    if (m_pDb->InTransaction()) m_pDb->Rollback();
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
