@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sqlserver/Types.h"
+
 namespace vy::sql {
 
 // One value of a result row as the engine holds it.
@@ -65,6 +67,10 @@ class EngineInsert {
   virtual void SetInt(int col, long long v) = 0;
   virtual void SetDouble(int col, double v) = 0;
   virtual void SetText(int col, std::string_view v) = 0;
+  // A value already converted for its column (TableFit): stored as it is.
+  // The text is not copied and must stay until the row is written.
+  virtual void SetFittedDouble(int col, double v) = 0;
+  virtual void SetFittedText(int col, std::string_view v) = 0;
   // Inserts the row and clears the values. Throws SqlError.
   virtual void Insert() = 0;
   // Adds the row to those written together (now and then, and by Flush);
@@ -99,6 +105,8 @@ class EngineConnection {
   virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                                       const std::vector<std::string>& columns) = 0;
 
+  // The table's columns and their types; false when there is none.
+  virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
   // For a bulk fill of a database being built for a replacement: drops the
   // indexes that refuse no row and returns what creates them again, to be
   // run once the rows are in (one sort per index instead of an insert per

@@ -310,6 +310,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     reader->Exec("BEGIN DEFERRED; SELECT count(*) FROM sqlite_schema;");
     return reader;
   }
+  bool DescribeTable(const std::string& table, TableInfo* out) override {
+    const TableInfo* info = Table("", table);
+    if (!info) return false;
+    *out = *info;
+    return true;
+  }
   std::vector<std::string> SetAsideIndexes() override;
   void RebuildIndexes(const std::vector<std::string>& sqls) override {
     for (const std::string& sql : sqls) Exec(sql.c_str());
@@ -781,9 +787,7 @@ class SqliteInsert final : public EngineInsert {
       case ColumnType::Numeric: {
         double d = 0;
         std::string err;
-        if (!std::isfinite(v) || !FitNumericDouble(v, t.p, t.s, &d, &err))
-          throw SqlError(err.empty() ? "Arithmetic overflow error converting numeric to data type numeric." : err,
-                         8115);
+        if (!FitBoundNumeric(t, v, &d, &err)) throw SqlError(err, 8115);
         return PutDouble(col, d);
       }
       case ColumnType::Char:
@@ -801,12 +805,11 @@ class SqliteInsert final : public EngineInsert {
     switch (t.kind) {
       case ColumnType::Char:
       case ColumnType::VarChar: {
-        const bool pad = t.kind == ColumnType::Char;
-        const size_t n = static_cast<size_t>(t.n);
-        if (v.size() == n || (!pad && v.size() < n)) return BindText(col, v);
         std::string err;
+        bool asIs = false;
         std::string& out = texts_[SlotIndex(col)];
-        if (!FitText(v, n, true, pad, &out, &err)) throw SqlError(err, 8152);
+        if (!FitBoundText(t, v, &out, &asIs, &err)) throw SqlError(err, 8152);
+        if (asIs) return BindText(col, v);
         Slot(col).kind = Text;
         return;
       }
@@ -819,6 +822,13 @@ class SqliteInsert final : public EngineInsert {
       case ColumnType::Numeric: return BindNumeric(col, v);
       default: return BindText(col, v);
     }
+  }
+  void SetFittedDouble(int col, double v) override { PutDouble(col, v); }
+  void SetFittedText(int col, std::string_view v) override {
+    Cell& c = Slot(col);
+    c.kind = TextRef;
+    c.ref = v.data();
+    c.i = static_cast<long long>(v.size());
   }
   void Add() override {
     ++added_;
@@ -862,11 +872,12 @@ class SqliteInsert final : public EngineInsert {
   long long FailedRow() const override { return failed_; }
 
  private:
-  enum Kind : char { Null, Int, Real, Text };
+  enum Kind : char { Null, Int, Real, Text, TextRef };
   struct Cell {
     Kind kind = Null;
-    long long i = 0;
+    long long i = 0;  // of TextRef: its size
     double d = 0;
+    const char* ref = nullptr;  // a text the caller keeps
   };
   static constexpr size_t kGroupRows = 16;
 
@@ -914,6 +925,7 @@ class SqliteInsert final : public EngineInsert {
         case Int: sqlite3_bind_int64(st, p, c.i); break;
         case Real: sqlite3_bind_double(st, p, c.d); break;
         case Text: sqlite3_bind_text(st, p, texts_[k].data(), static_cast<int>(texts_[k].size()), SQLITE_STATIC); break;
+        case TextRef: sqlite3_bind_text(st, p, c.ref, static_cast<int>(c.i), SQLITE_STATIC); break;
       }
     }
   }

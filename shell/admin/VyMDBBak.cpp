@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -102,7 +103,24 @@ struct BakChunk {
   std::string bytes;  // the texts one after another
   std::vector<uint32_t> starts, sizes;  // of each text in bytes, cut as TrimPartialChar cuts
   std::string_view Text(size_t i) const { return std::string_view(bytes).substr(starts[i], sizes[i]); }
+  // The values as their columns store them, converted by the reader; the
+  // file's own values above are kept for the message of a refused row.
+  std::vector<double> fitted;
+  std::vector<uint8_t> numberFitted;
+  std::string fittedBytes;
+  std::vector<uint32_t> fittedStarts, fittedSizes;  // kNotFitted: the text is set as read
+  static constexpr uint32_t kNotFitted = UINT32_MAX;
+  std::string_view FittedText(size_t i) const {
+    return std::string_view(fittedBytes).substr(fittedStarts[i], fittedSizes[i]);
+  }
 };
+
+// The null markers of the file are written as 0, as before.
+int32_t IntToWrite(int32_t v) { return v == kVyNullInt ? 0 : v; }
+double NumberToWrite(double v) { return std::fabs(v) > 1e18 ? 0.0 : v; }
+
+// The conversions into the new database's tables, by upper-case name.
+using TableFits = std::map<std::string, std::unique_ptr<vy::sql::TableFit>>;
 
 constexpr int kChunkRows = 2048;
 
@@ -110,7 +128,7 @@ constexpr int kChunkRows = 2048;
 // least one, the last marked); sink returns false to stop the reading.
 // Without, the block is only checked. Throws VyBakFormatError when the
 // block is not sound.
-bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
+bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, const TableFits* fits = nullptr) {
   auto block = std::make_shared<BakBlock>();
   BakBlock& b = *block;
   const std::string heading = ar.ReadText();
@@ -122,6 +140,18 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
   if (b.ni < 0 || b.nd < 0 || b.ns < 0 || b.rows < 0 || static_cast<int64_t>(b.ni) + b.nd + b.ns != columnCount ||
       !SplitHeading(heading, b.table, b.columns) || static_cast<int>(b.columns.size()) != columnCount)
     throw VyBakFormatError{};
+  // Where each column of the block is in its table, to convert its values
+  // here rather than on the thread that inserts.
+  const vy::sql::TableFit* fit = nullptr;
+  std::vector<int> fitCols;
+  if (sink && fits) {
+    auto it = fits->find(vy::GbkUpper(b.table));
+    if (it != fits->end()) {
+      fit = it->second.get();
+      for (const std::string& c : b.columns) fitCols.push_back(fit->Find(c));
+    }
+  }
+  std::string fitted;
   BakChunk chunk;
   auto start = [&](int first) {
     chunk = BakChunk{};
@@ -139,7 +169,13 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
       const double v = ar.ReadDouble();
       // No numeric column holds such a value: the file was altered.
       if (!std::isfinite(v)) throw VyBakFormatError{};
-      if (sink) chunk.numbers.push_back(v);
+      if (!sink) continue;
+      chunk.numbers.push_back(v);
+      double d = 0;
+      const int col = fit ? fitCols[static_cast<size_t>(b.ni + i)] : -1;
+      const bool ok = col >= 0 && fit->FitDouble(col, NumberToWrite(v), &d);
+      chunk.fitted.push_back(d);
+      chunk.numberFitted.push_back(ok ? 1 : 0);
     }
     if (!sink) {
       for (int i = 0; i < b.ns; ++i) ar.SkipText();
@@ -151,10 +187,15 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
       chunk.starts.push_back(static_cast<uint32_t>(chunk.bytes.size()));
       chunk.sizes.push_back(static_cast<uint32_t>(t.size()));
       chunk.bytes.append(t);
+      const int col = fit ? fitCols[static_cast<size_t>(b.ni + b.nd + i)] : -1;
+      const bool ok = col >= 0 && fit->FitText(col, t, &fitted);
+      chunk.fittedStarts.push_back(static_cast<uint32_t>(chunk.fittedBytes.size()));
+      chunk.fittedSizes.push_back(ok ? static_cast<uint32_t>(fitted.size()) : BakChunk::kNotFitted);
+      if (ok) chunk.fittedBytes.append(fitted);
     }
     // A chunk's offsets stay within 32 bits: texts are short, but a hand-made
     // file could hold long ones.
-    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30)) {
+    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30) || chunk.fittedBytes.size() > (1u << 30)) {
       const int next = r + 1;
       chunk.last = next == b.rows;
       if (!(*sink)(std::move(chunk))) return false;
@@ -608,10 +649,20 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
       const double* numbers = numbersOf(r);
       const size_t text0 = static_cast<size_t>(r) * b.ns;
       int col = 0;
-      // The null markers of the file are written as 0, as before.
-      for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, ints[i] == kVyNullInt ? 0 : ints[i]);
-      for (int i = 0; i < b.nd; ++i) bulk->SetDouble(col++, std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
-      for (int i = 0; i < b.ns; ++i) bulk->SetText(col++, c.Text(text0 + i));
+      const size_t number0 = static_cast<size_t>(r) * b.nd;
+      for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, IntToWrite(ints[i]));
+      for (int i = 0; i < b.nd; ++i, ++col) {
+        if (c.numberFitted[number0 + i])
+          bulk->SetFittedDouble(col, c.fitted[number0 + i]);
+        else
+          bulk->SetDouble(col, NumberToWrite(numbers[i]));
+      }
+      for (int i = 0; i < b.ns; ++i, ++col) {
+        if (c.fittedSizes[text0 + i] != BakChunk::kNotFitted)
+          bulk->SetFittedText(col, c.FittedText(text0 + i));
+        else
+          bulk->SetText(col, c.Text(text0 + i));
+      }
       bulk->Add();
     }
     // Every chunk is written before the next, so a refused row is one of it.
@@ -637,12 +688,12 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
     };
     for (int i = 0; i < b.ni; ++i) {
       sep();
-      snprintf(num, sizeof num, "%d", ints[i] == kVyNullInt ? 0 : ints[i]);
+      snprintf(num, sizeof num, "%d", IntToWrite(ints[i]));
       sql += num;
     }
     for (int i = 0; i < b.nd; ++i) {
       sep();
-      snprintf(num, sizeof num, "%lf", std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
+      snprintf(num, sizeof num, "%lf", NumberToWrite(numbers[i]));
       sql += num;
     }
     for (int i = 0; i < b.ns; ++i) {
@@ -695,15 +746,27 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
-  // The file is read and checked on a thread of its own while this one
-  // inserts what it has read.
+  // The file is read, checked and converted for the new tables on a thread
+  // of its own while this one inserts what it has read.
+  TableFits fits;
+  {
+    std::vector<std::string> tables;
+    ListTables(tables);
+    for (const std::string& t : tables) {
+      try {
+        fits[vy::GbkUpper(t)] = std::make_unique<vy::sql::TableFit>(*m_pDb, t);
+      } catch (const vy::sql::SqlError&) {
+        // Its rows are converted as they are inserted.
+      }
+    }
+  }
   ChunkQueue queue;
-  std::thread reader([&queue, &again, count] {
+  std::thread reader([&queue, &again, &fits, count] {
     bool sound = false;
     try {
       const std::function<bool(BakChunk&&)> sink = [&queue](BakChunk&& c) { return queue.Put(std::move(c)); };
       bool all = true;
-      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink);
+      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink, &fits);
       sound = all && again.AtEnd();
     } catch (...) {
       // A damaged file, or no memory for it: not restored either way.

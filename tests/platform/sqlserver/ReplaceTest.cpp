@@ -233,6 +233,53 @@ TEST_F(BulkInsertTest, ConvertsAndChecksAsAnInsertStatement) {
   }
 }
 
+// Values converted away from the connection (TableFit) and set as fitted
+// are stored as the ordinary setters store them; what those refuse, or a
+// column of another type, is not fitted.
+TEST_F(BulkInsertTest, ValuesFittedBeforehandAreStoredAsTheOrdinarySettersStoreThem) {
+  auto c = Create("dld00012026");
+  c->ExecuteSQL("CREATE TABLE K(i INT, d NUMERIC(12,2), s CHAR(6), v VARCHAR(6), f FLOAT)");
+  const TableFit fit(*c, "k");
+  EXPECT_EQ(1, fit.Find("D"));
+  EXPECT_EQ(-1, fit.Find("nosuch"));
+  EXPECT_THROW(TableFit(*c, "NoSuch"), SqlError);
+  const std::vector<std::string> cols{"i", "d", "s", "v", "f"};
+  const std::string shown = "Select Str(d,14,3)+'|'+IsNull(s,'-')+'|'+IsNull(v,'-')+'|'+Str(datalength(s)) From K";
+  struct Case {
+    int col;
+    double d;
+    const char* text;  // null: the double is set
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 12.345, nullptr, true},       {1, -2.675, nullptr, true},   {1, 0.005, nullptr, true},
+      {1, 1e10, nullptr, false},        {0, 3, nullptr, false},       {4, 0.1, nullptr, false},
+      {2, 0, "ab", true},               {2, 0, "abcdef   ", true},    {2, 0, "城南路", true},
+      {2, 0, "abcdef", true},           {2, 0, "abcdefg", false},     {3, 0, "ab", true},
+      {3, 0, "abcdefgh", false},        {0, 0, "12", false},          {1, 0, "1.5", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.col << " " << (k.text ? k.text : std::to_string(k.d)));
+    double d = 0;
+    std::string t;
+    const bool fits = k.text ? fit.FitText(k.col, k.text, &t) : fit.FitDouble(k.col, k.d, &d);
+    EXPECT_EQ(k.fits, fits);
+    if (!fits) continue;
+    std::string ordinary, fitted;
+    for (bool useFit : {false, true}) {
+      c->ExecuteSQL("Delete From K");
+      BulkInsert b(*c, "K", cols);
+      if (k.text)
+        useFit ? b.SetFittedText(k.col, t) : b.SetText(k.col, k.text);
+      else
+        useFit ? b.SetFittedDouble(k.col, d) : b.SetDouble(k.col, k.d);
+      b.Insert();
+      (useFit ? fitted : ordinary) = Text(*c, shown);
+    }
+    EXPECT_EQ(ordinary, fitted);
+  }
+}
+
 // A number that is already at the column's scale, as a backup holds it,
 // comes back as the very same double; other numbers round as ss_num does.
 TEST_F(BulkInsertTest, NumbersAtTheirScaleComeBackUnchanged) {
