@@ -724,6 +724,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::string> lits_;
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
+  std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's
+  std::string rangeSql_;
 };
 
 // Values bound straight into one prepared INSERT, converted per column as
@@ -1074,10 +1076,17 @@ std::unique_ptr<EngineCursor> SqliteEngine::QueryRowRange(const std::string& tab
   if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
   const std::string select = PlainSelect(*info, columns);
   if (select.empty()) throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
-  auto prep = std::make_shared<Prepared>();
   const std::string sql = select + " WHERE rowid BETWEEN ?1 AND ?2";
-  int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &prep->st, nullptr);
-  if (rc != SQLITE_OK) throw Failure(rc);
+  // A table is read in many ranges: the statement is prepared once.
+  std::shared_ptr<Prepared> prep = rangePrep_;
+  if (!prep || prep->busy || rangeSql_ != sql) {
+    prep = std::make_shared<Prepared>();
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &prep->st,
+                                nullptr);
+    if (rc != SQLITE_OK) throw Failure(rc);
+    rangePrep_ = prep;
+    rangeSql_ = sql;
+  }
   sqlite3_bind_int64(prep->st, 1, from);
   sqlite3_bind_int64(prep->st, 2, to);
   prep->busy = true;

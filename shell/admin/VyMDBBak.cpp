@@ -33,6 +33,7 @@ constexpr int kNumericType = 10;
 constexpr int kCharType = 1;
 constexpr int kTextWidth = 2000;
 constexpr int64_t kProgressRows = 4096;
+constexpr unsigned long long kMaxBlocks = 1 << 16;
 
 bool SameName(const std::string& a, const char* b) { return vy::GbkUpper(a) == vy::GbkUpper(b); }
 
@@ -470,8 +471,11 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
   vy::sql::EngineConnection* engine = m_pDb->engine();
   long long first = 0, last = 0;
   const int64_t keys = std::max<int64_t>(1, m_nBlockKeys);
-  if (!m_readInParts || m_nReaders < 2 || !engine || !engine->RowKeyRange(table, columns, &first, &last) ||
-      last - first < 2 * keys)
+  if (!m_readInParts || m_nReaders < 2 || !engine || !engine->RowKeyRange(table, columns, &first, &last))
+    return PartsResult::NotInParts;
+  // Keys far apart would make too many blocks with no row: read in one go.
+  const unsigned long long span = static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first);
+  if (span < 2 * static_cast<unsigned long long>(keys) || span / static_cast<unsigned long long>(keys) >= kMaxBlocks)
     return PartsResult::NotInParts;
   // Each reader takes every n-th block; the blocks are written out in key
   // order, which is the order of a plain read of the table.
@@ -486,7 +490,7 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
   }
   if (readers.size() < 2) return PartsResult::NotInParts;
   const int n = static_cast<int>(readers.size());
-  const int64_t blocks = (static_cast<int64_t>(last) - first) / keys + 1;
+  const int64_t blocks = static_cast<int64_t>(span / static_cast<unsigned long long>(keys)) + 1;
   std::vector<std::unique_ptr<HandOver<RowBlock>>> queues;
   for (int i = 0; i < n; ++i) queues.push_back(std::make_unique<HandOver<RowBlock>>());
   std::vector<std::thread> threads;
@@ -498,8 +502,8 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
         RowBlock block;
         try {
           const long long from = first + b * keys;
-          std::unique_ptr<vy::sql::EngineCursor> cur =
-              readers[i]->QueryRowRange(table, columns, from, std::min<long long>(last, from + keys - 1));
+          const long long to = b == blocks - 1 ? last : from + keys - 1;
+          std::unique_ptr<vy::sql::EngineCursor> cur = readers[i]->QueryRowRange(table, columns, from, to);
           VyBakWriter w(&block.bytes);
           while (cur->Next()) {
             cur->RowCells(cells.data());
