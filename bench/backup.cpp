@@ -1,10 +1,14 @@
 // Backup and restore of a year file of 100,000 customers with twelve months
 // of charge records, against copying the database file (what the disk
 // allows at best). Each backup and restore benchmark reports its time as a
-// multiple of the copy ("x_copy").
+// multiple of the copy ("x_copy"); the restore, which must leave the new
+// file on the disk, also as a multiple of a copy followed by an fsync
+// ("x_copy_fsync").
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -61,6 +65,7 @@ struct Fixture {
   std::string root, dbFile, bakFile, copyFile;
   std::unique_ptr<CVyApp> app;
   double copySeconds = 0;
+  double syncedCopySeconds = 0;
 };
 Fixture* g = nullptr;
 
@@ -83,6 +88,21 @@ void CopyOne(const std::string& from, const std::string& to) {
 void CopyFile(const std::string& from, const std::string& to) {
   CopyOne(from, to);
   CopyOne(from + "-wal", to + "-wal");
+}
+
+void SyncOne(const std::string& path) {
+  const int fd = open(vy::NativePath(path).c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The copy made durable: what a restore must at least do, since the year
+// file it puts in place has to be on the disk before the old one goes.
+void CopyFileSynced(const std::string& from, const std::string& to) {
+  CopyFile(from, to);
+  SyncOne(to);
+  SyncOne(to + "-wal");
 }
 
 void Generate(CVyDatabase& db) {
@@ -135,11 +155,15 @@ void SetUp() {
   g->copyFile = g->root + "/copy.db";
   g->copySeconds = 1e9;
   for (int i = 0; i < 3; ++i) g->copySeconds = std::min(g->copySeconds, Seconds([] { CopyFile(g->dbFile, g->copyFile); }));
+  g->syncedCopySeconds = 1e9;
+  for (int i = 0; i < 3; ++i)
+    g->syncedCopySeconds = std::min(g->syncedCopySeconds, Seconds([] { CopyFileSynced(g->dbFile, g->copyFile); }));
   struct stat st, wal;
   double mb = stat(g->dbFile.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0;
   if (stat((g->dbFile + "-wal").c_str(), &wal) == 0) mb += wal.st_size / 1048576.0;
   std::fprintf(stderr, "fixture: %d customers, %d charge records, database files %.1f MB, generated in %.1f s\n",
                kCustomers, kCustomers * kMonths, mb, gen);
+  std::fprintf(stderr, "fastest copy: %.3f s, with fsync: %.3f s\n", g->copySeconds, g->syncedCopySeconds);
 }
 
 void BM_CopyDatabaseFile(benchmark::State& state) {
@@ -171,6 +195,9 @@ void BM_Restore(benchmark::State& state) {
     });
   }
   state.counters["x_copy"] = total / state.iterations() / g->copySeconds;
+  // The restore syncs the new year file before the swap (the backup does
+  // not sync its file): against a copy synced the same way.
+  state.counters["x_copy_fsync"] = total / state.iterations() / g->syncedCopySeconds;
   state.counters["rows"] = GetSqlInt(g->app->m_session.GetDb(), "Select Count(*) From DLDF");
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

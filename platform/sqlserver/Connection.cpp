@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
@@ -218,6 +219,41 @@ void BulkInsert::Insert() { insert_->Insert(); }
 void BulkInsert::Add() { insert_->Add(); }
 void BulkInsert::Flush() { insert_->Flush(); }
 long long BulkInsert::FailedRow() const { return insert_->FailedRow(); }
+void BulkInsert::SetFittedDouble(int col, double v) { insert_->SetFittedDouble(col, v); }
+void BulkInsert::SetFittedText(int col, std::string_view v) { insert_->SetFittedText(col, v); }
+
+TableFit::TableFit(Connection& db, const std::string& table) : info_(std::make_unique<TableInfo>()) {
+  if (!db.engine() || !db.engine()->DescribeTable(table, info_.get()))
+    throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
+}
+
+TableFit::~TableFit() = default;
+
+int TableFit::Find(std::string_view column) const {
+  const ColumnInfo* c = info_->Find(column);
+  return c ? static_cast<int>(c - info_->cols.data()) : -1;
+}
+
+bool TableFit::FitDouble(int col, double v, double* out) const {
+  const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
+  std::string err;
+  return t.kind == ColumnType::Numeric && FitBoundNumeric(t, v, out, &err);
+}
+
+bool TableFit::FitText(int col, std::string_view v, std::string* out) const {
+  const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
+  if (t.kind != ColumnType::Char && t.kind != ColumnType::VarChar) return false;
+  std::string err;
+  bool asIs = false;
+  if (!FitBoundText(t, v, out, &asIs, &err)) return false;
+  if (asIs) out->assign(v);
+  return true;
+}
+
+std::unique_ptr<EngineCursor> EngineConnection::QueryRowRange(const std::string&, const std::vector<std::string>&,
+                                                             long long, long long) {
+  throw SqlError("Rows cannot be read by their keys on this connection.", 0);
+}
 
 EngineCursor::Cell EngineCursor::CellAt(int col) const {
   Value v = Get(col);

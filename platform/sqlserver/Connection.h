@@ -33,6 +33,7 @@ class EngineInsert;      // the engine's side of a bulk insert
 class DatabaseReplacement;
 struct ConnectParts;
 class EngineCursor;      // the engine's side of an open result
+struct TableInfo;        // a table's columns and their types
 struct Value;            // one value of a result row
 
 class Connection {
@@ -175,9 +176,34 @@ class BulkInsert {
   void Add();
   void Flush();
   long long FailedRow() const;
+  // A value that TableFit converted for the column: stored as it is. The
+  // text is not copied; it must stay until the row is written (Flush).
+  void SetFittedDouble(int col, double v);
+  void SetFittedText(int col, std::string_view v);
 
  private:
   std::unique_ptr<EngineInsert> insert_;
+};
+
+// The conversions a bulk insert makes into a table's NUMERIC and CHAR
+// columns, taken from the connection once and then usable on any thread
+// (rows are prepared on one while the connection inserts others).
+class TableFit {
+ public:
+  // Throws SqlError ("Invalid object name 'T'.").
+  TableFit(Connection& db, const std::string& table);
+  ~TableFit();
+  // The column's position, -1 when the table has no such column.
+  int Find(std::string_view column) const;
+  // True and the value as the insert stores it into column col. False when
+  // the insert would refuse it or the column is of another type: the value
+  // is then set as it is, with the usual checks.
+  bool FitDouble(int col, double v, double* out) const;
+  // As FitDouble; out receives the text as stored.
+  bool FitText(int col, std::string_view v, std::string* out) const;
+
+ private:
+  std::unique_ptr<TableInfo> info_;
 };
 
 // True when the statement (or every statement of the batch) only reads.

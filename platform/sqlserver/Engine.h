@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/sqlserver/Types.h"
+
 namespace vy::sql {
 
 // One value of a result row as the engine holds it.
@@ -65,6 +67,10 @@ class EngineInsert {
   virtual void SetInt(int col, long long v) = 0;
   virtual void SetDouble(int col, double v) = 0;
   virtual void SetText(int col, std::string_view v) = 0;
+  // A value already converted for its column (TableFit): stored as it is.
+  // The text is not copied and must stay until the row is written.
+  virtual void SetFittedDouble(int col, double v) = 0;
+  virtual void SetFittedText(int col, std::string_view v) = 0;
   // Inserts the row and clears the values. Throws SqlError.
   virtual void Insert() = 0;
   // Adds the row to those written together (now and then, and by Flush);
@@ -98,6 +104,36 @@ class EngineConnection {
   // Throws SqlError with SQL Server's messages for an unknown table or column.
   virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                                       const std::vector<std::string>& columns) = 0;
+
+  // The table's columns and their types; false when there is none.
+  virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
+  // For a bulk fill of a database being built for a replacement: drops the
+  // indexes that refuse no row and returns what creates them again, to be
+  // run once the rows are in (one sort per index instead of an insert per
+  // row). Unique indexes stay, so a refused row is refused at its insert.
+  // Throws SqlError; nothing is set aside on another database.
+  virtual std::vector<std::string> SetAsideIndexes() { return {}; }
+  virtual void RebuildIndexes(const std::vector<std::string>& sqls) {
+    for (const std::string& sql : sqls) Execute(sql);
+  }
+
+  // Reading one large table on several connections at once (the backup).
+  // Another connection to this database whose reads all see it as it was
+  // when the reader was opened. Opened while this connection holds its
+  // write transaction (and has written nothing), that is exactly what this
+  // connection sees. Null when the engine cannot. Throws SqlError.
+  virtual std::unique_ptr<EngineConnection> OpenSnapshotReader() { return nullptr; }
+  // The smallest and largest row key of a table whose rows a plain
+  // "Select <columns> From <table>" returns in key order; false when it is
+  // empty or read in another order.
+  virtual bool RowKeyRange(const std::string& /*table*/, const std::vector<std::string>& /*columns*/,
+                           long long* /*first*/, long long* /*last*/) {
+    return false;
+  }
+  // The columns of the rows whose keys lie in [from, to], in key order, as
+  // that plain Select returns them. Throws SqlError.
+  virtual std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                                      long long from, long long to);
 };
 
 // SQL of the Access engine for the local settings file, or SQL Server's.

@@ -936,6 +936,19 @@ bool FitNumericDouble(double d, int p, int s, double* out, std::string* err) {
   return RoundToNumeric(DoubleText(d), p, s, out, err);
 }
 
+bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err) {
+  if (std::isfinite(v) && FitNumericDouble(v, t.p, t.s, out, err)) return true;
+  if (err->empty()) *err = "Arithmetic overflow error converting numeric to data type numeric.";
+  return false;
+}
+
+bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err) {
+  const bool pad = t.kind == ColumnType::Char;
+  const size_t n = static_cast<size_t>(t.n);
+  *asIs = v.size() == n || (!pad && v.size() < n);
+  return *asIs || FitText(v, n, true, pad, out, err);
+}
+
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err) {
   long long v = 0;
   if (isString) {

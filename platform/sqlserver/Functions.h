@@ -8,6 +8,8 @@
 
 struct sqlite3;
 
+#include "platform/sqlserver/Types.h"
+
 namespace vy::sql {
 
 // Registers SSCI, like() and every ss_* function on the connection.
@@ -27,6 +29,11 @@ bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* e
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err);
 // A number (not a literal's text) written into numeric(p,s), as ss_num does.
 bool FitNumericDouble(double d, int p, int s, double* out, std::string* err);
+// A bound double or text as a bulk insert stores it in a NUMERIC, or a
+// CHAR or VARCHAR column: false with the message in err when it does not
+// fit. *asIs: the text is stored unchanged (out is not set then).
+bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err);
+bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err);
 
 // Rounds a decimal text half away from zero to s decimals; false when it is
 // no decimal number.

@@ -201,7 +201,7 @@ class EmptyCursor final : public EngineCursor {
 class SqliteEngine final : public EngineConnection, public TranslateContext {
  public:
   SqliteEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
-      : folder_(ServerFolder::For(server.folder)), dialect_(dialect) {
+      : server_(server), folder_(ServerFolder::For(server.folder)), dialect_(dialect) {
     int rc;
     if (database.empty() || EqualsNoCase(database, "master")) {
       name_ = "master";
@@ -302,6 +302,29 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
 
   std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                               const std::vector<std::string>& columns) override;
+
+  std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
+    if (name_ == "master" || IsTemporaryDatabaseName(name_)) return nullptr;
+    auto reader = std::make_unique<SqliteEngine>(server_, name_, dialect_);
+    // The first read fixes what every later read of the transaction sees.
+    reader->Exec("BEGIN DEFERRED; SELECT count(*) FROM sqlite_schema;");
+    return reader;
+  }
+  bool DescribeTable(const std::string& table, TableInfo* out) override {
+    const TableInfo* info = Table("", table);
+    if (!info) return false;
+    *out = *info;
+    return true;
+  }
+  std::vector<std::string> SetAsideIndexes() override;
+  void RebuildIndexes(const std::vector<std::string>& sqls) override {
+    for (const std::string& sql : sqls) Exec(sql.c_str());
+    SchemaChanged();
+  }
+  bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                   long long* last) override;
+  std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                              long long from, long long to) override;
 
   // TranslateContext
   Dialect dialect() const override { return dialect_; }
@@ -687,6 +710,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     tables_.clear();
   }
 
+  ServerInfo server_;
   ServerFolder& folder_;
   Dialect dialect_;
   std::string name_;
@@ -700,6 +724,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::string> lits_;
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
+  std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's
+  std::string rangeSql_;
 };
 
 // Values bound straight into one prepared INSERT, converted per column as
@@ -763,9 +789,7 @@ class SqliteInsert final : public EngineInsert {
       case ColumnType::Numeric: {
         double d = 0;
         std::string err;
-        if (!std::isfinite(v) || !FitNumericDouble(v, t.p, t.s, &d, &err))
-          throw SqlError(err.empty() ? "Arithmetic overflow error converting numeric to data type numeric." : err,
-                         8115);
+        if (!FitBoundNumeric(t, v, &d, &err)) throw SqlError(err, 8115);
         return PutDouble(col, d);
       }
       case ColumnType::Char:
@@ -783,12 +807,11 @@ class SqliteInsert final : public EngineInsert {
     switch (t.kind) {
       case ColumnType::Char:
       case ColumnType::VarChar: {
-        const bool pad = t.kind == ColumnType::Char;
-        const size_t n = static_cast<size_t>(t.n);
-        if (v.size() == n || (!pad && v.size() < n)) return BindText(col, v);
         std::string err;
+        bool asIs = false;
         std::string& out = texts_[SlotIndex(col)];
-        if (!FitText(v, n, true, pad, &out, &err)) throw SqlError(err, 8152);
+        if (!FitBoundText(t, v, &out, &asIs, &err)) throw SqlError(err, 8152);
+        if (asIs) return BindText(col, v);
         Slot(col).kind = Text;
         return;
       }
@@ -801,6 +824,13 @@ class SqliteInsert final : public EngineInsert {
       case ColumnType::Numeric: return BindNumeric(col, v);
       default: return BindText(col, v);
     }
+  }
+  void SetFittedDouble(int col, double v) override { PutDouble(col, v); }
+  void SetFittedText(int col, std::string_view v) override {
+    Cell& c = Slot(col);
+    c.kind = TextRef;
+    c.ref = v.data();
+    c.i = static_cast<long long>(v.size());
   }
   void Add() override {
     ++added_;
@@ -844,11 +874,12 @@ class SqliteInsert final : public EngineInsert {
   long long FailedRow() const override { return failed_; }
 
  private:
-  enum Kind : char { Null, Int, Real, Text };
+  enum Kind : char { Null, Int, Real, Text, TextRef };
   struct Cell {
     Kind kind = Null;
-    long long i = 0;
+    long long i = 0;  // of TextRef: its size
     double d = 0;
+    const char* ref = nullptr;  // a text the caller keeps
   };
   static constexpr size_t kGroupRows = 16;
 
@@ -896,6 +927,7 @@ class SqliteInsert final : public EngineInsert {
         case Int: sqlite3_bind_int64(st, p, c.i); break;
         case Real: sqlite3_bind_double(st, p, c.d); break;
         case Text: sqlite3_bind_text(st, p, texts_[k].data(), static_cast<int>(texts_[k].size()), SQLITE_STATIC); break;
+        case TextRef: sqlite3_bind_text(st, p, c.ref, static_cast<int>(c.i), SQLITE_STATIC); break;
       }
     }
   }
@@ -957,6 +989,108 @@ std::unique_ptr<EngineInsert> SqliteEngine::PrepareInsert(const std::string& tab
   }
   sql += ") VALUES";
   return std::make_unique<SqliteInsert>(db_, sql, values, std::move(types));
+}
+
+// "SELECT c1,c2,... FROM t" over the table's own names, or empty when a
+// column would hide the row key.
+std::string PlainSelect(const TableInfo& info, const std::vector<std::string>& columns) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const ColumnInfo* c = info.Find(columns[i]);
+    if (!c) throw SqlError("Invalid column name '" + GbkLeft(columns[i], 128) + "'.", 207);
+    if (i) sql += ',';
+    sql += QuoteName(c->name);
+  }
+  for (const ColumnInfo& c : info.cols)
+    for (const char* key : {"rowid", "_rowid_", "oid"})
+      if (EqualsNoCase(c.name, key)) return std::string();
+  return sql + " FROM main." + QuoteName(info.name);
+}
+
+std::vector<std::string> SqliteEngine::SetAsideIndexes() {
+  std::vector<std::string> kept;
+  if (!IsTemporaryDatabaseName(name_)) return kept;
+  std::vector<std::string> names;
+  sqlite3_stmt* st = nullptr;
+  // Only indexes made by CREATE INDEX have a text; those of PRIMARY KEY and
+  // UNIQUE constraints have none and stay with their tables.
+  int rc = sqlite3_prepare_v2(db_, "SELECT name, sql FROM main.sqlite_schema WHERE type='index' AND sql IS NOT NULL",
+                              -1, &st, nullptr);
+  if (rc != SQLITE_OK) throw Failure(rc);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const char* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const char* sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::vector<Token> toks = Tokenize(sql ? sql : "");
+    if (toks.size() > 1 && toks[1].Is("UNIQUE")) continue;
+    names.push_back(name ? name : "");
+    kept.push_back(sql ? sql : "");
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw Failure(rc);
+  for (const std::string& n : names) Exec(("DROP INDEX main." + QuoteName(n)).c_str());
+  SchemaChanged();
+  return kept;
+}
+
+bool SqliteEngine::RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                               long long* last) {
+  const TableInfo* info = Table("", table);
+  if (!info || columns.empty()) return false;
+  const std::string select = PlainSelect(*info, columns);
+  if (select.empty()) return false;
+  sqlite3_stmt* st = nullptr;
+  // Only a plain scan of the table returns its rows in key order (a
+  // covering index would return them in the index's).
+  bool plain = false;
+  if (sqlite3_prepare_v2(db_, ("EXPLAIN QUERY PLAN " + select).c_str(), -1, &st, nullptr) == SQLITE_OK) {
+    int steps = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const char* d = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+      const std::string detail = d ? d : "";
+      plain = ++steps == 1 && (EqualsNoCase(detail, "SCAN main." + info->name) ||
+                               EqualsNoCase(detail, "SCAN " + info->name) ||
+                               EqualsNoCase(detail, "SCAN TABLE " + info->name));
+    }
+  }
+  sqlite3_finalize(st);
+  if (!plain) return false;
+  st = nullptr;
+  // A table without row keys (WITHOUT ROWID) fails to prepare.
+  const std::string t = "main." + QuoteName(info->name);
+  const std::string bounds = "SELECT (SELECT min(rowid) FROM " + t + "), (SELECT max(rowid) FROM " + t + ")";
+  bool found = false;
+  if (sqlite3_prepare_v2(db_, bounds.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+      sqlite3_column_type(st, 0) == SQLITE_INTEGER) {
+    *first = sqlite3_column_int64(st, 0);
+    *last = sqlite3_column_int64(st, 1);
+    found = true;
+  }
+  sqlite3_finalize(st);
+  return found;
+}
+
+std::unique_ptr<EngineCursor> SqliteEngine::QueryRowRange(const std::string& table,
+                                                          const std::vector<std::string>& columns, long long from,
+                                                          long long to) {
+  const TableInfo* info = Table("", table);
+  if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
+  const std::string select = PlainSelect(*info, columns);
+  if (select.empty()) throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
+  const std::string sql = select + " WHERE rowid BETWEEN ?1 AND ?2";
+  // A table is read in many ranges: the statement is prepared once.
+  std::shared_ptr<Prepared> prep = rangePrep_;
+  if (!prep || prep->busy || rangeSql_ != sql) {
+    prep = std::make_shared<Prepared>();
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &prep->st,
+                                nullptr);
+    if (rc != SQLITE_OK) throw Failure(rc);
+    rangePrep_ = prep;
+    rangeSql_ = sql;
+  }
+  sqlite3_bind_int64(prep->st, 1, from);
+  sqlite3_bind_int64(prep->st, 2, to);
+  prep->busy = true;
+  return std::make_unique<SqliteCursor>(prep, columns, std::vector<int>(), rowCount_);
 }
 
 }  // namespace

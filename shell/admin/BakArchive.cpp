@@ -12,17 +12,25 @@ constexpr size_t kBufferSize = 1 << 16;
 
 VyBakWriter::VyBakWriter(FILE* file) : file_(file), buf_(new char[kBufferSize]) {}
 
+VyBakWriter::VyBakWriter(std::string* out) : out_(out), buf_(new char[kBufferSize]) {}
+
 VyBakWriter::~VyBakWriter() = default;
+
+void VyBakWriter::Emit(const void* data, size_t size) {
+  if (out_)
+    out_->append(static_cast<const char*>(data), size);
+  else if (fwrite(data, 1, size, file_) != size)
+    failed_ = true;
+  written_ += size;
+}
 
 void VyBakWriter::Spill(const void* data, size_t size) {
   if (used_ > 0) {
-    if (fwrite(buf_.get(), 1, used_, file_) != used_) failed_ = true;
-    written_ += used_;
+    Emit(buf_.get(), used_);
     used_ = 0;
   }
   if (size > kBufferSize) {
-    if (fwrite(data, 1, size, file_) != size) failed_ = true;
-    written_ += size;
+    Emit(data, size);
     return;
   }
   std::memcpy(buf_.get(), data, size);
@@ -39,6 +47,10 @@ void VyBakWriter::PatchInt(uint64_t position, int32_t value) {
   }
   if (position + 4 > written_) {
     failed_ = true;  // straddles the buffer: never for an integer written on its own
+    return;
+  }
+  if (out_) {
+    std::memcpy(out_->data() + (out_->size() - written_) + position, b, 4);
     return;
   }
   if (fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 || fwrite(b, 1, 4, file_) != 4 ||
@@ -64,10 +76,10 @@ void VyBakWriter::WriteLongText(std::string_view text) {
 
 bool VyBakWriter::Flush() {
   if (used_ > 0) {
-    if (fwrite(buf_.get(), 1, used_, file_) != used_) failed_ = true;
-    written_ += used_;
+    Emit(buf_.get(), used_);
     used_ = 0;
   }
+  if (out_) return !failed_;
   if (fflush(file_) != 0 || ferror(file_)) failed_ = true;
   return !failed_;
 }

@@ -15,6 +15,9 @@
 class VyBakWriter {
  public:
   explicit VyBakWriter(FILE* file);
+  // Appends to out instead (the rows of a table read in parts, in the
+  // order they are written out).
+  explicit VyBakWriter(std::string* out);
   ~VyBakWriter();
   VyBakWriter(const VyBakWriter&) = delete;
   VyBakWriter& operator=(const VyBakWriter&) = delete;
@@ -63,7 +66,9 @@ class VyBakWriter {
   static constexpr size_t kBufferSize = 1 << 16;
   void Spill(const void* data, size_t size);
   void WriteLongText(std::string_view text);
-  FILE* file_;
+  void Emit(const void* data, size_t size);
+  FILE* file_ = nullptr;
+  std::string* out_ = nullptr;
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes handed to the file before the buffer's

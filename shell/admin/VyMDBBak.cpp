@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,7 @@ constexpr int kNumericType = 10;
 constexpr int kCharType = 1;
 constexpr int kTextWidth = 2000;
 constexpr int64_t kProgressRows = 4096;
+constexpr unsigned long long kMaxBlocks = 1 << 16;
 
 bool SameName(const std::string& a, const char* b) { return vy::GbkUpper(a) == vy::GbkUpper(b); }
 
@@ -102,7 +104,24 @@ struct BakChunk {
   std::string bytes;  // the texts one after another
   std::vector<uint32_t> starts, sizes;  // of each text in bytes, cut as TrimPartialChar cuts
   std::string_view Text(size_t i) const { return std::string_view(bytes).substr(starts[i], sizes[i]); }
+  // The values as their columns store them, converted by the reader; the
+  // file's own values above are kept for the message of a refused row.
+  std::vector<double> fitted;
+  std::vector<uint8_t> numberFitted;
+  std::string fittedBytes;
+  std::vector<uint32_t> fittedStarts, fittedSizes;  // kNotFitted: the text is set as read
+  static constexpr uint32_t kNotFitted = UINT32_MAX;
+  std::string_view FittedText(size_t i) const {
+    return std::string_view(fittedBytes).substr(fittedStarts[i], fittedSizes[i]);
+  }
 };
+
+// The null markers of the file are written as 0, as before.
+int32_t IntToWrite(int32_t v) { return v == kVyNullInt ? 0 : v; }
+double NumberToWrite(double v) { return std::fabs(v) > 1e18 ? 0.0 : v; }
+
+// The conversions into the new database's tables, by upper-case name.
+using TableFits = std::map<std::string, std::unique_ptr<vy::sql::TableFit>>;
 
 constexpr int kChunkRows = 2048;
 
@@ -110,7 +129,7 @@ constexpr int kChunkRows = 2048;
 // least one, the last marked); sink returns false to stop the reading.
 // Without, the block is only checked. Throws VyBakFormatError when the
 // block is not sound.
-bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
+bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, const TableFits* fits = nullptr) {
   auto block = std::make_shared<BakBlock>();
   BakBlock& b = *block;
   const std::string heading = ar.ReadText();
@@ -122,6 +141,18 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
   if (b.ni < 0 || b.nd < 0 || b.ns < 0 || b.rows < 0 || static_cast<int64_t>(b.ni) + b.nd + b.ns != columnCount ||
       !SplitHeading(heading, b.table, b.columns) || static_cast<int>(b.columns.size()) != columnCount)
     throw VyBakFormatError{};
+  // Where each column of the block is in its table, to convert its values
+  // here rather than on the thread that inserts.
+  const vy::sql::TableFit* fit = nullptr;
+  std::vector<int> fitCols;
+  if (sink && fits) {
+    auto it = fits->find(vy::GbkUpper(b.table));
+    if (it != fits->end()) {
+      fit = it->second.get();
+      for (const std::string& c : b.columns) fitCols.push_back(fit->Find(c));
+    }
+  }
+  std::string fitted;
   BakChunk chunk;
   auto start = [&](int first) {
     chunk = BakChunk{};
@@ -139,7 +170,13 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
       const double v = ar.ReadDouble();
       // No numeric column holds such a value: the file was altered.
       if (!std::isfinite(v)) throw VyBakFormatError{};
-      if (sink) chunk.numbers.push_back(v);
+      if (!sink) continue;
+      chunk.numbers.push_back(v);
+      double d = 0;
+      const int col = fit ? fitCols[static_cast<size_t>(b.ni + i)] : -1;
+      const bool ok = col >= 0 && fit->FitDouble(col, NumberToWrite(v), &d);
+      chunk.fitted.push_back(d);
+      chunk.numberFitted.push_back(ok ? 1 : 0);
     }
     if (!sink) {
       for (int i = 0; i < b.ns; ++i) ar.SkipText();
@@ -151,10 +188,15 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink) {
       chunk.starts.push_back(static_cast<uint32_t>(chunk.bytes.size()));
       chunk.sizes.push_back(static_cast<uint32_t>(t.size()));
       chunk.bytes.append(t);
+      const int col = fit ? fitCols[static_cast<size_t>(b.ni + b.nd + i)] : -1;
+      const bool ok = col >= 0 && fit->FitText(col, t, &fitted);
+      chunk.fittedStarts.push_back(static_cast<uint32_t>(chunk.fittedBytes.size()));
+      chunk.fittedSizes.push_back(ok ? static_cast<uint32_t>(fitted.size()) : BakChunk::kNotFitted);
+      if (ok) chunk.fittedBytes.append(fitted);
     }
     // A chunk's offsets stay within 32 bits: texts are short, but a hand-made
     // file could hold long ones.
-    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30)) {
+    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30) || chunk.fittedBytes.size() > (1u << 30)) {
       const int next = r + 1;
       chunk.last = next == b.rows;
       if (!(*sink)(std::move(chunk))) return false;
@@ -218,6 +260,44 @@ class HandOver {
 };
 using ChunkQueue = HandOver<BakChunk>;
 
+// One row of a table as the record set converts it: NULL to its markers,
+// texts cut to their width and trimmed.
+void WriteRow(VyBakWriter& ar, const vy::sql::EngineCursor& cur, const vy::sql::EngineCursor::Cell* cells, int ni,
+              int nd, int ns) {
+  using Kind = vy::sql::Value::Kind;
+  int col = 0;
+  for (int i = 0; i < ni; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    ar.WriteInt(c.kind == Kind::Null                                          ? kVyNullInt
+                : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
+                                                                              : static_cast<int32_t>(vy::sql::ValueAsLong(cur.Get(col))));
+  }
+  for (int i = 0; i < nd; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
+                   : c.kind == Kind::Real ? c.d
+                   : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
+                                          : vy::sql::ValueAsDouble(cur.Get(col)));
+  }
+  for (int i = 0; i < ns; ++i, ++col) {
+    const vy::sql::EngineCursor::Cell& c = cells[col];
+    if (c.kind == Kind::Null) {
+      ar.WriteText(std::string_view());
+      continue;
+    }
+    std::string other;
+    std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur.Get(col)));
+    ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
+  }
+}
+
+// The written rows of one block of row keys.
+struct RowBlock {
+  std::string bytes;
+  int64_t rows = 0;
+  bool failed = false;
+};
+
 }  // namespace
 
 std::string VyBakSignature() { return vy::Format("%c%c%c%c%c%c%c%c%c", 2, 3, 6, 4, 8, 27, 21, 16, 7); }
@@ -267,6 +347,7 @@ bool CVyMDBBak::WriteSet(VyBakWriter& ar) {
   // file agree with the rows that follow them even while another
   // workstation writes.
   const bool ownTransaction = !m_pDb->InTransaction() && m_pDb->BeginTrans();
+  m_readInParts = ownTransaction;
   bool ok = false;
   std::vector<std::string> tables;
   if (ListTables(tables)) {
@@ -286,6 +367,7 @@ bool CVyMDBBak::WriteSet(VyBakWriter& ar) {
       }
   }
   if (ownTransaction) m_pDb->Rollback();
+  m_readInParts = false;
   return ok;
 }
 
@@ -353,47 +435,27 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   const uint64_t countAt = ar.Position();
   ar.WriteInt(0);
 
-  // The rows straight from the engine's cursor, converted as the record
-  // set converts them (NULL to its markers, texts cut to their width and
-  // trimmed), without a copy of each row.
+  // The rows straight from the engine's cursor, without a copy of each row.
   int64_t rows = 0;
-  try {
-    std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
-    using Kind = vy::sql::Value::Kind;
-    std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
-    while (cur->Next()) {
-      cur->RowCells(cells.data());
-      int col = 0;
-      for (int i = 0; i < ni; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        ar.WriteInt(c.kind == Kind::Null                               ? kVyNullInt
-                    : c.kind == Kind::Int && c.i >= INT32_MIN && c.i <= INT32_MAX ? static_cast<int32_t>(c.i)
-                                                                       : static_cast<int32_t>(vy::sql::ValueAsLong(cur->Get(col))));
+  std::vector<std::string> columnList;
+  for (const auto& g : groups) columnList.insert(columnList.end(), g.begin(), g.end());
+  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows);
+  if (parts == PartsResult::Failed) return false;
+  if (parts == PartsResult::NotInParts) {
+    try {
+      std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
+      std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
+      while (cur->Next()) {
+        cur->RowCells(cells.data());
+        WriteRow(ar, *cur, cells.data(), ni, nd, ns);
+        if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
+        // The program is ending: the file is given up (nothing but it was written).
+        if (vy::IsEndRequested()) return false;
       }
-      for (int i = 0; i < nd; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        ar.WriteDouble(c.kind == Kind::Null   ? kVyNullDouble
-                       : c.kind == Kind::Real ? c.d
-                       : c.kind == Kind::Int  ? static_cast<double>(c.i)  // a whole amount, stored as such
-                                              : vy::sql::ValueAsDouble(cur->Get(col)));
-      }
-      for (int i = 0; i < ns; ++i, ++col) {
-        const vy::sql::EngineCursor::Cell& c = cells[col];
-        if (c.kind == Kind::Null) {
-          ar.WriteText(std::string_view());
-          continue;
-        }
-        std::string other;
-        std::string_view t = c.kind == Kind::Text ? c.s : (other = vy::sql::ValueAsText(cur->Get(col)));
-        ar.WriteText(TrimPartialCharView(vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, kTextWidth)))));
-      }
-      if (++rows % kProgressRows == 0 && m_progress) m_progress(table, rows);
-      // The program is ending: the file is given up (nothing but it was written).
-      if (vy::IsEndRequested()) return false;
+    } catch (const vy::sql::SqlError&) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return false;
     }
-  } catch (const vy::sql::SqlError&) {
-    vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
-    return false;
   }
   if (rows > INT32_MAX) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
@@ -402,6 +464,83 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.PatchInt(countAt, static_cast<int32_t>(rows));
   if (m_progress) m_progress(table, rows);
   return true;
+}
+
+CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const std::vector<std::string>& columns,
+                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows) {
+  vy::sql::EngineConnection* engine = m_pDb->engine();
+  long long first = 0, last = 0;
+  const int64_t keys = std::max<int64_t>(1, m_nBlockKeys);
+  if (!m_readInParts || m_nReaders < 2 || !engine || !engine->RowKeyRange(table, columns, &first, &last))
+    return PartsResult::NotInParts;
+  // Keys far apart would make too many blocks with no row: read in one go.
+  const unsigned long long span = static_cast<unsigned long long>(last) - static_cast<unsigned long long>(first);
+  if (span < 2 * static_cast<unsigned long long>(keys) || span / static_cast<unsigned long long>(keys) >= kMaxBlocks)
+    return PartsResult::NotInParts;
+  // Each reader takes every n-th block; the blocks are written out in key
+  // order, which is the order of a plain read of the table.
+  std::vector<std::unique_ptr<vy::sql::EngineConnection>> readers;
+  try {
+    for (int i = 0; i < m_nReaders; ++i) {
+      std::unique_ptr<vy::sql::EngineConnection> r = engine->OpenSnapshotReader();
+      if (!r) break;
+      readers.push_back(std::move(r));
+    }
+  } catch (const vy::sql::SqlError&) {
+  }
+  if (readers.size() < 2) return PartsResult::NotInParts;
+  const int n = static_cast<int>(readers.size());
+  const int64_t blocks = static_cast<int64_t>(span / static_cast<unsigned long long>(keys)) + 1;
+  std::vector<std::unique_ptr<HandOver<RowBlock>>> queues;
+  for (int i = 0; i < n; ++i) queues.push_back(std::make_unique<HandOver<RowBlock>>());
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      HandOver<RowBlock>& q = *queues[i];
+      std::vector<vy::sql::EngineCursor::Cell> cells(columns.size());
+      for (int64_t b = i; b < blocks; b += n) {
+        RowBlock block;
+        try {
+          const long long from = first + b * keys;
+          const long long to = b == blocks - 1 ? last : from + keys - 1;
+          std::unique_ptr<vy::sql::EngineCursor> cur = readers[i]->QueryRowRange(table, columns, from, to);
+          VyBakWriter w(&block.bytes);
+          while (cur->Next()) {
+            cur->RowCells(cells.data());
+            WriteRow(w, *cur, cells.data(), ni, nd, ns);
+            ++block.rows;
+          }
+          w.Flush();
+        } catch (...) {
+          block = RowBlock{};
+          block.failed = true;
+        }
+        const bool failed = block.failed;
+        if (!q.Put(std::move(block)) || failed) break;
+      }
+      q.Finish(true);
+    });
+  struct Joiner {
+    std::vector<std::unique_ptr<HandOver<RowBlock>>>& queues;
+    std::vector<std::thread>& threads;
+    ~Joiner() {
+      for (auto& q : queues) q->Stop();
+      for (auto& t : threads) t.join();
+    }
+  } joiner{queues, threads};
+  for (int64_t b = 0; b < blocks; ++b) {
+    RowBlock block;
+    if (!queues[b % n]->Take(block) || block.failed) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return PartsResult::Failed;
+    }
+    ar.WriteBytes(block.bytes.data(), block.bytes.size());
+    const int64_t before = rows;
+    rows += block.rows;
+    if (m_progress && rows / kProgressRows != before / kProgressRows) m_progress(table, rows);
+    if (vy::IsEndRequested()) return PartsResult::Failed;
+  }
+  return PartsResult::Written;
 }
 
 // --- Reading -----------------------------------------------------------------
@@ -514,10 +653,20 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
       const double* numbers = numbersOf(r);
       const size_t text0 = static_cast<size_t>(r) * b.ns;
       int col = 0;
-      // The null markers of the file are written as 0, as before.
-      for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, ints[i] == kVyNullInt ? 0 : ints[i]);
-      for (int i = 0; i < b.nd; ++i) bulk->SetDouble(col++, std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
-      for (int i = 0; i < b.ns; ++i) bulk->SetText(col++, c.Text(text0 + i));
+      const size_t number0 = static_cast<size_t>(r) * b.nd;
+      for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, IntToWrite(ints[i]));
+      for (int i = 0; i < b.nd; ++i, ++col) {
+        if (c.numberFitted[number0 + i])
+          bulk->SetFittedDouble(col, c.fitted[number0 + i]);
+        else
+          bulk->SetDouble(col, NumberToWrite(numbers[i]));
+      }
+      for (int i = 0; i < b.ns; ++i, ++col) {
+        if (c.fittedSizes[text0 + i] != BakChunk::kNotFitted)
+          bulk->SetFittedText(col, c.FittedText(text0 + i));
+        else
+          bulk->SetText(col, c.Text(text0 + i));
+      }
       bulk->Add();
     }
     // Every chunk is written before the next, so a refused row is one of it.
@@ -543,12 +692,12 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
     };
     for (int i = 0; i < b.ni; ++i) {
       sep();
-      snprintf(num, sizeof num, "%d", ints[i] == kVyNullInt ? 0 : ints[i]);
+      snprintf(num, sizeof num, "%d", IntToWrite(ints[i]));
       sql += num;
     }
     for (int i = 0; i < b.nd; ++i) {
       sep();
-      snprintf(num, sizeof num, "%lf", std::fabs(numbers[i]) > 1e18 ? 0.0 : numbers[i]);
+      snprintf(num, sizeof num, "%lf", NumberToWrite(numbers[i]));
       sql += num;
     }
     for (int i = 0; i < b.ns; ++i) {
@@ -592,15 +741,36 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
-  // The file is read and checked on a thread of its own while this one
-  // inserts what it has read.
+  // The indexes that refuse no row are built once the rows are in.
+  std::vector<std::string> indexes;
+  try {
+    indexes = m_pDb->engine()->SetAsideIndexes();
+  } catch (const vy::sql::SqlError&) {
+    m_pDb->Rollback();
+    vy::ui::Stop("数据恢复时提交数据失败！");
+    return false;
+  }
+  // The file is read, checked and converted for the new tables on a thread
+  // of its own while this one inserts what it has read.
+  TableFits fits;
+  {
+    std::vector<std::string> tables;
+    ListTables(tables);
+    for (const std::string& t : tables) {
+      try {
+        fits[vy::GbkUpper(t)] = std::make_unique<vy::sql::TableFit>(*m_pDb, t);
+      } catch (const vy::sql::SqlError&) {
+        // Its rows are converted as they are inserted.
+      }
+    }
+  }
   ChunkQueue queue;
-  std::thread reader([&queue, &again, count] {
+  std::thread reader([&queue, &again, &fits, count] {
     bool sound = false;
     try {
       const std::function<bool(BakChunk&&)> sink = [&queue](BakChunk&& c) { return queue.Put(std::move(c)); };
       bool all = true;
-      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink);
+      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink, &fits);
       sound = all && again.AtEnd();
     } catch (...) {
       // A damaged file, or no memory for it: not restored either way.
@@ -625,7 +795,13 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     m_pDb->Rollback();
     return false;
   }
-  if (!m_pDb->CommitTrans()) {
+  try {
+    m_pDb->engine()->RebuildIndexes(indexes);
+  } catch (const vy::sql::SqlError&) {
+    ok = false;
+  }
+  if (!ok || !m_pDb->CommitTrans()) {
+    if (m_pDb->InTransaction()) m_pDb->Rollback();
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }

@@ -69,11 +69,22 @@ class CVyMDBBak {
   // Called now and then during a long backup or restore with the table
   // being worked on and the rows done of it.
   std::function<void(const std::string& table, int64_t rows)> m_progress;
-
+  // A backup reads a large table on this many connections at once, in
+  // blocks of this many row keys (in the order they are written out).
+  int m_nReaders = 3;
+  int64_t m_nBlockKeys = 8192;
 
  private:
   bool WriteSet(VyBakWriter& ar);
   bool WriteTable(const std::string& table, VyBakWriter& ar);
+  // The rows of a large table read in parts on several connections; false
+  // when it cannot be read so (nothing written then).
+  enum class PartsResult { Written, NotInParts, Failed };
+  PartsResult WriteInParts(const std::string& table, const std::vector<std::string>& columns, int ni, int nd, int ns,
+                           VyBakWriter& ar, int64_t& rows);
+  // The backup's own transaction holds the write lock: other connections
+  // opened now see what it sees.
+  bool m_readInParts = false;
   bool ReadSet(int mode, VyBakReader& ar, const std::string& path);
   // Checks the table blocks that follow the header. Throws VyBakFormatError
   // when the file is not sound.

@@ -233,6 +233,53 @@ TEST_F(BulkInsertTest, ConvertsAndChecksAsAnInsertStatement) {
   }
 }
 
+// Values converted away from the connection (TableFit) and set as fitted
+// are stored as the ordinary setters store them; what those refuse, or a
+// column of another type, is not fitted.
+TEST_F(BulkInsertTest, ValuesFittedBeforehandAreStoredAsTheOrdinarySettersStoreThem) {
+  auto c = Create("dld00012026");
+  c->ExecuteSQL("CREATE TABLE K(i INT, d NUMERIC(12,2), s CHAR(6), v VARCHAR(6), f FLOAT)");
+  const TableFit fit(*c, "k");
+  EXPECT_EQ(1, fit.Find("D"));
+  EXPECT_EQ(-1, fit.Find("nosuch"));
+  EXPECT_THROW(TableFit(*c, "NoSuch"), SqlError);
+  const std::vector<std::string> cols{"i", "d", "s", "v", "f"};
+  const std::string shown = "Select Str(d,14,3)+'|'+IsNull(s,'-')+'|'+IsNull(v,'-')+'|'+Str(datalength(s)) From K";
+  struct Case {
+    int col;
+    double d;
+    const char* text;  // null: the double is set
+    bool fits;
+  };
+  const Case cases[] = {
+      {1, 12.345, nullptr, true},       {1, -2.675, nullptr, true},   {1, 0.005, nullptr, true},
+      {1, 1e10, nullptr, false},        {0, 3, nullptr, false},       {4, 0.1, nullptr, false},
+      {2, 0, "ab", true},               {2, 0, "abcdef   ", true},    {2, 0, "城南路", true},
+      {2, 0, "abcdef", true},           {2, 0, "abcdefg", false},     {3, 0, "ab", true},
+      {3, 0, "abcdefgh", false},        {0, 0, "12", false},          {1, 0, "1.5", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.col << " " << (k.text ? k.text : std::to_string(k.d)));
+    double d = 0;
+    std::string t;
+    const bool fits = k.text ? fit.FitText(k.col, k.text, &t) : fit.FitDouble(k.col, k.d, &d);
+    EXPECT_EQ(k.fits, fits);
+    if (!fits) continue;
+    std::string ordinary, fitted;
+    for (bool useFit : {false, true}) {
+      c->ExecuteSQL("Delete From K");
+      BulkInsert b(*c, "K", cols);
+      if (k.text)
+        useFit ? b.SetFittedText(k.col, t) : b.SetText(k.col, k.text);
+      else
+        useFit ? b.SetFittedDouble(k.col, d) : b.SetDouble(k.col, k.d);
+      b.Insert();
+      (useFit ? fitted : ordinary) = Text(*c, shown);
+    }
+    EXPECT_EQ(ordinary, fitted);
+  }
+}
+
 // A number that is already at the column's scale, as a backup holds it,
 // comes back as the very same double; other numbers round as ss_num does.
 TEST_F(BulkInsertTest, NumbersAtTheirScaleComeBackUnchanged) {
@@ -303,6 +350,45 @@ TEST_F(BulkInsertTest, RowsAddedInGroupsNameTheRefusedRow) {
       ASSERT_EQ(text + std::string(4 - text.size(), ' '), rs.GetText(1));
     }
   }
+}
+
+// A reader opened beside a connection's write transaction sees what that
+// connection sees, and keeps seeing it after later commits; rows read by
+// key ranges come in the order of a plain read, and a table read through
+// an index or without row keys is not offered for it.
+TEST_F(ReplaceTest, SnapshotReaderKeepsWhatTheWriterSaw) {
+  auto c = Create("dld00012026");
+  c->ExecuteSQL("CREATE TABLE T(a INT, s CHAR(4))");
+  for (int i = 1; i <= 10; ++i) c->ExecuteSQL("Insert Into T(a,s) Values(" + std::to_string(i) + ",'r')");
+  c->ExecuteSQL("Delete From T Where a=4");
+  c->ExecuteSQL("CREATE TABLE K(a INT, b INT, c CHAR(40))");
+  c->ExecuteSQL("CREATE INDEX KAB ON K(a, b)");
+  c->ExecuteSQL("Insert Into K(a,b) Values(2,1)");
+  c->ExecuteSQL("Insert Into K(a,b) Values(1,2)");
+  ASSERT_TRUE(c->BeginTrans());
+  std::unique_ptr<EngineConnection> reader = c->engine()->OpenSnapshotReader();
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(c->Rollback());
+  auto other = Open("dld00012026");
+  other->ExecuteSQL("Insert Into T(a,s) Values(11,'new')");
+  other->ExecuteSQL("Delete From T Where a=1");
+
+  long long first = 0, last = 0;
+  ASSERT_TRUE(reader->RowKeyRange("t", {"A", "S"}, &first, &last));
+  EXPECT_EQ(1, first);
+  EXPECT_EQ(10, last);
+  std::vector<long long> seen;
+  for (long long from = first; from <= last; from += 3) {
+    auto cur = reader->QueryRowRange("t", {"A", "S"}, from, from + 2);
+    while (cur->Next()) {
+      EXPECT_EQ("r   ", std::string(cur->CellAt(1).s));
+      seen.push_back(cur->CellAt(0).i);
+    }
+  }
+  EXPECT_EQ((std::vector<long long>{1, 2, 3, 5, 6, 7, 8, 9, 10}), seen);
+  // A plain read of K goes through its covering index, in the index's order.
+  EXPECT_FALSE(reader->RowKeyRange("K", {"a", "b"}, &first, &last));
+  EXPECT_FALSE(c->engine()->RowKeyRange("Missing", {"a"}, &first, &last));
 }
 
 }  // namespace

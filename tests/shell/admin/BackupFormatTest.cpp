@@ -10,6 +10,7 @@
 
 #include "common/VyDatabase.h"
 #include "platform/paths/Paths.h"
+#include "platform/text/Gbk.h"
 #include "shell/admin/BakArchive.h"
 #include "shell/admin/VyMDBBak.h"
 #include "tests/support/TestSupport.h"
@@ -51,6 +52,20 @@ void FillFormatDatabase(CVyDatabase& db) {
     ASSERT_TRUE(db.ExecSQL(s)) << s;
 }
 
+// A backup of the format database with the header fixed.
+std::string WriteFormatBackup(CVyDatabase& db, const std::string& path, int readers, int64_t blockKeys) {
+  CVyMDBBak bak(&db);
+  bak.m_nReaders = readers;
+  bak.m_nBlockKeys = blockKeys;
+  bak.m_nProductNo = 14;
+  bak.m_nYear = 2026;
+  bak.m_sUnitName = "城南供电所";
+  bak.m_sOperator = "管理员(101)";
+  bak.m_sTimeStamp = "2026年3月5\t日9时7分";
+  EXPECT_TRUE(bak.Backup(path));
+  return ReadBytes(path);
+}
+
 }  // namespace
 
 TEST(BackupFormat, FileIsByteForByteAsEarlierVersionsWroteIt) {
@@ -63,6 +78,7 @@ TEST(BackupFormat, FileIsByteForByteAsEarlierVersionsWroteIt) {
   FillFormatDatabase(db);
 
   CVyMDBBak bak(&db);
+  bak.m_nReaders = 1;
   bak.m_nProductNo = 14;
   bak.m_nYear = 2026;
   bak.m_sUnitName = "城南供电所";
@@ -80,6 +96,40 @@ TEST(BackupFormat, FileIsByteForByteAsEarlierVersionsWroteIt) {
   ASSERT_FALSE(golden.empty()) << FixturePath();
   EXPECT_EQ(golden.size(), written.size());
   EXPECT_TRUE(golden == written);
+}
+
+// Tables read in blocks of row keys on several connections at once are
+// written as one plain read writes them: blocks of one row, of two, with
+// keys left by deleted rows and blocks with no row at all.
+TEST(BackupFormat, TablesReadInPartsAreWrittenAsInOneRead) {
+  vy::test::ScopedDataDir dir;
+  CVyDatabase master;
+  ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+  ASSERT_TRUE(master.ExecSQL("Create Database fmt00012026"));
+  CVyDatabase db;
+  ASSERT_TRUE(db.OpenEx("DSN=MQIS;DATABASE=fmt00012026"));
+  FillFormatDatabase(db);
+  const std::string path = dir.data() + "/format.bak";
+  const std::string golden = ReadBytes(FixturePath());
+  ASSERT_FALSE(golden.empty());
+  for (int readers : {2, 3})
+    for (int64_t keys : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << readers << " readers, blocks of " << keys);
+      EXPECT_TRUE(golden == WriteFormatBackup(db, path, readers, keys));
+    }
+
+  ASSERT_TRUE(db.ExecSQL("CREATE TABLE Gaps(N INT,T CHAR(6),D NUMERIC(10,2))"));
+  ASSERT_TRUE(db.BeginTrans());
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_TRUE(db.ExecSQL(vy::Format("Insert Into Gaps(N,T,D) Values(%d,'r%d',%d.25)", i, i, i)));
+  ASSERT_TRUE(db.CommitTrans());
+  ASSERT_TRUE(db.ExecSQL("Delete From Gaps Where N % 7 = 3 Or (N >= 1000 And N < 1500)"));
+  const std::string plain = WriteFormatBackup(db, path, 1, 8192);
+  for (int readers : {2, 3})
+    for (int64_t keys : {1, 64, 100}) {
+      SCOPED_TRACE(testing::Message() << readers << " readers, blocks of " << keys);
+      EXPECT_TRUE(plain == WriteFormatBackup(db, path, readers, keys));
+    }
 }
 
 // The check a restore makes, on bytes in memory and without a database:

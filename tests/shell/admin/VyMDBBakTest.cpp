@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/paths/Paths.h"
+#include "platform/sqlserver/Engine.h"
 #include "tests/shell/admin/AdminFixture.h"
 
 namespace {
@@ -277,6 +278,45 @@ TEST_F(BackupTest, RefusedRowInsideAGroupIsTheOneShown) {
   EXPECT_EQ("Insert Into [Keyed]([A],[B]) Values(7,'2500')\n插入记录行出错，恢复失败！", texts[1]);
   EXPECT_EQ(before, DumpAll(Db()));
   EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+}
+
+// Indexes of the new tables are built after the fill, and are there as
+// they were created; a unique one still refuses the row at its insert.
+TEST_F(BackupTest, IndexesOfTheNewTablesAreBuiltAfterTheFill) {
+  Exec(Db(), {"CREATE TABLE Keyed(A INT, B Char(6), C INT)"});
+  Db()->BeginTrans();
+  for (int i = 0; i < 3000; ++i)
+    Db()->ExecSQL(vy::Format("Insert Into Keyed(A,B,C) Values(%d,'b%d',%d)", i == 2500 ? 7 : i, i, i % 10));
+  Db()->CommitTrans();
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  bak.m_createTables = [](CVyDatabase* db) {
+    GetApp()->CreateSystemTables(db);
+    db->ExecSQL("CREATE TABLE Keyed(A INT, B Char(6), C INT)");
+    db->ExecSQL("CREATE INDEX KeyedA ON Keyed(A)");
+    db->ExecSQL("CREATE UNIQUE INDEX KeyedB ON Keyed(B)");
+    db->ExecSQL("CREATE INDEX KeyedCA ON Keyed(C, A)");
+  };
+  ASSERT_TRUE(bak.Restore(path_, 3));
+  EXPECT_EQ(3000, GetSqlInt(Db(), "Select Count(*) From Keyed"));
+  EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From Keyed Where A=7"));
+  EXPECT_NE(std::string::npos, Db()->engine()->Explain("Select C From Keyed Where A=5").find("KeyedA"));
+  EXPECT_NE(std::string::npos, Db()->engine()->Explain("Select C From Keyed Where B='b5'").find("KeyedB"));
+  EXPECT_NE(std::string::npos, Db()->engine()->Explain("Select A From Keyed Where C=3").find("KeyedCA"));
+
+  bak.m_createTables = [](CVyDatabase* db) {
+    GetApp()->CreateSystemTables(db);
+    db->ExecSQL("CREATE TABLE Keyed(A INT, B Char(6), C INT)");
+    db->ExecSQL("CREATE INDEX KeyedB ON Keyed(B)");
+    db->ExecSQL("CREATE UNIQUE INDEX KeyedA ON Keyed(A)");
+  };
+  const Dump before = DumpAll(Db());
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  EXPECT_FALSE(bak.Restore(path_, 3));
+  const auto texts = vy::test::Messages().Texts();
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ("Insert Into [Keyed]([A],[C],[B]) Values(7,0,'b2500')\n插入记录行出错，恢复失败！", texts[1]);
+  EXPECT_EQ(before, DumpAll(Db()));
 }
 
 // Another window's connection keeps the year file in use: the restore is
