@@ -149,21 +149,17 @@ TEST_F(YearEndWindow, CarryOverDialogFillsTheNewYearRepeatsToTheSameRowsAndRefus
   On(&s, "INSERT INTO UserPsd(HO,Psd,T) VALUES('00000001','x','20250101')");
   On(&s, "INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','202507','101')");
   On(&s, "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202507','01','0','0.5')");
+  // Its OK button with the group selected (the dialog is not shown: the
+  // stock icons of its list cannot be drawn on the test display).
   const auto carry = [&](int answers) {
     std::vector<std::string> seen;
-    vytest::ModalWatcher watch([&](wxDialog* d) {
-      auto* dlg = dynamic_cast<CCarryOverDlg*>(d);
-      if (!dlg) return;
-      seen.push_back(vy::FromWx(dlg->m_sourceYear->GetLabel()));
-      for (long i = 0; i < dlg->m_list->GetItemCount(); ++i) seen.push_back(dlg->m_list->GetItemString(i, 0));
-      dlg->m_list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-      for (int i = 0; i < answers; ++i) Messages().Push(Ans::Ok);
-      vytest::Press(d, wxID_OK);
-      vytest::Press(d, wxID_CANCEL);
-    });
     auto* dlg = new CCarryOverDlg(&app_->m_session, frame());
     EXPECT_TRUE(dlg->Prepare());
-    dlg->ShowModal();
+    seen.push_back(vy::FromWx(dlg->m_sourceYear->GetLabel()));
+    for (long i = 0; i < dlg->m_list->GetItemCount(); ++i) seen.push_back(dlg->m_list->GetItemString(i, 0));
+    dlg->m_list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    for (int i = 0; i < answers; ++i) Messages().Push(Ans::Ok);
+    vytest::Press(dlg, wxID_OK);
     dlg->Destroy();
     Flush();
     return seen;
