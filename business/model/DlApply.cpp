@@ -1,5 +1,6 @@
 #include "business/model/DlApply.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "business/model/DlModules.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
 #include "business/model/UserInfoRec.h"
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
@@ -188,6 +190,26 @@ std::string SetPart(const std::string& col, int start, int d) {
                : vy::Format("%s=stuff(%s,%d,0,'%s')", col.c_str(), col.c_str(), start, Zeros(-d).c_str());
 }
 
+// The summary tables keep the card-book number in KO Char(7), though the
+// code parameters allow 12: a lengthened code that no longer fits would
+// refuse the whole change. Such a table is rebuilt first with KO as wide as
+// the customers' (the rows copied out and back, in the change's
+// transaction).
+bool FitSummaryKO(vy::sql::Connection* c, const std::string& table, int grow) {
+  int n = -1;
+  if (grow <= 0 || std::sscanf(table.c_str(), "Dlrpt%d", &n) != 1 || n < 0 || n > 3) return true;
+  const int width = GetSqlInt(c, vy::Format("Select length From syscolumns Where name='KO' And id In "
+                                            "(Select id From sysobjects Where name='%s')",
+                                            table.c_str()));
+  if (width <= 0 || GetCountedInt(c, "Max(Len(KO)) From " + table) + grow <= width) return true;
+  const std::vector<std::string> schema = SummaryTableStatements();
+  const std::string wide = StrReplace(schema.at(size_t(2 * n)), "KO Char(7)", "KO Char(12)");
+  const std::string copy = StrReplace(wide, table + "(", table + "W(");
+  return Exec(c, copy) && Exec(c, "Insert Into " + table + "W Select * From " + table) &&
+         Exec(c, "Drop Table " + table) && Exec(c, wide) && Exec(c, schema.at(size_t(2 * n + 1))) &&
+         Exec(c, "Insert Into " + table + " Select * From " + table + "W") && Exec(c, "Drop Table " + table + "W");
+}
+
 struct PartCode {
   int pos;            // the parameter
   int start;          // first position of the part in the code
@@ -213,6 +235,8 @@ bool ApplyPartCode(const PartCode& p, int32_t oldLen, int32_t newLen) {
   }
   if (!ConfirmParamChange()) return false;
   return RunApplied(p.pos, oldLen, newLen, [&](vy::sql::Connection* c) {
+    for (const auto& [t, col] : p.after)
+      if (col == "KO" && !FitSummaryKO(c, t, -d)) return false;
     for (const auto& [t, col] : p.before)
       if (!Exec(c, "Update " + t + " Set " + SetPart(col, p.start, d))) return false;
     // KO itself is being rewritten, so these go by customer number.
