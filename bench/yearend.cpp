@@ -49,6 +49,7 @@ class YesSink : public vy::ui::MessageSink {
  public:
   vy::ui::Answer Show(const vy::ui::Message& m) override {
     ++shown;
+    if (m.buttons == vy::ui::Buttons::Ok) std::fprintf(stderr, "message: %s\n", m.text.c_str());
     return m.buttons == vy::ui::Buttons::Ok ? vy::ui::Answer::Ok : vy::ui::Answer::Yes;
   }
   int shown = 0;
@@ -128,7 +129,7 @@ void Fill(CVyDatabase& db) {
 void MakeYear(const char* name) {
   CVyDatabase master;
   master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Drop Database ") + name);
+  if (DatabaseExists(&master, name)) master.ExecSQL(std::string("Drop Database ") + name);
   Exec(master, std::string("Create Database ") + name);
 }
 
@@ -310,7 +311,8 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened");
     DlRecParams().m_nParams[6] = 6;
     floor = std::min(floor, Seconds([] { PlainLengthen("0"); }));
-    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened");
+    StoreSystemParam(&Db(), 0, 6, "7");
+    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;

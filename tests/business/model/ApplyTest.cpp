@@ -280,3 +280,19 @@ TEST_F(ApplyTest, SummaryTableWidenedWhenALongerCardBookNumberNoLongerFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows under a card book are rewritten in one statement per table when
+// all are, book by book otherwise; either way a customer under no book keeps
+// its code.
+TEST_F(ApplyTest, CustomerUnderNoCardBookKeepsItsCode) {
+  AddCustomer("00000678", "00999", 0, 1, "202601");
+  AddCharge("00000678", "00999", "202601", 10);
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(8, 6));
+  EXPECT_EQ(Rows("UserInfo", "HO,KO"), "00000678|00999|\n000012|00101|\n000012|00101|\n000345|00102|\n");
+  EXPECT_EQ(Rows("DLDF", "HO,KO"), "00000678|00999|\n000012|00101|\n000345|00102|\n");
+}
+
+}  // namespace
