@@ -1,11 +1,8 @@
 #include "business/model/DlApply.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,9 +14,7 @@
 #include "business/model/UserInfoRec.h"
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
-#include "common/TextUtil.h"
 #include "common/VyCsTab.h"
-#include "common/VyDbRd.h"
 #include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
@@ -86,59 +81,6 @@ bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text) 
   return true;
 }
 
-namespace {
-
-// True when every value of the column (read through its index) begins with
-// one of the prefixes (ASCII case ignored, as Like does); a NULL or empty
-// value is under none.
-bool AllUnder(vy::sql::Connection* db, const std::string& table, const std::string& column,
-              const std::vector<std::string>& prefixes) {
-  std::set<std::string> set;
-  std::set<size_t> lengths;
-  for (const std::string& p : prefixes) {
-    std::string t = TrimCharSet(p, " ");
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
-    if (t.empty()) return false;  // Like 'x%' with an empty code matches all
-    set.insert(t);
-    lengths.insert(t.size());
-  }
-  if (set.empty()) return false;
-  CVyDbRd rd(0, 0, 1, db);
-  if (!rd.OpenSql(vy::Format("Select Distinct %s From %s", column.c_str(), table.c_str()))) return false;
-  for (; !rd.IsEOF(); rd.MoveNext()) {
-    std::string v = TrimCharSet(rd.m_sValues[0], " ");
-    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
-    bool under = false;
-    for (size_t n : lengths)
-      if (v.size() >= n && set.count(v.substr(0, n))) under = true;
-    if (!under) return false;
-  }
-  return true;
-}
-
-// The statement split by card book, or once over the whole table when
-// every row of it lies under a card book: the same rows, in one pass
-// instead of one pass per book (the whole change is one transaction, so
-// the split keeps no statement smaller). table holds the KO the condition
-// reads.
-bool ExecByCardBook(vy::sql::Connection* db, const std::string& table, const std::string& head,
-                    const std::string& tail) {
-  std::vector<std::string> books;
-  CKBookRec::LoadCodes(books, db);
-  if (AllUnder(db, table, "KO", books)) return ExecSqlOn(db, head + " KO=KO" + tail);
-  return ExecSplitByCardBook(db, head, tail);
-}
-
-// The same for a statement split by customer-number segment.
-bool ExecByNumberSegment(vy::sql::Connection* db, const std::string& table, const std::string& text) {
-  std::vector<std::string> segments;
-  CUserInfoRec::GetNumberSegments(segments);
-  if (AllUnder(db, table, "HO", segments)) return ExecSqlOn(db, text + " HO=HO");
-  return ExecSplitByNumberSegment(db, text);
-}
-
-}  // namespace
-
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   vy::sql::Connection* db = DlSessionDb();
   const int d = oldLen - newLen;
@@ -153,11 +95,12 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   };
   return RunApplied(6, oldLen, newLen, [&](vy::sql::Connection* c) {
     // The operation log first, while UserInfo still holds the old numbers.
-    if (!ExecByCardBook(c, "UserInfo",
-                        "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where", ")"))
+    if (!ExecSplitByCardBook(c, "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where",
+                             ")"))
       return false;
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-      if (!ExecByCardBook(c, t, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()), ""))
+      if (!ExecSplitByCardBook(c, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()),
+                               ""))
         return false;
     // YSBook rows carry the customer number as well as the settlement one.
     return Exec(c, "Update YSBook Set " + set("JO")) &&
@@ -195,7 +138,7 @@ bool ApplyBankCodeLength(int32_t oldLen, int32_t newLen) {
                           [](vy::sql::Connection* c, int d) {
                             // Customers without a bank keep an empty code.
                             return Exec(c, "Update glBank Set " + SetPrefix("KNO", d)) &&
-                                   ExecByCardBook(c, "UserInfo",
+                                   ExecSplitByCardBook(c,
                                                        "Update UserInfo Set " + SetPrefix("TSBank", d) +
                                                            (d > 0 ? " Where" : " Where TSBank<>'' And"),
                                                        "");
@@ -207,7 +150,7 @@ bool ApplyTradeCodeLength(int32_t oldLen, int32_t newLen) {
                           [](vy::sql::Connection* c, int d) {
                             if (!Exec(c, "Update UserClass Set " + SetPrefix("KNO", d))) return false;
                             for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-                              if (!ExecByCardBook(c, t, vy::Format("Update %s Set ", t) + SetPrefix("UO", d) +
+                              if (!ExecSplitByCardBook(c, vy::Format("Update %s Set ", t) + SetPrefix("UO", d) +
                                                               " Where", ""))
                                 return false;
                             return Exec(c, "Update Dlrpt1 Set " + SetPrefix("KNO", d));
@@ -229,7 +172,7 @@ bool ApplyMeterModelCodeLength(int32_t oldLen, int32_t newLen) {
                             for (int i = 0; i <= 1; ++i)
                               for (int j = 0; j <= 2; ++j) {
                                 const std::string col = vy::Format("BH%d%d0", i, j);
-                                if (!ExecByCardBook(c, "UserInfo",
+                                if (!ExecSplitByCardBook(c,
                                                          "Update UserInfo Set " + SetPrefix(col.c_str(), d) +
                                                              " Where " + col + "<>'' And",
                                                          ""))
@@ -299,7 +242,7 @@ bool ApplyPartCode(const PartCode& p, int32_t oldLen, int32_t newLen) {
     // KO itself is being rewritten, so these go by customer number.
     if (p.customers)
       for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-        if (!ExecByNumberSegment(c, t, std::string("Update ") + t + " Set " + SetPart("KO", p.start, d) + " Where"))
+        if (!ExecSplitByNumberSegment(c, std::string("Update ") + t + " Set " + SetPart("KO", p.start, d) + " Where"))
           return false;
     for (const auto& [t, col] : p.after)
       if (!Exec(c, "Update " + t + " Set " + SetPart(col, p.start, d))) return false;
@@ -368,10 +311,10 @@ bool ApplyNetworkPart(int pos, int p, int others, int32_t oldLen, int32_t newLen
   const std::string where = p == 0 ? "" : vy::Format(" Where Len(KNO)>%d", p);
   return RunApplied(pos, oldLen, newLen, [&](vy::sql::Connection* c) {
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-      if (!ExecByCardBook(c, t, std::string("Update ") + t + " Set " + SetPart("WO", p + 1, d) + " Where", tail))
+      if (!ExecSplitByCardBook(c, std::string("Update ") + t + " Set " + SetPart("WO", p + 1, d) + " Where", tail))
         return false;
     if (p == 0) {
-      if (!ExecByCardBook(c, "Dlrpt2", "Update Dlrpt2 Set " + SetPart("KNO", 1, d) + " Where", "")) return false;
+      if (!ExecSplitByCardBook(c, "Update Dlrpt2 Set " + SetPart("KNO", 1, d) + " Where", "")) return false;
     } else if (!Exec(c, "Update Dlrpt2 Set " + SetPart("KNO", p + 1, d) + where)) {
       return false;
     }
@@ -416,11 +359,11 @@ bool ApplyPriceShareCount(int32_t oldCount, int32_t newCount) {
          Exec(db, vy::Format("Alter Table UserInfo Drop Column DJJPer%d", n));
   for (int n = oldCount; ok && n < newCount; ++n)
     ok = Exec(db, vy::Format("Alter Table UserInfo Add DJCL%d char(2)", n)) &&
-         ExecByCardBook(db, "UserInfo", vy::Format("Update UserInfo Set DJCL%d='' Where", n), "") &&
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DJCL%d='' Where", n), "") &&
          Exec(db, vy::Format("Alter Table UserInfo Add DLPer%d INT", n)) &&
-         ExecByCardBook(db, "UserInfo", vy::Format("Update UserInfo Set DLPer%d=0 Where", n), "") &&
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DLPer%d=0 Where", n), "") &&
          Exec(db, vy::Format("Alter Table UserInfo Add DJJPer%d INT", n)) &&
-         ExecByCardBook(db, "UserInfo", vy::Format("Update UserInfo Set DJJPer%d=0 Where", n), "");
+         ExecSplitByCardBook(db, vy::Format("Update UserInfo Set DJJPer%d=0 Where", n), "");
   ok = ok && StoreSystemParam(db, 0, 0, vy::Format("%d", newCount)) && trans.Commit();
   if (!ok) {
     trans.Rollback();

@@ -283,9 +283,8 @@ TEST_F(ApplyTest, SummaryTableWidenedWhenALongerCardBookNumberNoLongerFits) {
 
 namespace {
 
-// The rows under a card book are rewritten in one statement per table when
-// all are, book by book otherwise; either way a customer under no book keeps
-// its code.
+// The statements go book by book: a customer under no card book keeps its
+// code.
 TEST_F(ApplyTest, CustomerUnderNoCardBookKeepsItsCode) {
   AddCustomer("00000678", "00999", 0, 1, "202601");
   AddCharge("00000678", "00999", "202601", 10);
