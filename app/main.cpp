@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/customers/CustomerOperations.h"
+#include "business/customers/wx/HoMaintainDlg.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -109,7 +111,9 @@ class VydlApp : public wxApp {
     // register and save a new report; until then opening a report says the
     // report window is not installed.
     InstallTemplateDesign();
+    InstallCustomerNumberMaintenance();
     InstallFormPageSetup();
+    InstallCustomerOperations();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

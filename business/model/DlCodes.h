@@ -60,6 +60,19 @@ class CKBookRec {
   bool Insert() const;
   bool Update(const std::string& oldCode) const;
   static bool Delete(std::string code);
+
+  // The move of a card book from another account set of this server
+  // (DlKBook.cpp). source is a connection to that account set's year file.
+  static bool MoveBook(const std::string& number, const std::string& office, vy::sql::Connection* source,
+                       vy::sql::Connection* target);
+  static bool CopyBookRows(vy::sql::Connection* target, const std::string& source, const std::string& number,
+                           const std::string& newNumber, const std::string& table, const std::string& title,
+                           const std::string& column);
+  static bool CopyCustomerRows(vy::sql::Connection* target, const std::string& source, const std::string& number,
+                               const std::string& newNumber, const std::string& table, const std::string& title);
+  static bool CheckMovedCodes(const std::string& newNumber, vy::sql::Connection* target);
+  static bool RemoveBookData(const std::string& a, const std::string& b, vy::sql::Connection* db);
+  static bool DeleteIn(const std::string& number, vy::sql::Connection* db);
 };
 
 class CGlBankRec {

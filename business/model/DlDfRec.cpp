@@ -561,6 +561,26 @@ int FindByCustomers(const std::string& cond, const std::string& month, std::vect
 
 }  // namespace
 
+std::vector<std::string> DlInLists(const std::vector<std::string>& numbers, size_t per) { return InLists(numbers, per); }
+
+std::string DlCustomerCondition(int kind, const std::string& value) {
+  const std::string v = Q(value);
+  switch (kind) {
+    case 5: return Format("charindex('%s',%s)>0", v.c_str(), "HA");
+    case 6: return Format("charindex('%s',%s)>0", v.c_str(), "ADR");
+    case 7: return Format("%s Like '%s%%'", "TELNO", v.c_str());
+    case 8: return Format("MBO Like '%%%s%%'", v.c_str());
+    case 9:
+    case 10: {
+      std::string cond = "(";
+      for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 3; ++i) cond += Format("%sBH%d%d%d='%s'", k + i ? " Or " : "", k, i, kind - 9, v.c_str());
+      return cond + ")";
+    }
+    default: return std::string();
+  }
+}
+
 int CDlDfRec::FindRecords(int kind, const std::string& value, const std::string& month,
                           std::vector<std::string>& found, std::vector<int>& simple) {
   found.clear();
@@ -588,19 +608,14 @@ int CDlDfRec::FindRecords(int kind, const std::string& value, const std::string&
     } else {
       std::string cond;
       switch (kind) {
-        case 5: cond = Format("charindex('%s',%s)>0", v.c_str(), "HA"); break;
-        case 6: cond = Format("charindex('%s',%s)>0", v.c_str(), "ADR"); break;
-        case 7: cond = Format("%s Like '%s%%'", "TELNO", v.c_str()); break;
-        case 8: cond = Format("MBO Like '%%%s%%'", v.c_str()); break;
+        case 5:
+        case 6:
+        case 7:
+        case 8:
         case 9:
-        case 10: {
-          cond = "(";
-          for (int k = 0; k < 2; ++k)
-            for (int i = 0; i < 3; ++i)
-              cond += Format("%sBH%d%d%d='%s'", k + i ? " Or " : "", k, i, kind - 9, v.c_str());
-          cond += ")";
+        case 10:
+          cond = DlCustomerCondition(kind, value);
           break;
-        }
         case 11: {
           const std::string book = GetField(value, 0, '.', '\0'), mode = GetField(value, 1, '.', '\0'),
                             bank = GetField(value, 2, '.', '\0');

@@ -5,6 +5,7 @@
 // initial readings of BJDL), the search of the energy-and-charge window and
 // the reading history of two years.
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -86,6 +87,35 @@ class CDlDfRec {
   int LoadYearRecords(const std::string& ho, std::vector<CDlDfRec>& out, vy::sql::Connection* db1,
                       vy::sql::Connection* db2);
 
+  // Queries of the statistics reports (defined with the collection).
+  // The charge records of a two-digit month found by a search kind (0 to
+  // 11) and value, each paired with its own customer's version valid in
+  // the month (or a blank version with its number) at the same position;
+  // only the check meters (CCI 4 and 5) or only the others. An empty month
+  // gives every record of one customer (kind 0) with the version of each
+  // record's month. The number of records kept.
+  int BuildSearchCondition(int kind, const std::string& value, const std::string& month, bool checkMeters,
+                           std::vector<CUserInfoRec>& users, std::vector<CDlDfRec>& records);
+  // The customers of the card books with unsettled charges of the month
+  // (upToMonth: of every month up to it), within the amount band unless
+  // noBand: per customer its version, the records counted and their sum.
+  static int BuildArrearsQuery(bool upToMonth, const std::string& month, const std::vector<std::string>& books,
+                               bool noBand, const std::string band[2], std::vector<CUserInfoRec>& users,
+                               std::vector<int>& counts, std::vector<double>& amounts, vy::sql::Connection* db);
+  // Per day of the period: counts of records paid in cash, with a late
+  // fee, paid from prepayment and of prepayment entries; sums of cash,
+  // late fee, prepayment used, net prepayment received and of the first
+  // three. mode 0-3 limits to that settlement mode (bank with mode 2).
+  static int LoadDailyCollections(const std::string& first, const std::string& last, const std::string& collector,
+                                  const std::string& reviewer, int mode, const std::string& bank,
+                                  std::vector<std::string>& days, std::vector<std::array<int, 4>>& counts,
+                                  std::vector<std::array<double, 5>>& amounts);
+  // The check meters with a record in the month: texts HO, HA, ADR, WO;
+  // values own energy, customers, customers read, their energy, loss; the
+  // loss rate in percent.
+  static int LoadLineLossRows(const std::string& month, std::vector<std::string> texts[4],
+                              std::vector<int> values[5], std::vector<double>& rates);
+
   // Spreads the record's collection amounts, balance and loss over its
   // parts (a file of the layout before the parts had them); false when a
   // statement was refused. Runs on db in the caller's transaction.
@@ -115,6 +145,15 @@ class CDlDfRec {
   double YE = 0, BC1 = 0, BC2 = 0, FL = 0, ZN = 0, SZN = 0;
   double BhDF = 0;
 };
+
+// Customer numbers as lists of quoted literals for "HO In (...)", so many
+// to a statement.
+std::vector<std::string> DlInLists(const std::vector<std::string>& numbers, size_t per = 400);
+
+// The customer condition over UserInfo of the search kinds 5 to 10 (name,
+// address, telephone, main meter, meter model, meter number); empty for
+// other kinds. The value is quoted.
+std::string DlCustomerCondition(int kind, const std::string& value);
 
 // The schema upgrade's step for one record (installed by default).
 bool UpgradeDlDfParts(vy::sql::Connection* db, const std::string& month, const std::string& ho);

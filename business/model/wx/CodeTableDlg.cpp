@@ -12,6 +12,7 @@
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
+#include "res/ControlIds.h"
 
 // --- CCodeTableList ---------------------------------------------------------------
 
@@ -33,7 +34,7 @@ void CCodeTableList::FillList(const std::string& select) {
 
 void CCodeTableList::PrepareContextMenu(wxMenu* menu) {
   for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
-    if (menu->FindItem(id)) menu->Destroy(id);
+    if (menu->FindItem(vyid::ToMenuId(id))) menu->Destroy(vyid::ToMenuId(id));
 }
 
 bool CCodeTableList::AllowCommand(int command) {

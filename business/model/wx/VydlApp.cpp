@@ -5,10 +5,14 @@
 #include <memory>
 
 #include "business/model/DlApply.h"
+#include "business/model/DlEditors.h"
 #include "business/model/DlModules.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/CodeTableDlg.h"
+#include "business/model/wx/KBookDlg.h"
 #include "business/model/wx/SysParamDlg.h"
+#include "business/model/wx/TariffDlg.h"
+#include "business/model/wx/VersionDlg.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "shell/wx/StandInModules.h"
 
@@ -30,6 +34,15 @@ void CVydlApp::RegisterModules() {
     dlg.ShowModal();
   });
   InstallCodeTableDialogs();
+  InstallParamTableEditors();
+  InstallKBookDialog();
+  // The editors choose their sheet from the version list (44312).
+  SetDlVersionChooser([](int cl, const std::string& preset, CDirSheetRec& chosen) {
+    CVyVersionDlg dlg(cl, preset, nullptr);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    chosen = dlg.m_sheet;
+    return true;
+  });
   BindDlSetupCommands(dynamic_cast<wxEvtHandler*>(m_pWindows));
   (new CDlDataType1)->Register();
   (new CDlDataType2)->Register();

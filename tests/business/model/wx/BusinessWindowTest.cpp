@@ -254,8 +254,9 @@ TEST_F(BusinessWindow, SetupCommandsGreyedByRightAndOpenDocument) {
 }
 
 TEST_F(BusinessWindow, ParameterEntriesAndPendingDocumentsLeaveNoWindow) {
+  SetDlEditor(190, 1, nullptr);  // an entry without its editor says so
   Messages().Push(Ans::Ok);
-  Open(1, 1);  // 电价表: its editor comes with the tariff tables
+  Open(1, 1);
   EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"“电价表”尚未提供。"}));
   EXPECT_FALSE(IsDocumentWindowOpen());
   EXPECT_TRUE(box()->IsBarShown());
@@ -404,6 +405,9 @@ TEST_F(BusinessWindow, TradeTableAddsRefusesModifiesAndDeletesThroughItsCommand)
     if (!table) return;
     CCodeTableList* list = table->m_list;
     seen.push_back(vy::FromWx(table->GetTitle()) + vy::Format(":%d", list->GetItemCount()));
+    // The code lists offer no clipboard commands.
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
+      EXPECT_FALSE(list->GetContextMenu()->FindItem(vyid::ToMenuId(id))) << id;
     list->SendCommand(ID_ITEM_ADD);
     seen.push_back(vy::Format("%d:", list->GetItemCount()) + list->GetItemString(0, 0) + list->GetItemString(1, 0) +
                    "/" + vy::Format("%ld", list->GetFirstSelected()));

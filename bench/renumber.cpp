@@ -1,0 +1,129 @@
+// Renumbering every customer of a year file by one (100,000 customers with
+// twelve charge months each) against the same UPDATE statements sent
+// straight in one transaction; the ratio is "x_direct".
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "business/customers/HoMaintain.h"
+#include "business/model/DlParams.h"
+#include "business/model/DlSchema.h"
+#include "common/VyDatabase.h"
+#include "platform/text/Gbk.h"
+#include "shell/VyApp.h"
+
+namespace {
+
+int g_customers = 100000;
+constexpr const char* kDb = "dld00012026";
+
+std::unique_ptr<CVyApp> g_app;
+std::string g_root;
+int g_base = 1;  // the lowest number now
+
+double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+CVyDatabase& Db() { return g_app->m_session.m_db; }
+
+void Fill() {
+  CVyDatabase& db = Db();
+  db.BeginTrans();
+  for (int i = 1; i <= g_customers; ++i) {
+    const std::string ho = vy::Format("%06d", i);
+    db.ExecSQL(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,BState,T0,T1) VALUES(0,'%s','%05d','%s','户%s','1',"
+                          "'202601','')",
+                          ho.c_str(), 11000 + i % 200, ho.c_str(), ho.c_str()));
+    for (int m = 1; m <= 12; ++m)
+      db.ExecSQL(vy::Format("INSERT INTO DLDF(HO,KO,JO,MT) VALUES('%s','%05d','%s','2026%02d')", ho.c_str(),
+                            11000 + i % 200, ho.c_str(), m));
+    if (i % 10 == 0)
+      db.ExecSQL(vy::Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','0301','','','',%d,1,"
+                            "10,'101','101')",
+                            ho.c_str(), i));
+  }
+  db.CommitTrans();
+}
+
+void SetUp() {
+  if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::atoi(n);
+  char tmpl[] = "/tmp/vy-bench-renumber-XXXXXX";
+  g_root = mkdtemp(tmpl);
+  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  g_app = std::make_unique<CVyApp>();
+  g_app->m_nProductNo = 14;
+  g_app->m_sDbPrefix = "dld";
+  g_app->m_connect.m_sDataSource = "MQIS";
+  g_app->InstallAccess();
+  CVyDatabase master;
+  master.OpenEx("DSN=MQIS");
+  master.ExecSQL(std::string("Create Database ") + kDb);
+  master.Close();
+  CVySession& s = g_app->m_session;
+  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
+  s.SetSignIn(kDb, "101");
+  s.m_nYear = 2026;
+  g_app->CreateSystemTables(&s.m_db);
+  CDlParams p;
+  CreateBusinessTables(&s.m_db, p);
+  const double t = Seconds(Fill);
+  std::fprintf(stderr, "fixture: %d customers with 12 charge months, %.1f s\n", g_customers, t);
+}
+
+// The statements the renumbering sends for one customer, sent straight.
+void MoveDirect(const std::string& from, const std::string& to) {
+  CVyDatabase& db = Db();
+  const char* f = from.c_str();
+  const char* t = to.c_str();
+  int n = 0;
+  db.ExecSQLCount(vy::Format("Update UserInfo Set HO='%s' Where HO='%s'", t, f), n);
+  for (const char* table : {"DLDF", "DLDFPer", "UserPsd", "TXInfo", "YSBook", "BJDL"})
+    db.ExecSQL(vy::Format("Update %s Set HO='%s' Where HO='%s'", table, t, f));
+  for (const char* table : {"UserInfo", "DlDf", "DlDfPer", "YsBook", "UserRest"})
+    db.ExecSQL(vy::Format("Update %s Set JO='%s' Where JO='%s'", table, t, f));
+}
+
+void BM_RenumberByOne(benchmark::State& state) {
+  double best = 1e9, direct = 1e9;
+  for (auto _ : state) {
+    // Everyone one up, through the maintenance.
+    bool ok = false;
+    best = std::min(best, Seconds([&] { ok = RenumberCustomers(vy::Format("%06d", g_base + 1), &Db()); }));
+    ++g_base;
+    if (!ok || GetCountedString(&Db(), "Min(HO) From UserInfo") != vy::Format("%06d", g_base))
+      state.SkipWithError("renumbering failed");
+    // Everyone one up again, by the statements alone, highest first.
+    direct = std::min(direct, Seconds([&] {
+                        Db().BeginTrans();
+                        for (int i = g_base + g_customers - 1; i >= g_base; --i)
+                          MoveDirect(vy::Format("%06d", i), vy::Format("%06d", i + 1));
+                        Db().CommitTrans();
+                      }));
+    ++g_base;
+  }
+  state.counters["x_direct"] = best / direct;
+  state.counters["direct_s"] = direct;
+}
+BENCHMARK(BM_RenumberByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUp();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_app.reset();
+  std::string rm = "rm -rf '" + g_root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,394 @@
+// The read-only queries of the statistics reports over the charge records:
+// the search of records with their customer versions, the arrears, the
+// daily collections and the line loss of the check meters.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/UserInfoRec.h"
+#include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "platform/text/Gbk.h"
+
+using vy::Format;
+
+namespace {
+
+std::string Q(const std::string& s) { return SqlQuote(s); }
+
+// A version valid in month mt (six digits).
+bool ValidIn(const CUserInfoRec& u, const std::string& mt) { return u.T0 <= mt && (u.T1.empty() || mt <= u.T1); }
+
+CUserInfoRec BlankVersion(const std::string& ho) {
+  CUserInfoRec u;
+  u.Reset();
+  u.HO = ho;
+  return u;
+}
+
+// The condition of the collection mode "book.mode.bank": each part a prefix
+// of KO, DFJS and TSBank; the bank counts only for bank collection (mode 2)
+// or when no mode is given. Empty when no part is given.
+std::string CollectionModeCondition(const std::string& value) {
+  const std::string v = RemoveChars(value, " \n\t\r\n");
+  const std::string parts[3] = {GetField(v, 0, '.', '\0'), GetField(v, 1, '.', '\0'), GetField(v, 2, '.', '\0')};
+  static const char* const kColumns[3] = {"KO", "DFJS", "TSBank"};
+  std::string c;
+  for (int i = 0; i < 3; ++i) {
+    if (parts[i].empty()) continue;
+    if (i == 2 && !parts[1].empty() && parts[1] != "2") continue;
+    c += std::string(" And ") + kColumns[i] + " Like '" + Q(parts[i]) + "%'";
+  }
+  return c.empty() ? c : "(" + c.substr(5) + ")";
+}
+
+// A band limit as a number: a text that is no plain number is no limit.
+double Limit(const std::string& text) { return StrToDouble(TrimCharSet(text, " \t")); }
+
+}  // namespace
+
+int CDlDfRec::BuildSearchCondition(int kind, const std::string& value, const std::string& month, bool checkMeters,
+                                   std::vector<CUserInfoRec>& users, std::vector<CDlDfRec>& records) {
+  users.clear();
+  records.clear();
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return 0;
+  const int y = DlSessionYear();
+  const std::string v = Q(value), m = Q(month);
+  std::string recWhere, verWhere;
+  if (month.empty()) {
+    recWhere = Format("Where HO='%s' Order By MT", v.c_str());
+    verWhere = Format("Where HO='%s' Order By T0", v.c_str());
+  } else if (kind >= 0 && kind <= 4) {
+    static const char* const kColumns[] = {"HO", "JO", "KO", "WO", "UO"};
+    const char* c = kColumns[kind];
+    recWhere = Format("Where %s Like '%s%%' And MT='%d%s' \t\t\tOrder By %s", c, v.c_str(), y, m.c_str(), c);
+    verWhere = Format("Where %s Like '%s%%' And T0<='%d%s' And (T1>='%d%s' Or T1='') \t\t\tAnd BState<>'0' Order By %s",
+                      c, v.c_str(), y, m.c_str(), y, m.c_str(), c);
+  } else if (kind >= 5 && kind <= 11) {
+    const std::string cond = kind == 11 ? CollectionModeCondition(value) : DlCustomerCondition(kind, value);
+    if (cond.empty()) return 0;
+    const std::string sub = Format("Select HO From UserInfo Where %s And T0<='%d%s' And (T1>='%d%s' Or T1='')",
+                                   cond.c_str(), y, m.c_str(), y, m.c_str());
+    recWhere = Format("Where HO In (%s) And MT='%d%s' Order By HO", sub.c_str(), y, m.c_str());
+    verWhere = Format("Where %s And T0<='%d%s' And (T1>='%d%s' Or T1='') And BState<>'0' \t\t\tOrder By HO",
+                      cond.c_str(), y, m.c_str(), y, m.c_str());
+  } else {
+    return 0;
+  }
+
+  {
+    CVyDbRd rd(0, 0, 0, db);
+    if (!rd.OpenSql(GetSelectSql(rd, db) + recWhere)) return 0;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      ReadRow(rd);
+      records.push_back(*this);
+    }
+  }
+  if (records.empty()) return 0;
+  std::vector<CUserInfoRec> versions;
+  {
+    CUserInfoRec u;
+    u.Reset();
+    CVyDbRd rd(0, 0, 0, db);
+    if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + verWhere)) return 0;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      u.ReadRow(rd);
+      versions.push_back(u);
+    }
+  }
+  if (versions.empty()) return 0;
+
+  // Each record gets its own customer's version: two customers that share
+  // the searched value may come in different orders from the two tables.
+  users.reserve(records.size());
+  if (month.empty()) {
+    for (const CDlDfRec& r : records) {
+      auto it = std::find_if(versions.begin(), versions.end(),
+                             [&](const CUserInfoRec& u) { return u.HO == r.HO && ValidIn(u, r.MT); });
+      users.push_back(it != versions.end() ? *it : BlankVersion(r.HO));
+    }
+  } else {
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < versions.size(); ++i) first.emplace(versions[i].HO, i);
+    for (const CDlDfRec& r : records) {
+      auto it = first.find(r.HO);
+      users.push_back(it != first.end() ? versions[it->second] : BlankVersion(r.HO));
+    }
+  }
+
+  size_t kept = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if ((records[i].CCI > 3) != checkMeters) continue;
+    if (kept != i) {
+      records[kept] = records[i];
+      users[kept] = users[i];
+    }
+    ++kept;
+  }
+  records.resize(kept);
+  users.resize(kept);
+  return static_cast<int>(kept);
+}
+
+int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const std::vector<std::string>& books,
+                                bool noBand, const std::string band[2], std::vector<CUserInfoRec>& users,
+                                std::vector<int>& counts, std::vector<double>& amounts, vy::sql::Connection* db) {
+  users.clear();
+  counts.clear();
+  amounts.clear();
+  if (!db) db = DlSessionDb();
+  if (!db) return 0;
+  // Amounts are whole cents, so their sums are too but for the noise of
+  // binary fractions: half a cent decides, so a record that nets to zero
+  // (0.10 + 0.20 - 0.30) owes nothing and a sum on a band limit counts as
+  // on it. The limits enter the statement as numbers only.
+  const char* const expr = "DLDF+LLDF+JBDF+DJDF+DYDL+QTDF+YE-BC1-BC2";
+  std::string having;
+  const double lo = Limit(band[0]), hi = Limit(band[1]);
+  if (!noBand && (lo > 0 || hi > 0)) {
+    if (lo < 0.001)
+      having = Format(" Having sum(%s)<%.3f ", expr, hi - 0.005);
+    else if (hi < 0.001)
+      having = Format(" Having sum(%s)>=%.3f ", expr, lo - 0.005);
+    else
+      having = Format(" Having sum(%s)>=%.3f And sum(%s)<%.3f ", expr, lo - 0.005, expr, hi - 0.005);
+  }
+  std::vector<std::string> numbers;
+  if (books.size() == 1) {
+    CVyDbRd rd(1, 1, 1, db);
+    if (!rd.OpenSql(Format("Select Count(*),Round(sum(%s),2),HO From DLDF Where KO Like '%s%%' And OPNO2='' \t\t\tAnd "
+                           "MT%s='%s' And %s>0.005 Group By HO%s",
+                           expr, Q(books[0]).c_str(), upToMonth ? "<" : "", Q(month).c_str(), expr, having.c_str())))
+      return 0;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      counts.push_back(rd.m_nValues[0]);
+      amounts.push_back(rd.m_dValues[0]);
+      numbers.push_back(rd.m_sValues[0]);
+    }
+  } else if (!books.empty()) {
+    // Many books: one pass over the records grouped by customer and book,
+    // then per book in the order asked, as a statement per book would
+    // give them, with the band applied to each customer's sum in the book.
+    std::string prefix = books[0];
+    for (const std::string& b : books) {
+      size_t n = 0;
+      while (n < prefix.size() && n < b.size() && prefix[n] == b[n]) ++n;
+      prefix.resize(n);
+    }
+    struct Group {
+      std::string ho, ko;
+      int count;
+      double sum;
+    };
+    std::vector<Group> groups;
+    {
+      CVyDbRd rd(1, 1, 2, db);
+      if (!rd.OpenSql(Format("Select Count(*),sum(%s),HO,KO From DLDF Where KO Like '%s%%' And OPNO2='' And MT%s='%s' "
+                             "And %s>0.005 Group By HO,KO Order By HO",
+                             expr, Q(prefix).c_str(), upToMonth ? "<" : "", Q(month).c_str(), expr)))
+        return 0;
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+        groups.push_back({rd.m_sValues[0], rd.m_sValues[1], rd.m_nValues[0], rd.m_dValues[0]});
+    }
+    auto inBand = [&](double sum) {
+      if (having.empty()) return true;
+      if (lo < 0.001) return sum < hi - 0.005;
+      if (hi < 0.001) return sum >= lo - 0.005;
+      return sum >= lo - 0.005 && sum < hi - 0.005;
+    };
+    for (const std::string& book : books) {
+      const size_t start = numbers.size();
+      for (const Group& g : groups) {
+        if (g.ko.compare(0, book.size(), book) != 0) continue;
+        if (numbers.size() > start && numbers.back() == g.ho) {
+          counts.back() += g.count;
+          amounts.back() += g.sum;
+        } else {
+          numbers.push_back(g.ho);
+          counts.push_back(g.count);
+          amounts.push_back(g.sum);
+        }
+      }
+      size_t kept = start;
+      for (size_t i = start; i < numbers.size(); ++i) {
+        if (!inBand(amounts[i])) continue;
+        numbers[kept] = numbers[i], counts[kept] = counts[i], amounts[kept] = std::round(amounts[i] * 100) / 100;
+        ++kept;
+      }
+      numbers.resize(kept), counts.resize(kept), amounts.resize(kept);
+    }
+  }
+  std::unordered_map<std::string, std::vector<size_t>> at;
+  users.reserve(numbers.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    users.push_back(BlankVersion(numbers[i]));
+    at[numbers[i]].push_back(i);
+  }
+  if (numbers.empty()) return 0;
+  // The versions of the customers found, by number rather than per card
+  // book: a few statements on the customer-number index however many books
+  // were asked. A version counts only when it lies in one of the books.
+  std::vector<std::string> unique(numbers);
+  std::sort(unique.begin(), unique.end());
+  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  const std::string m = Q(month);
+  for (const std::string& list : DlInLists(unique)) {
+    CUserInfoRec u;
+    u.Reset();
+    CVyDbRd rd(0, 0, 0, db);
+    if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) +
+                    Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", list.c_str(),
+                           m.c_str(), m.c_str())))
+      continue;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      u.ReadRow(rd);
+      auto it = at.find(u.HO);
+      if (it == at.end() ||
+          std::none_of(books.begin(), books.end(), [&](const std::string& b) { return u.KO.compare(0, b.size(), b) == 0; }))
+        continue;
+      for (size_t i : it->second) users[i] = u;
+    }
+  }
+  return static_cast<int>(numbers.size());
+}
+
+int CDlDfRec::LoadDailyCollections(const std::string& first, const std::string& last, const std::string& collector,
+                                   const std::string& reviewer, int mode, const std::string& bank,
+                                   std::vector<std::string>& days, std::vector<std::array<int, 4>>& counts,
+                                   std::vector<std::array<double, 5>>& amounts) {
+  days.clear();
+  counts.clear();
+  amounts.clear();
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return 0;
+  std::string sql =
+      "Select sum(case when bc1=0 then 0 else 1 end),sum(case when zn=0 then 0 else 1 end),"
+      "sum(case when bc2=0 then 0 else 1 end),sum(bc1),sum(Zn),sum(bc2),T2 From DlDf tf ";
+  sql += first == last ? Format("Where T2='%s'", Q(first).c_str())
+                       : Format("Where T2>='%s' And T2<='%s'", Q(first).c_str(), Q(last).c_str());
+  if (!collector.empty()) sql += Format(" And OPNO2='%s'", Q(collector).c_str());
+  if (!reviewer.empty()) sql += Format(" And OPNO4='%s'", Q(reviewer).c_str());
+  if (mode >= 0 && mode <= 3) {
+    sql += Format(
+        " And HO In (Select HO From UserInfo Where BState<>'0' And \t\t\ttf.MT>=T0 And (tf.MT<=T1 Or T1='') And "
+        "DFJS='%d'",
+        mode);
+    if (mode == 2 && !bank.empty()) sql += Format(" And TSBank='%s'", Q(bank).c_str());
+    sql += ")";
+  }
+  sql += " Group By T2 Order By T2";
+  {
+    CVyDbRd rd(3, 3, 1, db);
+    if (rd.OpenSql(sql))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        const std::string& t2 = rd.m_sValues[0];
+        days.push_back(t2.size() > 4 ? t2.substr(4) : std::string());
+        counts.push_back({rd.m_nValues[0], rd.m_nValues[1], rd.m_nValues[2], 0});
+        amounts.push_back({rd.m_dValues[0], rd.m_dValues[1], rd.m_dValues[2], 0, 0});
+      }
+  }
+
+  auto monthDay = [](const std::string& date) { return date.size() >= 8 ? date.substr(4, 4) : date; };
+  std::string pre = "Select Count(*),sum(f*my),T From YSBook Where MT='' And ";
+  pre += first == last ? Format("T='%s'", Q(monthDay(first)).c_str())
+                       : Format("T>='%s' And T<='%s'", Q(monthDay(first)).c_str(), Q(monthDay(last)).c_str());
+  if (!collector.empty()) pre += Format(" And OPNO0='%s'", Q(collector).c_str());
+  if (!reviewer.empty()) pre += Format(" And OPNO1='%s'", Q(reviewer).c_str());
+  pre += " Group By T Order By T";
+  {
+    CVyDbRd rd(1, 1, 1, db);
+    if (rd.OpenSql(pre))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        const std::string& t = rd.m_sValues[0];
+        const size_t i = std::lower_bound(days.begin(), days.end(), t) - days.begin();
+        if (i == days.size() || days[i] != t) {
+          days.insert(days.begin() + i, t);
+          counts.insert(counts.begin() + i, {0, 0, 0, 0});
+          amounts.insert(amounts.begin() + i, {0, 0, 0, 0, 0});
+        }
+        counts[i][3] = rd.m_nValues[0];
+        amounts[i][3] = rd.m_dValues[0];
+      }
+  }
+
+  for (auto& a : amounts) a[4] = a[0] + a[1] + a[2];
+  // The month shows only on the first day of each month.
+  for (size_t i = days.size(); i-- > 1;)
+    if (days[i].size() >= 2 && days[i].compare(0, 2, days[i - 1], 0, 2) == 0) days[i].replace(0, 2, "  ");
+  return static_cast<int>(days.size());
+}
+
+int CDlDfRec::LoadLineLossRows(const std::string& month, std::vector<std::string> texts[4], std::vector<int> values[5],
+                               std::vector<double>& rates) {
+  for (int i = 0; i < 4; ++i) texts[i].clear();
+  for (int i = 0; i < 5; ++i) values[i].clear();
+  rates.clear();
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return 0;
+  const std::string mt = Q(Format("%d%s", DlSessionYear(), month.c_str()));
+  const std::string valid = Format("T0<='%s' And (T1>='%s' Or T1='')", mt.c_str(), mt.c_str());
+  {
+    CVyDbRd rd(0, 0, 4, db);
+    if (!rd.OpenSql("Select HO,HA,ADR,WO From UserInfo Where CCI>='4' And BState>'0' And " + valid + " Order By HO"))
+      return 0;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+      for (int i = 0; i < 4; ++i) texts[i].push_back(rd.m_sValues[i]);
+  }
+  const size_t n = texts[0].size();
+  for (int i = 0; i < 5; ++i) values[i].assign(n, 0);
+  rates.assign(n, 0);
+  std::vector<char> kind(n, 0);
+  {
+    CVyDbRd rd(1, 0, 2, db);
+    if (!rd.OpenSql(Format("Select BJDL0,HO,CCI From DLDF Where CCI>='4' And MT='%s'", mt.c_str()))) {
+      for (int i = 0; i < 4; ++i) texts[i].clear();
+      for (int i = 0; i < 5; ++i) values[i].clear();
+      rates.clear();
+      return 0;
+    }
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      auto it = std::find(texts[0].begin(), texts[0].end(), rd.m_sValues[0]);
+      if (it == texts[0].end()) continue;
+      const size_t k = it - texts[0].begin();
+      values[0][k] = rd.m_nValues[0];
+      if (!rd.m_sValues[1].empty()) kind[k] = rd.m_sValues[1][0];
+    }
+  }
+  size_t kept = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (!kind[k]) continue;
+    for (int i = 0; i < 4; ++i) texts[i][kept] = texts[i][k];
+    values[0][kept] = values[0][k];
+    kind[kept++] = kind[k];
+  }
+  for (int i = 0; i < 4; ++i) texts[i].resize(kept);
+  for (int i = 0; i < 5; ++i) values[i].resize(kept);
+  rates.resize(kept);
+
+  for (size_t k = 0; k < kept; ++k) {
+    const bool general = kind[k] == '4';
+    const std::string ho = Q(texts[0][k]), wo = Q(texts[3][k]);
+    values[1][k] = GetSqlInt(db, "Select Count(*) From UserInfo Where (CCI='0' Or CCI='2') And BState>'0' And " + valid +
+                                     " And " +
+                                     (general ? Format("MBO='%s'", ho.c_str()) : Format("WO Like '%s%%'", wo.c_str())));
+    CVyDbRd rd(1, 1, 0, db);
+    const std::string of =
+        general ? Format("HO In (Select HO From UserInfo Where \t\t\t\t%s And MBO='%s')", valid.c_str(), ho.c_str())
+                : Format("WO Like '%s%%'", wo.c_str());
+    if (rd.OpenSql(Format("Select Count(*),sum(BJDL0) From DLDF Where (CCI='0' Or CCI='2') And MT='%s' And ",
+                          mt.c_str()) +
+                   of) &&
+        !rd.IsEOF() && rd.m_nValues[0] > 0) {
+      values[2][k] = rd.m_nValues[0];
+      values[3][k] = static_cast<int>(std::llround(rd.m_dValues[0]));
+    }
+    values[4][k] = values[0][k] - values[3][k];
+    rates[k] = values[0][k] > 0 ? values[4][k] * 100.0 / values[0][k] : 0;
+  }
+  return static_cast<int>(kept);
+}
