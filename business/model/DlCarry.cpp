@@ -1,6 +1,5 @@
 #include "business/model/DlCarry.h"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -85,14 +84,14 @@ bool CarryCustomerGroup(CMissingRows& copy, const std::string& set, const std::s
   // The source's unsettled charges of ordinary customers; a version holding
   // one of their months is still needed.
   const std::string open = vy::Format("From %sDlDf D Where D.OPNO2='' And D.CCI<'4'", s.c_str());
-  // DlDf is looked up by customer: its month index would visit every
-  // customer's record of the month.
   auto needed = [&](const char* u) {
     return vy::Format(
         "(%s.BState='1' Or (%s.BState In ('8','0') And %s.BCl=(Select Max(BCl) From %sUserInfo V Where V.HO=%s.HO))"
         " Or (%s.T1<>'' And 0<(Select Count(*) %s And D.HO=%s.HO And D.MT>=%s.T0 And D.MT<=%s.T1)))",
         u, u, u, s.c_str(), u, u, open.c_str(), u, u, u);
   };
+  // DlDf is looked up by customer (the month compared through Rtrim): its
+  // month index would visit every customer's record of the month.
   return copy.Copy("BJDL", in + vy::Format(" And Left(S.MT,4)>'%s'", SqlQuote(set).c_str()), {"HO", "MT"}) &&
          copy.Copy("DlDf", in + " And S.OPNO2='' And S.CCI<'4'", {"HO", "Rtrim(MT)"}) &&
          copy.Copy("DlDfPer", in + " And 0<(Select Count(*) " + open + " And D.HO=S.HO And Rtrim(D.MT)=S.MT)",
