@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/billing/wx/EditCbdDoc.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
@@ -111,6 +112,8 @@ class VydlApp : public wxApp {
     // report window is not installed.
     InstallTemplateDesign();
     InstallCustomerNumberMaintenance();
+    // Document classes of business entries, before the modules register.
+    InstallReadingSheet();
     InstallFormPageSetup();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
