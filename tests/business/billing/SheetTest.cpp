@@ -384,3 +384,40 @@ TEST_F(SheetTest, RefusedInsertKeepsTheOldRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A customer without consumption keeps its record unless it is small
+// (below parameter 14, here 200 kVA) and of a kind that pays no basic
+// charge.
+TEST_F(SheetTest, NoConsumptionRuleOfTheBasicChargeCapacity) {
+  struct Case {
+    int zb;
+    const char *hgbz, *dnfs, *cci;
+    bool kept;
+  } cases[] = {
+      {200, "0", "0", "0", true}, {199, "1", "0", "0", true},  {199, "0", "0", "0", false},
+      {199, "1", "2", "0", false}, {199, "1", "3", "0", false}, {199, "1", "1", "1", false},
+      {199, "1", "0", "3", false}, {199, "1", "0", "2", true},  {199, "1", "4", "0", true},
+  };
+  const int n = int(std::size(cases));
+  for (int i = 0; i < n; ++i) {
+    const std::string ho = vy::Format("1100%04d", i);
+    Meters(ho, 1, cases[i].zb);
+    Exec(vy::Format("UPDATE UserInfo SET HGBZ='%s',DNFS='%s',CCI='%s' WHERE HO='%s'", cases[i].hgbz, cases[i].dnfs,
+                    cases[i].cci, ho.c_str()));
+    Readings(ho, 50, 60);
+  }
+  auto doc = OpenSheet(&db(), {kBook});
+  ASSERT_TRUE(doc);
+  for (int i = 0; i < n; ++i) Type(*doc, vy::Format("1100%04d", i), 0, "60", "60");
+  Messages().Push(Ans::Ok);
+  ASSERT_TRUE(doc->SaveData(false));
+  for (int i = 0; i < n; ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(Count(vy::Format("Select Count(*) From DLDF Where HO='1100%04d'", i)), c.kept ? 1 : 0)
+        << c.zb << " HGBZ " << c.hgbz << " DNFS " << c.dnfs << " CCI " << c.cci;
+  }
+}
+
+}  // namespace
