@@ -111,6 +111,18 @@ wxColour CEditCbdView::GetCellColor(int col, int row, const std::string& area) {
   return wxColour(0, 0, 255);
 }
 
+bool CEditCbdView::DrawCustomCell(wxDC& dc, int row, int col, const std::string& area) {
+  CEditCbdDoc* doc = GetSheetDoc();
+  if (area != "TEXT" || !doc) return false;
+  if (row < 0 || row >= doc->GetRowCount() || col < 0 || col >= doc->m_nShowCount) return true;
+  const auto& cells = doc->m_Rows[size_t(row)];
+  std::string text = col < int(cells.size()) ? cells[size_t(col)] : std::string();
+  if (CodeAt(col) == cbd::kHo && doc->FindColumn(cbd::kName) < 0 && int(cells.size()) > doc->m_nShowCount)
+    text = cells.back();
+  DrawAreaNoteText(row, col, dc, text, doc->m_ColAlign[size_t(doc->m_ShowIndex[size_t(col)])], "TEXT", 0);
+  return true;
+}
+
 void CEditCbdView::AddContextCommands(wxMenu* menu) {
   size_t at = 0;
   menu->FindChildItem(vyid::ToMenuId(ID_EDIT_CUT), &at);

@@ -33,6 +33,9 @@ class CEditCbdView : public CForthView {
   bool CanInsertRows() override { return false; }
   void GetNoteValue(CVyFormHeadNote& note) override;
   wxColour GetCellColor(int col, int row, const std::string& area) override;
+  // Cells are drawn as typed (a stored 0 stays "0"); without the 户名
+  // column the 户码 column shows the customer's name.
+  bool DrawCustomCell(wxDC& dc, int row, int col, const std::string& area) override;
   void AddContextCommands(wxMenu* menu) override;
   bool UpdateContextCommands(int command) override;
   bool OnKeyDown(int key, bool shift, bool ctrl, bool alt) override;

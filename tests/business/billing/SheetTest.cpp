@@ -421,3 +421,27 @@ TEST_F(SheetTest, NoConsumptionRuleOfTheBasicChargeCapacity) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SheetTest, StepsBetweenTheChosenBooksWithAStatusRow) {
+  for (const char* b : {"1100101", "1100103"}) BookRow(b, "", "");
+  SheetDoc doc;
+  CReadingSheet& s = doc.m_sheet;
+  s.m_sMonth = "03";
+  s.m_Books = {"1100101", "1100102", "1100103"};
+  s.m_nIndex = 0;
+  s.m_sBook = "1100101";
+  ASSERT_TRUE(s.MoveToBook(0));  // skips the book without a status row
+  EXPECT_EQ(s.m_sBook, "1100103");
+  EXPECT_EQ(s.m_nIndex, 2);
+  ASSERT_TRUE(s.MoveToBook(0));  // wraps around
+  EXPECT_EQ(s.m_sBook, "1100101");
+  ASSERT_TRUE(s.MoveToBook(1));
+  EXPECT_EQ(s.m_sBook, "1100103");
+  Exec("DELETE FROM CBBook WHERE BKO='1100101'");
+  EXPECT_FALSE(s.MoveToBook(1));
+  EXPECT_EQ(s.m_sBook, "1100103");
+}
+
+}  // namespace
