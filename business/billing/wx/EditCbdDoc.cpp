@@ -9,9 +9,12 @@
 #include "business/model/wx/DlDataType.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
+#include "shell/wx/VyMainFrm.h"
+#include "shell/wx/VyTemplateBox.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CEditCbdDoc, CVyDoc);
 wxIMPLEMENT_DYNAMIC_CLASS(CEditCbdView, CForthView);
@@ -22,7 +25,17 @@ namespace {
 
 wxWindow* MainWindow() { return static_cast<wxWindow*>(GetMainWindowHandle()); }
 
+COutBox* InfoBox() {
+  auto* main = dynamic_cast<CVyMainFrm*>(MainWindow());
+  return main ? main->GetOutBox() : nullptr;
+}
+
 }  // namespace
+
+wxListBox* GetInfoList() {
+  COutBox* box = InfoBox();
+  return box ? box->GetList() : nullptr;
+}
 
 // --- CEditCbdDoc -------------------------------------------------------------------
 
@@ -50,6 +63,11 @@ bool CEditCbdDoc::CheckBeforeSave(std::string& prompt) {
   return HasViewEdits();
 }
 
+bool CEditCbdDoc::OnCloseDocument() {
+  if (COutBox* box = InfoBox(); box && box->IsBarShown()) box->ShowBar(false);
+  return TReadingSheetDoc<CVyDoc>::OnCloseDocument();
+}
+
 // --- CEditCbdView --------------------------------------------------------------------
 
 CEditCbdDoc* CEditCbdView::GetSheetDoc() const { return wxDynamicCast(GetDocument(), CEditCbdDoc); }
@@ -67,6 +85,7 @@ int CEditCbdView::CodeAt(int col) const {
 
 void CEditCbdView::InitLayout() {
   CForthView::InitLayout();
+  if (wxListBox* list = GetInfoList()) list->Clear();
   m_nFormFootRows = 1;
   if (CEditCbdDoc* doc = GetSheetDoc()) {
     const int col = doc->FindColumn(cbd::EndCode(0));
@@ -94,6 +113,25 @@ bool CEditCbdView::CanEditCell(int row, int col, const std::string& area) {
 void CEditCbdView::OnLeaveCell(const std::string& text, int row, int col, const std::string& area) {
   CForthView::OnLeaveCell(text, row, col, area);
   RedrawFormFoot();
+}
+
+void CEditCbdView::OnEnterCell(int row, int col, const std::string& area) {
+  CForthView::OnEnterCell(row, col, area);
+  CEditCbdDoc* doc = GetSheetDoc();
+  wxListBox* list = GetInfoList();
+  if (!doc || !list || area != "TEXT" || row < 0 || row >= doc->GetRowCount()) return;
+  list->Clear();
+  const auto& cells = doc->m_Rows[size_t(row)];
+  auto cell = [&](int code) {
+    const int p = doc->FindColumn(code);
+    return p >= 0 && p < int(cells.size()) ? cells[size_t(p)] : std::string();
+  };
+  auto add = [list](const std::string& line) { list->Append(vy::ToWx(line)); };
+  if (doc->FindColumn(cbd::kHo) >= 0) add("户号：" + cell(cbd::kHo));
+  const bool name = doc->FindColumn(cbd::kName) >= 0;
+  add("户名：" + (name ? cell(cbd::kName) : cells.empty() ? std::string() : cells.back()));
+  if (doc->FindColumn(cbd::kAddress) >= 0) add("地址：" + cell(cbd::kAddress));
+  add(vy::Format("表数：%d 只", doc->m_sheet.MeterCount(row)));
 }
 
 void CEditCbdView::GetNoteValue(CVyFormHeadNote& note) {
@@ -175,6 +213,7 @@ void CEditCbdView::StepBook(int direction) {
   OnUpdate(nullptr, nullptr);
   EnsureCellVisible();
   UpdateScrollSizes(true);
+  if (wxListBox* list = GetInfoList()) list->Clear();
 }
 
 void CEditCbdView::OnCheckReadings() {

@@ -3,6 +3,8 @@
 // which cells take readings, runs the cursor from end reading to end
 // reading and carries the sheet's own commands.
 #pragma once
+#include <wx/listbox.h>
+
 #include "business/billing/ReadingSheet.h"
 #include "forms/wx/ForthView.h"
 #include "forms/wx/VyDoc.h"
@@ -16,6 +18,8 @@ class CEditCbdDoc : public TReadingSheetDoc<CVyDoc> {
  public:
   bool FetchRows(bool fetch) override;
   bool CheckBeforeSave(std::string& prompt) override;
+  // The information box the view fills goes with the sheet.
+  bool OnCloseDocument() override;
 
   wxDECLARE_DYNAMIC_CLASS(CEditCbdDoc);
 };
@@ -30,6 +34,8 @@ class CEditCbdView : public CForthView {
                    int& decimals) override;
   bool CanEditCell(int row, int col, const std::string& area) override;
   void OnLeaveCell(const std::string& text, int row, int col, const std::string& area) override;
+  // The main frame's information box shows the customer of the row.
+  void OnEnterCell(int row, int col, const std::string& area) override;
   bool CanInsertRows() override { return false; }
   void GetNoteValue(CVyFormHeadNote& note) override;
   wxColour GetCellColor(int col, int row, const std::string& area) override;
@@ -53,6 +59,9 @@ class CEditCbdView : public CForthView {
 
   wxDECLARE_DYNAMIC_CLASS(CEditCbdView);
 };
+
+// The list of the main frame's information box; null when there is none.
+wxListBox* GetInfoList();
 
 // Gives entry 1006 its document and view; run before the modules register.
 void InstallReadingSheet();

@@ -249,6 +249,11 @@ TEST_F(ReadingSheetWindow, ReadingsOfABookFromEntryToComputation) {
     EXPECT_EQ(view->m_cur.row, st.row) << st.text;
     EXPECT_EQ(view->m_cur.col, st.col) << st.text;
   }
+  // The information box shows the customer of the current row.
+  wxListBox* info = GetInfoList();
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->GetCount(), 4u);
+  EXPECT_EQ(vy::FromWx(info->GetString(0)) + vy::FromWx(info->GetString(3)), "户号：110003表数：3 只");
   // Customer 1 has one meter: its meters 2 and 3 take nothing.
   EXPECT_FALSE(view->CanEditCell(0, end2, "TEXT"));
   EXPECT_TRUE(view->CanEditCell(2, end3, "TEXT"));
