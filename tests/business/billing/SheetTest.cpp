@@ -445,3 +445,22 @@ TEST_F(SheetTest, StepsBetweenTheChosenBooksWithAStatusRow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored row shows a zero reading of a meter the customer has as "0";
+// without a stored row, or beyond the meter count, a zero stays empty.
+TEST_F(SheetTest, ZeroReadingsOfStoredRows) {
+  Meters("11000001", 2);
+  Meters("11000002", 1);
+  Readings("11000001", 0, 5);
+  auto doc = OpenSheet(&db(), {kBook});
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(At(*doc, 0, cbd::StartCode(0)), "0");
+  EXPECT_EQ(At(*doc, 0, cbd::EndCode(0)), "5");
+  EXPECT_EQ(At(*doc, 0, cbd::StartCode(1)), "0");
+  EXPECT_EQ(At(*doc, 0, cbd::StartCode(2)), "");
+  EXPECT_EQ(At(*doc, 1, cbd::StartCode(0)), "");
+}
+
+}  // namespace
