@@ -67,9 +67,10 @@ class SheetKillRaceTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     Exec("INSERT INTO PWR(OPNO,PWR) VALUES('103','1008')");
+    // Every second customer has a record of March already.
     for (int i = 0; i < kCustomers; ++i) {
       Meters(Ho(i), 1);
-      Readings(Ho(i), 100, 200 + i);
+      if (i % 2 == 0) Readings(Ho(i), 100, 200 + i);
     }
     BookRow(kBook, "", "");
     // The form is stored once here, so the children only read it.
@@ -79,27 +80,27 @@ class SheetKillRaceTest : public SheetTest {
   void Restore() {
     ASSERT_TRUE(db().BeginTrans());
     Exec("DELETE FROM DLDF");
-    for (int i = 0; i < kCustomers; ++i) Readings(Ho(i), 100, 200 + i);
+    for (int i = 0; i < kCustomers; i += 2) Readings(Ho(i), 100, 200 + i);
     Exec("UPDATE CBBook SET SH='',SDT=''");
     ASSERT_TRUE(db().CommitTrans());
     ASSERT_EQ(Rows("DLDF", "HO,MT,DL000,DL001,OPNO3"), old_);
   }
-  // Each customer has one record of March, with its old or its new end
-  // reading; the number of new ones.
+  // Each customer has at most one record of March: the old one (or none)
+  // or the new one, with the auditor given; the number of new ones.
   int CheckRecords(const std::string& auditor) {
     int fresh = 0;
     CVyDbRd rd(0, 0, 4, &db());
     EXPECT_TRUE(rd.OpenSql("Select HO,DL001,OPNO3,Count(*) From DLDF Where MT='202603' Group By HO,DL001,OPNO3"));
-    int customers = 0;
-    for (; !rd.IsEOF(); rd.MoveNext(), ++customers) {
+    std::vector<int> seen(kCustomers, 0);
+    for (; !rd.IsEOF(); rd.MoveNext()) {
       const std::string ho = TrimCharSet(rd.m_sValues[0], " ");
       const int i = StrToInt(ho.substr(3)), end = int(StrToDouble(rd.m_sValues[1]));
-      EXPECT_EQ(StrToInt(rd.m_sValues[3]), 1) << ho;
-      EXPECT_TRUE(end == 200 + i || end == 1000 + i) << ho << " " << end;
+      seen[size_t(i)] += StrToInt(rd.m_sValues[3]);
+      EXPECT_TRUE(end == 1000 + i || (i % 2 == 0 && end == 200 + i)) << ho << " " << end;
       EXPECT_EQ(TrimCharSet(rd.m_sValues[2], " "), auditor) << ho;
       fresh += end == 1000 + i;
     }
-    EXPECT_EQ(customers, kCustomers);
+    for (int i = 0; i < kCustomers; ++i) EXPECT_EQ(seen[size_t(i)], i % 2 == 0 ? 1 : seen[size_t(i)] ? 1 : 0) << i;
     return fresh;
   }
   static pid_t Start(const std::string& mode) {
@@ -162,7 +163,7 @@ TEST_F(SheetKillRaceTest, AuditWhileTheSheetIsSaved) {
     ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
     EXPECT_EQ(Str("Select SH From CBBook"), "103");
     // Whatever the save wrote before the audit carries the auditor; after
-    // it the save wrote nothing.
+    // it the save wrote nothing (a record it inserted then would not).
     CheckRecords("103");
   }
 }
