@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/billing/wx/EditCbdDoc.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/model/wx/VydlApp.h"
@@ -111,6 +112,8 @@ class VydlApp : public wxApp {
     InstallReportWindows();
     InstallTemplateDesign();
     InstallCustomerNumberMaintenance();
+    // Document classes of business entries, before the modules register.
+    InstallReadingSheet();
     InstallFormPageSetup();
     InstallCustomerOperations();
     // Item dialogs remember their places in the application's store, which
