@@ -9,6 +9,7 @@
 
 #include "app/TestHooks.h"
 #include "business/customers/CustomerOperations.h"
+#include "business/customers/wx/UserSheetDlg.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -112,6 +113,7 @@ class VydlApp : public wxApp {
     InstallTemplateDesign();
     InstallFormPageSetup();
     InstallCustomerOperations();
+    InstallCustomerEntryDialogs();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
