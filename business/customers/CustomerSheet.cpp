@@ -246,6 +246,12 @@ bool Failed(SheetRefusal& r) { return Refuse(r, "数据操作失败！"); }
 // The start readings of a version: stored, or their row deleted.
 bool StoreReadings(CDlDfRec& readings, bool has, const std::string& ho, const std::string& month) {
   readings.HO = ho, readings.MT = month;
+  // An empty column of the row read comes back as the reader's stand-in;
+  // it is stored as 0, never as that value.
+  for (auto& k : readings.DL)
+    for (auto& m : k)
+      for (double& v : m)
+        if (v == kVyNullDouble) v = 0;
   return has ? readings.SaveInitialReadings() : readings.DeleteInitialReadings();
 }
 
