@@ -79,6 +79,21 @@ void CopyParts(const CUserInfoRec& from, CUserInfoRec& to) {
 
 }  // namespace
 
+void ClearNullStandIns(CUserInfoRec& r) {
+  auto i = [](int& v) {
+    if (v == kVyNullInt) v = 0;
+  };
+  auto d = [](double& v) {
+    if (v == kVyNullDouble) v = 0;
+  };
+  for (auto& t : r.DLY)
+    for (int& v : t) i(v);
+  i(r.BNUM[0]), i(r.BNUM[1]), i(r.ZB), i(r.BCl);
+  for (int& v : r.DLPer) i(v);
+  for (int& v : r.DJJPer) i(v);
+  d(r.LLLevel), d(r.DYA), d(r.DLRon), d(r.GDF);
+}
+
 CUserSheet::CUserSheet() {
   SetFlags(true);
   m_rec.Reset();
@@ -126,6 +141,7 @@ void CUserSheet::LoadSelection(int n, const std::string& first) {
   m_rec.HO = first;
   const bool isNew = first == kNewRow;
   if (!isNew && !m_rec.LoadLatest(first)) return;
+  ClearNullStandIns(m_rec);
   m_readings.Clear();
   if (!isNew) {
     m_readings.HO = m_rec.HO, m_readings.MT = m_rec.T0;
@@ -343,6 +359,7 @@ void CUserSheet::BatchModify(const CUserInfoRec& tmpl, std::vector<std::string>&
       vy::ui::Info(ForCustomer("户号为＜%s＞的用户信息表不存在！", ho));
       continue;
     }
+    ClearNullStandIns(m_rec);
     CopyCheckedFields(tmpl);
     ReadEntry();
     // Each customer keeps its own start readings.
@@ -371,7 +388,7 @@ void CUserSheet::BatchTariffSplit(const CUserInfoRec& split, std::vector<std::st
         refusal = ForCustomer("户号为＜%s＞的用户信息表修改失败！", ho);
       else if (!rec.LoadLatest(ho, db))
         refusal = ForCustomer("户号为＜%s＞的用户信息表不存在！", ho);
-      else if (CopyParts(split, rec), !rec.ValidateTariffSplit(error))
+      else if (ClearNullStandIns(rec), CopyParts(split, rec), !rec.ValidateTariffSplit(error))
         refusal = error;
       else if (rec.BState != 0)
         refusal = ForCustomer("户号为＜%s＞的用户信息表不能被修改！", ho);

@@ -24,6 +24,10 @@ int FieldControl(int flag);
 int FlagBox(int flag);
 }  // namespace usersheet
 
+// An empty (NULL) number column reads as the reader's stand-in value; the
+// form shows and checks it as 0.
+void ClearNullStandIns(CUserInfoRec& rec);
+
 // What a refused step shows: the text and where the focus goes (0: stays).
 struct SheetRefusal {
   std::string text;

@@ -229,7 +229,9 @@ void CUserSheetDlg::OnInitDialog() {
 
 void CUserSheetDlg::ExchangeIn() {
   const CUserInfoRec& r = m_sheet.m_rec;
-  m_ho->ChangeValue(vy::ToWx(r.HO));
+  // The digits-only edit stays empty for the row of a new customer; its
+  // focus proposes the number.
+  m_ho->ChangeValue(r.HO == CUserSheet::kNewRow ? wxString() : vy::ToWx(r.HO));
   m_ha->ChangeValue(vy::ToWx(r.HA));
   m_adr->ChangeValue(vy::ToWx(r.ADR));
   m_mman->ChangeValue(vy::ToWx(r.MMAN));
@@ -561,6 +563,7 @@ void CUserInitDlg::ModifyTariffSplits() {
   if (numbers.empty()) return;
   CUserInfoRec split;
   split.LoadLatest(numbers.front());
+  ClearNullStandIns(split);
   CUserSplitDlg dlg(split, this);
   if (dlg.ShowModal() != wxID_OK) return;
   {
@@ -614,6 +617,7 @@ CUserModifyDlg::CUserModifyDlg(int dialogId, wxWindow* parent) : CUserSheetDlg(d
 
 void CUserModifyDlg::OnInitDialog() {
   m_caller = m_sheet.m_rec;
+  ClearNullStandIns(m_caller);
   CUserSheetDlg::OnInitDialog();
   SetTitle(vy::ToWx("用户信息直接修改"));
   CentreOnParent();
