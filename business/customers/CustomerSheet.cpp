@@ -286,7 +286,8 @@ bool CUserSheet::InsertNewCustomer(SheetRefusal& r) {
   return true;
 }
 
-bool CUserSheet::ModifyCustomer(const std::string& oldHo, SheetRefusal& r) {
+bool CUserSheet::ModifyCustomer(const std::string& oldHo, SheetRefusal& r, const CUserInfoRec* batch) {
+  const bool storeReadings = batch == nullptr;
   vy::sql::Connection* db = Db(nullptr);
   // The stored version is read and tested under the write's lock, so a
   // second workstation cannot change it in between.
@@ -294,6 +295,11 @@ bool CUserSheet::ModifyCustomer(const std::string& oldHo, SheetRefusal& r) {
   if (!trans.IsOpen()) return Failed(r);
   CUserInfoRec stored;
   if (!stored.LoadLatest(oldHo, db)) return Refuse(r, "被修改的用户不存在", kHO);
+  if (batch) {
+    m_rec = stored;
+    ClearNullStandIns(m_rec);
+    CopyCheckedFields(*batch);
+  }
   if (stored.BState != 0) return Refuse(r, "该用户的信息不能被修改!", kHO);
   if (stored.BCl > 0 && m_rec.HO != oldHo) return Refuse(r, "不能被修改用户的户号!", kHO);
   if (EntryOperator(stored) != DlOperatorNo()) return Refuse(r, "不能修改别的操作员录入的用户信息!");
@@ -304,8 +310,8 @@ bool CUserSheet::ModifyCustomer(const std::string& oldHo, SheetRefusal& r) {
   if (!Exec(db, m_rec.GetUpdateSql(oldHo, stored.BCl))) return Failed(r);
   if (!CheckCustomerSheet(r)) return false;
   const bool renumbered = m_rec.HO != oldHo;
-  if (!StoreReadings(m_readings, m_bHasReadings, m_rec.HO, m_rec.T0)) return Failed(r);
-  if (renumbered && !Exec(db, Format("Delete From BJDL Where MT='%s' And HO='%s'", Q(m_rec.T0).c_str(),
+  if (storeReadings && !StoreReadings(m_readings, m_bHasReadings, m_rec.HO, m_rec.T0)) return Failed(r);
+  if (storeReadings && renumbered && !Exec(db, Format("Delete From BJDL Where MT='%s' And HO='%s'", Q(m_rec.T0).c_str(),
                                      Q(oldHo).c_str())))
     return Failed(r);
   if (Flag(19) && !m_rec.UpdateLog(oldHo, 0, m_sEntryDate)) return Failed(r);
@@ -355,20 +361,14 @@ bool CUserSheet::SaveModification(SheetRefusal& r) {
 void CUserSheet::BatchModify(const CUserInfoRec& tmpl, std::vector<std::string>& numbers) {
   std::vector<std::string> kept;
   for (const std::string& ho : numbers) {
-    if (!m_rec.LoadLatest(ho)) {
-      vy::ui::Info(ForCustomer("户号为＜%s＞的用户信息表不存在！", ho));
-      continue;
-    }
-    ClearNullStandIns(m_rec);
-    CopyCheckedFields(tmpl);
-    ReadEntry();
-    // Each customer keeps its own start readings.
-    m_readings.Clear();
-    m_readings.HO = m_rec.HO, m_readings.MT = m_rec.T0;
-    m_bHasReadings = m_readings.LoadInitialReadings(Db(nullptr));
+    // The customer's version is read under the write's lock; the entering
+    // operator is tested against its own log row; its start readings stay
+    // as they are (no batch field).
     SheetRefusal r;
-    if (ModifyCustomer(ho, r))
+    if (ModifyCustomer(ho, r, &tmpl))
       kept.push_back(ho);
+    else if (r.text == "被修改的用户不存在")
+      vy::ui::Info(ForCustomer("户号为＜%s＞的用户信息表不存在！", ho));
     else
       ShowDlError(r.text);
   }

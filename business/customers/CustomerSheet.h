@@ -68,7 +68,9 @@ class CUserSheet {
   // The writes. False with the refusal (empty text: already shown by the
   // data layer, then "数据操作失败！").
   bool InsertNewCustomer(SheetRefusal& r);
-  bool ModifyCustomer(const std::string& oldHo, SheetRefusal& r);
+  // batch: the record becomes the stored version with the ticked fields of
+  // batch, and the start readings are left as stored.
+  bool ModifyCustomer(const std::string& oldHo, SheetRefusal& r, const CUserInfoRec* batch = nullptr);
   bool SaveModification(SheetRefusal& r);
 
   // The ticked fields of tmpl to each customer; refusals are shown, each

@@ -139,7 +139,7 @@ void CUserSheetDlg::Build() {
   row(g1, "&5.电    话", 4, m_telno);
   row(g1, "&7.结 算 号", 5, m_jo);
   row(g1, "&8.卡 本 号", 0, m_ko);
-  auto* node = new wxButton(this, kWOButton, "&B", wxDefaultPosition, wxSize(34, -1));
+  auto* node = new wxButton(this, kWOButton, "&B", wxDefaultPosition, wxSize(44, -1));
   row(g1, "&9.网络节点", 6, nullptr, withUnit(m_wo, nullptr, node));
   row(g1, "&0.行    业", 7, m_trade);
   row(g1, "&A.计量方式", 8, m_dnfs);
