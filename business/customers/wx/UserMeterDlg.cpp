@@ -250,7 +250,8 @@ void CResetStartReadingDlg::OnInitDialog() {
     for (CVyEdit* e : k) e->SetInputClass("NUMBER", 7, 3);
   if (m_rec.BCl == 0 && m_rec.BState == 0) {
     vy::ui::Stop("新开户用户尚未审核归档！");
-    EndDialogWith(wxID_CANCEL);
+    // Ends once the modal loop runs.
+    CallAfter([this] { EndDialogWith(wxID_CANCEL); });
     return;
   }
   std::vector<CUserInfoRec> archived;
@@ -259,7 +260,8 @@ void CResetStartReadingDlg::OnInitDialog() {
   if (loader.LoadList(vy::Format("Where HO='%s' And BState<>'0' Order By BCl", SqlQuote(m_sHo).c_str()), archived) ==
       0) {
     vy::ui::Stop("无法读取用户信息表！");
-    EndDialogWith(wxID_CANCEL);
+    // Ends once the modal loop runs.
+    CallAfter([this] { EndDialogWith(wxID_CANCEL); });
     return;
   }
   const int year = DlSessionYear();

@@ -389,7 +389,8 @@ void CUserInitDlg::OnInitDialog() {
   CUserSheetDlg::OnInitDialog();
   SetTitle(vy::ToWx("用户信息初始化"));
   if (m_sBook.empty()) {
-    EndDialogWith(wxID_CANCEL);
+    // Ends once the modal loop runs.
+    CallAfter([this] { EndDialogWith(wxID_CANCEL); });
     return;
   }
   CentreOnParent();
