@@ -179,8 +179,21 @@ void CUserSheetDlg::Build() {
       ReadControls();
       ShowRecord();
     });
-  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnListSelChanged(); });
-  m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { OnListSelChanged(); });
+  // A click deselects every row before it selects its own; the change is
+  // taken once the selection has settled, so the customer shown before
+  // stays the pattern of a new one.
+  auto changed = [this](wxListEvent&) {
+    if (m_bSelPending) return;
+    m_bSelPending = true;
+    CallAfter([this] {
+      m_bSelPending = false;
+      // A change already taken (the dialog selects rows itself) is not
+      // taken again: that would reset what has been typed since.
+      if (SelectionKey() != m_sLastSelection) OnListSelChanged();
+    });
+  };
+  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, changed);
+  m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, changed);
   // An empty settlement number takes the customer number, an empty contact
   // the name.
   auto defaultFrom = [](CVyEdit* target, CVyEdit* source) {
@@ -316,9 +329,18 @@ void CUserSheetDlg::UpdateControlStates() {
   FindWindow(wxID_OK)->Enable(n >= 1 || modify);
 }
 
+std::string CUserSheetDlg::SelectionKey() const {
+  std::string key;
+  std::vector<long> items;
+  m_list->GetSelectedItems(items);
+  for (long i : items) key += vy::Format("%ld:", i) + m_list->GetItemString(i, 0) + ";";
+  return key;
+}
+
 void CUserSheetDlg::OnListSelChanged() {
   if (m_bInSelection) return;
   m_bInSelection = true;
+  m_sLastSelection = SelectionKey();
   ExchangeOut();
   const int n = SelectedCount();
   const long first = m_list->GetFirstSelected();

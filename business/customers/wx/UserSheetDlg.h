@@ -86,6 +86,9 @@ class CUserSheetDlg : public CVyDlg {
  private:
   void Build();
   bool m_bInSelection = false;
+  bool m_bSelPending = false;
+  std::string m_sLastSelection;
+  std::string SelectionKey() const;
 };
 
 class CUserInitDlg : public CUserSheetDlg {

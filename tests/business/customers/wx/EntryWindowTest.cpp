@@ -353,8 +353,10 @@ TEST_F(EntryWindow, NewCustomersOfABookFromTheTab) {
               (std::vector<std::string>{"000050", "000061", "新增"}));
     EXPECT_EQ(Items(list, true), (std::vector<std::string>{"000061"}));
 
-    // A refusal moves the focus.
+    // A refusal moves the focus. The row 新增 after a customer keeps its
+    // address and node.
     Select(list, {"新增"});
+    EXPECT_EQ(Text(dlg->m_adr) + "|" + Text(dlg->m_wo) + "|" + Text(dlg->m_ko), "南街2号|010101|");
     Focus(dlg->m_ho);
     Type(dlg->m_ha, "");
     Messages().Push(Ans::Ok);
