@@ -200,6 +200,17 @@ bool CUserSheet::CheckEntryFields(SheetRefusal& r) {
   return true;
 }
 
+bool CUserSheet::CheckForm(bool entry, SheetRefusal& r) {
+  return CheckNameFields(r) && CheckModeFields(r) && CheckCodeFields(r) && (!entry || CheckEntryFields(r));
+}
+
+bool CUserSheet::CheckMeteringAndSplit(SheetRefusal& r) {
+  std::string error;
+  if (!m_rec.ValidateMetering(error)) return Refuse(r, error, kMeters);
+  if (!m_rec.ValidateTariffSplit(error)) return Refuse(r, error, kSplit);
+  return true;
+}
+
 bool CUserSheet::CheckCustomerSheet(SheetRefusal& r) {
   const CUserInfoRec& c = m_rec;
   const std::string ho = Q(c.HO), ko = Q(c.KO), book = Q(BookOf(c.KO));

@@ -62,6 +62,11 @@ class CUserSheet {
   bool CheckModeFields(SheetRefusal& r);
   bool CheckCodeFields(SheetRefusal& r);
   bool CheckEntryFields(SheetRefusal& r);
+  // What OK runs before writing: the name, mode and code checks, for the
+  // new-customers dialog the entry checks too; then, for one customer, the
+  // meters (focus on 表计) and the split (focus on 电量划分).
+  bool CheckForm(bool entry, SheetRefusal& r);
+  bool CheckMeteringAndSplit(SheetRefusal& r);
   // After the row is written, inside the write's transaction.
   bool CheckCustomerSheet(SheetRefusal& r);
 

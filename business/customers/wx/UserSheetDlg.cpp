@@ -524,24 +524,14 @@ void CUserInitDlg::OnCardFocus() {
 bool CUserInitDlg::ValidateData() {
   ReadControls();
   SheetRefusal r;
-  if (!m_sheet.CheckNameFields(r) || !m_sheet.CheckModeFields(r) || !m_sheet.CheckCodeFields(r) ||
-      !m_sheet.CheckEntryFields(r)) {
-    Refused(r);
-    return false;
-  }
   const int n = m_list->GetSelectedItemCount();
   const long last = m_list->GetItemCount() - 1;
   const long first = m_list->GetFirstSelected();
+  if (!m_sheet.CheckForm(true, r) || (n == 1 && !m_sheet.CheckMeteringAndSplit(r))) {
+    Refused(r);
+    return false;
+  }
   if (n == 1) {
-    std::string error;
-    if (!m_sheet.m_rec.ValidateMetering(error)) {
-      Refused({error, kMeters});
-      return false;
-    }
-    if (!m_sheet.m_rec.ValidateTariffSplit(error)) {
-      Refused({error, kSplit});
-      return false;
-    }
     if (first == last) {
       if (!m_sheet.InsertNewCustomer(r)) {
         Refused(r);
@@ -662,20 +652,7 @@ void CUserModifyDlg::ShowRecord() {
 bool CUserModifyDlg::ValidateData() {
   ReadControls();
   SheetRefusal r;
-  std::string error;
-  if (!m_sheet.CheckNameFields(r) || !m_sheet.CheckModeFields(r) || !m_sheet.CheckCodeFields(r)) {
-    Refused(r);
-    return false;
-  }
-  if (!m_sheet.m_rec.ValidateMetering(error)) {
-    Refused({error, kMeters});
-    return false;
-  }
-  if (!m_sheet.m_rec.ValidateTariffSplit(error)) {
-    Refused({error, kSplit});
-    return false;
-  }
-  if (!m_sheet.SaveModification(r)) {
+  if (!m_sheet.CheckForm(false, r) || !m_sheet.CheckMeteringAndSplit(r) || !m_sheet.SaveModification(r)) {
     Refused(r);
     return false;
   }

@@ -95,6 +95,8 @@ TEST_F(SheetTest, FormChecksRunInTheirOrder) {
       {"trade", [](CUserSheet& s) { s.m_rec.UO = "abc"; }, "用电行业不合适！", 1022},
       {"entry date", [](CUserSheet& s) { s.m_sEntryDate = "20260230"; }, "建档时间不合适！", 1042},
       {"entering operator", [](CUserSheet& s) { s.m_sEntryOpno.clear(); }, "建档人为空！", 1102},
+      {"meters after the form", [](CUserSheet& s) { s.m_rec.BH[0][0][1].clear(); }, "未录入第1只有功电能表的表号！", 1045},
+      {"split after the meters", [](CUserSheet& s) { s.m_rec.DLPer[0] = 50; }, "电量未被100％的划分！", 1044},
       {"several selected: numbers and card not tested",
        [](CUserSheet& s) { s.m_nSelected = 3, s.m_rec.HO = "x", s.m_rec.KO.clear(), s.m_sEntryOpno.clear(); }, "ok", 0},
       {"several selected: unticked fields not tested",
@@ -105,10 +107,20 @@ TEST_F(SheetTest, FormChecksRunInTheirOrder) {
     CUserSheet s = Valid();
     c.change(s);
     SheetRefusal r;
-    const bool ok = s.CheckNameFields(r) && s.CheckModeFields(r) && s.CheckCodeFields(r) && s.CheckEntryFields(r);
+    const bool ok = s.CheckForm(true, r) && (s.m_nSelected != 1 || s.CheckMeteringAndSplit(r));
     EXPECT_EQ(ok ? "ok" : r.text, c.text);
     EXPECT_EQ(r.control, c.control);
   }
+  // The direct modification: no entry checks; meters before the split.
+  CUserSheet m = Valid();
+  m.m_nSelected = 0, m.m_sEntryDate = "x", m.m_rec.BNUM[0] = 0, m.m_rec.DLPer[0] = 90;
+  SheetRefusal r0;
+  EXPECT_TRUE(m.CheckForm(false, r0));
+  EXPECT_FALSE(m.CheckMeteringAndSplit(r0));
+  EXPECT_EQ(r0.text + vy::Format(" %d", r0.control), "未选择有功电能表数目！ 1045");
+  m.m_rec.BNUM[0] = 1;
+  EXPECT_FALSE(m.CheckMeteringAndSplit(r0));
+  EXPECT_EQ(r0.text + vy::Format(" %d", r0.control), "电量未被100％的划分！ 1044");
   // Codes are written zero-padded; a mode other than bank collection drops
   // the bank.
   CUserSheet s = Valid("12");
