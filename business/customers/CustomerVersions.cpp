@@ -77,38 +77,41 @@ bool CUserInfoRec::DeleteUnarchivedVersion(const std::string& ho, int bcl, std::
   error.clear();
   db = Db(db);
   const std::string h = Q(ho);
-  const std::string sql = bcl >= 0
-                              ? Format("Delete From UserInfo Where HO='%s' And BCl=%d And BState='0'", h.c_str(), bcl)
-                              : Format("Delete From UserInfo Where HO='%s' And BState='0'", h.c_str());
+  const std::string which = bcl >= 0 ? Format("HO='%s' And BCl=%d And BState='0'", h.c_str(), bcl)
+                                     : Format("HO='%s' And BState='0'", h.c_str());
   CDlTrans trans(db);
-  int count = 0;
-  if (!trans.IsOpen() || !Exec(db, sql, &count)) {
+  if (!trans.IsOpen()) {
     error = "数据操作失败！";
     return false;
   }
-  if (count == 0) {
+  // The tests run before the deletion (the customer's own rows left out),
+  // so a refusal has deleted nothing, also inside a caller's transaction.
+  const int doomed = GetSqlInt(db, "Select Count(*) From UserInfo Where " + which);
+  if (doomed == 0) {
     error = Format("此用户(%s)在这之前已被删除或审核档，删除失败！", ho.c_str());
     return false;
   }
-  if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where HO='%s'", h.c_str())) == 0) {
-    if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where HO<>JO And JO='%s'", h.c_str())) > 0)
+  const bool last = GetSqlInt(db, Format("Select Count(*) From UserInfo Where HO='%s'", h.c_str())) == doomed;
+  if (last) {
+    if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where HO<>JO And JO='%s' And HO<>'%s'", h.c_str(),
+                             h.c_str())) > 0)
       error = "此户号已被别的用户作为结算号，不能删除！";
     else if (GetSqlInt(db, Format("Select Count(*) From YsBook Where HO='%s' Or JO='%s'", h.c_str(), h.c_str())) > 0)
       error = "此户号已被预收款用户使用，不能删除！";
-    else if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where MBO Like '%%%s%%'", h.c_str())) > 0)
+    else if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where MBO Like '%%%s%%' And HO<>'%s'", h.c_str(),
+                                  h.c_str())) > 0)
       error = "此户号已被别的用户作为总表户号，不能删除！";
     else {
       const double rest = GetCountedDouble(db, Format("sum(DfRest) From UserRest Where JO='%s'", h.c_str()));
       if (rest > 0.001 || rest < -0.001) error = Format("此用户还有%.2lf元的上年尾款，不能删除！", rest);
     }
     if (!error.empty()) return false;
-    if (!Exec(db, Format("Delete From UserPsd Where HO='%s'", h.c_str()))) {
-      error = "数据操作失败！";
-      return false;
-    }
   }
-  // The log goes with the versions, in the same transaction.
-  if (!Exec(db, Format("Delete From TXInfo Where HO='%s' And BCl Not In (Select BCl From UserInfo Where HO='%s')",
+  int count = 0;
+  // The log and the password go with the versions, in the same transaction.
+  if (!Exec(db, "Delete From UserInfo Where " + which, &count) || count != doomed ||
+      (last && !Exec(db, Format("Delete From UserPsd Where HO='%s'", h.c_str()))) ||
+      !Exec(db, Format("Delete From TXInfo Where HO='%s' And BCl Not In (Select BCl From UserInfo Where HO='%s')",
                        h.c_str(), h.c_str())) ||
       !trans.Commit()) {
     error = "数据操作失败！";
@@ -185,12 +188,24 @@ std::string CUserInfoRec::GetNextCustomerNumber(vy::sql::Connection* db) {
 }
 
 std::string CUserInfoRec::GetNextCardNumber(const std::string& book, vy::sql::Connection* db) {
+  db = Db(db);
+  const int from = DlIntParam(4) + DlIntParam(7) + 1, width = DlIntParam(8);
   const int page =
-      GetCountedInt(Db(db), Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'",
-                                   DlIntParam(4) + DlIntParam(7) + 1, DlIntParam(8), Q(book).c_str()));
+      GetCountedInt(db, Format("Cast(SubString(Max(KO),%d,%d) As INT) From UserInfo\t\tWhere KO Like '%s%%'", from,
+                               width, Q(book).c_str()));
   std::string code;
-  FormatCode(page + 1, code, DlIntParam(8), true);
-  return book + code;
+  if (FormatCode(page + 1, code, width, true)) return book + code;
+  // The highest page is the last that fits: the smallest free one, none
+  // when the book is full (never a number cut to the width, which is taken).
+  std::vector<bool> used(static_cast<size_t>(page) + 2, false);
+  CVyDbRd rd(1, 0, 0, db);
+  if (rd.OpenSql(Format("Select Distinct Cast(SubString(KO,%d,%d) As INT) From UserInfo Where KO Like '%s%%'", from,
+                        width, Q(book).c_str())))
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+      if (rd.m_nValues[0] >= 0 && rd.m_nValues[0] <= page) used[rd.m_nValues[0]] = true;
+  for (int p = 1; p <= page; ++p)
+    if (!used[p] && FormatCode(p, code, width, true)) return book + code;
+  return std::string();
 }
 
 bool CUserInfoRec::ValidateMetering(std::string& error) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <sqlite3.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>

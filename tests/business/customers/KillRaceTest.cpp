@@ -200,6 +200,7 @@ TEST_F(KillRaceTest, TwoWorkstationsNeverCountTwice) {
       CUserInfoRec u;
       u.Reset();
       u.HO = CUserInfoRec::GetNextCustomerNumber(&db());
+      u.KO = CUserInfoRec::GetNextCardNumber("11002", &db());
       if (!ExecSqlOn(&db(), u.GetInsertSql()) || !trans.Commit()) _exit(3);
     }
   });
@@ -209,6 +210,8 @@ TEST_F(KillRaceTest, TwoWorkstationsNeverCountTwice) {
   EXPECT_EQ(Count("Select Count(*) From UserInfo Where BState='0' And HO<='000150'"), 150);
   EXPECT_EQ(Count("Select Count(*) From UserInfo Where HO>'000150'"), 80);
   EXPECT_EQ(Count("Select Count(Distinct HO) From UserInfo Where HO>'000150'"), 80);
+  EXPECT_EQ(Count("Select Count(Distinct KO) From UserInfo Where KO Like '11002%'"), 80);
+  EXPECT_EQ(Str("Select Max(KO) From UserInfo Where KO Like '11002%'"), "1100280");
   EXPECT_EQ(Chain("000099"), "0:1:202605:;1:0::;");
 }
 

@@ -105,6 +105,12 @@ TEST_F(VersionsTest, NextNumbers) {
   EXPECT_EQ(CUserInfoRec::GetNextCustomerNumber(), "00000124");
   DlRecParams().m_nParams[6] = 2;  // a number wider than the field keeps its digits
   EXPECT_EQ(CUserInfoRec::GetNextCustomerNumber(), "124");
+  // A full width: the smallest free page, then none.
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "1100101");
+  AddCustomer("000011", "1100101", 0, 1, "202601");
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "1100102");
+  for (int p = 2; p <= 98; ++p) AddCustomer(vy::Format("%06d", 200 + p), vy::Format("11001%02d", p), 0, 1, "202601");
+  EXPECT_EQ(CUserInfoRec::GetNextCardNumber("11001"), "");
 }
 
 TEST_F(VersionsTest, DeletionRefusalsLeaveTheVersion) {
@@ -133,6 +139,14 @@ TEST_F(VersionsTest, DeletionRefusalsLeaveTheVersion) {
   std::string error;
   EXPECT_FALSE(CUserInfoRec::DeleteUnarchivedVersion("000001", -1, error));
   EXPECT_EQ(error, "此用户(000001)在这之前已被删除或审核档，删除失败！");
+  // Inside a caller's transaction a refusal has deleted nothing either.
+  AddCustomer("000001", "1100101", 0, 0, "");
+  Exec("Insert Into UserInfo(BCl,HO,JO,BState) Values(0,'000002','000001','1')");
+  ASSERT_TRUE(db().BeginTrans());
+  EXPECT_FALSE(CUserInfoRec::DeleteUnarchivedVersion("000001", 0, error));
+  EXPECT_EQ(Count("Select Count(*) From UserInfo Where HO='000001'"), 1);
+  EXPECT_TRUE(db().InTransaction());
+  ASSERT_TRUE(db().Rollback());
 }
 
 TEST_F(VersionsTest, DeletionTakesLogAndPasswordWithIt) {
