@@ -273,8 +273,9 @@ void CResetStartReadingDlg::OnInitDialog() {
     FormatCode(i % 12 + 1, mm, 2, true);
     m_month->Append(vy::ToWx(mm + " 月"));
   }
-  if (inYear(m_rec.T0)) {
-    m_month->SetSelection(StrToInt(m_rec.T0.substr(4, 2)) - 1 - s);
+  const int item = inYear(m_rec.T0) ? StrToInt(m_rec.T0.substr(4, 2)) - 1 - s : -1;
+  if (item >= 0 && item < int(m_month->GetCount())) {
+    m_month->SetSelection(item);
     m_readings.MT = m_rec.T0;
   } else {
     m_month->SetSelection(0);

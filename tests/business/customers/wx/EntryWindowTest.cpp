@@ -132,7 +132,6 @@ protected:
           "Values(0,'000050','20260105','0','101')"})
       ASSERT_TRUE(db().ExecSQL(sql)) << sql;
     InstallCustomerEntryDialogs();
-    setenv("VY_SHOTS", "/work/notes/shots-28", 0);
   }
   void TearDown() override {
     if (CVyMainFrm *f = windows_->GetMainFrame())
