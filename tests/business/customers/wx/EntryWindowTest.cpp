@@ -438,6 +438,52 @@ TEST_F(EntryWindow, SplitRowsSizeAndDirectModificationKeepsNumberFixed) {
             "2|01|6222001|1|202601|\n");
 }
 
+TEST_F(EntryWindow, ListMenuAndControlStates) {
+  SetUserBookPicker([](wxWindow*, std::string& book) {
+    book = "01001";
+    return true;
+  });
+  bool ran = false;
+  Topmost watch([&](wxDialog* d) {
+    auto* dlg = dynamic_cast<CUserInitDlg*>(d);
+    if (!dlg) return;
+    ran = true;
+    CVyListCtrl* list = dlg->m_list;
+    PumpEvents(100);
+    // 改变卡本 before 新增, 修改适用电价 and a separator before 全选; no open,
+    // modify or clipboard items; 删除 and the split only for a customer.
+    std::string items;
+    for (wxMenuItem* item : list->GetContextMenu()->GetMenuItems()) {
+      if (item->IsSeparator()) {
+        items += "-|";
+        continue;
+      }
+      std::string label = vy::FromWx(item->GetItemLabelText());
+      items += label.substr(0, label.find('(')) + (item->IsEnabled() ? "" : "*") + "|";
+      if (items.size() > 60) break;
+    }
+    EXPECT_EQ(items.substr(0, items.find("反向")), "改变卡本|新增|删除*|-|修改适用电价 ...*|-|全选|");
+    Select(list, {"000050"});
+    EXPECT_TRUE(list->IsCommandEnabled(43007));
+    EXPECT_TRUE(list->IsCommandEnabled(ID_MODIFY_TARIFFS));
+    EXPECT_TRUE(dlg->FindWindow(1044)->IsEnabled());
+    // A check meter has no split; a bank only for bank collection.
+    dlg->m_cci->SetSelection(4);
+    wxCommandEvent e(wxEVT_COMBOBOX, dlg->m_cci->GetId());
+    e.SetEventObject(dlg->m_cci);
+    dlg->m_cci->GetEventHandler()->ProcessEvent(e);
+    EXPECT_FALSE(dlg->FindWindow(1044)->IsEnabled());
+    EXPECT_FALSE(dlg->m_bank->IsEnabled());
+    Select(list, {});
+    EXPECT_FALSE(dlg->FindWindow(wxID_OK)->IsEnabled());
+    EXPECT_FALSE(dlg->m_ha->IsEnabled());
+    vytest::Press(dlg, wxID_CANCEL);
+  });
+  OpenEntry();
+  SetUserBookPicker(nullptr);
+  EXPECT_TRUE(ran);
+}
+
 TEST_F(EntryWindow, CancelledBookChoiceClosesAndStartReadingsAreReset) {
   Topmost cancel([](wxDialog *d) {
     if (auto *choice = dynamic_cast<wxSingleChoiceDialog *>(d))
