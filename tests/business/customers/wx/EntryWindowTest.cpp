@@ -305,6 +305,8 @@ TEST_F(EntryWindow, NewCustomersOfABookFromTheTab) {
     Messages().Push(Ans::Ok);
     vytest::Press(dlg, wxID_OK);
 
+    EXPECT_EQ(Rows("Select HA,ADR,JO,WO,UO,BH000,BH001,DJCL0,DLPer0 From UserInfo Where HO='000052'", 9),
+              "李四|北街1号|000051|010101|01|01|100001|01|100|\n");
     // The first renumbered: the second's settlement number follows.
     Select(list, {"000051"});
     EXPECT_EQ(Text(dlg->m_ha), "张三");
