@@ -11,6 +11,7 @@
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
+#include "business/customers/wx/UserSheetDlg.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -116,6 +117,7 @@ class VydlApp : public wxApp {
     InstallReadingSheet();
     InstallFormPageSetup();
     InstallCustomerOperations();
+    InstallCustomerEntryDialogs();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

@@ -79,6 +79,9 @@ class CUserInfoRec {
   static std::string GetNextCardNumber(const std::string& book, vy::sql::Connection* db = nullptr);
   bool ValidateMetering(std::string& error);
   bool ValidateTariffSplit(std::string& error);
+  // The class of the first price part whose energy share no other part
+  // exceeds; empty without parts.
+  void GetMainTariffClass(std::string& cls) const;
   // The rules of a consistent chain (versions in BCl order) that it
   // breaks, bit r for rule r: 1 one unaudited version, the newest; 2 its
   // months empty, archived ones started; 3 end months by state; 4 each
