@@ -315,3 +315,33 @@ TEST_F(BillsTest, LateFeeReceipt) {
   }
 }
 }  // namespace
+
+namespace {
+TEST_F(BillsTest, DifferentialRuralPricesAndTheFeePerKwhOfTheFirstListedClass) {
+  struct Case {
+    int dnfs;
+    std::string listed;
+    double dydl;
+    std::string price0, price1, fee;
+  };
+  for (const Case& c : {Case{4, "01:0.20;02:0.50", 3, "0.35", "0.50", "0.15"},
+                        Case{4, "02:0.50", 3, "0.50", "0.50", "0.10"},
+                        Case{4, "", 3, "0.50", "0.60", ""},
+                        Case{0, "01:0.20", 3, "0.50", "0.60", "0.15"},
+                        Case{0, "", 0, "0.50", "0.60", ""}}) {
+    DlRecParams().m_sParams[0] = c.listed;
+    CUserInfoRec u = User();
+    u.DNFS = c.dnfs;
+    std::vector<CDlDfPerRec> parts = Parts(2);
+    parts[1].Price = 0.6;
+    CDlDfRec r = Rec();
+    r.DYDL = c.dydl;
+    Items items;
+    CDlDfRec::LayOutFullBill(items);
+    r.FillFullBillValues(0, u, parts, "", items);
+    EXPECT_EQ(Text(items, 74), c.price0) << c.listed;
+    EXPECT_EQ(Text(items, 82), c.price1) << c.listed;
+    EXPECT_EQ(Text(items, 134), c.fee) << c.listed;
+  }
+}
+}  // namespace
