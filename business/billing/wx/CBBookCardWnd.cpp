@@ -284,7 +284,7 @@ void CCBBookListView::GetColumns(std::vector<int>& widths, std::vector<std::stri
 void CCBBookListView::FillList() {
   DeleteAllItems();
   if (!m_pDoc) return;
-  for (const std::string& ho : m_pDoc->m_Customers) AppendItem({ho}, 0);
+  for (const std::string& ho : m_pDoc->m_Customers) AppendItem({ho});
 }
 
 void CCBBookListView::PrepareContextMenu(wxMenu* popup) {
@@ -294,7 +294,8 @@ void CCBBookListView::PrepareContextMenu(wxMenu* popup) {
   popup->Insert(0, vyid::ToMenuId(ID_PRINT_ALL_CARDS), vy::ToWx("打印全部抄表卡"));
 }
 
-void CCBBookListView::GetIcons(std::vector<wxBitmap>& icons) { (void)icons; }
+// The program has no icon pictures of its own: the list shows none.
+void CCBBookListView::GetIcons(std::vector<wxBitmap>& icons) { icons.clear(); }
 
 bool CCBBookListView::AllowCommand(int command) {
   if (command == ID_PRINT_SELECTED_CARDS) return GetSelectedItemCount() > 0;
