@@ -9,6 +9,7 @@
 
 #include "app/TestHooks.h"
 #include "business/billing/wx/CBBookCardWnd.h"
+#include "business/billing/wx/EditCbdDoc.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/model/wx/VydlApp.h"
@@ -112,9 +113,11 @@ class VydlApp : public wxApp {
     InstallReportWindows();
     InstallTemplateDesign();
     InstallCustomerNumberMaintenance();
+    // Document classes of business entries, before the modules register.
+    InstallReadingSheet();
+    InstallCBBookCardDocument();
     InstallFormPageSetup();
     InstallCustomerOperations();
-    InstallCBBookCardDocument();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

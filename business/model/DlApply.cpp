@@ -1,5 +1,6 @@
 #include "business/model/DlApply.h"
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -9,8 +10,11 @@
 #include "business/model/DlModules.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
 #include "business/model/UserInfoRec.h"
 #include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/VyCsTab.h"
 #include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
@@ -23,15 +27,31 @@ int DigitCount(vy::sql::Connection* db, const std::string& tail) {
   return int(vy::Format("%d", GetCountedInt(db, tail)).size());
 }
 
+// The stored value still the old one, read inside the transaction: another
+// workstation that applied the same change first holds the write lock until
+// it commits, so its change is seen here and not applied a second time.
+bool StillStored(vy::sql::Connection* db, int pos, int32_t oldValue) {
+  const std::string stored = CVyCsTab(db).GetValue(VyCs::kSystemParams, pos);
+  if (stored.empty() || StrToInt(stored) == oldValue) return true;
+  ShowDlError("该参数已被其他工作站修改，本次修改未执行！");
+  return false;
+}
+
 // The statements of one applier and the stored parameter row, committed
 // together or not at all.
-bool RunApplied(int pos, int32_t newValue, const std::function<bool(vy::sql::Connection*)>& statements) {
+bool RunApplied(int pos, int32_t oldValue, int32_t newValue,
+                const std::function<bool(vy::sql::Connection*)>& statements) {
   vy::sql::Connection* db = DlSessionDb();
   if (!db) return false;
   std::shared_ptr<void> busy = ShowDlBusy();
   CDlTrans trans(db);
-  if (!trans.IsOpen() || !statements(db) || !StoreSystemParam(db, 0, pos, vy::Format("%d", newValue)) ||
-      !trans.Commit()) {
+  if (!trans.IsOpen()) {
+    busy.reset();
+    ShowDlWriteFailed();
+    return false;
+  }
+  if (!StillStored(db, pos, oldValue)) return false;
+  if (!statements(db) || !StoreSystemParam(db, 0, pos, vy::Format("%d", newValue)) || !trans.Commit()) {
     trans.Rollback();
     busy.reset();
     ShowDlWriteFailed();
@@ -73,7 +93,7 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   auto set = [&](const char* col) {
     return d > 0 ? vy::Format("%s=stuff(%s,1,%d,'')", col, col, d) : vy::Format("%s='%s'+%s", col, z.c_str(), col);
   };
-  return RunApplied(6, newLen, [&](vy::sql::Connection* c) {
+  return RunApplied(6, oldLen, newLen, [&](vy::sql::Connection* c) {
     // The operation log first, while UserInfo still holds the old numbers.
     if (!ExecSplitByCardBook(c, "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where",
                              ")"))
@@ -108,7 +128,7 @@ bool ApplyLeadingCode(int pos, int32_t oldLen, int32_t newLen, const std::string
     return false;
   }
   if (!ConfirmParamChange()) return false;
-  return RunApplied(pos, newLen, [&](vy::sql::Connection* c) { return statements(c, d); });
+  return RunApplied(pos, oldLen, newLen, [&](vy::sql::Connection* c) { return statements(c, d); });
 }
 
 }  // namespace
@@ -170,6 +190,26 @@ std::string SetPart(const std::string& col, int start, int d) {
                : vy::Format("%s=stuff(%s,%d,0,'%s')", col.c_str(), col.c_str(), start, Zeros(-d).c_str());
 }
 
+// The summary tables keep the card-book number in KO Char(7), though the
+// code parameters allow 12: a lengthened code that no longer fits would
+// refuse the whole change. Such a table is rebuilt first with KO as wide as
+// the customers' (the rows copied out and back, in the change's
+// transaction).
+bool FitSummaryKO(vy::sql::Connection* c, const std::string& table, int grow) {
+  int n = -1;
+  if (grow <= 0 || std::sscanf(table.c_str(), "Dlrpt%d", &n) != 1 || n < 0 || n > 3) return true;
+  const int width = GetSqlInt(c, vy::Format("Select length From syscolumns Where name='KO' And id In "
+                                            "(Select id From sysobjects Where name='%s')",
+                                            table.c_str()));
+  if (width <= 0 || GetCountedInt(c, "Max(Len(KO)) From " + table) + grow <= width) return true;
+  const std::vector<std::string> schema = SummaryTableStatements();
+  const std::string wide = StrReplace(schema.at(size_t(2 * n)), "KO Char(7)", "KO Char(12)");
+  const std::string copy = StrReplace(wide, table + "(", table + "W(");
+  return Exec(c, copy) && Exec(c, "Insert Into " + table + "W Select * From " + table) &&
+         Exec(c, "Drop Table " + table) && Exec(c, wide) && Exec(c, schema.at(size_t(2 * n + 1))) &&
+         Exec(c, "Insert Into " + table + " Select * From " + table + "W") && Exec(c, "Drop Table " + table + "W");
+}
+
 struct PartCode {
   int pos;            // the parameter
   int start;          // first position of the part in the code
@@ -194,7 +234,9 @@ bool ApplyPartCode(const PartCode& p, int32_t oldLen, int32_t newLen) {
     return false;
   }
   if (!ConfirmParamChange()) return false;
-  return RunApplied(p.pos, newLen, [&](vy::sql::Connection* c) {
+  return RunApplied(p.pos, oldLen, newLen, [&](vy::sql::Connection* c) {
+    for (const auto& [t, col] : p.after)
+      if (col == "KO" && !FitSummaryKO(c, t, -d)) return false;
     for (const auto& [t, col] : p.before)
       if (!Exec(c, "Update " + t + " Set " + SetPart(col, p.start, d))) return false;
     // KO itself is being rewritten, so these go by customer number.
@@ -267,7 +309,7 @@ bool ApplyNetworkPart(int pos, int p, int others, int32_t oldLen, int32_t newLen
   if (!ConfirmParamChange()) return false;
   const std::string tail = p == 0 ? "" : vy::Format(" And Len(WO)>%d", p);
   const std::string where = p == 0 ? "" : vy::Format(" Where Len(KNO)>%d", p);
-  return RunApplied(pos, newLen, [&](vy::sql::Connection* c) {
+  return RunApplied(pos, oldLen, newLen, [&](vy::sql::Connection* c) {
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
       if (!ExecSplitByCardBook(c, std::string("Update ") + t + " Set " + SetPart("WO", p + 1, d) + " Where", tail))
         return false;
@@ -309,6 +351,7 @@ bool ApplyPriceShareCount(int32_t oldCount, int32_t newCount) {
       return false;
   std::shared_ptr<void> busy = ShowDlBusy();
   CDlTrans trans(db);
+  if (trans.IsOpen() && !StillStored(db, 0, oldCount)) return false;
   bool ok = trans.IsOpen();
   for (int n = oldCount - 1; ok && n >= newCount; --n)
     ok = Exec(db, vy::Format("Alter Table UserInfo Drop Column DJCL%d", n)) &&

@@ -1,6 +1,9 @@
 #include "business/model/DlCarry.h"
 
+#include <cctype>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
@@ -21,6 +24,115 @@ std::vector<std::string> Column(vy::sql::Connection* db, const std::string& sql)
   return out;
 }
 
+// Copies the source rows that pass the condition (alias S) and have no row
+// with equal keys in the target. Unlike CopyMissingRows it runs on the
+// target connection, so that every copy of a carry-forward belongs to the
+// target's one transaction. A table missing on either side copies nothing.
+class CMissingRows {
+ public:
+  CMissingRows(vy::sql::Connection* source, vy::sql::Connection* target)
+      : m_source(source), m_target(target), m_prefix(source->GetDatabaseName() + ".dbo.") {}
+  const std::string& Prefix() const { return m_prefix; }
+  bool Copy(const std::string& table, const std::string& cond, const std::vector<std::string>& keys) {
+    auto found = m_columns.find(table);
+    if (found == m_columns.end()) {
+      std::vector<std::string> names;
+      if (TableExists(m_source, table) && TableExists(m_target, table)) GetColumnNames(m_source, table, names);
+      std::string cols;
+      for (const std::string& n : names) cols += (cols.empty() ? "" : ",") + n;
+      found = m_columns.emplace(table, cols).first;
+    }
+    const std::string& cols = found->second;
+    if (cols.empty()) return true;
+    std::string sql = vy::Format("Insert Into %s(%s) Select %s From %s%s S ", table.c_str(), cols.c_str(),
+                                 cols.c_str(), m_prefix.c_str(), table.c_str());
+    sql += cond.empty() ? "Where " : cond + " And ";
+    sql += vy::Format("0=(Select Count(*) From %s N Where ", table.c_str());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      // A key given as "Rtrim(col)" is compared through the function, so
+      // that the look-up goes through the index of the first key.
+      const bool byFirst = keys[i].rfind("Rtrim(", 0) == 0;
+      const std::string k = byFirst ? keys[i].substr(6, keys[i].size() - 7) : keys[i];
+      sql += vy::Format(byFirst ? "%sS.%s=Rtrim(N.%s)" : "%sS.%s=N.%s", i ? " And " : "", k.c_str(), k.c_str());
+    }
+    return ExecSqlOn(m_target, sql + ")");
+  }
+
+ private:
+  vy::sql::Connection* m_source;
+  vy::sql::Connection* m_target;
+  std::string m_prefix;
+  std::map<std::string, std::string> m_columns;
+};
+
+// A card-book number as a prefix of KO ("KO Like 'book%'": codes are digit
+// texts, compared without regard to ASCII case).
+bool StartsWithCode(const std::string& ko, const std::string& book) {
+  if (ko.size() < book.size()) return false;
+  for (size_t i = 0; i < book.size(); ++i)
+    if (std::tolower((unsigned char)ko[i]) != std::tolower((unsigned char)book[i])) return false;
+  return true;
+}
+
+// The customers of one card book at a time, a few hundred numbers to a
+// statement, so each copy is a set of rows found through the HO indexes.
+constexpr size_t kNumbersPerStatement = 500;
+
+bool CarryCustomerGroup(CMissingRows& copy, const std::string& set, const std::string& numbers) {
+  const std::string& s = copy.Prefix();
+  const std::string in = "Where S.HO In (" + numbers + ")";
+  // The source's unsettled charges of ordinary customers; a version holding
+  // one of their months is still needed.
+  const std::string open = vy::Format("From %sDlDf D Where D.OPNO2='' And D.CCI<'4'", s.c_str());
+  auto needed = [&](const char* u) {
+    return vy::Format(
+        "(%s.BState='1' Or (%s.BState In ('8','0') And %s.BCl=(Select Max(BCl) From %sUserInfo V Where V.HO=%s.HO))"
+        " Or (%s.T1<>'' And 0<(Select Count(*) %s And D.HO=%s.HO And D.MT>=%s.T0 And D.MT<=%s.T1)))",
+        u, u, u, s.c_str(), u, u, open.c_str(), u, u, u);
+  };
+  // DlDf is looked up by customer (the month compared through Rtrim): its
+  // month index would visit every customer's record of the month.
+  return copy.Copy("BJDL", in + vy::Format(" And Left(S.MT,4)>'%s'", SqlQuote(set).c_str()), {"HO", "MT"}) &&
+         copy.Copy("DlDf", in + " And S.OPNO2='' And S.CCI<'4'", {"HO", "Rtrim(MT)"}) &&
+         copy.Copy("DlDfPer", in + " And 0<(Select Count(*) " + open + " And D.HO=S.HO And Rtrim(D.MT)=S.MT)",
+                   {"HO", "MT"}) &&
+         copy.Copy("UserInfo", in + " And " + needed("S"), {"BCl", "HO"}) &&
+         copy.Copy("TXInfo",
+                   in + vy::Format(" And 0<(Select Count(*) From %sUserInfo U Where U.HO=S.HO And U.BCl=S.BCl And "
+                                   "U.BState='0' And %s)",
+                                   s.c_str(), needed("U").c_str()),
+                   {"BCl", "HO"});
+}
+
+bool CarryCustomers(vy::sql::Connection* source, vy::sql::Connection* target,
+                    const std::function<void(const std::string&)>& status) {
+  // The account-set number of the source name ("dld" + set + year).
+  const std::string srcName = source->GetDatabaseName();
+  const std::string set = srcName.size() >= 7 ? srcName.substr(3, 4) : std::string();
+  CVyDbRd rd(0, 0, 2, source);
+  if (!rd.OpenSql("Select HO,KO From UserInfo")) return false;
+  std::vector<std::pair<std::string, std::string>> customers;
+  for (; !rd.IsEOF(); rd.MoveNext())
+    customers.emplace_back(TrimCharSet(rd.m_sValues[1], " "), TrimCharSet(rd.m_sValues[0], " "));
+  CMissingRows copy(source, target);
+  for (const std::string& book : Column(source, "Select distinct KNO From KBook")) {
+    if (status) status(book);
+    std::set<std::string> numbers;
+    for (const auto& [ko, ho] : customers)
+      if (StartsWithCode(ko, book)) numbers.insert(ho);
+    std::string list;
+    size_t n = 0;
+    for (auto h = numbers.begin(); h != numbers.end(); ++h) {
+      list += (list.empty() ? "'" : ",'") + SqlQuote(*h) + "'";
+      if (++n % kNumbersPerStatement == 0 || std::next(h) == numbers.end()) {
+        if (!CarryCustomerGroup(copy, set, list)) return false;
+        list.clear();
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void DlGetTableGroups(std::vector<int>& ids, std::vector<std::string>& names, std::vector<std::string>& tables) {
@@ -31,40 +143,7 @@ void DlGetTableGroups(std::vector<int>& ids, std::vector<std::string>& names, st
 
 void CDlDfRec::CarryForwardCustomers(vy::sql::Connection* source, vy::sql::Connection* target,
                                      const std::function<void(const std::string&)>& status) {
-  // The account-set number of the source name ("dld" + set + year).
-  const std::string srcName = source->GetDatabaseName();
-  const std::string set = srcName.size() >= 7 ? srcName.substr(3, 4) : std::string();
-  for (const std::string& book : Column(source, "Select distinct KNO From KBook")) {
-    if (status) status(book);
-    for (const std::string& ho :
-         Column(source, vy::Format("Select distinct HO From UserInfo Where KO Like '%s%%'", SqlQuote(book).c_str()))) {
-      const std::string h = SqlQuote(ho);
-      CopyMissingRows(source, target, "BJDL",
-                      vy::Format("Where HO='%s' And Left(MT,4)>'%s'", h.c_str(), SqlQuote(set).c_str()), {"HO", "MT"});
-      const std::string unsettled = vy::Format("Where HO='%s' And OPNO2='' And CCI<'4'", h.c_str());
-      CopyMissingRows(source, target, "DlDf", unsettled, {"HO", "MT"});
-      const std::vector<std::string> months = Column(source, "Select MT From DlDf " + unsettled);
-      for (const std::string& mt : months)
-        CopyMissingRows(source, target, "DlDfPer",
-                        vy::Format("Where HO='%s' And MT='%s'", h.c_str(), SqlQuote(mt).c_str()), {"HO", "MT"});
-      CVyDbRd rd(0, 0, 4, source);
-      if (!rd.OpenSql(vy::Format("Select BCl,BState,T0,T1 From UserInfo Where HO='%s' Order By BCl DESC", h.c_str())))
-        continue;
-      for (bool newest = true; !rd.IsEOF(); rd.MoveNext(), newest = false) {
-        const int bcl = StrToInt(rd.m_sValues[0]);
-        const std::string state = TrimCharSet(rd.m_sValues[1], " ");
-        const std::string t0 = TrimCharSet(rd.m_sValues[2], " ");
-        const std::string t1 = TrimCharSet(rd.m_sValues[3], " ");
-        bool carry = state == "1" || (newest && (state == "8" || state == "0"));
-        for (size_t i = 0; !carry && i < months.size(); ++i)
-          carry = !t1.empty() && t0 <= months[i] && months[i] <= t1;
-        if (!carry) continue;
-        const std::string cond = vy::Format("Where HO='%s' And BCl=%d", h.c_str(), bcl);
-        CopyMissingRows(source, target, "UserInfo", cond, {"BCl", "HO"});
-        if (state == "0") CopyMissingRows(source, target, "TXInfo", cond, {"BCl", "HO"});
-      }
-    }
-  }
+  CarryCustomers(source, target, status);
 }
 
 bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target) {
@@ -80,15 +159,66 @@ bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connec
       totals[jo] += StrToDouble(rd.m_sValues[0]);
     }
   }
-  for (const std::string& jo : order) {
-    if (totals[jo] < 0.001) continue;
-    const std::string j = SqlQuote(jo);
-    // A repeated run finds the row of the first one.
-    if (GetCountedInt(target, vy::Format("Count(*) From UserRest Where JO='%s'", j.c_str())) > 0) continue;
-    ExecSqlOn(target, vy::Format("Insert Into UserRest(JO,DfRest) Values('%s',%.2lf)", j.c_str(), totals[jo]));
+  // A repeated run finds the rows of the first one.
+  const std::vector<std::string> have = Column(target, "Select distinct JO From UserRest");
+  const std::set<std::string> present(have.begin(), have.end());
+  CDlTrans trans(target);
+  if (!trans.IsOpen()) return false;
+  try {
+    vy::sql::BulkInsert ins(*target, "UserRest", {"JO", "DfRest"});
+    for (const std::string& jo : order) {
+      if (totals[jo] < 0.001 || present.count(jo)) continue;
+      ins.SetText(0, jo);
+      ins.SetText(1, vy::Format("%.2lf", totals[jo]));
+      ins.Add();
+    }
+    ins.Flush();
+  } catch (const vy::sql::SqlError& e) {
+    ShowDlError(e.what());
+    return false;
+  }
+  return trans.Commit();
+}
+
+namespace {
+
+bool CarryInto(vy::sql::Connection* source, vy::sql::Connection* target,
+               const std::function<void(const std::string&)>& status) {
+  CMissingRows copy(source, target);
+  static const char* const kCodes[][2] = {{"Dlco", "KNO"},  {"Depart", "KNO"},    {"UserClass", "KNO"},
+                                          {"KBook", "KNO"}, {"glBank", "KNO"},    {"ElPriceCl", "KNO"},
+                                          {"LLiDir", "Dci"}, {"Byq", "KNO"},      {"Dnb", "KNO"}};
+  for (const auto& c : kCodes)
+    if (!copy.Copy(c[0], "", {c[1]})) return false;
+  if (!CarryCustomers(source, target, status) || !CDlDfRec::CarryForwardBalances(source, target)) return false;
+  // Opening entries only for settlement numbers that have none yet, so a
+  // second run does not count the balance twice.
+  const std::string op = SqlQuote(DlOperatorNo());
+  if (!ExecSqlOn(target, vy::Format("Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',1,"
+                                    "sign(Sum(F*MY)),abs(Sum(F*MY)),'%s','%s' From %sYsBook Where JO Not In "
+                                    "(Select JO From YsBook Where T='0101') Group By JO",
+                                    op.c_str(), op.c_str(), copy.Prefix().c_str())) ||
+      !copy.Copy("UserPsd", "", {"HO"}))
+    return false;
+  const std::string first = GetCountedString(target, "min(MT) From Dldf");
+  // LLiPercent holds several rates per direction, Bh1 several bands per
+  // class: their rows are told apart by these keys.
+  static const std::vector<std::string> kSheetKeys[] = {
+      {"T", "KNO"}, {"T", "Dci", "LLi"}, {"T", "KNO"}, {"T", "RN", "RL"}, {"T", "RL"}, {"T", "KNO"}};
+  static const char* const kSheets[] = {"Elnet", "LLiPercent", "ElPrice", "Bh1", "Bh2", "DnbDl"};
+  for (int cl = 0; cl <= 5; ++cl) {
+    const std::string start = GetCountedString(
+        source, vy::Format("Max(T) from DirSheet Where Cl='%d' %s", cl,
+                           first.empty() ? "" : vy::Format("And t<='%s'", SqlQuote(first).c_str()).c_str()));
+    const std::string s = SqlQuote(start);
+    if (!copy.Copy(kSheets[cl], vy::Format("Where S.t>='%s'", s.c_str()), kSheetKeys[cl]) ||
+        !copy.Copy("DirSheet", vy::Format("Where S.Cl='%d' And S.t>='%s'", cl, s.c_str()), {"Cl", "T"}))
+      return false;
   }
   return true;
 }
+
+}  // namespace
 
 bool DlCarryForward(int kind, const std::string& item, vy::sql::Connection* source, vy::sql::Connection* target,
                     const std::function<void(const std::string&)>& status) {
@@ -103,34 +233,14 @@ bool DlCarryForward(int kind, const std::string& item, vy::sql::Connection* sour
     ShowDlError(vy::Format("%s日的预收款业务尚有未复核，不能结转！", found.c_str()));
     return false;
   }
-  static const char* const kCodes[][2] = {{"Dlco", "KNO"},  {"Depart", "KNO"},    {"UserClass", "KNO"},
-                                          {"KBook", "KNO"}, {"glBank", "KNO"},    {"ElPriceCl", "KNO"},
-                                          {"LLiDir", "Dci"}, {"Byq", "KNO"},      {"Dnb", "KNO"}};
-  for (const auto& c : kCodes) CopyMissingRows(source, target, c[0], "", {c[1]});
-  CDlDfRec::CarryForwardCustomers(source, target, status);
-  CDlDfRec::CarryForwardBalances(source, target);
-  // Opening entries only for settlement numbers that have none yet, so a
-  // second run does not count the balance twice.
-  const std::string op = SqlQuote(DlOperatorNo());
-  ExecSqlOn(target,
-            vy::Format("Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',1,"
-                       "sign(Sum(F*MY)),abs(Sum(F*MY)),'%s','%s' From %s.dbo.YsBook Where JO Not In "
-                       "(Select JO From YsBook Where T='0101') Group By JO",
-                       op.c_str(), op.c_str(), source->GetDatabaseName().c_str()));
-  CopyMissingRows(source, target, "UserPsd", "", {"HO"});
-  const std::string first = GetCountedString(target, "min(MT) From Dldf");
-  // LLiPercent holds several rates per direction, Bh1 several bands per
-  // class: their rows are told apart by these keys.
-  static const std::vector<std::string> kSheetKeys[] = {
-      {"T", "KNO"}, {"T", "Dci", "LLi"}, {"T", "KNO"}, {"T", "RN", "RL"}, {"T", "RL"}, {"T", "KNO"}};
-  static const char* const kSheets[] = {"Elnet", "LLiPercent", "ElPrice", "Bh1", "Bh2", "DnbDl"};
-  for (int cl = 0; cl <= 5; ++cl) {
-    const std::string start = GetCountedString(
-        source, vy::Format("Max(T) from DirSheet Where Cl='%d' %s", cl,
-                           first.empty() ? "" : vy::Format("And t<='%s'", SqlQuote(first).c_str()).c_str()));
-    const std::string s = SqlQuote(start);
-    CopyMissingRows(source, target, kSheets[cl], vy::Format("Where t>='%s'", s.c_str()), kSheetKeys[cl]);
-    CopyMissingRows(source, target, "DirSheet", vy::Format("Where Cl='%d' And t>='%s'", cl, s.c_str()), {"Cl", "T"});
+  // One transaction of the target: a killed or failed run leaves the new
+  // year file as it was, and a second workstation carrying forward at the
+  // same time waits, then finds every row there and adds nothing.
+  CDlTrans trans(target);
+  if (!trans.IsOpen() || !CarryInto(source, target, status) || !trans.Commit()) {
+    trans.Rollback();
+    ShowDlWriteFailed();
+    return false;
   }
   return true;
 }

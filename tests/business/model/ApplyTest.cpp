@@ -253,3 +253,45 @@ TEST_F(ApplyTest, CardBookPartsLengthenedAndShortenedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ApplyTest, SummaryTableWidenedWhenALongerCardBookNumberNoLongerFits) {
+  Exec("DELETE FROM KBook");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('1100101','a')");
+  Exec("INSERT INTO Dlco(KNO,NA) VALUES('1','c')");
+  Exec("INSERT INTO Depart(KNO,NA) VALUES('11','o')");
+  // Seven characters: as many as the summary tables' KO was made for.
+  Exec("INSERT INTO Dlrpt0(KNO,KO,MT,v1) VALUES('11','1100101','202601',4)");
+  Exec("INSERT INTO Dlrpt2(KNO,KO,MT,v70) VALUES('0101','1100101','202601',12.5)");
+  for (const char* t : {"UserInfo", "DLDF", "DLDFPer"}) Exec(std::string("UPDATE ") + t + " SET KO='110010101'");
+  const auto dump = [&] { return Rows("Dlrpt0", "KNO,KO,v1") + Rows("Dlrpt2", "KNO,KO,v70") + Rows("DLDF", "KO"); };
+  const std::string before = dump();
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyBranchCodeLength(1, 3));
+  EXPECT_EQ(dump(), "0011|001100101|4|\n0101|001100101|12.50|\n00110010101|\n00110010101|\n");
+  EXPECT_EQ(Str("Select length From syscolumns Where name='KO' And id In (Select id From sysobjects Where "
+                "name='Dlrpt2')"),
+            "12");
+  EXPECT_EQ(TableExists(&db(), "Dlrpt0W") + TableExists(&db(), "Dlrpt2W"), 0);
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyBranchCodeLength(3, 1));
+  EXPECT_EQ(dump(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The statements go book by book: a customer under no card book keeps its
+// code.
+TEST_F(ApplyTest, CustomerUnderNoCardBookKeepsItsCode) {
+  AddCustomer("00000678", "00999", 0, 1, "202601");
+  AddCharge("00000678", "00999", "202601", 10);
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(8, 6));
+  EXPECT_EQ(Rows("UserInfo", "HO,KO"), "00000678|00999|\n000012|00101|\n000012|00101|\n000345|00102|\n");
+  EXPECT_EQ(Rows("DLDF", "HO,KO"), "00000678|00999|\n000012|00101|\n000345|00102|\n");
+}
+
+}  // namespace

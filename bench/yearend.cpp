@@ -1,0 +1,333 @@
+// The business side of a year file of 100,000 customers with twelve months
+// of charges, each against its floor in one run ("x_floor"):
+// - a report of 200 dl cells against the same 200 queries sent straight
+//   through GetCountedDouble;
+// - the year-end carry-forward into an empty year file against one
+//   INSERT ... SELECT per table of the same rows;
+// - lengthening the customer number against one UPDATE per table.
+// VY_BENCH_CUSTOMERS sets another number of customers (a quick look).
+#include <benchmark/benchmark.h>
+
+#include <strings.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "business/model/DlApply.h"
+#include "business/model/DlCarry.h"
+#include "business/model/DlDfRec.h"
+#include "business/model/DlFetch.h"
+#include "business/model/DlParams.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
+#include "common/StrUtil.h"
+#include "common/VyDatabase.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/Message.h"
+#include "shell/VyApp.h"
+#include "shell/formulas/CaculateChild.h"
+
+namespace {
+
+int g_customers = 100000;
+constexpr int kBook = 500;  // customers per card book
+constexpr const char* kDb = "dld00012025";
+constexpr const char* kNew = "dld00012026";
+constexpr const char* kFloor = "dld00022026";
+
+std::unique_ptr<CVyApp> g_app;
+std::string g_root;
+
+// Every question is answered Yes.
+class YesSink : public vy::ui::MessageSink {
+ public:
+  vy::ui::Answer Show(const vy::ui::Message& m) override {
+    ++shown;
+    if (m.buttons == vy::ui::Buttons::Ok) std::fprintf(stderr, "message: %s\n", m.text.c_str());
+    return m.buttons == vy::ui::Buttons::Ok ? vy::ui::Answer::Ok : vy::ui::Answer::Yes;
+  }
+  int shown = 0;
+};
+YesSink g_sink;
+
+double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+CVyDatabase& Db() { return g_app->m_session.m_db; }
+std::string Book(int i) { return vy::Format("11%03d", i / kBook); }
+void Exec(CVyDatabase& db, const std::string& sql) {
+  if (!db.ExecSQL(sql)) {
+    std::fprintf(stderr, "failed: %s\n", sql.c_str());
+    std::exit(1);
+  }
+}
+
+// The select list of a table with one column replaced by a value.
+std::string ColumnsWith(CVyDatabase& db, const std::string& table, const std::string& col, const std::string& value) {
+  std::vector<std::string> names;
+  GetColumnNames(&db, table, names);
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ",") + (strcasecmp(n.c_str(), col.c_str()) == 0 ? value : n);
+  return out;
+}
+
+// Six-digit customer numbers (so they can be lengthened), one card book
+// per 500; months 1 to 10 settled, 11 and 12 open; one tariff part per
+// charge; a prepayment, a remainder and a password for every tenth.
+void Fill(CVyDatabase& db) {
+  db.BeginTrans();
+  for (const char* sql : {"INSERT INTO Dlco(KNO,NA) VALUES('1','公司')", "INSERT INTO UserClass(KNO,NA) VALUES('01','居民')",
+                          "INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','202501','101')",
+                          "INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202501','01','0','0.5')"})
+    Exec(db, sql);
+  for (int b = 0; b * kBook < g_customers; ++b)
+    Exec(db, vy::Format("INSERT INTO KBook(KNO,NA) VALUES('%s','卡本%d')", Book(b * kBook).c_str(), b));
+  for (int i = 0; i < g_customers; ++i) {
+    const std::string ho = vy::Format("%06d", i), ko = Book(i) + vy::Format("%03d", i % kBook);
+    Exec(db, vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,ADR,UO,WO,DNFS,CCI,HGBZ,LLQH,DFJS,BState,T0,T1,"
+                        "BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,ZB,DJCL0,DLPer0,DJJPer0,LLLevel,GDF,DYA,DLRon) "
+                        "VALUES(%d,'%s','%s','%s','户%s','路%d号','01','0101','0','0','0','0','0','1','202501',"
+                        "'',1,0,0,5,0,100,0,'01',100,100,0,0,0.22,0)",
+                        i % 10 == 0 ? 1 : 0, ho.c_str(), ko.c_str(), ho.c_str(), ho.c_str(), i));
+    CDlDfRec r;
+    r.HO = ho, r.KO = ko, r.JO = ho, r.UO = "01", r.WO = "0101", r.MT = "202501";
+    r.DL[0][0][0] = i % 1000, r.DL[0][0][1] = i % 1000 + 50, r.T[0] = "15";
+    Exec(db, r.GetInsertSql());
+  }
+  // An older, closed version for every tenth customer (not carried).
+  Exec(db, "Insert Into UserInfo(" + ColumnsWith(db, "UserInfo", "", "") + ") Select " +
+               ColumnsWith(db, "UserInfo", "BCl", "0") + " From UserInfo Where BCl=1");
+  Exec(db, "Update UserInfo Set BState='2',T1='202412' Where BCl=0 And HO In (Select HO From UserInfo Where BCl=1)");
+  Exec(db, "Update DLDF Set CCI='0',OPNO1='101',JFDL=50,JBDF=1,DLDF=25,LLDF=0,DJDF=0,DYDL=0,QTDF=0");
+  for (int m = 2; m <= 12; ++m)
+    Exec(db, "Insert Into DLDF(" + ColumnsWith(db, "DLDF", "", "") + ") Select " +
+                 ColumnsWith(db, "DLDF", "MT", vy::Format("'2025%02d'", m)) + " From DLDF Where MT='202501'");
+  Exec(db, "Update DLDF Set OPNO2='101',T2=MT+'20',BC1=26 Where MT<='202510'");
+  Exec(db, "Update DLDF Set OPNO2='',T2='' Where MT>'202510'");
+  Exec(db,
+       "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,DL,DF,CCI,T2) Select HO,KO,JO,WO,UO,MT,'01',JFDL,DLDF,CCI,T2 From "
+       "DLDF");
+  Exec(db, "Insert Into BJDL(HO,MT) Select HO,'202512' From UserInfo Where BCl=0");
+  Exec(db, "Insert Into YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'1201','',HO,'202512',1,1,100,'101','101' "
+           "From UserInfo Where BCl=1");
+  Exec(db, "Insert Into UserRest(JO,DfRest) Select JO,3.4 From UserInfo Where BCl=1");
+  Exec(db, "Insert Into UserPsd(HO,Psd,T) Select HO,'x','20250101' From UserInfo Where BCl=1");
+  db.CommitTrans();
+}
+
+void MakeYear(const char* name) {
+  CVyDatabase master;
+  master.OpenEx("DSN=MQIS");
+  if (DatabaseExists(&master, name)) master.ExecSQL(std::string("Drop Database ") + name);
+  Exec(master, std::string("Create Database ") + name);
+}
+
+void OpenYear(const char* name, CVyDatabase& db) {
+  db.OpenEx(std::string("DSN=MQIS;DATABASE=") + name);
+  g_app->CreateSystemTables(&db);
+  CDlParams p;
+  CreateBusinessTables(&db, p);
+}
+
+void SetUp() {
+  if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::atoi(n);
+  char tmpl[] = "/tmp/vy-bench-yearend-XXXXXX";
+  g_root = mkdtemp(tmpl);
+  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  vy::ui::Install(&g_sink);
+  g_app = std::make_unique<CVyApp>();
+  g_app->m_nProductNo = 14;
+  g_app->m_sDbPrefix = "dld";
+  g_app->m_connect.m_sDataSource = "MQIS";
+  g_app->InstallAccess();
+  MakeYear(kDb);
+  CVySession& s = g_app->m_session;
+  OpenYear(kDb, s.m_db);
+  s.SetSignIn(kDb, "101");
+  s.m_nYear = 2025;
+  DlRecParams().SetDefaultParams();
+  DlRecParams().m_nParams[6] = 6;
+  const double t = Seconds([] { Fill(Db()); });
+  std::fprintf(stderr, "fixture: %d customers, books of %d, twelve months, %.1f s\n", g_customers, kBook, t);
+}
+
+// ---- dl cells ------------------------------------------------------------
+
+struct Cell {
+  std::string args;   // of dl
+  std::string tail;   // the same query for GetCountedDouble
+  bool count;
+};
+
+std::vector<Cell> Cells() {
+  static const struct {
+    const char* period;
+    int item;
+  } kinds[] = {{"M", 1}, {"Y", 10}, {"MM", 77}, {"MY", 51}, {"YY", 77}, {"YM", 51}, {"Mm", 72}, {"LM", 51},
+               {"My", 77}, {"Yy", 51}};
+  CCaculateChild e;
+  e.m_pDB = &Db();
+  std::vector<Cell> out;
+  const std::string prefix = std::string(kDb) + ".dbo.";
+  for (int i = 0; out.size() < 200; ++i) {
+    const auto& k = kinds[i % 10];
+    const int month = 1 + i % 12;
+    // Every other cell for one card book, the others for the whole file.
+    std::string book = i % 2 ? Book((i * 7919) % g_customers) : "";
+    Cell c;
+    c.args = vy::Format("\"%s\",%d,%s,,,,%d,\"%s\"", k.period, k.item, book.c_str(), month, kDb);
+    const std::string m = vy::Format("2025%02d", month);
+    std::string tail;
+    if (!DlBuildCountQuery(k.item, k.period, m, &tail)) DlBuildSumQuery(k.item, k.period, m, false, &tail);
+    for (const char* t : {"From UserInfo", "From DlDf "}) {
+      const size_t at = tail.find(t);
+      if (at != std::string::npos) {
+        tail.insert(at + 5, prefix);
+        break;
+      }
+    }
+    if (!book.empty()) {
+      e.BuildCodeCondition(&book, "KO", "");
+      tail += " And " + book;
+    }
+    c.tail = tail;
+    c.count = k.item < 70;
+    out.push_back(c);
+  }
+  return out;
+}
+
+void BM_ReportOfDlCells(benchmark::State& state) {
+  const std::vector<Cell> cells = Cells();
+  CCaculateChild e;
+  e.m_pDB = &Db();
+  double total = 0, floor = 1e9;
+  for (auto _ : state) {
+    std::vector<std::string> values(cells.size());
+    total += Seconds([&] {
+      for (size_t i = 0; i < cells.size(); ++i) {
+        int type = 0;
+        if (DlCallFunction(&e, "dl", cells[i].args, &values[i], &type) != 1) state.SkipWithError(cells[i].args.c_str());
+      }
+    });
+    std::vector<double> plain(cells.size());
+    floor = std::min(floor, Seconds([&] {
+                       for (size_t i = 0; i < cells.size(); ++i) plain[i] = GetCountedDouble(&Db(), cells[i].tail);
+                     }));
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (std::abs(StrToDouble(values[i]) - plain[i]) > 1e-6) state.SkipWithError(("differs: " + cells[i].args).c_str());
+  }
+  state.counters["x_floor"] = total / double(state.iterations()) / floor;
+  state.counters["floor_ms"] = floor * 1000;
+}
+BENCHMARK(BM_ReportOfDlCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// ---- carry-forward -------------------------------------------------------
+
+// The rows the carry-forward writes, one INSERT ... SELECT per table.
+void PlainCarry(CVyDatabase& target) {
+  const std::string s = std::string(kDb) + ".dbo.";
+  auto copy = [&](const std::string& table, const std::string& cond) {
+    const std::string cols = ColumnsWith(target, table, "", "");
+    Exec(target, "Insert Into " + table + "(" + cols + ") Select " + cols + " From " + s + table + " " + cond);
+  };
+  target.BeginTrans();
+  for (const char* t : {"Dlco", "Depart", "UserClass", "KBook", "glBank", "ElPriceCl", "LLiDir", "Byq", "Dnb"})
+    copy(t, "");
+  copy("BJDL", "");
+  copy("DlDf", "Where OPNO2='' And CCI<'4'");
+  copy("DlDfPer", "Where T2=''");
+  copy("UserInfo", "Where BState='1'");
+  Exec(target, "Insert Into UserRest(JO,DfRest) Select JO,Sum(DfRest) From " + s + "UserRest Group By JO");
+  Exec(target, "Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',1,sign(Sum(F*MY)),"
+               "abs(Sum(F*MY)),'101','101' From " + s + "YsBook Group By JO");
+  copy("UserPsd", "");
+  copy("DirSheet", "");
+  copy("ElPrice", "");
+  target.CommitTrans();
+}
+
+void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
+  double total = 0, floor = 1e9;
+  for (auto _ : state) {
+    CVyDatabase target, plain;
+    MakeYear(kNew);
+    OpenYear(kNew, target);
+    const int shown = g_sink.shown;
+    total += Seconds([&] {
+      if (!DlCarryForward(0, "1", &Db(), &target, {})) state.SkipWithError("refused");
+    });
+    if (g_sink.shown != shown) state.SkipWithError("a message was shown");
+    MakeYear(kFloor);
+    OpenYear(kFloor, plain);
+    floor = std::min(floor, Seconds([&] { PlainCarry(plain); }));
+    for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "BJDL", "UserRest", "YSBook", "UserPsd"}) {
+      const std::string q = std::string("Count(*) From ") + t;
+      if (GetCountedInt(&target, q) != GetCountedInt(&plain, q)) state.SkipWithError((std::string("rows of ") + t).c_str());
+    }
+    target.Close();
+    plain.Close();
+  }
+  state.counters["x_floor"] = total / double(state.iterations()) / floor;
+  state.counters["floor_ms"] = floor * 1000;
+}
+BENCHMARK(BM_CarryForwardIntoEmptyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// ---- customer number length ---------------------------------------------
+
+// One UPDATE per table and column set, in one transaction.
+void PlainLengthen(const std::string& z) {
+  CVyDatabase& db = Db();
+  db.BeginTrans();
+  const std::string ho = "HO='" + z + "'+HO", jo = "JO='" + z + "'+JO";
+  for (const std::string& sql :
+       {"Update TXInfo Set " + ho, "Update UserInfo Set " + ho + "," + jo, "Update DLDF Set " + ho + "," + jo,
+        "Update DLDFPer Set " + ho + "," + jo, "Update YSBook Set " + jo, "Update YSBook Set " + ho + " Where HO<>''",
+        "Update BJDL Set " + ho, "Update UserPsd Set " + ho, "Update UserRest Set " + jo})
+    Exec(db, sql);
+  db.CommitTrans();
+}
+
+void BM_LengthenCustomerNumber(benchmark::State& state) {
+  double total = 0, floor = 1e9;
+  for (auto _ : state) {
+    total += Seconds([&] {
+      if (!ApplyCustomerNumberLength(6, 7)) state.SkipWithError("refused");
+    });
+    DlRecParams().m_nParams[6] = 7;
+    if (GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
+      state.SkipWithError("not lengthened");
+    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened");
+    DlRecParams().m_nParams[6] = 6;
+    floor = std::min(floor, Seconds([] { PlainLengthen("0"); }));
+    StoreSystemParam(&Db(), 0, 6, "7");
+    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
+  }
+  state.counters["x_floor"] = total / double(state.iterations()) / floor;
+  state.counters["floor_ms"] = floor * 1000;
+}
+BENCHMARK(BM_LengthenCustomerNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUp();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_app.reset();
+  vy::ui::Install(nullptr);
+  std::string rm = "rm -rf '" + g_root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}
