@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/billing/wx/CBBookCardWnd.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
@@ -115,6 +116,7 @@ class VydlApp : public wxApp {
     InstallCustomerNumberMaintenance();
     // Document classes of business entries, before the modules register.
     InstallReadingSheet();
+    InstallCBBookCardDocument();
     InstallFormPageSetup();
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();

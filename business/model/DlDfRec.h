@@ -19,6 +19,7 @@ class CBh2Rec;
 class CDnbDlRec;
 class CElPriceRec;
 struct CDlChargeTables;
+class CVyCardItem;
 
 // What the computation of one customer-month did.
 enum class DlComputeResult {
@@ -188,6 +189,38 @@ class CDlDfRec {
   static bool ComputeBook(const std::string& month, const std::string& book, CDlChargeTables& tables);
   static void CancelBookComputation(const std::string& month, const std::vector<std::string>& books);
   // --- end of charge computation ------------------------------------------
+
+  // --- Bills, invoices and late-fee receipts (business/billing) ----------
+  // Builders replace the whole card list; fillers write every value item of
+  // their layout from this record, the customer, its parts (LoadParts) and
+  // the previous reading date (yyyymmdd, may be empty).
+  static int GetBillLayoutCount();
+  // Layouts 0 and 3 full bills, 2 single class, 4 itemized invoice; any
+  // other number leaves the list as it is.
+  static void LayOutBill(int layout, std::vector<CVyCardItem>& items);
+  void FillBillValues(int layout, const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts,
+                      const std::string& lastDate, std::vector<CVyCardItem>& items, int page = 0) const;
+  // The seven section sizes of the full bills; their sum.
+  static int GetFullBillSectionSizes(std::vector<int>& sizes);
+  static void LayOutFullBill(std::vector<CVyCardItem>& items);
+  static void LayOutFullBillWithLateFee(std::vector<CVyCardItem>& items);
+  void FillFullBillValues(int layout, const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts,
+                          const std::string& lastDate, std::vector<CVyCardItem>& items) const;
+  static void LayOutSingleClassBill(std::vector<CVyCardItem>& items);
+  void FillSingleClassBillValues(const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts,
+                                 const std::string& lastDate, std::vector<CVyCardItem>& items) const;
+  static void LayOutItemizedInvoice(std::vector<CVyCardItem>& items);
+  // Above five price parts the parts with a class run on over further
+  // invoices, five to each; page picks one, the last holds the totals.
+  static int GetItemizedInvoicePageCount(const std::vector<CDlDfPerRec>& parts);
+  void FillItemizedInvoiceValues(const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts,
+                                 const std::string& lastDate, std::vector<CVyCardItem>& items, int page = 0) const;
+  static void LayOutLateFeeReceipt(std::vector<CVyCardItem>& items);
+  void FillLateFeeReceiptValues(const CUserInfoRec& user, std::vector<CVyCardItem>& items) const;
+  // The start and end reading texts of each kind and meter, at
+  // [kind * 6 + meter * 2 + end], to the dial of the meter's model.
+  void FormatReadingTexts(const CUserInfoRec& user, std::string texts[12]) const;
+  // --- end of bills --------------------------------------------------------
 
   std::string HO, KO, JO, WO, UO, MT;
   int CCI = 0;
