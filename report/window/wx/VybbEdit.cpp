@@ -3,12 +3,14 @@
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 
 #include "forms/GridRules.h"
 #include "platform/text/Gbk.h"
@@ -74,20 +76,63 @@ bool CVybbView::HasCells() const { return m_doc->m_data.nRowNum > 0 && m_doc->m_
 // commands as well.
 bool CVybbView::Editable() const { return HasCells() && !m_doc->m_bReadOnly; }
 
+namespace {
+
+// The program's cursors, 32 x 32 with the hot spot at 15, 15: 358 a thick
+// white cross; 357 / 356 a two-headed arrow across one bar (column / row
+// border); 351 / 350 the same across two bars (next to a hidden column /
+// row).
+wxCursor MakeCursor(int id) {
+  wxImage img(32, 32);
+  img.SetMaskColour(1, 2, 3);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) img.SetRGB(x, y, 1, 2, 3);
+  auto box = [&img](int l, int t, int r, int b, unsigned char v) {
+    for (int y = std::max(0, t); y <= std::min(31, b); ++y)
+      for (int x = std::max(0, l); x <= std::min(31, r); ++x) img.SetRGB(x, y, v, v, v);
+  };
+  if (id == 358) {
+    box(12, 4, 18, 26, 0), box(4, 12, 26, 18, 0);
+    box(13, 5, 17, 25, 255), box(5, 13, 25, 17, 255);
+  } else {
+    const bool across = id == 357 || id == 351;  // arrows left and right
+    // Drawn for the left-right arrow, turned for the up-down one.
+    auto put = [&](int l, int t, int r, int b) {
+      if (across)
+        box(l, t, r, b, 0);
+      else
+        box(t, l, b, r, 0);
+    };
+    put(3, 14, 27, 16);  // the shaft
+    for (int i = 0; i < 5; ++i) put(3 + i, 15 - i, 3 + i, 15 + i), put(27 - i, 15 - i, 27 - i, 15 + i);
+    if (id == 357 || id == 356)
+      put(14, 6, 16, 24);
+    else
+      put(12, 6, 13, 24), put(17, 6, 18, 24);
+  }
+  img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, 15);
+  img.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 15);
+  return wxCursor(img);
+}
+
+const wxCursor& ProgramCursor(int id) {
+  static std::map<int, wxCursor> made;
+  auto it = made.find(id);
+  if (it == made.end()) it = made.emplace(id, MakeCursor(id)).first;
+  return it->second;
+}
+
+}  // namespace
+
 void CVybbView::SetCursorId(int id) {
   if (id == m_cursorId) return;
   m_cursorId = id;
-  wxStockCursor c = wxCURSOR_ARROW;
-  switch (id) {
-    case 358: c = wxCURSOR_CROSS; break;
-    case 357:
-    case 351: c = wxCURSOR_SIZEWE; break;
-    case 356:
-    case 350: c = wxCURSOR_SIZENS; break;
-    case 1: c = wxCURSOR_IBEAM; break;
-    default: break;
-  }
-  SetCursor(wxCursor(c));
+  if (id == 1)
+    SetCursor(wxCursor(wxCURSOR_IBEAM));
+  else if (id >= 350)
+    SetCursor(ProgramCursor(id));
+  else
+    SetCursor(wxCursor(wxCURSOR_ARROW));
 }
 
 std::vector<CVybbView*> CVybbView::PanesSharing(bool rows) const {

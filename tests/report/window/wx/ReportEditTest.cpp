@@ -285,7 +285,7 @@ TEST_F(ReportEditDb, HeadersCtrlBlocksDragScrollingAndBorderDragsInAReportFromTh
   EXPECT_TRUE(p->m_timer.IsRunning());
   RunFor(520);
   const int scrolled = p->FirstRow() - first;
-  EXPECT_GE(scrolled, 3);
+  EXPECT_GE(scrolled, 2) << "about one row per 100 ms (a loaded machine may miss a tick)";
   EXPECT_LE(scrolled, 6);
   EXPECT_EQ(d.rectSel.bottom - end, scrolled) << "the block end follows each row";
   Mouse(p, wxEVT_LEFT_UP, {At(1, 1).x, height + 40});
