@@ -390,10 +390,16 @@ TEST_F(ReportEdit, KeysMoveTheCurrentCellTheCaretAndTheBlock) {
   EXPECT_EQ(d.nCurRow, 39);
   Key(p, WXK_RETURN);
   EXPECT_EQ(d.nCurRow, 39);
+  // Ctrl+Right to the last column scrolls the columns; Ctrl+Home back to A1.
+  Key(p, WXK_RIGHT, wxMOD_CONTROL);
+  EXPECT_EQ(d.nCurCol, 11);
+  EXPECT_GT(p->FirstCol(), 0);
+  EXPECT_GE(p->GetCellRect(11, d.nCurRow).l, p->GetDataRect().l);
   Key(p, WXK_HOME, wxMOD_CONTROL);
   EXPECT_EQ(d.nCurRow, 0);
   EXPECT_EQ(d.nCurCol, 0);
   EXPECT_EQ(p->FirstRow(), 0);
+  EXPECT_EQ(p->FirstCol(), 0);
   // Down at the bottom of the area scrolls one row.
   const int last = p->GetDataRect().Height() / p->RowPixels(0) - 1;
   for (int i = 0; i < last; ++i) Key(p, WXK_DOWN);
@@ -402,6 +408,45 @@ TEST_F(ReportEdit, KeysMoveTheCurrentCellTheCaretAndTheBlock) {
   Key(p, WXK_DOWN);
   EXPECT_GE(p->FirstRow(), 1);
   EXPECT_EQ(d.nCurRow, last + 2);
+}
+
+TEST_F(ReportEdit, HeaderStripsHitCellsBordersAndTheBandNextToAHiddenRowOrColumn) {
+  CVybbData m = Sheet(6, 6);
+  m.arColWidth[2] = 0;
+  m.arRowHeight[3] = 0;
+  ASSERT_TRUE(OpenSheet(m, "HIT.QVT"));
+  CVybbView* p = pane();
+  const wxSize head = p->GetHeaderSize();
+  const int e0 = p->GetCellRect(0, 0).r, e1 = p->GetCellRect(1, 0).r, r0 = p->GetCellRect(0, 0).b,
+            r2 = p->GetCellRect(0, 2).b;
+  struct Case {
+    wxPoint at;
+    int kind, col, row;
+  } cases[] = {
+      {{2, 2}, CVybbView::kHitHeader, -1, -1},
+      {{e0 - 10, 5}, CVybbView::kHitHeader, 0, -1},
+      {{e0 - 3, 5}, CVybbView::kHitBorder, 0, -1},
+      {{e0 + 3, 5}, CVybbView::kHitBorder, 0, -1},
+      {{e1 - 2, 5}, CVybbView::kHitBorder, 1, -1},       // left of the hidden column's edge
+      {{e1 + 2, 5}, CVybbView::kHitHiddenBorder, 2, -1},  // at or right of it: the hidden column
+      {{5, r0 - 8}, CVybbView::kHitHeader, -1, 0},
+      {{5, r0 + 2}, CVybbView::kHitBorder, -1, 0},
+      {{5, r2 + 1}, CVybbView::kHitHiddenBorder, -1, 3},
+      {{head.x + 5, head.y + 5}, CVybbView::kHitNone, 0, 0},  // a cell: no header
+  };
+  for (const Case& c : cases) {
+    int col = 0, row = 0;
+    EXPECT_EQ(p->HitTestHeader(c.at, col, row), c.kind) << c.at.x << "," << c.at.y;
+    if (c.kind == CVybbView::kHitNone) continue;
+    EXPECT_EQ(col, c.col) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(row, c.row) << c.at.x << "," << c.at.y;
+  }
+  // Dragging the hidden column's band brings the column back.
+  Mouse(p, wxEVT_LEFT_DOWN, {e1 + 2, 5});
+  Mouse(p, wxEVT_MOTION, {e1 + 52, 5});
+  Mouse(p, wxEVT_LEFT_UP, {e1 + 52, 5});
+  EXPECT_EQ(child()->m_pDoc->m_data.arColWidth[2], int(50 / 0.379147));
+  EXPECT_EQ(child()->m_pDoc->m_data.arColWidth[1], 300);
 }
 
 TEST_F(ReportEdit, TypingIsOneUndoStepPerRunAndBackspaceStepsOverWholeCharacters) {
