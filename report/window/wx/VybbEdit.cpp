@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "forms/GridRules.h"
 #include "platform/text/Gbk.h"
@@ -990,33 +991,37 @@ void CVybbView::ApplyFont(const VyTextFormat& f, const std::string& codes) {
 
 // --- Context menu ------------------------------------------------------------------
 
-void CVybbView::OnContextMenu(wxContextMenuEvent& e) {
-  if (!HasCells()) return;
+wxMenu* CVybbView::BuildContextMenu() const {
   const CVybbDoc& doc = *m_doc;
-  const bool ro = doc.m_bReadOnly;
-  wxMenu menu;
-  auto add = [&menu](int id, const char* gbk, bool enable) {
-    menu.Append(vyid::ToMenuId(id), vy::ToWx(gbk));
-    menu.Enable(vyid::ToMenuId(id), enable);
+  auto* menu = new wxMenu;
+  auto add = [menu](int id, const char* gbk, bool enable) {
+    menu->Append(vyid::ToMenuId(id), vy::ToWx(gbk));
+    menu->Enable(vyid::ToMenuId(id), enable);
   };
   add(rptid::ID_EDIT_UNDO, "撤消(&U)\tCtrl+Z", CanUndo());
   add(rptid::ID_EDIT_REDO, "恢复撤消(&R)\tCtrl+Y", CanRedo());
-  menu.AppendSeparator();
+  menu->AppendSeparator();
   add(ID_EDIT_CUT, "剪切(&T)\tCtrl+X", CanCut());
   add(ID_EDIT_COPY, "复制(&C)\tCtrl+C", CanCopy());
   add(ID_EDIT_PASTE, "粘贴(&P)\tCtrl+V", CanPaste());
-  menu.AppendSeparator();
-  const bool calc = !ro && doc.m_nEditPart != 2 && doc.m_bSubTable &&
+  menu->AppendSeparator();
+  const bool calc = !doc.m_bReadOnly && doc.m_nEditPart != 2 && doc.m_bSubTable &&
                     (!doc.m_bInDb || (doc.m_nNo > 0 && !doc.m_sSubNo.empty()));
   add(rptid::ID_REPORT_CALC, "报表计算...\tF5", calc);
-  menu.AppendSeparator();
+  menu->AppendSeparator();
   add(rptid::ID_FORMAT_FONT, "字体 ...", true);
   add(rptid::ID_FORMAT_LINES, "表线、背景色 ...", true);
   add(rptid::ID_FORMAT_LAYOUT, "单元格版面 ...", true);
   add(rptid::ID_FORMAT_NUMBER, "单元格数值格式...", true);
+  return menu;
+}
+
+void CVybbView::OnContextMenu(wxContextMenuEvent& e) {
+  if (!HasCells()) return;
+  std::unique_ptr<wxMenu> menu(BuildContextMenu());
   wxPoint at = e.GetPosition();
   at = at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at);
-  PopupMenu(&menu, at);
+  PopupMenu(menu.get(), at);
 }
 
 void CVybbView::OnPopupCommand(wxCommandEvent& e) {

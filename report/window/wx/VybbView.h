@@ -20,6 +20,7 @@
 class CVybbWxDoc;
 class CVybbSplitter;
 class wxDC;
+class wxMenu;
 class wxScrollBar;
 
 // A rectangle as the painters compute it: right and bottom excluded.
@@ -149,6 +150,8 @@ class CVybbView : public wxWindow {
   // The visible position of the character boundary nearest to x in the
   // current cell.
   int CaretAtX(int x);
+  // Context menu 305 with its items enabled for the present state.
+  wxMenu* BuildContextMenu() const;
   // The status bar's size during a border drag: comes with the size
   // commands.
   void ShowTrackSize(int /*phase*/) {}

@@ -8,6 +8,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/mdi.h>
 #include <wx/utils.h>
 
@@ -521,6 +522,22 @@ TEST_F(ReportEdit, AReadOnlyReportTakesNoEditingEvenFromAccelerators) {
   EXPECT_FALSE(Enabled(child(), kUndo));
   EXPECT_EQ(doc->GetCellPart(1, 1, 0), "B2");
   EXPECT_FALSE(doc->IsModified());
+  // The context menu: editing items greyed, the format items there.
+  {
+    std::unique_ptr<wxMenu> menu(p->BuildContextMenu());
+    ASSERT_EQ(menu->GetMenuItemCount(), 13u);
+    const char* labels[] = {"撤消(&U)\tCtrl+Z", "恢复撤消(&R)\tCtrl+Y", "", "剪切(&T)\tCtrl+X", "复制(&C)\tCtrl+C",
+                            "粘贴(&P)\tCtrl+V", "", "报表计算...\tF5", "", "字体 ...", "表线、背景色 ...",
+                            "单元格版面 ...", "单元格数值格式..."};
+    const bool enabled[] = {false, false, true, false, false, false, true, false, true, true, true, true, true};
+    for (size_t i = 0; i < 13; ++i) {
+      wxMenuItem* item = menu->FindItemByPosition(i);
+      EXPECT_EQ(item->IsSeparator(), !*labels[i]) << i;
+      if (item->IsSeparator()) continue;
+      EXPECT_EQ(vy::FromWx(item->GetItemLabel()), labels[i]) << i;
+      EXPECT_EQ(item->IsEnabled(), enabled[i]) << i;
+    }
+  }
   // Left and Right still move between cells.
   Key(p, WXK_RIGHT);
   EXPECT_EQ(doc->m_data.nCurCol, 2);
@@ -638,6 +655,15 @@ TEST_F(ReportEdit, UndoAndRedoAcrossARowInsertionAndABorderDrag) {
   Command(child(), kRedo);
   EXPECT_EQ(d.arRowHeight[0], dragged);
   EXPECT_FALSE(Enabled(child(), kRedo));
+  // A step made in another edit part switches the document back to it.
+  doc->m_nEditPart = 2;
+  Click(p, At(1, 1));
+  Type(p, "y");
+  doc->m_nEditPart = 0;
+  Command(child(), kUndo);
+  EXPECT_EQ(doc->m_nEditPart, 2);
+  EXPECT_EQ(doc->GetCellPart(1, 1, 2), "");
+  EXPECT_EQ(doc->GetCellPart(1, 1, 0), "B2");
 }
 
 }  // namespace
