@@ -464,10 +464,8 @@ void CVybbView::OnLeftUp(wxMouseEvent& e) {
 void CVybbView::OnCaptureLost(wxMouseCaptureLostEvent&) {
   m_timer.Stop();
   if (m_bTrackShown) {
-    wxClientDC dc(this);
-    wxDCOverlay(m_overlay, &dc).Clear();
-    m_overlay.Reset();
     m_bTrackShown = false;
+    Refresh(false);
   }
   m_bButtonDown = false;
   m_nHitKind = kHitNone;
@@ -510,33 +508,27 @@ void CVybbView::TrackBorderInPane(wxPoint p, int phase) {
   } else if (phase == 1) {
     m_trackPos = at;
   }
-  wxClientDC dc(this);
-  wxDCOverlay over(m_overlay, &dc);
-  over.Clear();
-  if (phase == 1) {
-    const wxSize c = GetClientSize();
-    dc.SetPen(*wxBLACK_PEN);
-    if (rows)
-      dc.DrawLine(0, m_trackPos, c.x, m_trackPos);
-    else
-      dc.DrawLine(m_trackPos, 0, m_trackPos, c.y);
-    m_bTrackShown = true;
-  }
+  // GTK3 draws no XOR and nothing outside a paint: the line is painted
+  // over the pane by the paint handler.
+  m_bTrackShown = phase == 1;
+  Refresh(false);
+  Update();
   ShowTrackSize(phase);
-  if (phase == 2) {
-    m_bTrackShown = false;
-    // Leave the overlay before painting the panes again.
-  }
+}
+
+void CVybbView::DrawTrackLine(wxDC& dc, const wxSize& client) {
+  if (!m_bTrackShown) return;
+  const bool rows = m_hitCol < 0;
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(*wxBLACK_BRUSH);
+  if (rows)
+    dc.DrawRectangle(0, m_trackPos, client.x, 1);
+  else
+    dc.DrawRectangle(m_trackPos, 0, 1, client.y);
 }
 
 void CVybbView::ApplyBorderTrack() {
-  {
-    wxClientDC dc(this);
-    wxDCOverlay(m_overlay, &dc).Clear();
-  }
-  m_overlay.Reset();
-  for (CVybbView* o : PanesSharing(m_hitCol < 0))
-    if (o != this) o->m_overlay.Reset();
+  for (CVybbView* o : PanesSharing(m_hitCol < 0)) o->m_bTrackShown = false;
   CVybbData& d = m_doc->m_data;
   const std::vector<int> widths = d.arColWidth, heights = d.arRowHeight;
   const bool rows = m_hitCol < 0;

@@ -350,6 +350,7 @@ void CVybbView::Fill(wxDC& dc, const VyPixRect& r, uint32_t color) {
 void CVybbView::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   OnDraw(dc, GetClientSize());
+  DrawTrackLine(dc, GetClientSize());
 }
 
 void CVybbView::OnSize(wxSizeEvent& e) {

@@ -6,7 +6,6 @@
 // through one scroll bar each.
 #pragma once
 #include <wx/font.h>
-#include <wx/overlay.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
@@ -120,6 +119,7 @@ class CVybbView : public wxWindow {
   // Phase 0 start, 1 move, 2 end.
   void TrackBorder(wxPoint p, int phase);
   void TrackBorderInPane(wxPoint p, int phase);
+  void DrawTrackLine(wxDC& dc, const wxSize& client);
   void ApplyBorderTrack();
   void PrepareKeyMove(int key);
   void MoveVertical(int key);
@@ -234,8 +234,7 @@ class CVybbView : public wxWindow {
   // Modifier state of the event being handled.
   bool m_bShift = false, m_bCtrl = false;
   int m_cursorId = -1;
-  // The border drag's line (GTK draws no XOR).
-  wxOverlay m_overlay;
+  // The border drag's line, shown over the painted pane.
   bool m_bTrackShown = false;
   bool m_bPainting = false;
   wxSize m_paintSize;

@@ -6,6 +6,7 @@
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -305,6 +306,26 @@ TEST_F(ReportEditDb, HeadersCtrlBlocksDragScrollingAndBorderDragsInAReportFromTh
   Mouse(p, wxEVT_LEFT_DOWN, {edge, head.y / 2});
   EXPECT_EQ(p->m_nHitKind, CVybbView::kHitBorder);
   Mouse(p, wxEVT_MOTION, {edge - 20, head.y / 2});
+  {
+    // The tracking line on the screen, over the cells of the column.
+    RunFor(60);
+    wxScreenDC screen;
+    const wxRect r = p->GetScreenRect();
+    wxBitmap bmp(r.width, r.height, 24);
+    {
+      wxMemoryDC dc(bmp);
+      dc.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    }
+    const wxImage shot = bmp.ConvertToImage();
+    SaveShot(shot, "track-line.png");
+    int dark = 0, samples = 0, beside = 0;
+    for (int y = head.y + 40; y < r.height - 10; y += 7, ++samples) {
+      if (shot.GetRed(edge - 20, y) < 90 && shot.GetGreen(edge - 20, y) < 90) ++dark;
+      if (shot.GetRed(edge - 24, y) < 90 && shot.GetGreen(edge - 24, y) < 90) ++beside;
+    }
+    EXPECT_EQ(dark, samples) << "the line across the pane";
+    EXPECT_LT(beside, samples / 3);
+  }
   Mouse(p, wxEVT_LEFT_UP, {edge - 20, head.y / 2});
   EXPECT_EQ(d.arColWidth[2], int((old - 20) / 0.379147));
   // Past its left edge: the column goes to 0 and the second column takes
