@@ -634,6 +634,16 @@ TEST_F(ReportEdit, BlocksCopyWithTheirFormatsBetweenWindowsAndPasteInsideTheShee
   EXPECT_EQ(second->GetCellPart(4, 4, 0), "");
   Command(child(), kUndo);
   EXPECT_EQ(second->GetCellPart(4, 4, 0), "5");
+  // In the fetch-formula part, Delete empties only the formulas.
+  second->SetCellText(4, 4, "5");
+  second->m_nEditPart = 1;
+  second->SetCellText(4, 4, "get(1)");
+  Mouse(p, wxEVT_LEFT_DOWN, At(3, 3));
+  Mouse(p, wxEVT_MOTION, At(4, 4));
+  Mouse(p, wxEVT_LEFT_UP, At(4, 4));
+  Key(p, WXK_DELETE);
+  EXPECT_EQ(second->GetCellPart(4, 4, 1), "");
+  EXPECT_EQ(second->GetCellPart(4, 4, 0), "5");
 }
 
 TEST_F(ReportEdit, UndoAndRedoAcrossARowInsertionAndABorderDrag) {
