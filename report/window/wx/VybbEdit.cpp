@@ -204,7 +204,6 @@ int CVybbView::HitTestHeader(wxPoint p, int& col, int& row) {
         SetCursorId(358);
         return kHitHeader;
       }
-      if (edge > p.x + 3) break;
     }
     return kHitNone;
   }
@@ -231,7 +230,6 @@ int CVybbView::HitTestHeader(wxPoint p, int& col, int& row) {
         SetCursorId(358);
         return kHitHeader;
       }
-      if (edge > p.y + 3) break;
     }
   }
   return kHitNone;
@@ -803,9 +801,7 @@ void CVybbView::MoveHomeEnd(int key) {
       SetCurrentCell(col, row, 0);
       EnsureCellVisible(true);
     } else {
-      const bool shift = m_bShift;
       MoveHorizontal(key == WXK_HOME ? WXK_LEFT : WXK_RIGHT);
-      m_bShift = shift;
     }
     return;
   }
