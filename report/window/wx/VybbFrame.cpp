@@ -59,7 +59,8 @@ const std::set<int>& HandledHere() {
   static const std::set<int> ids = {ID_FILE_CLOSE,       ID_FILE_SAVE,          ID_FILE_SAVE_AS,  ID_SAVE_AS_TEXT,
                                     ID_SAVE_FORMAT_FILE, ID_SAVE_FORMAT_DB,     ID_VIEW_TOOLBAR,  ID_VIEW_REPORT_BAR,
                                     ID_VIEW_STATUS_BAR,  ID_WINDOW_CASCADE,     ID_WINDOW_TILE,   ID_WINDOW_ARRANGE,
-                                    ID_HELP,             ID_NEXT_PANE,          ID_PREV_PANE};
+                                    ID_HELP,             ID_NEXT_PANE,          ID_PREV_PANE,     ID_EDIT_COPY,
+                                    ID_EDIT_CUT,         ID_EDIT_PASTE,         ID_EDIT_UNDO,     ID_EDIT_REDO};
   return ids;
 }
 
@@ -406,7 +407,24 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
     bar->Show(!bar->IsShown());
     Layout();
   };
+  CVybbView* pane = dynamic_cast<CVybbView*>(FindFocus());
+  if (!pane || pane->GetDocument() != m_pDoc) pane = Pane();
   switch (id) {
+    case ID_EDIT_COPY:
+      if (pane) pane->OnEditCopy();
+      break;
+    case ID_EDIT_CUT:
+      if (pane) pane->OnEditCut();
+      break;
+    case ID_EDIT_PASTE:
+      if (pane) pane->OnEditPaste();
+      break;
+    case ID_EDIT_UNDO:
+      if (pane) pane->OnEditUndo();
+      break;
+    case ID_EDIT_REDO:
+      if (pane) pane->OnEditRedo();
+      break;
     case ID_FILE_CLOSE: Close(); break;
     case ID_FILE_SAVE: m_pDoc->DoFileSave(); break;
     case ID_FILE_SAVE_AS: m_pDoc->OnFileSaveAs(); break;
@@ -469,7 +487,16 @@ void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
     e.Enable(false);
     return;
   }
+  CVybbView* pane = Pane();
   switch (id) {
+    case ID_EDIT_COPY: e.Enable(pane && pane->CanCopy()); break;
+    case ID_EDIT_CUT: e.Enable(pane && pane->CanCut()); break;
+    // Asking the clipboard at every update would run the toolkit's loop:
+    // the handler finds out whether there is text.
+    case ID_EDIT_PASTE: e.Enable(m_pDoc && !m_pDoc->m_bReadOnly && m_pDoc->m_data.nRowNum > 0 &&
+                                 m_pDoc->m_data.nColNum > 0); break;
+    case ID_EDIT_UNDO: e.Enable(pane && pane->CanUndo()); break;
+    case ID_EDIT_REDO: e.Enable(pane && pane->CanRedo()); break;
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
     case ID_SAVE_AS_TEXT: e.Enable(m_pDoc && m_pDoc->CanSave()); break;

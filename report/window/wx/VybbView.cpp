@@ -141,17 +141,15 @@ const wxBitmap* RunImage(const std::string& key, const VyLogFont& font, const wx
   return &c.images.emplace(std::move(k), std::move(bmp)).first->second;
 }
 
-int VisibleChars(const std::string& run) {
-  int n = 0;
-  for (size_t i = 0; i < run.size(); i += std::max<size_t>(1, vy::GbkCharLen(run, i))) ++n;
-  return n;
-}
-
-// The byte length of the first n characters of a run.
+// Caret, selection and first-character positions are visible bytes (as the
+// document core counts them); a position is never taken inside a
+// double-byte character.
 size_t BytesOfChars(const std::string& run, int n) {
-  size_t i = 0;
-  for (int k = 0; k < n && i < run.size(); ++k) i += std::max<size_t>(1, vy::GbkCharLen(run, i));
-  return std::min(i, run.size());
+  if (n <= 0) return 0;
+  const size_t want = std::min(size_t(n), run.size());
+  size_t cut = vy::GbkSafeCut(run, want);
+  if (cut < want) cut += std::max<size_t>(1, vy::GbkCharLen(run, cut));
+  return std::min(cut, run.size());
 }
 
 }  // namespace
@@ -182,7 +180,18 @@ CVybbView::CVybbView(CVybbSplitter* parent, CVybbWxDoc* doc, int paneRow, int pa
   Bind(wxEVT_SET_FOCUS, &CVybbView::OnFocus, this);
   Bind(wxEVT_KILL_FOCUS, &CVybbView::OnFocus, this);
   Bind(wxEVT_LEFT_DOWN, &CVybbView::OnLeftDown, this);
+  Bind(wxEVT_LEFT_DCLICK, &CVybbView::OnLeftDown, this);
+  Bind(wxEVT_LEFT_UP, &CVybbView::OnLeftUp, this);
+  Bind(wxEVT_MOTION, &CVybbView::OnMotion, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &CVybbView::OnCaptureLost, this);
+  Bind(wxEVT_TIMER, &CVybbView::OnTimer, this);
   Bind(wxEVT_CHAR_HOOK, &CVybbView::OnKey, this);
+  Bind(wxEVT_KEY_DOWN, &CVybbView::OnKeyDown, this);
+  Bind(wxEVT_KEY_UP, &CVybbView::OnKeyUp, this);
+  Bind(wxEVT_CHAR, &CVybbView::OnChar, this);
+  Bind(wxEVT_CONTEXT_MENU, &CVybbView::OnContextMenu, this);
+  Bind(wxEVT_MENU, &CVybbView::OnPopupCommand, this);
+  m_timer.SetOwner(this, 1);
 }
 
 int CVybbView::GetPaneIndex() const {
@@ -341,6 +350,7 @@ void CVybbView::Fill(wxDC& dc, const VyPixRect& r, uint32_t color) {
 void CVybbView::OnPaint(wxPaintEvent&) {
   wxAutoBufferedPaintDC dc(this);
   OnDraw(dc, GetClientSize());
+  DrawTrackLine(dc, GetClientSize());
 }
 
 void CVybbView::OnSize(wxSizeEvent& e) {
@@ -370,11 +380,6 @@ void CVybbView::OnFocus(wxFocusEvent& e) {
     c->Show();
   }
   Refresh(false);
-}
-
-void CVybbView::OnLeftDown(wxMouseEvent& e) {
-  SetFocus();
-  e.Skip();
 }
 
 void CVybbView::OnKey(wxKeyEvent& e) {
@@ -536,7 +541,10 @@ void CVybbView::DrawCell(wxDC& dc, int col, int row, const VyPixRect* rect, bool
       std::string t = text;
       const int w = DrawTextRuns(dc, col, row, nullptr, nullptr, t, back, 0, d.nFirstChar, d.nCaret).x;
       if (w < area.Width() || d.nFirstChar >= d.nCaret) break;
-      ++d.nFirstChar;
+      std::string vis = text;
+      int all = INT_MAX;
+      m_doc->VisibleToRaw(vis, all);
+      d.nFirstChar += int(std::max<size_t>(1, vy::GbkCharLen(vis, size_t(d.nFirstChar))));
     }
     wxPoint pen(area.l, area.b);
     DrawTextRuns(dc, col, row, &pen, &area, text, back, 0, d.nFirstChar, -1);
@@ -766,11 +774,12 @@ wxSize CVybbView::DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRe
     // Pieces of the run between the cut points.
     while (!run.empty()) {
       if (last >= 0 && chars >= last) break;
-      const int n = VisibleChars(run);
+      const int n = int(run.size());
       int cut = n;
       for (int p : {selLo, selHi, first, last})
         if (p > chars && p < chars + cut) cut = p - chars;
       const size_t bytes = BytesOfChars(run, cut);
+      cut = int(bytes);
       const std::string piece = run.substr(0, bytes);
       run.erase(0, bytes);
       if (chars >= first) {
@@ -1086,8 +1095,8 @@ bool IsOperator(char c) { return c == '(' || c == ')' || c == '*' || c == '+' ||
 
 std::string GetHelpKeyword(const std::string& plain, int caret) {
   if (plain.empty()) return std::string();
-  // The caret counts characters; the scan runs over bytes (the letters
-  // looked for are single bytes).
+  // The caret counts visible bytes; the letters looked for are single
+  // bytes.
   size_t pos = std::min(BytesOfChars(plain, std::max(0, caret)), plain.size() - 1);
   long start = -1;
   for (long i = long(pos); i >= 0; --i) {

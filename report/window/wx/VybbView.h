@@ -6,17 +6,20 @@
 // through one scroll bar each.
 #pragma once
 #include <wx/font.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "report/window/VybbDoc.h"
 
 class CVybbWxDoc;
 class CVybbSplitter;
 class wxDC;
+class wxMenu;
 class wxScrollBar;
 
 // A rectangle as the painters compute it: right and bottom excluded.
@@ -102,6 +105,93 @@ class CVybbView : public wxWindow {
   // its size.
   wxSize PlaceCaret(wxDC& dc, int col, int row, const VyPixRect& r, wxPoint* caret);
 
+  // --- Selection, mouse and keyboard (client pixels of this pane) ---
+  // Hit kinds.
+  static constexpr int kHitNone = 0, kHitHeader = 1, kHitBorder = 2, kHitHiddenBorder = 3, kHitCell = 10,
+                       kHitCurrent = 11;
+  // The cell under a point: 0, 10 or 11 (sets the cursor).
+  int HitTestCell(wxPoint p, int& col, int& row);
+  // The header under a point: 0 to 3; for a border band the track
+  // position and offset (sets the cursor).
+  int HitTestHeader(wxPoint p, int& col, int& row);
+  void ClickSelect(wxPoint p);
+  void DragSelect(wxPoint p);
+  // Phase 0 start, 1 move, 2 end.
+  void TrackBorder(wxPoint p, int phase);
+  void TrackBorderInPane(wxPoint p, int phase);
+  void DrawTrackLine(wxDC& dc, const wxSize& client);
+  void ApplyBorderTrack();
+  void PrepareKeyMove(int key);
+  void MoveVertical(int key);
+  void MoveHorizontal(int key);
+  void MovePage(int key);
+  void MoveHomeEnd(int key);
+  bool NextRow(int key, int& col, int& row) const;
+  bool NextColumn(int key, int& col, int& row) const;
+  bool PageRows(int key, int& col, int& row) const;
+  bool CaretLeft();
+  bool CaretRight();
+  // Scrolls until the cell (the current one when col < 0) shows.
+  void EnsureCellVisible(bool redraw, int col = -1, int row = -1);
+  void RedrawAllPanes(bool reset);
+  // A scroll request of this pane (the scroll bar's event type; for thumb
+  // tracking a position in pixels); the panes sharing its columns / rows
+  // follow.
+  void ScrollColumnsAllPanes(wxEventType code, int64_t pos);
+  void ScrollRowsAllPanes(wxEventType code, int64_t pos);
+  // Backspace or Delete in the current cell.
+  void DeleteKey(int key);
+  // Typed text (GBK bytes of one character).
+  void TypeText(const std::string& gbk);
+  void ApplyFont(const VyTextFormat& f, const std::string& codes);
+  // The current cell at a point: mode 0 puts the caret there, mode 1
+  // moves the character selection's end there.
+  void SetCurrentCellByPoint(wxPoint p, int mode);
+  // The visible position of the character boundary nearest to x in the
+  // current cell.
+  int CaretAtX(int x);
+  // Context menu 305 with its items enabled for the present state.
+  wxMenu* BuildContextMenu() const;
+  // The status bar's size during a border drag: comes with the size
+  // commands.
+  void ShowTrackSize(int /*phase*/) {}
+
+  // --- Clipboard and undo ---
+  bool CanCopy() const;
+  bool CanCut() const;
+  bool CanPaste() const;
+  bool CanUndo() const;
+  bool CanRedo() const;
+  bool OnEditCopy();
+  void OnEditCut();
+  void OnEditPaste();
+  void OnEditUndo() { UndoRedo(true); }
+  void OnEditRedo() { UndoRedo(false); }
+  void DeleteSelection();
+  void UndoRedo(bool undo);
+  void UndoCellText(const VyUndoStep& s, bool undo);
+  void UndoCellBlock(const VyUndoStep& s, bool undo);
+  void UndoSizes(const VyUndoStep& s, bool undo);
+  void UndoAlignment(const VyUndoStep& s, bool undo);
+  void UndoLines(const VyUndoStep& s, bool undo);
+  void UndoNumberFormats(const VyUndoStep& s, bool undo);
+  void UndoSheet(const VyUndoStep& s, bool undo);
+  // The text the program shares between report windows (the block last
+  // copied with its format codes).
+  static std::string& ModuleClipboard();
+  // The system clipboard's text as GBK; false without text.
+  // convertible: false when a character has no GBK form.
+  static bool ReadClipboardText(std::string& gbk, bool& convertible);
+  static bool WriteClipboardText(const std::string& gbk);
+
+  // The drag state (tests read it).
+  int m_hitCol = 0, m_hitRow = 0;
+  int m_nHitKind = 0;
+  bool m_bButtonDown = false;
+  int m_trackPos = 0, m_trackOffset = 0;
+  wxPoint m_lastMouse;
+  wxTimer m_timer;
+
   // Measures of the last paint (benchmarks): fonts made, cells painted.
   static int64_t s_fontsMade;
   // Forgets the measured and painted runs (a cold paint).
@@ -115,6 +205,20 @@ class CVybbView : public wxWindow {
   void OnFocus(wxFocusEvent& e);
   void OnKey(wxKeyEvent& e);
   void OnLeftDown(wxMouseEvent& e);
+  void OnLeftUp(wxMouseEvent& e);
+  void OnMotion(wxMouseEvent& e);
+  void OnCaptureLost(wxMouseCaptureLostEvent& e);
+  void OnTimer(wxTimerEvent& e);
+  void OnKeyDown(wxKeyEvent& e);
+  void OnKeyUp(wxKeyEvent& e);
+  void OnChar(wxKeyEvent& e);
+  void OnContextMenu(wxContextMenuEvent& e);
+  void OnPopupCommand(wxCommandEvent& e);
+  bool HasCells() const;
+  bool Editable() const;
+  void SetCursorId(int id);
+  // Every pane of this pane row / column (row: the same rows).
+  std::vector<CVybbView*> PanesSharing(bool rows) const;
   bool Selected(int col, int row) const;
   // A block's rectangle: columns from..to, rows from..to.
   VyPixRect BlockRect(int c0, int r0, int c1, int r1) const;
@@ -127,6 +231,11 @@ class CVybbView : public wxWindow {
   // The scroll offsets of the first column and row, taken at each paint.
   int64_t m_sx = 0, m_sy = 0;
   wxPoint m_caretPos{-100, -100};
+  // Modifier state of the event being handled.
+  bool m_bShift = false, m_bCtrl = false;
+  int m_cursorId = -1;
+  // The border drag's line, shown over the painted pane.
+  bool m_bTrackShown = false;
   bool m_bPainting = false;
   wxSize m_paintSize;
 };
