@@ -10,6 +10,7 @@
 #include "app/TestHooks.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
+#include "business/customers/wx/UserInfoFrm.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -113,6 +114,7 @@ class VydlApp : public wxApp {
     InstallCustomerNumberMaintenance();
     InstallFormPageSetup();
     InstallCustomerOperations();
+    InstallCustomerRegister();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

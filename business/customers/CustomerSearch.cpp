@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "business/customers/CustomerBase.h"
+#include "business/customers/CustomerRegister.h"
 #include "business/model/DlRecBase.h"
 #include "common/TextUtil.h"
 #include "common/VyDatabase.h"
@@ -96,6 +97,12 @@ std::string SearchSql(CVyDbRd& rd, int kind, const std::string& value, const std
 std::string StateFilter(int state) { return state >= 0 ? Format("And BState='%d' ", state) : std::string(); }
 
 }  // namespace
+
+bool IsAcceptableSearchCondition(const std::string& condition) {
+  if (!IsPlainCondition(condition)) return false;
+  CVyDbRd rd(0, 0, 0, Db(nullptr));
+  return vy::sql::IsReadOnlyStatement(CUserInfoRec::GetSelectSql(rd) + "Where " + Condition(13, condition));
+}
 
 int CUserInfoRec::FindCustomers(int kind, const std::string& value, int state, std::vector<std::string>& hos,
                                 std::vector<int>& versions) {
