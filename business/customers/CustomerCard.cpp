@@ -126,8 +126,9 @@ void FillCardValues(const CUserInfoRec& u, std::vector<CVyCardItem>& items, int 
     net.T = sheet.T, net.KNO = u.WO;
     std::string path;
     std::vector<std::string> codes, names;
-    const int levels = net.GetPath(DlSessionDb(), path, codes, names);
-    for (int i = 0; i < levels && i < 3 && i < static_cast<int>(codes.size()) && i < static_cast<int>(names.size()); ++i)
+    // GetPath gives the node's row count; the levels are its code list.
+    const bool found = net.GetPath(DlSessionDb(), path, codes, names) > 0;
+    for (size_t i = 0; found && i < 3 && i < codes.size() && i < names.size(); ++i)
       node += (i ? "\\" : "") + Format("%s：(%s)%s", kNetLevels[i], codes[i].c_str(), names[i].c_str());
   }
   cell(2, 1) = u.MMAN, cell(2, 3) = u.TELNO;

@@ -18,6 +18,7 @@
 #include "business/customers/wx/UserInfoFrm.h"
 #include "business/customers/wx/UserLogDlg.h"
 #include "business/customers/wx/UserSqlEditDlg.h"
+#include "business/model/DlRecBase.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/VyDatabase.h"
@@ -103,8 +104,8 @@ class RegisterWindow : public testing::Test {
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
   void Customer(const std::string& ho, int bcl, int state, const std::string& t0, const std::string& t1 = "") {
     Exec(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,ADR,UO,WO,BState,T0,T1,BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,"
-                    "HGBZ,LLQH,ZB,DJCL0,DLPer0,DJJPer0,BH001,TELNO) VALUES(%d,'%s','01001','%s','户%s','东街%d号','01',"
-                    "'0101','%d','%s','%s',1,0,0,5,0,100,'0','0',0,'01',100,100,'M%s','0')",
+                    "HGBZ,LLQH,ZB,DJCL0,DLPer0,DJJPer0,BH001,TELNO,DYA,DLRon,GDF) VALUES(%d,'%s','01001','%s','户%s','东街%d号','01',"
+                    "'0101','%d','%s','%s',1,0,0,5,0,100,'0','0',0,'01',100,100,'M%s','0',0.38,50,12.5)",
                     bcl, ho.c_str(), ho.c_str(), ho.c_str(), bcl, state, t0.c_str(), t1.c_str(), ho.c_str()));
   }
   std::string Chain(const std::string& ho) {
@@ -197,6 +198,9 @@ class RegisterWindow : public testing::Test {
 TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
   Exec("INSERT INTO UserClass(KNO,NA) VALUES('01','城镇居民')");
   Exec("INSERT INTO ElPriceCl(KNO,NA) VALUES('01','居民生活')");
+  Exec("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('0','202601','102')");
+  Exec("INSERT INTO Elnet(T,KNO,NA,ADR,SPE,RONL,SCC,T0) VALUES('202601','01','东站','','',0,'','')");
+  Exec("INSERT INTO Elnet(T,KNO,NA,ADR,SPE,RONL,SCC,T0) VALUES('202601','0101','东一线','','',0,'','')");
   Customer("000001", 0, 6, "202601", "202602");
   Customer("000001", 1, 6, "202603", "202604");
   Customer("000001", 2, 1, "202605");
@@ -230,6 +234,8 @@ TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
   EXPECT_EQ(Cell(doc, 0, 1), "变更(2)");
   EXPECT_EQ(Cell(doc, 3, 3), "2026年05月");
   EXPECT_EQ(Cell(doc, 4, 1), "(01)城镇居民");
+  EXPECT_EQ(Cell(doc, 1, 5), "变电站：(01)东站\\线  路：(0101)东一线");
+  EXPECT_EQ(Cell(doc, 13 + (DlPartCount() + 1) / 2, 1), "0.38  KV");
   Shot("register-version-2", frame);
   Fire(doc, 43012);
   EXPECT_EQ(Cell(doc, 0, 1), "变更(1)");
@@ -363,6 +369,61 @@ TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
 
   Select(doc, {"000001"});
   Shot("register-after-operations", frame);
+}
+
+TEST_F(RegisterWindow, SearchDialogChecksConditionsAndKeepsFiles) {
+  const std::string path = vy::DataDir() + "/north.Where";
+  std::vector<std::string> seen;
+  for (bool monthMode : {false, true}) {
+    CFindUserInfoDlg dlg(nullptr);
+    dlg.m_bMonthMode = monthMode;
+    dlg.m_nMonth = monthMode ? -1 : 0;
+    dlg.m_chooseFile = [&](bool, std::string& p) {
+      p = path;
+      return true;
+    };
+    vytest::ModalWatcher watch([&](wxDialog* d) {
+      if (d != &dlg) return;
+      seen.push_back(vy::Format("%u", dlg.m_kind->GetCount()));
+      if (monthMode) {
+        dlg.m_value->ChangeValue("01");
+        Messages().Push(Ans::Ok);
+        vytest::Press(&dlg, wxID_OK);
+        seen.push_back(Messages().Texts().back() + (dlg.IsModal() ? " open" : " closed"));
+        vytest::Press(&dlg, wxID_CANCEL);
+        return;
+      }
+      dlg.m_value->ChangeValue("0100");
+      dlg.m_kind->SetSelection(13);
+      dlg.OnKindChanged();
+      seen.push_back(std::string(dlg.m_value->IsShown() ? "value " : "") + (dlg.m_condition->IsShown() ? "condition" : ""));
+      const std::string typed = "KO Like '01%'\nAnd HA<>'x'";
+      dlg.m_condition->ChangeValue(vy::ToWx(typed + "; Delete From UserInfo"));
+      Messages().Push(Ans::Ok);
+      vytest::Press(&dlg, wxID_OK);
+      seen.push_back(Messages().Texts().back() + (dlg.IsModal() ? " open" : " closed"));
+      dlg.m_condition->ChangeValue(vy::ToWx(typed));
+      dlg.OnSaveCondition();
+      dlg.m_condition->ChangeValue("");
+      dlg.OnBrowse();
+      seen.push_back(vy::FromWx(dlg.m_condition->GetValue()) == typed ? "loaded" : "changed");
+      // Back to the field layout and again: both texts kept.
+      dlg.m_kind->SetSelection(0);
+      dlg.OnKindChanged();
+      dlg.m_kind->SetSelection(13);
+      dlg.OnKindChanged();
+      seen.push_back(dlg.m_value->CurrentText() + "|" + vy::FromWx(dlg.m_condition->GetValue()));
+      Shot("search-dialog-sql", &dlg);
+      vytest::Press(&dlg, wxID_OK);
+    });
+    const int result = dlg.ShowModal();
+    if (!monthMode) {
+      EXPECT_EQ(result, wxID_OK);
+      EXPECT_EQ(dlg.m_nKind, 13);
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"15", "condition", "SQL条件语句不合适！ open", "loaded",
+                                            "0100|KO Like '01%'\nAnd HA<>'x'", "14", "未选择月份！ open"}));
 }
 
 }  // namespace
