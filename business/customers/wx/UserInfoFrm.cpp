@@ -454,11 +454,7 @@ void CUserInfoListView::OnUpdate(wxView*, wxObject*) {
   if (!doc || !m_pList) return;
   CVyBusyWnd busy;
   m_bFilling = true;
-  m_pList->Freeze();
-  m_pList->DeleteAllItems();
-  long row = 0;
-  for (const std::string& ho : doc->ListedCustomers()) m_pList->InsertItem(row++, vy::ToWx(ho), 0);
-  m_pList->Thaw();
+  FillCustomerList(m_pList, doc->m_hos);
   m_bFilling = false;
   doc->m_versions.clear();
   doc->m_nIndex = 0;
@@ -478,15 +474,30 @@ void CUserInfoListView::OnItemChanged(long item) {
 void CUserInfoListView::SetAllSelected(bool invert) {
   CUserInfoDoc* doc = GetUserDoc();
   if (!m_pList || !doc) return;
-  const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
   m_bFilling = true;
-  const long n = m_pList->GetItemCount();
-  for (long i = 0; i < n; ++i) {
-    const bool on = !invert || !(m_pList->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED);
-    m_pList->SetItemState(i, on ? both : 0, both);
-  }
+  SelectAllCustomers(m_pList, invert);
   m_bFilling = false;
   OnItemChanged(-1);
+}
+
+void FillCustomerList(wxListCtrl* list, const std::vector<std::string>& hos) {
+  list->Freeze();
+  list->DeleteAllItems();
+  long row = 0;
+  for (size_t i = 0; i < hos.size(); ++i)
+    if (i == 0 || hos[i] != hos[i - 1]) list->InsertItem(row++, vy::ToWx(hos[i]), 0);
+  list->Thaw();
+}
+
+void SelectAllCustomers(wxListCtrl* list, bool invert) {
+  const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+  list->Freeze();
+  const long n = list->GetItemCount();
+  for (long i = 0; i < n; ++i) {
+    const bool on = !invert || !(list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED);
+    list->SetItemState(i, on ? both : 0, both);
+  }
+  list->Thaw();
 }
 
 // --- Frame ---

@@ -131,5 +131,11 @@ class CUserInfoFrm : public CFormChildFrm {
   CUserInfoListView* m_pListView = nullptr;
 };
 
+// The list pane's items: one per customer number of the found list (which
+// is ordered), nothing selected.
+void FillCustomerList(wxListCtrl* list, const std::vector<std::string>& hos);
+// Every item selected and focused, or (invert) every selection inverted.
+void SelectAllCustomers(wxListCtrl* list, bool invert);
+
 // 0906 用户信息表 opens this window (document kind 181).
 void InstallCustomerRegister();

@@ -2,6 +2,8 @@
 
 #include <wx/textctrl.h>
 
+#include <memory>
+
 #include "business/customers/CustomerRegister.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "platform/text/wx/WxText.h"
@@ -18,8 +20,9 @@ void CUserSqlEditDlg::OnInitDialog() {
 
 bool CUserSqlEditDlg::ValidateData() {
   m_strSql = vy::FromWx(m_edit->GetValue());
+  // A refused text is shown (and nothing run) without the busy window.
   std::string word;
-  if (!CheckSetClause(m_strSql, word)) return ApplySetClause(m_pDb, m_strSql, m_customers);  // shows the refusal
-  CVyBusyWnd busy;
+  std::unique_ptr<CVyBusyWnd> busy;
+  if (CheckSetClause(m_strSql, word)) busy = std::make_unique<CVyBusyWnd>();
   return ApplySetClause(m_pDb, m_strSql, m_customers);
 }
