@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "business/customers/CustomerRegister.h"
 #include "business/customers/wx/UserInfoFrm.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
@@ -44,10 +45,10 @@ double Seconds(const std::function<void()>& f) {
 
 struct Pane {
   wxFrame* frame;
-  wxListCtrl* list;
+  CUserInfoListCtrl* list;
   Pane() {
     frame = new wxFrame(nullptr, wxID_ANY, "register", wxDefaultPosition, wxSize(400, 700));
-    list = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    list = new CUserInfoListCtrl(frame, wxDefaultSize);
     list->InsertColumn(0, "HO", wxLIST_FORMAT_LEFT, 80);
     frame->Show();
   }
@@ -56,7 +57,7 @@ struct Pane {
 
 void BM_OpenRegister(benchmark::State& state) {
   Pane pane;
-  double t = 0, floor = 0;
+  double t = 0, floor = 0, search = 0;
   size_t items = 0;
   for (auto _ : state) {
     floor += Seconds([&] {
@@ -70,14 +71,14 @@ void BM_OpenRegister(benchmark::State& state) {
     t += Seconds([&] {
       std::vector<std::string> hos;
       std::vector<int> bcls;
-      CUserInfoRec r;
-      r.Reset();
-      r.FindCustomers(0, "0", -1, hos, bcls);
+      search += Seconds([&] { FindCustomerVersions(0, "0", -1, hos, bcls); });
       FillCustomerList(pane.list, hos);
       items = pane.list->GetItemCount();
     });
   }
   state.counters["items"] = double(items);
+  state.counters["search_ms"] = search / double(state.iterations()) * 1000;
+  state.counters["floor_ms"] = floor / double(state.iterations()) * 1000;
   state.counters["x_floor"] = t / floor;
 }
 BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -86,9 +87,7 @@ void BM_SelectAllAndInvert(benchmark::State& state) {
   Pane pane;
   std::vector<std::string> hos;
   std::vector<int> bcls;
-  CUserInfoRec r;
-  r.Reset();
-  r.FindCustomers(0, "0", -1, hos, bcls);
+  FindCustomerVersions(0, "0", -1, hos, bcls);
   double t = 0, fill = 0;
   for (auto _ : state) {
     fill += Seconds([&] { FillCustomerList(pane.list, hos); });

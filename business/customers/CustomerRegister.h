@@ -66,6 +66,11 @@ bool CheckSetClause(const std::string& text, std::string& refused);
 // runs nothing. True when committed.
 bool ApplySetClause(CVyDatabase* db, const std::string& text, const std::vector<std::string>& customers);
 
+// The customer numbers and versions that CUserInfoRec::FindCustomers
+// finds, in its order, read without the rest of the rows (the register
+// lists these alone).
+int FindCustomerVersions(int kind, const std::string& value, int state, std::vector<std::string>& hos,
+                         std::vector<int>& versions);
 // A kind-13 search condition the search accepts (one term of a condition).
 bool IsAcceptableSearchCondition(const std::string& condition);
 // The tariff-class value of the search dialog with a picked code added:

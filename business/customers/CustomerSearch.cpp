@@ -120,6 +120,28 @@ int CUserInfoRec::FindCustomers(int kind, const std::string& value, int state, s
   return static_cast<int>(hos.size());
 }
 
+int FindCustomerVersions(int kind, const std::string& value, int state, std::vector<std::string>& hos,
+                         std::vector<int>& versions) {
+  hos.clear(), versions.clear();
+  if (kind == 14) {
+    CUserInfoRec r;
+    r.Reset();
+    return r.FindAbnormalCustomers(hos, versions);
+  }
+  if (kind < 0 || kind > 14) return 0;
+  // The same condition as FindCustomers, reading the two columns only.
+  if (kind == 13 && !IsAcceptableSearchCondition(value)) {
+    ShowRefusal("SQL条件语句不合适！");
+    return 0;
+  }
+  CVyDbRd rd(1, 0, 1, Db(nullptr));
+  const std::string sql = "Select BCl,HO From UserInfo Where " + Condition(kind, value) + " " +
+                          (kind == 13 ? std::string() : StateFilter(state)) + "Order By HO,BCl";
+  if (!rd.OpenSql(sql)) return 0;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) hos.push_back(rd.m_sValues[0]), versions.push_back(rd.m_nValues[0]);
+  return static_cast<int>(hos.size());
+}
+
 int CUserInfoRec::FindCustomersForMonth(const std::string& month, int kind, const std::string& value, int state,
                                         std::vector<CUserInfoRec>& out) {
   out.clear();

@@ -86,9 +86,7 @@ bool CUserInfoDoc::FetchRows(bool) {
   int found = 0;
   {
     CVyBusyWnd busy;
-    CUserInfoRec r;
-    r.Reset();
-    found = r.FindCustomers(m_nKind, m_sText, m_nState, m_hos, m_bcls);
+    found = FindCustomerVersions(m_nKind, m_sText, m_nState, m_hos, m_bcls);
   }
   if (found <= 0) {
     vy::ui::Stop("无适合条件的用户！");
@@ -97,11 +95,7 @@ bool CUserInfoDoc::FetchRows(bool) {
   return true;
 }
 
-void CUserInfoDoc::Search() {
-  CUserInfoRec r;
-  r.Reset();
-  r.FindCustomers(m_nKind, m_sText, m_nState, m_hos, m_bcls);
-}
+void CUserInfoDoc::Search() { FindCustomerVersions(m_nKind, m_sText, m_nState, m_hos, m_bcls); }
 
 void CUserInfoDoc::BuildForm() { BuildCardLayout(m_Layout.m_Items); }
 
@@ -176,7 +170,7 @@ bool CUserInfoDoc::IsCommandEnabled(int command) const {
 int CUserInfoDoc::GetSelectedCustomers(std::vector<std::string>& list) const {
   list.clear();
   CUserInfoListView* view = FindListView();
-  wxListCtrl* l = view ? view->GetList() : nullptr;
+  CUserInfoListCtrl* l = view ? view->GetList() : nullptr;
   if (!l) return 0;
   for (long i = l->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
        i = l->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
@@ -412,7 +406,7 @@ bool CUserInfoListView::OnCreate(wxDocument* doc, long flags) {
   if (!wxView::OnCreate(doc, flags)) return false;
   auto* frame = dynamic_cast<CUserInfoFrm*>(GetFrame());
   if (!frame || !frame->GetSplitter()) return false;
-  m_pList = new wxListCtrl(frame->GetSplitter(), wxID_ANY, wxDefaultPosition, wxSize(100, 100), wxLC_REPORT);
+  m_pList = new CUserInfoListCtrl(frame->GetSplitter(), wxSize(100, 100));
   m_pList->InsertColumn(0, vy::ToWx("户号"), wxLIST_FORMAT_LEFT, 80);
   for (int size : {32, 16}) {
     auto* images = new wxImageList(size, size);
@@ -480,24 +474,45 @@ void CUserInfoListView::SetAllSelected(bool invert) {
   OnItemChanged(-1);
 }
 
-void FillCustomerList(wxListCtrl* list, const std::vector<std::string>& hos) {
-  list->Freeze();
-  list->DeleteAllItems();
-  long row = 0;
+CUserInfoListCtrl::CUserInfoListCtrl(wxWindow* parent, const wxSize& size)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, size, wxLC_REPORT | wxLC_VIRTUAL) {}
+
+wxString CUserInfoListCtrl::OnGetItemText(long item, long) const {
+  return item >= 0 && item < static_cast<long>(m_items.size()) ? m_items[item] : wxString();
+}
+
+int CUserInfoListCtrl::OnGetItemImage(long) const { return 0; }
+
+void FillCustomerList(CUserInfoListCtrl* list, const std::vector<std::string>& hos) {
+  list->SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  list->m_items.clear();
   for (size_t i = 0; i < hos.size(); ++i)
-    if (i == 0 || hos[i] != hos[i - 1]) list->InsertItem(row++, vy::ToWx(hos[i]), 0);
-  list->Thaw();
+    if (i == 0 || hos[i] != hos[i - 1]) list->m_items.push_back(vy::ToWx(hos[i]));
+  list->SetItemCount(static_cast<long>(list->m_items.size()));
+  list->Refresh();
 }
 
 void SelectAllCustomers(wxListCtrl* list, bool invert) {
   const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-  list->Freeze();
   const long n = list->GetItemCount();
-  for (long i = 0; i < n; ++i) {
-    const bool on = !invert || !(list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED);
-    list->SetItemState(i, on ? both : 0, both);
+  if (n == 0) return;
+  std::vector<long> selected;
+  if (invert)
+    for (long i = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = list->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+      selected.push_back(i);
+  if (invert && static_cast<long>(selected.size()) == n) {
+    list->SetItemState(-1, 0, both);
+    return;
   }
-  list->Thaw();
+  list->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  for (long i : selected) list->SetItemState(i, 0, both);
+  // The focus stays on the last item selected.
+  for (long i = n - 1; i >= 0; --i)
+    if (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) {
+      list->SetItemState(i, both, both);
+      break;
+    }
 }
 
 // --- Frame ---

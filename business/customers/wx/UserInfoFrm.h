@@ -91,6 +91,15 @@ class CUserInfoDoc : public CVyCardDoc {
   wxDECLARE_DYNAMIC_CLASS(CUserInfoDoc);
 };
 
+// The list of the list pane: virtual, its items the listed customer numbers.
+class CUserInfoListCtrl : public wxListCtrl {
+ public:
+  CUserInfoListCtrl(wxWindow* parent, const wxSize& size);
+  wxString OnGetItemText(long item, long column) const override;
+  int OnGetItemImage(long item) const override;
+  std::vector<wxString> m_items;
+};
+
 // The list pane: one item per customer found.
 class CUserInfoListView : public wxView {
  public:
@@ -103,12 +112,12 @@ class CUserInfoListView : public wxView {
   // Every item selected and focused, or every selection inverted.
   void SetAllSelected(bool invert);
   CUserInfoDoc* GetUserDoc() const { return wxDynamicCast(GetDocument(), CUserInfoDoc); }
-  wxListCtrl* GetList() const { return m_pList; }
+  CUserInfoListCtrl* GetList() const { return m_pList; }
   // The list is going with its frame.
   void ListGone() { m_pList = nullptr; }
 
  private:
-  wxListCtrl* m_pList = nullptr;
+  CUserInfoListCtrl* m_pList = nullptr;
   bool m_bFilling = false;
   wxDECLARE_DYNAMIC_CLASS(CUserInfoListView);
 };
@@ -133,7 +142,7 @@ class CUserInfoFrm : public CFormChildFrm {
 
 // The list pane's items: one per customer number of the found list (which
 // is ordered), nothing selected.
-void FillCustomerList(wxListCtrl* list, const std::vector<std::string>& hos);
+void FillCustomerList(CUserInfoListCtrl* list, const std::vector<std::string>& hos);
 // Every item selected and focused, or (invert) every selection inverted.
 void SelectAllCustomers(wxListCtrl* list, bool invert);
 

@@ -252,6 +252,24 @@ TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
   Fire(doc, 43013);
   EXPECT_EQ(Cell(doc, 0, 1), "变更(2)");
 
+  // Select all and invert from the list pane; deselecting one of two
+  // shows the one still selected.
+  Fire(doc, 57642);
+  EXPECT_EQ(ListOf(doc)->GetSelectedItemCount(), 3);
+  EXPECT_TRUE(doc->m_versions.empty());
+  Select(doc, {"000002"});
+  Fire(doc, 43025);
+  EXPECT_EQ(ListOf(doc)->GetSelectedItemCount(), 2);
+  EXPECT_EQ(ListOf(doc)->GetItemState(1, wxLIST_STATE_SELECTED), 0);
+  ListOf(doc)->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+  doc->FindListView()->OnItemChanged(0);
+  EXPECT_EQ(doc->m_rec.HO, "000003");
+  Fire(doc, 43025);
+  EXPECT_EQ(ListOf(doc)->GetSelectedItemCount(), 2);
+  Select(doc, {"000001"});
+  Fire(doc, 43013);  // already on the newest: nothing
+  EXPECT_EQ(Cell(doc, 0, 1), "变更(2)");
+
   // The card printed into a PDF file.
   const std::string pdf = vy::DataDir() + "/card.pdf";
   ASSERT_TRUE(frame->GetCardView()->PrintCardToPdf(pdf, false));
