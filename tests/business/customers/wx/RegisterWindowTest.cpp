@@ -125,6 +125,7 @@ class RegisterWindow : public testing::Test {
     vytest::ModalWatcher watch([&](wxDialog* d) {
       auto* dlg = dynamic_cast<CFindUserInfoDlg*>(d);
       if (!dlg) return;
+      offered_ = vy::Format("%d:", dlg->m_kind->GetSelection()) + dlg->m_value->CurrentText();
       dlg->m_kind->SetSelection(kind);
       dlg->OnKindChanged();
       dlg->m_value->ChangeValue(vy::ToWx(value));
@@ -190,6 +191,7 @@ class RegisterWindow : public testing::Test {
     Fire(doc, command);
   }
 
+  std::string offered_;  // what the search dialog offered
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<RegisterApp> app_;
   std::unique_ptr<CVyWxAppWindows> windows_;
@@ -387,6 +389,15 @@ TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
 
   Select(doc, {"000001"});
   Shot("register-after-operations", frame);
+
+  // Closed and opened again: the last search is offered.
+  frame->Close(true);
+  Flush();
+  EXPECT_FALSE(IsDocumentWindowOpen());
+  doc = OpenRegister(0, "00000");
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(offered_, "0:0");
+  EXPECT_EQ(doc->m_sStartMonth, "08");
 }
 
 TEST_F(RegisterWindow, SearchDialogChecksConditionsAndKeepsFiles) {
