@@ -1,5 +1,6 @@
 #include "business/customers/CustomerCard.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "business/model/DirSheet.h"
@@ -112,7 +113,8 @@ void FillCardValues(const CUserInfoRec& u, std::vector<CVyCardItem>& items, int 
   items.resize(GetCardRowItemCounts(counts, parts));
   auto cell = [&](int row, int n) -> std::string& { return items[CardCellIndex(counts, row, n)].m_sText; };
   auto month = [](const std::string& m) {
-    return m.empty() ? std::string() : Format("%s年%s月", m.substr(0, 4).c_str(), m.substr(std::min<size_t>(4, m.size())).c_str());
+    if (m.empty()) return std::string();
+    return Format("%s年%s月", m.substr(0, 4).c_str(), m.substr(std::min<size_t>(4, m.size())).c_str());
   };
 
   cell(0, 1) = u.BCl == 0 ? std::string("开户") : Format("变更(%d)", u.BCl);

@@ -256,6 +256,18 @@ void CUserInfoDoc::OnShowPassword() {
                           psd.c_str(), y.c_str(), m.c_str(), d.c_str()));
 }
 
+void CUserInfoDoc::RunOnSelection(const char* question, SelectionStep step, bool busy) {
+  if (!Confirm(question)) return;
+  std::vector<std::string> list;
+  GetSelectedCustomers(list);
+  {
+    std::unique_ptr<CVyBusyWnd> wait;
+    if (busy) wait = std::make_unique<CVyBusyWnd>();
+    step(list, m_pDb);
+  }
+  OnRefresh();
+}
+
 void CUserInfoDoc::StoreStartMonth() {
   std::vector<std::string>& p = QueryParams();
   if (p.size() != 5) p.resize(5);
@@ -277,14 +289,7 @@ void CUserInfoDoc::OnArchive() {
 }
 
 void CUserInfoDoc::OnCancelArchive() {
-  if (!Confirm("真的要执行“取消用户信息审核归档”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  {
-    CVyBusyWnd busy;
-    CUserInfoRec::CancelArchive(list, m_pDb);
-  }
-  OnRefresh();
+  RunOnSelection("真的要执行“取消用户信息审核归档”操作吗？", CUserInfoRec::CancelArchive, true);
 }
 
 void CUserInfoDoc::OnDirectModify() {
@@ -328,14 +333,7 @@ void CUserInfoDoc::OnRepair() {
 }
 
 void CUserInfoDoc::OnStartChange() {
-  if (!Confirm("真的要执行“变更用户信息”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  {
-    CVyBusyWnd busy;
-    CUserInfoRec::StartChange(list, m_pDb);
-  }
-  OnRefresh();
+  RunOnSelection("真的要执行“变更用户信息”操作吗？", CUserInfoRec::StartChange, true);
 }
 
 void CUserInfoDoc::OnCancelChange() {
@@ -354,36 +352,16 @@ void CUserInfoDoc::OnCancelChange() {
   OnRefresh();
 }
 
-void CUserInfoDoc::OnCloseCustomers() {
-  if (!Confirm("真的要执行“销户”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  CUserInfoRec::Close(list, m_pDb);
-  OnRefresh();
-}
+void CUserInfoDoc::OnCloseCustomers() { RunOnSelection("真的要执行“销户”操作吗？", CUserInfoRec::Close, false); }
 
 void CUserInfoDoc::OnCancelClose() {
-  if (!Confirm("真的要执行“取消销户操作”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  CUserInfoRec::CancelClose(list, m_pDb);
-  OnRefresh();
+  RunOnSelection("真的要执行“取消销户操作”操作吗？", CUserInfoRec::CancelClose, false);
 }
 
-void CUserInfoDoc::OnCutPower() {
-  if (!Confirm("真的要执行“停电”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  CUserInfoRec::CutPower(list, m_pDb);
-  OnRefresh();
-}
+void CUserInfoDoc::OnCutPower() { RunOnSelection("真的要执行“停电”操作吗？", CUserInfoRec::CutPower, false); }
 
 void CUserInfoDoc::OnRestorePower() {
-  if (!Confirm("真的要执行“停电终止恢复供电”操作吗？")) return;
-  std::vector<std::string> list;
-  GetSelectedCustomers(list);
-  CUserInfoRec::RestorePower(list, m_pDb);
-  OnRefresh();
+  RunOnSelection("真的要执行“停电终止恢复供电”操作吗？", CUserInfoRec::RestorePower, false);
 }
 
 void CUserInfoDoc::OnSelectAll() {

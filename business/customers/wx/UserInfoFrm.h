@@ -85,8 +85,12 @@ class CUserInfoDoc : public CVyCardDoc {
   bool TryBefore(wxEvent& event) override;
 
  private:
+  using SelectionStep = void (*)(const std::vector<std::string>& list, vy::sql::Connection* db);
   void Search();
   void StoreStartMonth();
+  // After the question (Yes only): the step on the selected customers, then
+  // refresh.
+  void RunOnSelection(const char* question, SelectionStep step, bool busy);
 
   wxDECLARE_DYNAMIC_CLASS(CUserInfoDoc);
 };
