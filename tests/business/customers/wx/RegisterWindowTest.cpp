@@ -390,14 +390,23 @@ TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {
   Select(doc, {"000001"});
   Shot("register-after-operations", frame);
 
-  // Closed and opened again: the last search is offered.
+  // Closed and opened again: the last search is offered. With the state
+  // filter 在使用 a customer closed meanwhile leaves the list at refresh.
   frame->Close(true);
   Flush();
   EXPECT_FALSE(IsDocumentWindowOpen());
-  doc = OpenRegister(0, "00000");
+  doc = OpenRegister(0, "00000", 1);
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(offered_, "0:0");
   EXPECT_EQ(doc->m_sStartMonth, "08");
+  EXPECT_EQ(Items(doc), "000001;000002;000003;");
+  Select(doc, {"000001"});
+  EXPECT_EQ(doc->m_versions, (std::vector<int>{2}));
+  EXPECT_FALSE(doc->IsCommandEnabled(43012));
+  Select(doc, {"000002"});
+  Messages().Push(Ans::Yes);
+  Fire(doc, 44317);
+  EXPECT_EQ(Items(doc), "000001;000003;");
 }
 
 TEST_F(RegisterWindow, SearchDialogChecksConditionsAndKeepsFiles) {
@@ -422,6 +431,18 @@ TEST_F(RegisterWindow, SearchDialogChecksConditionsAndKeepsFiles) {
         vytest::Press(&dlg, wxID_CANCEL);
         return;
       }
+      // Tariff classes picked one after another.
+      const char* picks[] = {"01", "03", "01"};
+      int pick = 0;
+      dlg.m_pickCode = [&](int kind, std::string& code) {
+        if (kind != 12 || pick >= 3) return false;
+        code = picks[pick++];
+        return true;
+      };
+      dlg.m_kind->SetSelection(12);
+      dlg.OnKindChanged();
+      for (int i = 0; i < 3; ++i) dlg.OnBrowse();
+      seen.push_back(dlg.m_value->CurrentText());
       dlg.m_value->ChangeValue("0100");
       dlg.m_kind->SetSelection(13);
       dlg.OnKindChanged();
@@ -451,7 +472,7 @@ TEST_F(RegisterWindow, SearchDialogChecksConditionsAndKeepsFiles) {
       EXPECT_EQ(dlg.m_nKind, 13);
     }
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"15", "condition", "SQL条件语句不合适！ open", "loaded",
+  EXPECT_EQ(seen, (std::vector<std::string>{"15", "01;03", "condition", "SQL条件语句不合适！ open", "loaded",
                                             "0100|KO Like '01%'\nAnd HA<>'x'", "14", "未选择月份！ open"}));
 }
 
