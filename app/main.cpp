@@ -13,6 +13,7 @@
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
+#include "business/customers/wx/UserInfoFrm.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -120,6 +121,7 @@ class VydlApp : public wxApp {
     InstallFormPageSetup();
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
+    InstallCustomerRegister();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

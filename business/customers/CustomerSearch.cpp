@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "business/customers/CustomerBase.h"
+#include "business/customers/CustomerRegister.h"
 #include "business/model/DlRecBase.h"
 #include "common/TextUtil.h"
 #include "common/VyDatabase.h"
@@ -97,6 +98,12 @@ std::string StateFilter(int state) { return state >= 0 ? Format("And BState='%d'
 
 }  // namespace
 
+bool IsAcceptableSearchCondition(const std::string& condition) {
+  if (!IsPlainCondition(condition)) return false;
+  CVyDbRd rd(0, 0, 0, Db(nullptr));
+  return vy::sql::IsReadOnlyStatement(CUserInfoRec::GetSelectSql(rd) + "Where " + Condition(13, condition));
+}
+
 int CUserInfoRec::FindCustomers(int kind, const std::string& value, int state, std::vector<std::string>& hos,
                                 std::vector<int>& versions) {
   hos.clear(), versions.clear();
@@ -110,6 +117,28 @@ int CUserInfoRec::FindCustomers(int kind, const std::string& value, int state, s
     ReadRow(rd);
     hos.push_back(HO), versions.push_back(BCl);
   }
+  return static_cast<int>(hos.size());
+}
+
+int FindCustomerVersions(int kind, const std::string& value, int state, std::vector<std::string>& hos,
+                         std::vector<int>& versions) {
+  hos.clear(), versions.clear();
+  if (kind == 14) {
+    CUserInfoRec r;
+    r.Reset();
+    return r.FindAbnormalCustomers(hos, versions);
+  }
+  if (kind < 0 || kind > 14) return 0;
+  // The same condition as FindCustomers, reading the two columns only.
+  if (kind == 13 && !IsAcceptableSearchCondition(value)) {
+    ShowRefusal("SQL条件语句不合适！");
+    return 0;
+  }
+  CVyDbRd rd(1, 0, 1, Db(nullptr));
+  const std::string sql = "Select BCl,HO From UserInfo Where " + Condition(kind, value) + " " +
+                          (kind == 13 ? std::string() : StateFilter(state)) + "Order By HO,BCl";
+  if (!rd.OpenSql(sql)) return 0;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) hos.push_back(rd.m_sValues[0]), versions.push_back(rd.m_nValues[0]);
   return static_cast<int>(hos.size());
 }
 

@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "business/customers/CustomerRegister.h"
 #include "business/customers/wx/UserMeterDlg.h"
 #include "business/customers/wx/SheetControls.h"
 #include "business/customers/wx/UserSplitDlg.h"
@@ -664,6 +665,19 @@ bool CUserModifyDlg::ValidateData() {
 void InstallCustomerEntryDialogs() {
   SetDlEditor(180, 0, [] {
     CUserInitDlg dlg(IDD_USER_INIT, nullptr);
+    dlg.ShowModal();
+  });
+  // The register's 直接修改 and 重置表计起数 on a copy of the version shown.
+  SetCustomerModifyHook([](CUserInfoRec& record) {
+    CUserModifyDlg dlg(IDD_USER_MODIFY, nullptr);
+    dlg.m_sheet.m_rec = record;
+    if (dlg.ShowModal() != wxID_OK) return false;
+    record = dlg.m_sheet.m_rec;
+    return true;
+  });
+  SetResetStartReadingsHook([](const std::string& ho, CUserInfoRec& record) {
+    CResetStartReadingDlg dlg(ho, nullptr);
+    dlg.m_rec = record;
     dlg.ShowModal();
   });
   // Exactly one card book, and one leaf of the supply network.
