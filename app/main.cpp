@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/TestHooks.h"
+#include "business/collection/Settlement.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/model/wx/VydlApp.h"
@@ -113,6 +114,7 @@ class VydlApp : public wxApp {
     InstallCustomerNumberMaintenance();
     InstallFormPageSetup();
     InstallCustomerOperations();
+    InstallCollectionHooks();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
