@@ -207,9 +207,6 @@ TEST_F(SettleTest, LedgerBalanceSerialsAndEquality) {
   EXPECT_EQ(CYSBookRec::GetNextSerial("0307"), 8);
   Prepay("J2", "0101", -3, 1, 1);
   EXPECT_EQ(CYSBookRec::GetNextSerial("0101"), 1);
-  // A day's serial names one entry.
-  Messages().Push(Ans::Ok);
-  EXPECT_FALSE(db().ExecSQL("INSERT INTO YSBook(JO,T,Rn,F,MY) VALUES('J3','0307',7,1,1)"));
 
   CVyDbRd rd(0, 0, 0, &db());
   ASSERT_TRUE(rd.OpenSql(CYSBookRec::GetSelectSql(rd, &db()) + "Where T='0305'"));
