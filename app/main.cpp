@@ -10,6 +10,7 @@
 #include "app/TestHooks.h"
 #include "business/billing/wx/CBBookCardWnd.h"
 #include "business/billing/wx/EditCbdDoc.h"
+#include "business/collection/Settlement.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
@@ -122,6 +123,7 @@ class VydlApp : public wxApp {
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
     InstallCustomerRegister();
+    InstallCollectionHooks();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

@@ -1,5 +1,6 @@
 #include "business/model/DlCarry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -182,6 +183,47 @@ bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connec
 
 namespace {
 
+// The opening prepayment entries of the new year: per settlement number the
+// balance MY x sign(F) (F x MY would count a use twice), reviewed, with
+// serials -1, -2, ... of day 0101, so the day's own entries start at 1.
+// Only numbers without an opening entry get one, so a rerun adds nothing.
+bool CarryOpeningEntries(vy::sql::Connection* source, vy::sql::Connection* target) {
+  std::vector<std::pair<std::string, double>> sums;
+  {
+    CVyDbRd rd(0, 0, 2, source);
+    if (!rd.OpenSql("Select sum(MY*sign(F)),JO From YsBook Group By JO Order By JO")) return false;
+    for (; !rd.IsEOF(); rd.MoveNext())
+      sums.emplace_back(TrimCharSet(rd.m_sValues[1], " "), RoundTo(StrToDouble(rd.m_sValues[0]), 2));
+  }
+  const std::vector<std::string> have = Column(target, "Select distinct JO From YsBook Where T='0101' And Rn<0");
+  const std::set<std::string> present(have.begin(), have.end());
+  int rn = std::min(0, GetCountedInt(target, "min(Rn) From YsBook Where T='0101'"));
+  const std::string op = DlOperatorNo();
+  try {
+    vy::sql::BulkInsert ins(*target, "YsBook", {"JO", "T", "FPO", "HO", "MT", "Rn", "F", "MY", "OPNO0", "OPNO1"});
+    for (const auto& [jo, sum] : sums) {
+      if (present.count(jo)) continue;
+      const std::string texts[] = {jo,
+                                   "0101",
+                                   "",
+                                   "",
+                                   "",
+                                   vy::Format("%d", --rn),
+                                   vy::Format("%d", sum > 0.001 ? 1 : sum < -0.001 ? -1 : 0),
+                                   vy::Format("%.2lf", sum < 0 ? -sum : sum),
+                                   op,
+                                   op};
+      for (int i = 0; i < 10; ++i) ins.SetText(i, texts[i]);
+      ins.Add();
+    }
+    ins.Flush();
+  } catch (const vy::sql::SqlError& e) {
+    ShowDlError(e.what());
+    return false;
+  }
+  return true;
+}
+
 bool CarryInto(vy::sql::Connection* source, vy::sql::Connection* target,
                const std::function<void(const std::string&)>& status) {
   CMissingRows copy(source, target);
@@ -191,13 +233,7 @@ bool CarryInto(vy::sql::Connection* source, vy::sql::Connection* target,
   for (const auto& c : kCodes)
     if (!copy.Copy(c[0], "", {c[1]})) return false;
   if (!CarryCustomers(source, target, status) || !CDlDfRec::CarryForwardBalances(source, target)) return false;
-  // Opening entries only for settlement numbers that have none yet, so a
-  // second run does not count the balance twice.
-  const std::string op = SqlQuote(DlOperatorNo());
-  if (!ExecSqlOn(target, vy::Format("Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',1,"
-                                    "sign(Sum(F*MY)),abs(Sum(F*MY)),'%s','%s' From %sYsBook Where JO Not In "
-                                    "(Select JO From YsBook Where T='0101') Group By JO",
-                                    op.c_str(), op.c_str(), copy.Prefix().c_str())) ||
+  if (!CarryOpeningEntries(source, target) ||
       !copy.Copy("UserPsd", "", {"HO"}))
     return false;
   const std::string first = GetCountedString(target, "min(MT) From Dldf");

@@ -20,6 +20,8 @@ class CDnbDlRec;
 class CElPriceRec;
 struct CDlChargeTables;
 class CVyCardItem;
+struct SettlementTotals;
+class CYSBookRec;
 
 // What the computation of one customer-month did.
 enum class DlComputeResult {
@@ -221,6 +223,38 @@ class CDlDfRec {
   // [kind * 6 + meter * 2 + end], to the dial of the meter's model.
   void FormatReadingTexts(const CUserInfoRec& user, std::string texts[12]) const;
   // --- end of bills --------------------------------------------------------
+  // --- Settlement and its cancellation (business/collection) --------------
+  // The unsettled records of a settlement number (HO, MT order) with the
+  // customer version of each; 0 when refused (shown) or nothing to settle.
+  static int SettleAccount(const std::string& jo, std::vector<CUserInfoRec>& users, std::vector<CDlDfRec>& records);
+  static void PrepareSettlement(const std::string& date, std::vector<CDlDfRec>& records, SettlementTotals& totals,
+                                double inYear, double crossYear);
+  static double GetPrecisionRemainder(double amount);
+  static void ComputeSettlementAmounts(SettlementTotals& totals);
+  static void AllocatePayments(std::vector<CDlDfRec>& records, const SettlementTotals& totals, const std::string& opno,
+                               std::string& invoice);
+  static void BuildPrepaymentUses(const std::vector<CDlDfRec>& records, std::vector<CYSBookRec>& entries);
+  static void DistributeLateFee(std::vector<CDlDfRec>& records, const SettlementTotals& totals, std::string& receipt);
+  static bool VerifySettlement(const std::string& jo, const std::vector<CDlDfRec>& records,
+                               const SettlementTotals& totals);
+  // The records and their uses in one transaction, checked again inside
+  // it; true when committed. A refusal leaves records and entries as given.
+  static bool WriteSettlement(const std::vector<CDlDfRec>& records, const std::vector<CYSBookRec>& entries);
+  // The record's collection amounts spread over its parts (in the
+  // caller's transaction when one is open); false when refused.
+  bool SaveSettlementParts(vy::sql::Connection* db = nullptr) const;
+  // What the settlement number owes (positive) or has in credit.
+  static double GetCarriedBalance(const std::string& jo, vy::sql::Connection* db = nullptr);
+  void CancelSettlement();
+  // True when the record's settlement was cleared.
+  bool ClearSettlement();
+  static void CancelBookSettlement(const std::vector<std::string>& books, const std::string& month);
+  static void SettleBook(const std::vector<std::string>& books, const std::string& month);
+  // True when the record was settled.
+  bool SettleInFull(const std::string& date);
+  static void ReviewCollections(const std::vector<std::string>& books, const std::string& month);
+  static void CancelReviewCollections(const std::vector<std::string>& books, const std::string& month);
+  // --- end of settlement ----------------------------------------------------
 
   std::string HO, KO, JO, WO, UO, MT;
   int CCI = 0;

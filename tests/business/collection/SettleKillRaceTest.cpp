@@ -1,0 +1,246 @@
+// A counter settling settlement numbers one after another, killed with
+// SIGKILL at moments spread over its run, and two workstations that loaded
+// the same settlement numbers writing at once: every settlement number is
+// always wholly open or wholly settled, and settled once.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "platform/paths/Paths.h"
+#include "tests/business/collection/SettleFixture.h"
+#include "tests/platform/sqlserver/Fixture.h"
+
+namespace {
+
+constexpr int kNumbers = 200;  // settlement numbers of the kill test
+constexpr int kRaced = 20;     // of the race
+
+std::string Jo(int i) { return Format("J%04d", i); }
+
+double Now(clockid_t clock = CLOCK_MONOTONIC) {
+  timespec t;
+  clock_gettime(clock, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+CounterInput Input() {
+  CounterInput in;
+  in.inYear = 0.5, in.crossYear = 1;
+  return in;
+}
+
+}  // namespace
+
+// A counter workstation; skipped unless a test started it.
+TEST(SettleChild, Run) {
+  const char* opno = std::getenv("VY_SETTLE_CHILD");
+  if (!opno) GTEST_SKIP() << "run by the kill and race tests only";
+  setenv("VYDL_DATA_DIR", std::getenv("VY_SETTLE_DATA"), 1);
+  CVyApp app;
+  app.m_nProductNo = 14;
+  app.m_sDbPrefix = "dld";
+  app.m_sProgramName = "vydl";
+  app.m_connect.m_sDataSource = "MQIS";
+  app.InstallAccess();
+  if (!app.m_session.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+  app.m_session.SetSignIn("dld00012026", opno);
+  app.m_session.m_nYear = 2026;
+  SetSettleParams();
+  for (int i = 0; i < 200; ++i) vy::test::Messages().Push(Ans::Ok);
+  const char* at = std::getenv("VY_SETTLE_AT");
+  if (!at) {
+    for (int i = 0; i < kNumbers; ++i)
+      if (!SettleAtCounter(Jo(i), Input())) _exit(2);
+    _exit(0);
+  }
+  // The race: every set is loaded and spread first, then all are written
+  // from one moment on, as two cashiers pressing 确认收款 together.
+  struct Prepared {
+    std::vector<CDlDfRec> recs;
+    std::vector<CYSBookRec> uses;
+    SettlementTotals totals;
+  };
+  std::vector<Prepared> sets(kRaced);
+  for (int i = 0; i < kRaced; ++i) {
+    Prepared& p = sets[i];
+    std::vector<CUserInfoRec> users;
+    CounterInput in = Input();
+    if (CDlDfRec::SettleAccount(Jo(i), users, p.recs) == 0) _exit(3);
+    CDlDfRec::PrepareSettlement(in.date, p.recs, p.totals, in.inYear, in.crossYear);
+    p.totals.prepayBalance = CYSBookRec::GetBalance(Jo(i));
+    CDlDfRec::ComputeSettlementAmounts(p.totals);
+    CDlDfRec::AllocatePayments(p.recs, p.totals, opno, in.invoice);
+    CDlDfRec::BuildPrepaymentUses(p.recs, p.uses);
+    CDlDfRec::DistributeLateFee(p.recs, p.totals, in.receipt);
+  }
+  const double start = std::atof(at);
+  while (Now(CLOCK_REALTIME) < start) usleep(200);
+  std::ofstream out(std::string(std::getenv("VY_SETTLE_DATA")) + "/won" + opno);
+  for (int i = 0; i < kRaced; ++i)
+    if (CDlDfRec::VerifySettlement(Jo(i), sets[i].recs, sets[i].totals) &&
+        CDlDfRec::WriteSettlement(sets[i].recs, sets[i].uses))
+      out << Jo(i) << "\n";
+  out.close();
+  _exit(0);
+}
+
+namespace {
+
+class SettleKillRaceTest : public SettleTest {
+ protected:
+  void SetUp() override {
+    SettleTest::SetUp();
+    ASSERT_TRUE(db().BeginTrans());
+    for (int i = 0; i < kNumbers; ++i) {
+      // Two customers under each number, one with two months, parts by two
+      // classes; every second number with a reviewed advance.
+      const std::string jo = Jo(i), a = Format("%04dA", i), b = Format("%04dB", i);
+      Customer(a, jo);
+      Customer(b, jo);
+      Record(a, jo, "202601", 60.37 + i % 7, {40.37 + i % 7, 20}, 5.5);
+      Record(a, jo, "202602", 33.10, {33.10});
+      Record(b, jo, "202602", 12.01 + i % 3, {6, 6.01 + i % 3});
+      if (i % 2 == 0) Prepay(jo, "0310", i + 1, 1, 25.55);
+      if (i % 5 == 0) Exec(Format("INSERT INTO UserRest(JO,DfRest) VALUES('%s',%d.25)", jo.c_str(), i % 4));
+    }
+    ASSERT_TRUE(db().CommitTrans());
+    open_ = States(true);
+    // The state of every number once the run has settled it.
+    for (int i = 0; i < kNumbers; ++i) ASSERT_TRUE(SettleAtCounter(Jo(i), Input()));
+    settled_ = States(true);
+    masked_ = States(false);
+    Restore();
+  }
+
+  void Restore() {
+    ASSERT_TRUE(db().BeginTrans());
+    Exec("UPDATE DLDF SET OPNO2='',T2='',T3='',FPO='',ZNO='',YE=0,BC1=0,BC2=0,FL=0,SZN=0,ZN=0");
+    Exec("UPDATE DLDFPer SET T2='',ZN=0,SZN=0,YE=0,BC1=0,BC2=0");
+    Exec("DELETE FROM YSBook WHERE F=-2");
+    ASSERT_TRUE(db().CommitTrans());
+    ASSERT_EQ(States(true), open_);
+  }
+
+  // Per settlement number its records' collection columns, its parts and
+  // its ledger entries; operators only with opno.
+  std::map<std::string, std::string> States(bool opno) {
+    std::map<std::string, std::string> out;
+    const std::string op = opno ? "OPNO2," : "";
+    const std::string queries[] = {
+        "SELECT JO,HO,MT," + op + "T2,T3,FPO,ZNO,YE,BC1,BC2,FL,SZN,ZN FROM DLDF ORDER BY JO,HO,MT",
+        "SELECT JO,HO,MT,DJCL,T2,ZN,SZN,YE,BC1,BC2 FROM DLDFPer ORDER BY JO,HO,MT,DJCL",
+        std::string("SELECT JO,T,FPO,HO,MT,Rn,F,MY,") + (opno ? "OPNO0," : "") + "OPNO1 FROM YSBook ORDER BY JO,T,Rn"};
+    for (const std::string& q : queries) {
+      int n = 1;
+      for (char c : q.substr(0, q.find(" FROM"))) n += c == ',';
+      CVyDbRd rd(0, 0, n, &db());
+      EXPECT_TRUE(rd.OpenSql(q));
+      for (; !rd.IsEOF(); rd.MoveNext()) {
+        std::string& s = out[TrimCharSet(rd.m_sValues[0], " ")];
+        for (int i = 1; i < n; ++i) s += TrimCharSet(rd.m_sValues[i], " ") + "|";
+        s += "\n";
+      }
+    }
+    return out;
+  }
+
+  static pid_t Start(const std::string& opno, const std::string& at = "") {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("VY_SETTLE_CHILD", opno.c_str(), 1);
+      setenv("VY_SETTLE_DATA", vy::DataDir().c_str(), 1);
+      if (!at.empty()) setenv("VY_SETTLE_AT", at.c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl("/proc/self/exe", "settle-child", "--gtest_filter=SettleChild.Run", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  }
+
+  std::map<std::string, std::string> open_, settled_, masked_;
+};
+
+TEST_F(SettleKillRaceTest, KilledAtAnyMomentEachNumberIsOpenOrWhollySettled) {
+  const double start = Now();
+  const int status = Wait(Start("101"));
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const double length = Now() - start;
+  ASSERT_EQ(States(true), settled_);
+  EXPECT_EQ(PartsAstray(), "");
+  constexpr int kMoments = 16;
+  int partly = 0;
+  for (int k = 0; k < kMoments; ++k) {
+    SCOPED_TRACE("killed at moment " + std::to_string(k));
+    Restore();
+    const double at = length * 1.1 * (k + 0.5) / kMoments;
+    const pid_t pid = Start("101");
+    const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
+    nanosleep(&t, nullptr);
+    kill(pid, SIGKILL);
+    Wait(pid);
+    EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
+    const auto now = States(true);
+    int settled = 0;
+    for (int i = 0; i < kNumbers; ++i) {
+      const std::string jo = Jo(i);
+      const bool isOpen = now.at(jo) == open_.at(jo), isSettled = now.at(jo) == settled_.at(jo);
+      EXPECT_TRUE(isOpen || isSettled) << jo << "\n" << now.at(jo);
+      settled += isSettled;
+      // The run settles in order: a settled number follows only settled ones.
+      if (isSettled) {
+        EXPECT_EQ(settled, i + 1) << jo;
+      }
+    }
+    EXPECT_EQ(PartsAstray(), "");
+    partly += settled > 0 && settled < kNumbers;
+  }
+  // The moments fell inside the run, not all before or after it.
+  EXPECT_GT(partly, 0);
+}
+
+TEST_F(SettleKillRaceTest, TwoCountersWritingOneSettlementNumberSettleItOnce) {
+  const std::string at = Format("%.3f", Now(CLOCK_REALTIME) + 1.5);
+  const pid_t a = Start("101", at), b = Start("102", at);
+  const int sa = Wait(a), sb = Wait(b);
+  ASSERT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0 && WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sa << " " << sb;
+  std::map<std::string, std::string> winner;
+  for (const char* op : {"101", "102"}) {
+    std::ifstream in(vy::DataDir() + "/won" + op);
+    for (std::string jo; std::getline(in, jo);) {
+      EXPECT_FALSE(winner.count(jo)) << jo << " committed twice";
+      winner[jo] = op;
+    }
+  }
+  EXPECT_EQ(winner.size(), size_t(kRaced));
+  const auto now = States(false);
+  for (int i = 0; i < kRaced; ++i) {
+    const std::string jo = Jo(i);
+    // Cash, late fee, parts and uses exactly as one settlement leaves them.
+    EXPECT_EQ(now.at(jo), masked_.at(jo)) << jo;
+    EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND OPNO2<>'%s'", jo.c_str(),
+                           winner[jo].c_str())),
+              0)
+        << jo;
+    EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM YSBook WHERE JO='%s' AND F=-2 AND OPNO0<>'%s'", jo.c_str(),
+                           winner[jo].c_str())),
+              0)
+        << jo;
+  }
+  EXPECT_EQ(PartsAstray(), "");
+}
+
+}  // namespace
