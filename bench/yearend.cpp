@@ -119,7 +119,7 @@ void Fill(CVyDatabase& db) {
        "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,DL,DF,CCI,T2) Select HO,KO,JO,WO,UO,MT,'01',JFDL,DLDF,CCI,T2 From "
        "DLDF");
   Exec(db, "Insert Into BJDL(HO,MT) Select HO,'202512' From UserInfo Where BCl=0");
-  Exec(db, "Insert Into YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'1201','',HO,'202512',1,1,100,'101','101' "
+  Exec(db, "Insert Into YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'1201','',HO,'202512',Cast(HO As INT),1,100,'101','101' "
            "From UserInfo Where BCl=1");
   Exec(db, "Insert Into UserRest(JO,DfRest) Select JO,3.4 From UserInfo Where BCl=1");
   Exec(db, "Insert Into UserPsd(HO,Psd,T) Select HO,'x','20250101' From UserInfo Where BCl=1");
@@ -250,7 +250,7 @@ void PlainCarry(CVyDatabase& target) {
   copy("DlDfPer", "Where T2=''");
   copy("UserInfo", "Where BState='1'");
   Exec(target, "Insert Into UserRest(JO,DfRest) Select JO,Sum(DfRest) From " + s + "UserRest Group By JO");
-  Exec(target, "Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',1,sign(Sum(F*MY)),"
+  Exec(target, "Insert Into YsBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) Select JO,'0101','','','',-Cast(JO As INT),sign(Sum(F*MY)),"
                "abs(Sum(F*MY)),'101','101' From " + s + "YsBook Group By JO");
   copy("UserPsd", "");
   copy("DirSheet", "");

@@ -114,6 +114,9 @@ std::vector<std::string> BusinessTableStatements(int shares) {
   s.push_back("CREATE INDEX YSBook1 ON YSBook(JO)");
   s.push_back("CREATE INDEX YSBook2 ON YSBook(HO)");
   s.push_back("CREATE INDEX YSBook3 ON YSBook(T)");
+  // An entry is named by its day and serial: two workstations can never
+  // both write one serial.
+  s.push_back("CREATE UNIQUE INDEX YSBook4 ON YSBook(T,Rn)");
   for (const char* t : {kBjdl, kBjdlIndex, kUserPsd, kUserPsdIndex, kUserRest, kUserRestIndex}) s.push_back(t);
   return s;
 }

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "business/customers/HoMaintain.h"
+#include "common/StrUtil.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/model/BusinessFixture.h"
 
@@ -28,9 +29,9 @@ class HoMaintainTest : public BusinessTest {
     Exec(Format("INSERT INTO DLDFPer(HO,JO,MT,DJCL,DL) VALUES('%s','%s','202603','01',10)", ho.c_str(), jo.c_str()));
     Exec(Format("INSERT INTO UserPsd(HO,Psd,T) VALUES('%s','x','20260101')", ho.c_str()));
     Exec(Format("INSERT INTO TXInfo(BCl,HO,T,CL,OPNO) VALUES(0,'%s','20260101','1','101')", ho.c_str()));
-    Exec(Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','0301','F1','%s','202603',1,-2,5,"
+    Exec(Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','0301','F1','%s','202603',%d,-2,5,"
                 "'101','')",
-                jo.c_str(), ho.c_str()));
+                jo.c_str(), ho.c_str(), StrToInt(ho)));
     Exec(Format("INSERT INTO BJDL(MT,HO,DL00) VALUES('202601','%s',1)", ho.c_str()));
     if (jo == ho) Exec(Format("INSERT INTO UserRest(JO,DfRest) VALUES('%s',12.5)", jo.c_str()));
   }

@@ -32,12 +32,12 @@ class CarryTest : public BusinessTest {
     on("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000001','00101','00000001','202512','01',1)");
     on("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000001','00101','00000001','202512','02',2)");
     on("INSERT INTO BJDL(HO,MT) VALUES('00000001','202512')");
-    const char* ys = "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','1201','','','202512',1,%d,%s,"
+    const char* ys = "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','1201','','','202512',%d,%d,%s,"
                      "'101','101')";
-    on(vy::Format(ys, "00000001", 1, "100"));
-    on(vy::Format(ys, "00000001", -1, "30"));
-    on(vy::Format(ys, "00000002", 1, "50"));
-    on(vy::Format(ys, "00000002", -1, "50"));
+    on(vy::Format(ys, "00000001", 1, 1, "100"));
+    on(vy::Format(ys, "00000001", 2, -1, "30"));
+    on(vy::Format(ys, "00000002", 3, 1, "50"));
+    on(vy::Format(ys, "00000002", 4, -1, "50"));
     on("INSERT INTO UserRest(JO,DfRest) VALUES('00000001',5)");
     on("INSERT INTO UserRest(JO,DfRest) VALUES('00000002',-3)");
     on("INSERT INTO UserPsd(HO,Psd,T) VALUES('00000001','x','20250101')");

@@ -89,10 +89,10 @@ TEST_F(SchemaTest, NewYearFileGetsEveryTableAndIndex) {
   // The engine keeps an index under its table's name and its own.
   for (const char* i : {"Elnet$Elnet", "DirSheet$DirSheet", "UserInfo$UserInfo1", "UserInfo$UserInfo5",
                         "TXInfo$TXInfo", "DLDF$DLDF1", "DLDF$DLDF7", "DLDFPer$DLDFPer1", "DLDFPer$DLDFPer5",
-                        "CBBook$CBBook", "YSBook$YSBook1", "YSBook$YSBook3", "BJDL$BJDL", "UserPsd$UserPsd",
+                        "CBBook$CBBook", "YSBook$YSBook1", "YSBook$YSBook3", "YSBook$YSBook4", "BJDL$BJDL", "UserPsd$UserPsd",
                         "UserRest$UserRest", "Dlrpt0$Dlrpt0", "Dlrpt3$Dlrpt3"})
     EXPECT_EQ(idx.count(i), 1u) << i;
-  EXPECT_EQ(idx.size() - framework, 31u);
+  EXPECT_EQ(idx.size() - framework, 32u);
   EXPECT_EQ(JoinColumns("Dnb"), "KNO,NA,ZL,XL,L0,L1");
   EXPECT_EQ(JoinColumns("UserRest"), "JO,DfRest");
   const auto dldf = Columns("DLDF");

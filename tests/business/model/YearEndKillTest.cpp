@@ -55,8 +55,8 @@ class YearEndKill : public BusinessTest {
                                          ho.c_str(), ko.c_str(), ho.c_str(), mt)));
       }
       ASSERT_TRUE(s.ExecSQL(vy::Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','1201','',"
-                                       "'','202512',1,1,%d,'101','101')",
-                                       ho.c_str(), 10 + i % 9)));
+                                       "'','202512',%d,1,%d,'101','101')",
+                                       ho.c_str(), i + 1, 10 + i % 9)));
       ASSERT_TRUE(s.ExecSQL(vy::Format("INSERT INTO UserRest(JO,DfRest) VALUES('%s',%d)", ho.c_str(), i % 5)));
       ASSERT_TRUE(s.ExecSQL(vy::Format("INSERT INTO UserPsd(HO,Psd,T) VALUES('%s','x','20250101')", ho.c_str())));
       ASSERT_TRUE(s.ExecSQL(vy::Format("INSERT INTO BJDL(HO,MT) VALUES('%s','202512')", ho.c_str())));
@@ -73,9 +73,9 @@ class YearEndKill : public BusinessTest {
       const std::string ho = vy::Format("%08d", i + 1), ko = vy::Format("%05d%03d", i / 100 + 100, i % 100);
       AddCustomer(ho, ko, 0, 1, "202601");
       AddCharge(ho, ko, "202601", 10);
-      Exec(vy::Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','0105','','%s','202601',1,1,"
+      Exec(vy::Format("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('%s','0105','','%s','202601',%d,1,"
                       "5,'101','101')",
-                      ho.c_str(), ho.c_str()));
+                      ho.c_str(), ho.c_str(), i + 1));
     }
     for (int b = 0; b < kCustomers / 100; ++b) Exec(vy::Format("INSERT INTO KBook(KNO,NA) VALUES('%05d','本')", b + 100));
     ASSERT_TRUE(StoreSystemParam(&db(), 0, 6, "8"));
