@@ -87,7 +87,11 @@ bool CVybbAreaRun::StepInArea() {
   const VyRect4& a = m_areas[m_nArea];
   if (++m_nCol <= a.right) return true;
   m_nCol = a.left;
-  return ++m_nRow <= a.bottom;
+  if (++m_nRow <= a.bottom) return true;
+  // Past the area: the last cell stays the one shown.
+  m_nCol = a.right;
+  m_nRow = a.bottom;
+  return false;
 }
 
 bool CVybbAreaRun::Advance() {
@@ -150,6 +154,12 @@ void CVybbCalcRun::StartPasses() {
       const std::string& f = m_parts.formulas[k + r * m_parts.cols];
       if (!IsBlankFormula(f)) m_nMaxCase = std::max(m_nMaxCase, CaseOf(f));
     }
+}
+
+const std::string& CVybbCalcRun::Formula() const {
+  static const std::string none;
+  const int i = Index();
+  return i >= 0 && i < static_cast<int>(m_parts.formulas.size()) ? m_parts.formulas[i] : none;
 }
 
 void CVybbCalcRun::StoreFormula(const std::string& formula) {

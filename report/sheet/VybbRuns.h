@@ -90,7 +90,8 @@ class CVybbCalcRun : public CVybbAreaRun {
   explicit CVybbCalcRun(VybbSheetParts parts);
   // The formula edit's text becomes the current cell's formula.
   void StoreFormula(const std::string& formula);
-  const std::string& Formula() const { return m_parts.formulas[Index()]; }
+  // The current cell's formula ("" on a sheet without cells).
+  const std::string& Formula() const;
   const std::vector<std::string>& Formulas() const { return m_parts.formulas; }
   const std::string& Result() const { return m_sResult; }
   const std::string& Outcome() const { return m_sOutcome; }
