@@ -206,6 +206,9 @@ bool CVybbCalcRun::Evaluate() {
     value = StrReplace(NumToStr(CCaculate::ReadDouble(value), 0, fewest, most), ",", "");
   }
   m_sResult = value;
+  // The cache holds the working cells too when a formula read this report:
+  // let it go, so the write does not copy the whole sheet.
+  if (m_eval.m_refSheet.m_strName == m_eval.m_defSheet.m_strName) m_eval.m_refSheet = CBbRefSheet();
   m_eval.m_defSheet.MutableCells()[Index()] = value;
   return true;
 }
