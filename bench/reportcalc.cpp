@@ -23,7 +23,7 @@ constexpr int kCols = 100;
 
 VybbSheetParts Sheet() {
   VybbSheetParts p;
-  p.reportName = "R";
+  p.reportName = std::string(1, 'R');
   p.rows = kRows;
   p.cols = kCols;
   p.formulas.resize(kRows * kCols);
