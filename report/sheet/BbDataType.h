@@ -67,6 +67,13 @@ class CBbDataType : public CVyDataType {
   void ExportInterfaceData() override;
   void ImportInterfaceData(const std::string& index) override;
   void SetDefaultVars(CVyVarTable& table) override;
+  // The report-context functions (row, col, horz, vert, page, totalpage,
+  // char, dir, dirt, dirn, bbna, get, sum, count) of a CCaculateChild.
+  int CallFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                   int* type) override;
+  // The same without a module object (the benchmark, the engines' tests).
+  static int ReportFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                            int* type);
   void RefreshPage() override;
   void NewDocument() override;
   void OpenDocument() override;

@@ -15,9 +15,15 @@
 #include "shell/formulas/ReportSheets.h"
 
 CBbRefSheet::CBbRefSheet() : m_cells(std::make_shared<std::vector<std::string>>()) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
+  // Every nested evaluation makes two of these: the local time is looked
+  // up once a second, not once a sheet.
+  thread_local std::time_t last = -1;
+  thread_local std::tm tm{};
+  const std::time_t now = std::time(nullptr);
+  if (now != last) {
+    localtime_r(&now, &tm);
+    last = now;
+  }
   m_nYear = tm.tm_year + 1900;
   m_nMonth = tm.tm_mon + 1;
   m_nDay = tm.tm_mday;

@@ -51,7 +51,10 @@ bool CCaculateChild::GetError(int* code, std::string* text, int* position) {
   int c = 0;
   const bool negative = CCaculate::GetError(&c, text, position);
   if (code) *code = c;
-  if (c >= kErrSqlWrite && c <= kErrRange && text) *text = ChildCodeText(c);
+  if (c >= kErrSqlWrite && c <= kErrRange && text) {
+    *text = ChildCodeText(c);
+    if (c == kErrVarCycle) *text += m_strErrorText;
+  }
   return negative;
 }
 
@@ -60,6 +63,8 @@ void CCaculateChild::CopyContextTo(CCaculate* other) {
   if (!o) return;
   o->m_nCurCol = m_nCurCol;
   o->m_nCurRow = m_nCurRow;
+  o->m_nGroupCol = m_nGroupCol;
+  o->m_nGroupRow = m_nGroupRow;
   o->m_vars = m_vars;
   o->m_defSheet = m_defSheet;
   o->m_refSheet = m_refSheet;
@@ -70,8 +75,13 @@ bool CCaculateChild::GetVariable(std::string_view name, std::string* value, int*
   CVyVarItem item;
   if (!m_vars.Find(std::string(name), &item)) return CCaculate::GetVariable(name, value, type);
   // A variable met again on its own way in would never end.
-  if (std::find(m_varChain.begin(), m_varChain.end(), item.m_strVar) != m_varChain.end())
+  if (std::find(m_varChain.begin(), m_varChain.end(), item.m_strVar) != m_varChain.end()) {
+    // Named, so the outcome line shows which variables to mend.
+    std::string chain;
+    for (const std::string& v : m_varChain) chain += v + "→";
+    m_strErrorText = "（" + chain + item.m_strVar + "）";
     return SetError(kErrVarCycle);
+  }
   std::unique_ptr<CCaculate> nested = NewNested();
   static_cast<CCaculateChild*>(nested.get())->m_varChain.push_back(item.m_strVar);
   nested->m_bPreprocess = true;

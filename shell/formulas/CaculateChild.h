@@ -70,6 +70,9 @@ class CCaculateChild : public CCaculate {
   CBbRefSheet m_refSheet;
   int m_nCurCol = 0;
   int m_nCurRow = 0;
+  // The cell a running sum() or count() is visiting (horz(), vert()).
+  int m_nGroupCol = 0;
+  int m_nGroupRow = 0;
   CVyDatabase* m_pDB = nullptr;
 
  private:

@@ -115,7 +115,8 @@ TEST_F(Evaluator, VariableTypesAndCycles) {
   std::string text;
   int code = 0, pos = 0;
   EXPECT_TRUE(e.GetError(&code, &text, &pos));
-  EXPECT_EQ(text, "变量的公式中有循环引用！");
+  // The chain is named, so the outcome line shows which variables to mend.
+  EXPECT_EQ(text, "变量的公式中有循环引用！（#p→#q→#r→#p）");
 }
 
 TEST_F(Evaluator, DayZwCoAndSystemVariables) {

@@ -1,0 +1,93 @@
+// Report calculation over a sheet of 10,000 cells of simple fetch formulas
+// (two cell reads and arithmetic, or a sum over three cells), through the
+// calculation engine, against plain C++ doing the same work on the same
+// cell texts: read the numbers, the arithmetic, write with the cells'
+// number formats.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "report/sheet/BbDataType.h"
+#include "report/sheet/VybbRuns.h"
+#include "shell/VyApp.h"
+
+namespace {
+
+constexpr int kRows = 100;
+constexpr int kCols = 100;
+
+VybbSheetParts Sheet() {
+  VybbSheetParts p;
+  p.reportName = std::string(1, 'R');
+  p.rows = kRows;
+  p.cols = kCols;
+  p.formulas.resize(kRows * kCols);
+  p.values.resize(kRows * kCols);
+  p.numFmt.assign(kRows * kCols, {0, 2});
+  for (int r = 0; r < kRows; ++r) {
+    const std::string row = std::to_string(r + 1);
+    p.values[r * kCols] = std::to_string(r * 3 + 1) + ".25";
+    p.values[r * kCols + 1] = std::to_string(r + 7);
+    for (int k = 2; k < kCols; ++k)
+      p.formulas[r * kCols + k] =
+          k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*2" : "sum(\"A" + row + ":C" + row + "\")";
+  }
+  return p;
+}
+
+constexpr int kFormulas = kRows * (kCols - 2);
+
+struct App {
+  App() {
+    app = std::make_unique<CVyApp>();
+    app->InstallAccess();
+    (new CBbDataType)->Register();  // the application owns it
+  }
+  std::unique_ptr<CVyApp> app;
+};
+
+void BM_EngineSheet(benchmark::State& state) {
+  static App app;
+  const VybbSheetParts parts = Sheet();
+  for (auto _ : state) {
+    CVybbCalcRun run(parts);
+    run.Run();
+    benchmark::DoNotOptimize(run.Values().data());
+  }
+  state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineSheet)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSheet(benchmark::State& state) {
+  const VybbSheetParts parts = Sheet();
+  for (auto _ : state) {
+    std::vector<std::string> cells = parts.values;
+    for (int r = 0; r < kRows; ++r) {
+      const double a = std::strtod(cells[r * kCols].c_str(), nullptr);
+      const double b = std::strtod(cells[r * kCols + 1].c_str(), nullptr);
+      for (int k = 2; k < kCols; ++k) {
+        double v;
+        if (k % 2) {
+          v = a + b * 2;
+        } else {
+          const double c = std::strtod(cells[r * kCols + 2].c_str(), nullptr);
+          v = a + b + c;
+        }
+        const VyIntPair& f = parts.numFmt[r * kCols + k];
+        cells[r * kCols + k] = StrReplace(NumToStr(v, 0, f.first, f.second), ",", "");
+      }
+    }
+    benchmark::DoNotOptimize(cells.data());
+  }
+  state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainSheet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

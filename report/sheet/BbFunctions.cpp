@@ -1,0 +1,300 @@
+// The report-context formula functions: where a formula stands, the current
+// report's name and levels, cells of this or another report.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "common/VyUtil.h"
+#include "report/sheet/BbDataType.h"
+#include "platform/text/Gbk.h"
+#include "shell/formulas/CaculateChild.h"
+
+namespace {
+
+using Eval = CCaculateChild;
+constexpr std::string_view kTrim = " \n\t\r\n";
+
+int Failed(Eval* e, int code) {
+  e->m_nErrorCode = code;
+  return -1;
+}
+
+// Evaluates text on a fresh evaluator carrying e's context.
+bool Evaluate(Eval* e, std::string_view text, std::string* value, int* type) {
+  std::unique_ptr<CCaculate> nested = e->NewNested();
+  *type = CCaculate::kNumber;
+  return e->EvalOn(*nested, text, value, type);
+}
+
+// The leading digits of a number text; none gives fallback.
+int LeadingInt(const std::string& text, int fallback) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && text[i] == '-') negative = true, ++i;
+  if (i >= text.size() || text[i] < '0' || text[i] > '9') return fallback;
+  long n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    if (n < 100000000) n = n * 10 + (text[i] - '0');
+  return static_cast<int>(negative ? -n : n);
+}
+
+bool IsSep(char c) { return c == '\\' || c == '/'; }
+
+// dir(n, path): the path with its last n levels removed.
+bool Dir(Eval* e, std::string_view args, std::string* path) {
+  const int count = CCaculate::CountArgs(args);
+  if (count > 2) return Failed(e, CCaculate::kErrTooManyArgs), false;
+  int n = 0;
+  const std::string first = CCaculate::GetArg(args, 0);
+  if (count >= 1 && CCaculate::IsNotBlank(first)) {
+    std::string v;
+    int t = 0;
+    if (!Evaluate(e, first, &v, &t)) return false;
+    if (t != CCaculate::kNumber) return Failed(e, CCaculate::kErrType), false;
+    n = LeadingInt(v, 0);
+  }
+  *path = e->m_defSheet.m_strName;
+  const std::string second = CCaculate::GetArg(args, 1);
+  if (count >= 2 && CCaculate::IsNotBlank(second)) {
+    int t = 0;
+    if (!Evaluate(e, second, path, &t)) return false;
+  }
+  const CVyUtil util;
+  for (int i = 0; i < n; ++i) *path = util.GetFileDir(*path);
+  return true;
+}
+
+bool Dirt(Eval* e, std::string_view args, std::string* last) {
+  std::string p;
+  if (!Dir(e, args, &p)) return false;
+  const std::string f = CVyUtil().GetFileDir(p);
+  if (!f.empty())
+    *last = p.size() > f.size() ? p.substr(f.size() + 1) : std::string();
+  else
+    *last = !p.empty() && IsSep(p[0]) ? p.substr(1) : p;
+  if (!last->empty() && IsSep(last->back())) last->pop_back();
+  return true;
+}
+
+// A path of the year database's report tables: the trailing number levels,
+// the topmost the report number. False for a path with an extension.
+bool SplitSubTablePath(const std::string& path, int* nNo, std::string* subNo) {
+  if (!CVyUtil().GetFileExt(path).empty()) return false;
+  std::vector<std::string> levels;
+  std::string cur;
+  for (char c : path) {
+    if (IsSep(c)) {
+      levels.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  levels.push_back(cur);
+  size_t from = levels.size();
+  while (from > 0 && !levels[from - 1].empty() && IsAllDigits(levels[from - 1])) --from;
+  *nNo = 0;
+  subNo->clear();
+  if (from == levels.size()) return true;
+  *nNo = StrToInt(levels[from]);
+  for (size_t i = from + 1; i < levels.size(); ++i) {
+    if (!subNo->empty()) *subNo += '\\';
+    *subNo += levels[i];
+  }
+  return true;
+}
+
+// The text of a cell as get() reads it: a number, or the text.
+void CellValue(const CBbRefSheet& sheet, int col, int row, std::string* value, int* type) {
+  std::string text = sheet.GetCell(row, col);
+  sheet.CleanCellText(&text);
+  if (IsNumeric(text, 0, 0)) {
+    *value = StrReplace(NumToStr(CCaculate::ReadDouble(text), 0, 0, 6), ",", "");
+    *type = CCaculate::kNumber;
+  } else {
+    *value = std::move(text);
+    *type = CCaculate::kString;
+  }
+}
+
+// Evaluates a field and trims it.
+bool EvalTrimmed(Eval* e, const std::string& field, std::string* out) {
+  int t = 0;
+  if (!CCaculate::IsNotBlank(field)) {
+    out->clear();
+    return true;
+  }
+  if (!Evaluate(e, field, out, &t)) return false;
+  *out = TrimCharSet(*out, kTrim);
+  return true;
+}
+
+int Get(Eval* e, std::string_view args, std::string* value, int* type) {
+  if (!e->CheckArgRange(args, 1, 2)) return -1;
+  const std::string cellArg = CCaculate::GetArg(args, 0);
+  if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
+  std::string ref;
+  int t = 0;
+  if (!Evaluate(e, cellArg, &ref, &t)) return -1;
+  ref = TrimCharSet(ref, kTrim);
+  int a[2], b[2];
+  if (!e->ParseCellRange(ref, a, b)) return -1;
+  if (a[0] != b[0] || a[1] != b[1]) return Failed(e, CCaculateChild::kErrRange);
+  const std::string reportArg = CCaculate::GetArg(args, 1);
+  if (CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
+  std::string report = e->m_defSheet.m_strName;
+  if (CCaculate::IsNotBlank(reportArg) && !Evaluate(e, reportArg, &report, &t)) return -1;
+  if (!e->FindRefSheet(report)) return -1;
+  const CBbRefSheet& sheet = e->m_refSheet;
+  // Outside the sheet: no code of its own, the caller shows its general text.
+  if (a[0] >= sheet.m_nCols || a[1] >= sheet.m_nRows) return -1;
+  CellValue(sheet, a[0], a[1], value, type);
+  return 1;
+}
+
+// Adds the range of one report into *total (count: one per cell).
+bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2], std::string condition,
+              double* total) {
+  if (report.empty() && !e->m_defSheet.m_bLoaded) return Failed(e, CCaculateChild::kErrNoDefault), false;
+  if (!CCaculate::IsNotBlank(condition)) condition = "1";
+  if (!e->FindRefSheet(report.empty() ? e->m_defSheet.m_strName : report)) return false;
+  // The condition may read other reports into its own cache; the visited
+  // sheet stays this one.
+  const CBbRefSheet sheet = e->m_refSheet;
+  const int left = std::max(std::min(a[0], b[0]), 0), right = std::min(std::max(a[0], b[0]), sheet.m_nCols - 1);
+  const int top = std::max(std::min(a[1], b[1]), 0), bottom = std::min(std::max(a[1], b[1]), sheet.m_nRows - 1);
+  std::unique_ptr<CCaculate> nested;
+  const bool always = condition == "1";
+  for (int r = top; r <= bottom; ++r) {
+    for (int k = left; k <= right; ++k) {
+      e->m_nGroupCol = k;
+      e->m_nGroupRow = r;
+      if (!always) {
+        if (!nested) nested = e->NewNested();
+        auto* n = static_cast<Eval*>(nested.get());
+        n->m_nGroupCol = k;
+        n->m_nGroupRow = r;
+        std::string v;
+        int t = 0;
+        if (!e->EvalOn(*n, condition, &v, &t)) return false;
+        if (t != CCaculate::kNumber) return Failed(e, CCaculate::kErrType), false;
+        if (LeadingInt(v, 0) == 0) continue;
+      }
+      if (count) {
+        *total += 1;
+      } else {
+        std::string text = sheet.GetCell(r, k);
+        sheet.CleanCellText(&text);
+        *total += CCaculate::ReadDouble(text);
+      }
+    }
+  }
+  return true;
+}
+
+int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int* type) {
+  if (!e->CheckArgRange(args, 1, 3)) return -1;
+  const std::string ranges = CCaculate::GetArg(args, 0);
+  const std::string reports = CCaculate::GetArg(args, 1);
+  const std::string condition = CCaculate::GetArg(args, 2);
+  const int nReports = std::max(CountFields(reports, ';', '"'), 1);
+  const int nRanges = std::max(CountFields(ranges, ';', '"'), 1);
+  double total = 0;
+  for (int i = 0; i < nReports; ++i) {
+    std::string report;
+    if (!EvalTrimmed(e, GetField(reports, i, ';', '"'), &report)) return -1;
+    for (int j = 0; j < nRanges; ++j) {
+      std::string range;
+      if (!EvalTrimmed(e, GetField(ranges, j, ';', '"'), &range)) return -1;
+      int a[2], b[2];
+      if (!e->ParseCellRange(range, a, b)) return -1;
+      if (!SumRange(e, count, report, a, b, condition, &total)) return -1;
+    }
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%lf", total);
+  *value = buf;
+  *type = CCaculate::kNumber;
+  return 1;
+}
+
+}  // namespace
+
+int CBbDataType::CallFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                              int* type) {
+  return ReportFunction(eval, name, args, value, type);
+}
+
+int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
+                                int* type) {
+  auto* e = dynamic_cast<Eval*>(eval);
+  if (!e) return 0;
+  auto number = [&](int n) {
+    *value = vy::Format("%d", n);
+    *type = CCaculate::kNumber;
+    return 1;
+  };
+  if (name == "dir") {
+    *type = CCaculate::kString;
+    return Dir(e, args, value) ? 1 : -1;
+  }
+  if (name == "bbna") {
+    if (!e->CheckArgRange(args, 0, 1)) return -1;
+    std::string path;
+    const std::string arg = CCaculate::GetArg(args, 0);
+    if (!CCaculate::IsNotBlank(arg)) {
+      if (!Dir(e, "1", &path)) return -1;
+    } else {
+      int t = 0;
+      if (!Evaluate(e, arg, &path, &t)) return -1;
+    }
+    int nNo = 0;
+    std::string subNo;
+    if (!SplitSubTablePath(vy::GbkUpper(path), &nNo, &subNo)) return -1;
+    *value = e->m_pDB ? GetCountedString(e->m_pDB, vy::Format("Max(sNa) From bbinfo7 Where nNo=%d And sSubNo='%s'", nNo,
+                                                             SqlQuote(subNo).c_str()))
+                      : std::string();
+    *value = TrimCharSet(*value, " ");
+    *type = CCaculate::kString;
+    return 1;
+  }
+  if (name == "dirn") {
+    std::string last;
+    if (!Dirt(e, args, &last)) return -1;
+    if (!IsAllDigits(last)) return Failed(e, CCaculate::kErrType);
+    return number(last.empty() ? 0 : StrToInt(last));
+  }
+  if (name == "dirt") {
+    *type = CCaculate::kString;
+    return Dirt(e, args, value) ? 1 : -1;
+  }
+  if (name == "vert" || name == "horz" || name == "row" || name == "col") {
+    if (!e->CheckArgCount(args, 0)) return -1;
+    if (name == "vert") return number(e->m_nGroupRow + 1);
+    if (name == "horz") return number(e->m_nGroupCol + 1);
+    return number(name == "row" ? e->m_nCurRow + 1 : e->m_nCurCol + 1);
+  }
+  if (name == "char") {
+    if (!e->CheckArgCount(args, 1)) return -1;
+    std::string v;
+    int t = 0;
+    if (!Evaluate(e, CCaculate::GetArg(args, 0), &v, &t)) return -1;
+    if (t != CCaculate::kNumber) return Failed(e, CCaculate::kErrType);
+    *value = ColumnLetters(LeadingInt(v, 1) - 1);
+    *type = CCaculate::kString;
+    return 1;
+  }
+  if (name == "sum" || name == "count") return SumCount(e, name == "count", args, value, type);
+  if (name == "get") return Get(e, args, value, type);
+  if (name == "page" || name == "totalpage") {
+    if (!e->CheckArgCount(args, 0)) return -1;
+    *value = std::string(1, name == "page" ? '\x14' : '\x15');
+    *type = CCaculate::kString;
+    return 1;
+  }
+  return 0;
+}
