@@ -43,6 +43,8 @@ class ReportQueriesEngineTest : public SettleTest {
     Record("0003", "J3", "202604", 15, {15}, 0, "01002");
     Record("0004", "J4", "202603", 55.55, {55.55}, 0, "01002");
     Record("0004", "J4", "202604", 20, {10, 10}, 1.11, "01002");
+    Customer("0005", "J5", "01001");
+    Record("0005", "J5", "202604", 120, {70, 50}, 30);  // owed, never settled
 
     // Check meters: general 9001 over 0002, node 9002 over book 01002's
     // line, 9003 without a record. Their records carry no charges.
@@ -74,6 +76,16 @@ class ReportQueriesEngineTest : public SettleTest {
     Entry("J2", "0401", 1, 30);
   }
   double Num(const std::string& sql) { return GetSqlDouble(&db(), sql); }
+  std::string Arrears(const std::vector<std::string>& books, const char* lo = "", const char* hi = "") {
+    const std::string band[2] = {lo, hi};
+    std::vector<CUserInfoRec> users;
+    std::vector<int> n;
+    std::vector<double> owed;
+    const int k = CDlDfRec::BuildArrearsQuery(true, "202612", books, false, band, users, n, owed, &db());
+    std::string out;
+    for (int i = 0; i < k; ++i) out += Format("%s:%s:%d:%.2f ", users[i].HO.c_str(), users[i].HA.c_str(), n[i], owed[i]);
+    return out;
+  }
 };
 
 TEST_F(ReportQueriesEngineTest, CollectionsAndArrearsAgreeWithTheEngineWrittenRows) {
@@ -81,11 +93,11 @@ TEST_F(ReportQueriesEngineTest, CollectionsAndArrearsAgreeWithTheEngineWrittenRo
   ASSERT_EQ(Messages().Shown().size(), 0u);
   ASSERT_EQ(PartsAstray(), "");
   // The fixture holds what it should: late fees, uses of prepayment, a
-  // cancelled settlement, check meters left to the counter.
+  // cancelled settlement, check meters left out of the batch.
   ASSERT_GT(Num("SELECT sum(ZN) FROM DLDF WHERE T2='20260320'"), 0.5);
   ASSERT_GT(Num("SELECT sum(ZN) FROM DLDF WHERE T2='20260401'"), 0.5);
   ASSERT_EQ(Count("SELECT COUNT(DISTINCT T) FROM YSBook WHERE F=-2"), 2);
-  ASSERT_EQ(Rows("DLDF", "HO,MT,T2") .find("0004|202603||") != std::string::npos, true);
+  ASSERT_NE(Rows("DLDF", "HO,MT,T2").find("0004|202603||"), std::string::npos);
   ASSERT_EQ(Count("SELECT COUNT(*) FROM DLDF WHERE CCI>='4' AND OPNO2<>''"), 0);
 
   std::vector<std::string> days;
@@ -129,27 +141,22 @@ TEST_F(ReportQueriesEngineTest, CollectionsAndArrearsAgreeWithTheEngineWrittenRo
   EXPECT_NEAR(split, all, 0.001);
   EXPECT_NEAR(all, Num("SELECT sum(BC1) FROM DLDF WHERE T2 BETWEEN '20260301' AND '20260430'"), 0.001);
 
-  // Each customer's arrears are its unsettled parts.
-  std::string expect;
-  {
+  // Each customer's arrears are its unsettled parts, book by book when
+  // several books are asked.
+  for (const char* order : {"HO", "KO,HO"}) {
+    std::string expect;
     CVyDbRd rd(1, 1, 1, &db());
-    ASSERT_TRUE(rd.OpenSql("SELECT COUNT(DISTINCT MT),sum(DF+JBDF+LLDF+DJDF+DYDL+QTDF+YE-BC1-BC2),HO FROM DLDFPer "
-                           "WHERE T2='' GROUP BY HO ORDER BY HO"));
+    ASSERT_TRUE(rd.OpenSql(Format("SELECT COUNT(DISTINCT MT),sum(DF+JBDF+LLDF+DJDF+DYDL+QTDF+YE-BC1-BC2),HO FROM "
+                                  "DLDFPer WHERE T2='' GROUP BY KO,HO ORDER BY %s",
+                                  order)));
     for (; !rd.IsEOF(); rd.MoveNext())
       if (rd.m_dValues[0] > 0.005)
         expect += Format("%s:户%s:%d:%.2f ", rd.m_sValues[0].c_str(), rd.m_sValues[0].c_str(), rd.m_nValues[0],
                          rd.m_dValues[0]);
-  }
-  EXPECT_EQ(expect, "0003:户0003:1:33.33 0004:户0004:1:55.55 ");
-  for (const auto& books : {std::vector<std::string>{"01"}, std::vector<std::string>{"01001", "01002"}}) {
-    const std::string band[2] = {"", ""};
-    std::vector<CUserInfoRec> users;
-    std::vector<int> n;
-    std::vector<double> owed;
-    const int k = CDlDfRec::BuildArrearsQuery(true, "202612", books, false, band, users, n, owed, &db());
-    std::string out;
-    for (int i = 0; i < k; ++i) out += Format("%s:%s:%d:%.2f ", users[i].HO.c_str(), users[i].HA.c_str(), n[i], owed[i]);
-    EXPECT_EQ(out, expect) << books.size();
+    const bool byBook = order[0] == 'K';
+    EXPECT_EQ(expect, byBook ? "0005:户0005:1:150.00 0003:户0003:1:33.33 0004:户0004:1:55.55 "
+                             : "0003:户0003:1:33.33 0004:户0004:1:55.55 0005:户0005:1:150.00 ");
+    EXPECT_EQ(Arrears(byBook ? std::vector<std::string>{"01001", "01002"} : std::vector<std::string>{"01"}), expect);
   }
 
   // The check meters of March on the same file; 9003 has no record.
@@ -162,6 +169,40 @@ TEST_F(ReportQueriesEngineTest, CollectionsAndArrearsAgreeWithTheEngineWrittenRo
     loss += Format("%s %d %d %d %d %d %.1f\n", texts[0][k].c_str(), values[0][k], values[1][k], values[2][k],
                    values[3][k], values[4][k], rates[k]);
   EXPECT_EQ(loss, "9001 500 1 1 450 50 10.0\n9002 300 2 2 270 30 10.0\n");
+}
+
+TEST_F(ReportQueriesEngineTest, BandsAndCollectionModesOnTheSameFile) {
+  BuildYear();
+  struct {
+    const char* lo;
+    const char* hi;
+    const char* expect;
+  } bands[] = {{"100", "", "0005:户0005:1:150.00 "},
+               {"", "50", "0003:户0003:1:33.33 "},
+               {"100 Or 1=1", "", "0003:户0003:1:33.33 0004:户0004:1:55.55 0005:户0005:1:150.00 "}};
+  for (const auto& b : bands) EXPECT_EQ(Arrears({"01"}, b.lo, b.hi), b.expect) << b.lo << "|" << b.hi;
+
+  // Book, collection mode and bank of March; the check meters of the book
+  // only with the check-meter flag.
+  struct {
+    const char* value;
+    bool check;
+    const char* expect;
+  } modes[] = {{"01002.2.01", false, "0003/202603:0003=J3 "},
+               {"01002.0.01", false, "0004/202603:0004=J4 "},
+               {"01001.0.01", false, "0002/202603:0002=J2 "},
+               {"01001.2.01", false, ""},
+               {"01002", true, "9001/202603:9001=9001 9002/202603:9002=9002 "}};
+  for (const auto& m : modes) {
+    CDlDfRec r;
+    std::vector<CUserInfoRec> users;
+    std::vector<CDlDfRec> recs;
+    r.BuildSearchCondition(11, m.value, "03", m.check, users, recs);
+    std::string out;
+    for (size_t i = 0; i < recs.size() && i < users.size(); ++i)
+      out += recs[i].HO + "/" + recs[i].MT + ":" + users[i].HO + "=" + users[i].JO + " ";
+    EXPECT_EQ(out, m.expect) << m.value;
+  }
 }
 
 }  // namespace
