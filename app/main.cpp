@@ -11,6 +11,8 @@
 #include "business/billing/wx/CBBookCardWnd.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/collection/Settlement.h"
+#include "business/collection/wx/ExportBankDataDlg.h"
+#include "business/collection/wx/LateFeeDlg.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
@@ -124,6 +126,8 @@ class VydlApp : public wxApp {
     InstallCustomerEntryDialogs();
     InstallCustomerRegister();
     InstallCollectionHooks();
+    InstallLateFeeEntry();
+    InstallBankExport();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
