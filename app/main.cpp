@@ -15,6 +15,7 @@
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
 #include "business/customers/wx/UserInfoFrm.h"
+#include "business/customers/wx/UserBookDoc.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -123,6 +124,7 @@ class VydlApp : public wxApp {
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
     InstallCustomerRegister();
+    InstallCustomerBook();
     InstallCollectionHooks();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
