@@ -86,11 +86,11 @@ void SetUp() {
 
 void BM_UserBookRows(benchmark::State& state) {
   double rows = 1e9, search = 1e9;
-  size_t n = 0;
+  size_t n = 0, expected = 0;
   for (auto _ : state) {
     search = std::min(search, Seconds([&] {
                         std::vector<CUserInfoRec> found;
-                        benchmark::DoNotOptimize(CUserInfoRec::FindCustomersForMonth("202606", 0, "0", -1, found));
+                        expected = size_t(CUserInfoRec::FindCustomersForMonth("202606", 0, "0", -1, found));
                       }));
     rows = std::min(rows, Seconds([&] {
                       UserBookLists lists;
@@ -103,7 +103,7 @@ void BM_UserBookRows(benchmark::State& state) {
                       n = texts.size();
                     }));
   }
-  if (n != size_t(g_customers)) state.SkipWithError("rows missing");
+  if (n != expected || n == 0) state.SkipWithError("rows missing");
   state.counters["x_search"] = rows / search;
   state.counters["search_s"] = search;
   state.counters["rows_s"] = rows;
