@@ -17,6 +17,7 @@
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
 #include "business/customers/wx/UserInfoFrm.h"
+#include "business/customers/wx/UserBookDoc.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
@@ -125,6 +126,7 @@ class VydlApp : public wxApp {
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
     InstallCustomerRegister();
+    InstallCustomerBook();
     InstallCollectionHooks();
     InstallLateFeeEntry();
     InstallBankExport();
