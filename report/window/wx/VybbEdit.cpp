@@ -586,78 +586,43 @@ void CVybbView::PrepareKeyMove(int key) {
   EnsureCellVisible(redraw);
 }
 
+namespace {
+
+// The first index from `from` on, in steps of `step`, below count, whose
+// size is above 0 (a hidden row or column has none); -1 when there is none.
+template <class Size>
+int FirstShown(int from, int step, int count, Size size) {
+  for (int i = from; i >= 0 && i < count; i += step)
+    if (size(i) > 0) return i;
+  return -1;
+}
+
+}  // namespace
+
 bool CVybbView::NextRow(int key, int& col, int& row) const {
-  const CVybbData& d = m_doc->m_data;
   (void)col;
-  int to = row;
-  if (key == WXK_RETURN || key == WXK_DOWN) {
-    if (m_bCtrl) {
-      for (int r = d.nRowNum - 1; r >= 0; --r)
-        if (RowPixels(r) > 0) {
-          to = r;
-          break;
-        }
-    } else {
-      for (int r = row + 1; r < d.nRowNum; ++r)
-        if (RowPixels(r) > 0) {
-          to = r;
-          break;
-        }
-    }
-  } else if (key == WXK_UP) {
-    if (m_bCtrl) {
-      for (int r = 0; r < d.nRowNum; ++r)
-        if (RowPixels(r) > 0) {
-          to = r;
-          break;
-        }
-    } else {
-      for (int r = row - 1; r >= 0; --r)
-        if (RowPixels(r) > 0) {
-          to = r;
-          break;
-        }
-    }
-  }
-  if (to == row) return false;
+  const int n = m_doc->m_data.nRowNum;
+  auto size = [this](int r) { return RowPixels(r); };
+  int to = -1;
+  if (key == WXK_RETURN || key == WXK_DOWN)
+    to = m_bCtrl ? FirstShown(n - 1, -1, n, size) : FirstShown(row + 1, 1, n, size);
+  else if (key == WXK_UP)
+    to = m_bCtrl ? FirstShown(0, 1, n, size) : FirstShown(row - 1, -1, n, size);
+  if (to < 0 || to == row) return false;
   row = to;
   return true;
 }
 
 bool CVybbView::NextColumn(int key, int& col, int& row) const {
-  const CVybbData& d = m_doc->m_data;
   (void)row;
-  int to = col;
-  if (key == WXK_TAB || key == WXK_RIGHT) {
-    if (m_bCtrl) {
-      for (int c = d.nColNum - 1; c >= 0; --c)
-        if (ColumnPixels(c) > 0) {
-          to = c;
-          break;
-        }
-    } else {
-      for (int c = col + 1; c < d.nColNum; ++c)
-        if (ColumnPixels(c) > 0) {
-          to = c;
-          break;
-        }
-    }
-  } else if (key == WXK_LEFT) {
-    if (m_bCtrl) {
-      for (int c = 0; c < d.nColNum; ++c)
-        if (ColumnPixels(c) > 0) {
-          to = c;
-          break;
-        }
-    } else {
-      for (int c = col - 1; c >= 0; --c)
-        if (ColumnPixels(c) > 0) {
-          to = c;
-          break;
-        }
-    }
-  }
-  if (to == col) return false;
+  const int n = m_doc->m_data.nColNum;
+  auto size = [this](int c) { return ColumnPixels(c); };
+  int to = -1;
+  if (key == WXK_TAB || key == WXK_RIGHT)
+    to = m_bCtrl ? FirstShown(n - 1, -1, n, size) : FirstShown(col + 1, 1, n, size);
+  else if (key == WXK_LEFT)
+    to = m_bCtrl ? FirstShown(0, 1, n, size) : FirstShown(col - 1, -1, n, size);
+  if (to < 0 || to == col) return false;
   col = to;
   return true;
 }
