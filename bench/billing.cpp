@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/billing/CBBookRec.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
@@ -114,25 +115,7 @@ void Fill() {
 void SetUp() {
   if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::max(kPerBook, std::atoi(n));
   for (int b = 0; b * kPerBook < g_customers; ++b) g_books.push_back(vy::Format("11%03d", b));
-  char tmpl[] = "/tmp/vy-bench-billing-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("billing", kDb, g_app);
   DlRecParams().m_nParams[6] = 8;
   DlRecParams().m_nParams[14] = 200;
   const double t = Seconds(Fill);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/customers/CustomerBase.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
@@ -58,25 +59,7 @@ void AddVersion(int i, int bcl, char state, const char* t0, const char* t1) {
 }
 
 void SetUp() {
-  char tmpl[] = "/tmp/vy-bench-customers-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("customers", kDb, g_app);
   DlRecParams().m_nParams[6] = 8;
   const double t = Seconds([] {
     Db()->BeginTrans();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/customers/CustomerSheet.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
@@ -42,24 +43,7 @@ double Seconds(const std::function<void()>& f) {
 }
 
 void SetUp() {
-  char tmpl[] = "/tmp/vy-bench-customersheet-XXXXXX";
-  setenv("VYDL_DATA_DIR", mkdtemp(tmpl), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  vybench::SignInNewYearFile("customersheet", kDb, g_app);
   DlRecParams().m_nParams[8] = 3;  // a book of 500 pages
   Db()->BeginTrans();
   for (const char* sql : {"Insert Into DirSheet(Cl,T,OPNO) Values('0','202601','101')",

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
 #include "business/model/Elnet.h"
@@ -79,25 +80,7 @@ void Fill() {
 }
 
 void SetUp() {
-  char tmpl[] = "/tmp/vy-bench-elnet-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("elnet", kDb, g_app);
   const double t = Seconds(Fill);
   std::fprintf(stderr, "fixture: %d customers, 1000 transformers, 12 months, %.1f s\n", kCustomers, t);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BusinessYearFile.h"
 #include "business/customers/CustomerRegister.h"
 #include "business/customers/wx/UserInfoFrm.h"
 #include "business/model/DlParams.h"
@@ -101,26 +102,8 @@ void BM_SelectAllAndInvert(benchmark::State& state) {
 BENCHMARK(BM_SelectAllAndInvert)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 bool SetUp() {
-  char tmpl[] = "/tmp/vy-bench-register-XXXXXX";
-  const char* root = mkdtemp(tmpl);
-  if (!root) return false;
-  setenv("VYDL_DATA_DIR", root, 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
+  if (vybench::SignInNewYearFile("register", kDb, g_app).empty()) return false;
   CVySession& s = g_app->m_session;
-  if (!s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb)) return false;
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
   s.m_db.BeginTrans();
   for (int i = 0; i < kCustomers; ++i)
     s.m_db.ExecSQL(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,BState,T0,T1,BNUM0,BNUM1,DLY01,DLY11,DYA) "

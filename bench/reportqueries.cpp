@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
@@ -73,25 +74,7 @@ void Fill(CVyDatabase& db) {
 }
 
 void SetUp() {
-  char tmpl[] = "/tmp/vy-bench-reportqueries-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("reportqueries", kDb, g_app);
   const double t = Seconds([] { Fill(g_app->m_session.m_db); });
   std::fprintf(stderr, "fixture: %d charge records in %d books, %.1f s\n", kCustomers * kMonths, kBooks, t);
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/collection/Settlement.h"
 #include "business/collection/YsBook.h"
 #include "business/model/DlDfRec.h"
@@ -118,25 +119,7 @@ void Fill() {
 void SetUp() {
   if (const char* n = std::getenv("VY_BENCH_BILLS")) g_bills = std::max(2 * kBooks, std::atoi(n));
   for (int b = 0; b < kBooks; ++b) g_books.push_back(vy::Format("11%03d", b));
-  char tmpl[] = "/tmp/vy-bench-settle-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("settle", kDb, g_app);
   DlRecParams().m_nParams[13] = 0;
   const double t = Seconds(Fill);
   std::fprintf(stderr, "fixture: %d bills of %zu settlement numbers, %.1f s\n", g_bills, g_numbers.size(), t);

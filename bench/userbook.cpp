@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BusinessYearFile.h"
 #include "business/customers/UserBook.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
@@ -61,25 +62,7 @@ void Fill() {
 }
 void SetUp() {
   if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::atoi(n);
-  char tmpl[] = "/tmp/vy-bench-userbook-XXXXXX";
-  g_root = mkdtemp(tmpl);
-  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
-  g_app = std::make_unique<CVyApp>();
-  g_app->m_nProductNo = 14;
-  g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
-  g_app->InstallAccess();
-  CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
-  master.ExecSQL(std::string("Create Database ") + kDb);
-  master.Close();
-  CVySession& s = g_app->m_session;
-  s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
-  s.SetSignIn(kDb, "101");
-  s.m_nYear = 2026;
-  g_app->CreateSystemTables(&s.m_db);
-  CDlParams p;
-  CreateBusinessTables(&s.m_db, p);
+  g_root = vybench::SignInNewYearFile("userbook", kDb, g_app);
   const double t = Seconds(Fill);
   std::fprintf(stderr, "fixture: %d customers with 12 charge months, %.1f s\n", g_customers, t);
 }

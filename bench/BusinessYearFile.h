@@ -1,0 +1,42 @@
+// The start of the business benchmarks: a temporary data folder and an
+// application signed in to a new year file of 2026 with the framework and
+// business tables.
+#pragma once
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "business/model/DlParams.h"
+#include "business/model/DlSchema.h"
+#include "common/VyDatabase.h"
+#include "shell/VyApp.h"
+
+namespace vybench {
+
+// The folder (/tmp/vy-bench-<name>-…) made the data folder of app, which
+// is signed in to the new year file db; empty when the folder or the year
+// file could not be made.
+inline std::string SignInNewYearFile(const std::string& name, const char* db, std::unique_ptr<CVyApp>& app) {
+  std::string tmpl = "/tmp/vy-bench-" + name + "-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return std::string();
+  setenv("VYDL_DATA_DIR", tmpl.c_str(), 1);
+  app = std::make_unique<CVyApp>();
+  app->m_nProductNo = 14;
+  app->m_sDbPrefix = "dld";
+  app->m_connect.m_sDataSource = "MQIS";
+  app->InstallAccess();
+  CVyDatabase master;
+  master.OpenEx("DSN=MQIS");
+  master.ExecSQL(std::string("Create Database ") + db);
+  master.Close();
+  CVySession& s = app->m_session;
+  if (!s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + db)) return std::string();
+  s.SetSignIn(db, "101");
+  s.m_nYear = 2026;
+  app->CreateSystemTables(&s.m_db);
+  CDlParams p;
+  CreateBusinessTables(&s.m_db, p);
+  return tmpl;
+}
+
+}  // namespace vybench
