@@ -1,6 +1,7 @@
 // Helpers of the window tests: bitmaps on disk, key events as the toolkit
 // sends them, and a watcher that acts on the next modal dialog.
 #pragma once
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -96,6 +97,35 @@ class ModalWatcher : public wxTimer {
   std::function<void(wxDialog*)> act_;
   std::set<wxDialog*> handled_;
   int seen_ = 0;
+};
+
+// Lets the toolkit deliver what is pending and run its idle handlers.
+inline void Flush() {
+  for (int i = 0; i < 6; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+  }
+}
+
+// Acts on every showing of a modal dialog of the type; each step ends the
+// showing (one step per showing, in order).
+template <class Dlg>
+class EachShowing : public wxTimer {
+ public:
+  explicit EachShowing(std::vector<std::function<void(Dlg*)>> steps) : steps_(std::move(steps)) { Start(30); }
+  ~EachShowing() override { Stop(); }
+  void Notify() override {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<Dlg*>(w); d && d->IsModal()) {
+        if (next_ < steps_.size()) steps_[next_++](d);
+        return;
+      }
+  }
+  size_t Done() const { return next_; }
+
+ private:
+  std::vector<std::function<void(Dlg*)>> steps_;
+  size_t next_ = 0;
 };
 
 // Presses a button of a dialog as a click does.

@@ -48,31 +48,8 @@ class CardApp : public CVydlApp {
   }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
-
-// Runs each step on one showing of the modal dialog of that type.
-template <class Dlg>
-class EachShowing : public wxTimer {
- public:
-  explicit EachShowing(std::vector<std::function<void(Dlg*)>> steps) : steps_(std::move(steps)) { Start(30); }
-  ~EachShowing() override { Stop(); }
-  void Notify() override {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<Dlg*>(w); d && d->IsModal()) {
-        if (next_ < steps_.size()) steps_[next_++](d);
-        return;
-      }
-  }
-
- private:
-  std::vector<std::function<void(Dlg*)>> steps_;
-  size_t next_ = 0;
-};
+using vytest::EachShowing;
+using vytest::Flush;
 
 class CBBookCardWindow : public testing::Test {
  protected:

@@ -67,12 +67,7 @@ public:
   }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 // Acts once on each dialog that becomes the topmost modal one. A dialog
 // opened from inside an action needs a watcher of its own (a timer does

@@ -63,12 +63,7 @@ class RegisterApp : public CVydlApp {
   std::vector<const char*> m_rights = {"0906", "0902", "0903", "0904", "0905", "0907", "0908", "0912"};
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 void Shot(const std::string& name, wxWindow* w) {
   if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);

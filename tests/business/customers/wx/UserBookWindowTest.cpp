@@ -52,12 +52,7 @@ class BookApp : public CVydlApp {
   }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -68,12 +68,7 @@ class TestApp : public CVydlApp {
   std::vector<std::string> m_rights = {"0050", "0911", "1002"};
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 class BusinessWindow : public testing::Test {
  protected:

@@ -59,33 +59,8 @@ class NetApp : public CVydlApp {
   }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
-
-// Acts on every showing of a modal dialog of the type; each step ends the
-// showing (one step per showing, in order).
-template <class Dlg>
-class EachShowing : public wxTimer {
- public:
-  explicit EachShowing(std::vector<std::function<void(Dlg*)>> steps) : steps_(std::move(steps)) { Start(30); }
-  ~EachShowing() override { Stop(); }
-  void Notify() override {
-    for (wxWindow* w : wxTopLevelWindows)
-      if (auto* d = dynamic_cast<Dlg*>(w); d && d->IsModal()) {
-        if (next_ < steps_.size()) steps_[next_++](d);
-        return;
-      }
-  }
-  size_t Done() const { return next_; }
-
- private:
-  std::vector<std::function<void(Dlg*)>> steps_;
-  size_t next_ = 0;
-};
+using vytest::EachShowing;
+using vytest::Flush;
 
 std::string Shot(const std::string& name, wxWindow* w) {
   if (!std::getenv("VY_SHOTS")) return std::string();

@@ -57,12 +57,7 @@ class YearEndApp : public CVydlApp {
   }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 class YearEndWindow : public testing::Test {
  protected:

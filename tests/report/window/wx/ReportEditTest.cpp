@@ -47,12 +47,7 @@ class TestApp : public CStandInVydlApp {
   bool SignIn(const std::string&) override { return true; }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 // Runs the event loop for a while (timers fire).
 void RunFor(int ms) {

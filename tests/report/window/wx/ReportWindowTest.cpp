@@ -50,12 +50,7 @@ class TestApp : public CStandInVydlApp {
   bool SignIn(const std::string&) override { return true; }
 };
 
-void Flush() {
-  for (int i = 0; i < 6; ++i) {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-  }
-}
+using vytest::Flush;
 
 class ReportWindow : public testing::Test {
  protected:
