@@ -357,12 +357,13 @@ void DefineLedgerForm(CVyFormDef& def) {
   def.nTopNum = 3;
 }
 
+// A running balance has no sum: the balance column stays out of the totals row.
 void DefineLedgerColumns(CVyFormDef& def) {
   def.m_Formulas = {{kDay, 606, 0, 0, "日期/MDBSTRING/MID"},        {kRn, 606, 0, 0, "处理号/MDBSTRING/LEFT"},
                     {kFpo, 808, 0, 0, "单据号/MDBSTRING/LEFT"},     {kReceipt, 1010, 2, 2, "收款/NUMBER/RIGHT"},
                     {kRefund, 1010, 2, 2, "退款/NUMBER/RIGHT"},     {kHo, 808, 0, 0, "户号/MDBSTRING/MID"},
                     {kMt, 404, 0, 0, "电费月/MDBSTRING/MID"},       {kPaid, 1010, 2, 2, "付电费/NUMBER/RIGHT"},
-                    {kBalance, 1010, 2, 2, "余额/NUMBER/RIGHT"},    {kOpno0, 404, 0, 0, "操作/MDBSTRING/MID"},
+                    {kBalance, 1010, 2, 2, "余额/NUMBER/RIGHT/00"},    {kOpno0, 404, 0, 0, "操作/MDBSTRING/MID"},
                     {kOpno1, 404, 0, 0, "复核/MDBSTRING/MID"}};
 }
 
