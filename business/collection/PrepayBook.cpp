@@ -114,6 +114,18 @@ int ForRows(const std::vector<CYSBookRec>& rows, Qualifies qualifies, Statement 
   return ran;
 }
 
+// The entry as the operator saw it: a review, delete or modify never acts
+// on an entry changed meanwhile, nor on a later entry that took the serial
+// of a deleted one.
+std::string AsRead(const CYSBookRec& e) {
+  return Format(" And JO='%s' And FPO='%s' And F=%d And Abs(MY-(%.2lf))<0.005", Q(e.JO).c_str(), Q(e.FPO).c_str(), e.F,
+                RoundTo(e.MY, 2));
+}
+
+bool JoExists(CVyDatabase* db, const std::string& jo) {
+  return GetSqlInt(db, Format("Select Count(*) From UserInfo Where JO='%s'", Q(jo).c_str())) > 0;
+}
+
 Outcome Refuse(const std::string& message, Field focus) {
   Outcome o;
   o.message = message;
@@ -249,7 +261,8 @@ int DeleteEntries(const std::vector<CYSBookRec>& rows, const std::string& opno) 
       rows, [&](const CYSBookRec& e) { return e.OPNO0 == opno && e.OPNO1.empty(); },
       [&](const CYSBookRec& e) {
         return Format("Delete From YSBook Where T='%s' And Rn=%d And OPNO0='%s' And OPNO1=''", Q(e.T).c_str(), e.Rn,
-                      Q(opno).c_str());
+                      Q(opno).c_str()) +
+               AsRead(e);
       },
       "删除记录失败！");
 }
@@ -258,8 +271,9 @@ int ReviewEntries(const std::vector<CYSBookRec>& rows, const std::string& opno) 
   return ForRows(
       rows, [](const CYSBookRec& e) { return e.OPNO1.empty(); },
       [&](const CYSBookRec& e) {
-        return Format("Update YSBook Set OPNO1='%s' Where T='%s' And Rn=%d And OPNO1='' And F<>-2", Q(opno).c_str(),
-                      Q(e.T).c_str(), e.Rn);
+        return Format("Update YSBook Set OPNO1='%s' Where T='%s' And Rn=%d And OPNO1=''", Q(opno).c_str(),
+                      Q(e.T).c_str(), e.Rn) +
+               AsRead(e);
       },
       "复核记录失败！");
 }
@@ -310,17 +324,15 @@ Outcome StoreEntry(bool isNew, const CYSBookRec& old, CYSBookRec& e, const std::
       e.Rn = CYSBookRec::GetNextSerial(e.T, db);
       if (!db->ExecSQLCount(e.GetInsertSql(), n) || n != 1) {
         o = Refuse("数据操作失败！", Field::Jo);
-      } else if (GetSqlInt(db, Format("Select Count(*) From UserInfo Where JO='%s'", Q(e.JO).c_str())) <= 0) {
+      } else if (!JoExists(db, e.JO)) {
         o = Refuse("此结算号不存在！", Field::Jo);
       }
     } else {
-      // Only the entry as it was read, still unreviewed: one reviewed or
-      // changed meanwhile, or a serial taken again, is never replaced.
-      const std::string del = Format(
-          "Delete From YSBook Where T='%s' And Rn=%d And OPNO1='' And OPNO0='%s' And JO='%s' And FPO='%s' And F=%d "
-          "And Abs(MY-(%.2lf))<0.005",
-          Q(old.T).c_str(), old.Rn, Q(old.OPNO0).c_str(), Q(old.JO).c_str(), Q(old.FPO).c_str(), old.F,
-          RoundTo(old.MY, 2));
+      // Only the entry as it was read, still unreviewed.
+      const std::string del =
+          Format("Delete From YSBook Where T='%s' And Rn=%d And OPNO1='' And OPNO0='%s'", Q(old.T).c_str(), old.Rn,
+                 Q(old.OPNO0).c_str()) +
+          AsRead(old);
       if (!db->ExecSQLCount(del, n)) {
         o = Refuse("删除数据失败！", Field::Jo);
       } else if (n != 1) {
@@ -330,6 +342,9 @@ Outcome StoreEntry(bool isNew, const CYSBookRec& old, CYSBookRec& e, const std::
       } else if (GetSqlInt(db, Format("Select Count(*) From YSBook Where T='%s' And Rn=%d", Q(e.T).c_str(), e.Rn)) !=
                  1) {
         o = Refuse("源数据记录不存在或已被复核！", Field::Jo);
+      } else if (e.JO != old.JO && !JoExists(db, e.JO)) {
+        // Moved to a number nobody carries, the advance would belong to no one.
+        o = Refuse("此结算号不存在！", Field::Jo);
       }
     }
     if (o.message.empty()) {

@@ -124,6 +124,7 @@ TEST_F(PrepayBookTest, AModifyReplacesOnlyTheUnreviewedEntryAsItWasRead) {
   const Case cases[] = {
       {"unchanged", "", "100", "", "", "1|000101|0000001|1|100.00|102||\n"},
       {"to a refund", "", "", "40.5", "", "1|000101|0000001|-1|40.50|102||\n"},
+      {"to a number nobody carries", "", "60", "", "此结算号不存在！", "1|000101|0000001|1|100.00|102||\n"},
       {"reviewed meanwhile", "UPDATE YSBook SET OPNO1='103'", "60", "", "源数据记录不存在或已被复核！",
        "1|000101|0000001|1|100.00|102|103|\n"},
       {"deleted meanwhile", "DELETE FROM YSBook", "60", "", "源数据记录不存在或已被复核！", ""},
@@ -140,6 +141,7 @@ TEST_F(PrepayBookTest, AModifyReplacesOnlyTheUnreviewedEntryAsItWasRead) {
     const CYSBookRec old = Entry(1);
     if (*c.meanwhile) Exec(c.meanwhile);
     CYSBookRec e = old;
+    if (std::string(c.name) == "to a number nobody carries") e.JO = "000999";
     const prepay::Outcome o = prepay::StoreEntry(false, old, e, c.in, c.out, receipt_, refund_);
     EXPECT_EQ(o.message, c.message);
     EXPECT_EQ(o.stored, !*c.message);
@@ -201,6 +203,18 @@ TEST_F(PrepayBookTest, GridCommandsOnAMixedSelectionActOnlyOnTheRowsTheyMay) {
     }
   }
   EXPECT_TRUE(Messages().Shown().empty());
+
+  // A row changed on another workstation since the grid read it is neither
+  // reviewed nor deleted as it was shown.
+  Exec("DELETE FROM YSBook");
+  Exec("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('000101','0310','0000001','','',1,1,100,'102','')");
+  prepay::LoadDayBookRows(doc, "0310", "0310", "", "");
+  CYSBookRec shown;
+  ASSERT_TRUE(prepay::ReadDayBookRow(doc, 0, "0310", shown));
+  Exec("UPDATE YSBook SET MY=1000");
+  prepay::ReviewEntries({shown}, "105");
+  prepay::DeleteEntries({shown}, "102");
+  EXPECT_EQ(Book(), "0310|1|000101|0000001|1|1000.00|102||\n");
 }
 
 TEST_F(PrepayBookTest, CommandRulesNeedOneDayTheOwnFilterAndTheRights) {

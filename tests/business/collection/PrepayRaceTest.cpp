@@ -201,11 +201,12 @@ TEST_F(PrepayRaceTest, AModifyRacingAnotherChangeOfTheEntryNeverLeavesItTwice) {
         EXPECT_NE(won, other.count(rn) > 0);
         EXPECT_EQ(now, won ? mine : Format("%d.00|102|", 300 + rn));
       } else if (std::string(r.other) == "review") {
-        // Stored before the review, or refused because of it.
-        EXPECT_TRUE(won ? now == mine || now == mine + "103" : now == "100.00|102|103") << now;
+        // Stored before the review (which then leaves the changed entry
+        // alone), or refused because of it.
+        EXPECT_EQ(now, won ? mine : "100.00|102|103");
       } else {
-        // The delete takes the entry as it stands; a refused modify stores nothing.
-        EXPECT_TRUE(now == "gone" || (won && now == mine)) << now;
+        // Deleted as shown, or modified first and then left alone.
+        EXPECT_EQ(now, won ? mine : "gone");
       }
     }
   }
