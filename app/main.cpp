@@ -13,6 +13,7 @@
 #include "business/collection/Settlement.h"
 #include "business/collection/wx/ExportBankDataDlg.h"
 #include "business/collection/wx/LateFeeDlg.h"
+#include "business/collection/wx/YsBookDoc.h"
 #include "business/customers/CustomerOperations.h"
 #include "business/customers/wx/HoMaintainDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
@@ -130,6 +131,7 @@ class VydlApp : public wxApp {
     InstallCollectionHooks();
     InstallLateFeeEntry();
     InstallBankExport();
+    InstallPrepaymentDocuments();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
