@@ -74,12 +74,14 @@ void BoxEvent(wxComboBox* box, wxEventType type) {
   box->GetEventHandler()->ProcessEvent(e);
 }
 
-// Opening the list, choosing entry i and closing it.
-void ChooseFromBox(wxComboBox* box, int i) {
+// Opening the list, choosing entry i and closing it; GTK reports the
+// close before the choice.
+void ChooseFromBox(wxComboBox* box, int i, bool closeFirst = false) {
   BoxEvent(box, wxEVT_COMBOBOX_DROPDOWN);
   box->SetSelection(i);
+  if (closeFirst) BoxEvent(box, wxEVT_COMBOBOX_CLOSEUP);
   BoxEvent(box, wxEVT_COMBOBOX);
-  BoxEvent(box, wxEVT_COMBOBOX_CLOSEUP);
+  if (!closeFirst) BoxEvent(box, wxEVT_COMBOBOX_CLOSEUP);
 }
 
 void SpinArrow(wxWindow* dlg, int id, bool up) {
@@ -365,6 +367,9 @@ TEST_F(ReportFormat, TheReportBarFollowsTheSelectionAndSetsZoomFaceAndSize) {
   ChooseFromBox(b->m_pFontSize, 15);  // "72"
   EXPECT_EQ(doc->ParseCodes(doc->m_data.arCellText[size_t(1 + 2 * 4)], 1).font.height, 72);
   EXPECT_EQ(doc->m_undo.size(), undo + 1);
+  ChooseFromBox(b->m_pFontSize, 0, true);  // "8"
+  EXPECT_EQ(doc->ParseCodes(doc->m_data.arCellText[size_t(1 + 2 * 4)], 1).font.height, 8);
+  EXPECT_EQ(doc->m_undo.size(), undo + 2);
 }
 
 TEST_F(ReportFormat, DialogChecksKeepTheDialogOpenOnTheFaultyBox) {
