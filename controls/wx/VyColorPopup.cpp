@@ -1,7 +1,9 @@
 #include "controls/wx/VyColorPopup.h"
 
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -13,6 +15,17 @@ namespace {
 constexpr int kKeep = 1008;
 wxColour ToColour(unsigned long c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 }  // namespace
+
+wxBitmap SeeColorBitmap() {
+  wxImage img(20, 14);
+  const unsigned long cols[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const unsigned long c = cols[(x / 10) + 2 * (y / 7)];
+      img.SetRGB(x, y, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    }
+  return wxBitmap(img);
+}
 
 CVyColorPopup::CVyColorPopup(long colour, int x, int y, int anchorHeight, wxWindow* parent)
     : wxDialog(parent, 827, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE),

@@ -6,6 +6,12 @@
 
 #include "controls/VyColor.h"
 
+class wxBitmap;
+
+// The picture of the buttons that open the popup ("SEECOLOR"): a small
+// palette.
+wxBitmap SeeColorBitmap();
+
 class CVyColorPopup : public wxDialog {
  public:
   // colour: a colour reference or -1; (x, y) the screen point under the

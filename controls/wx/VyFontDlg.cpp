@@ -18,17 +18,6 @@
 
 namespace {
 wxColour ToColour(VyColorRef c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-// The colour button's picture: a small palette.
-wxBitmap SeeColorBitmap() {
-  wxImage img(20, 14);
-  const unsigned long cols[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF};
-  for (int y = 0; y < 14; ++y)
-    for (int x = 0; x < 20; ++x) {
-      const unsigned long c = cols[(x / 10) + 2 * (y / 7)];
-      img.SetRGB(x, y, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-    }
-  return wxBitmap(img);
-}
 wxFont ToWxFont(const VyFontChoice& f) {
   wxFontInfo info(std::max(1, f.height));
   info.FaceName(vy::ToWx(f.face)).Bold(f.weight >= 700).Italic(f.italic).Underlined(f.underline)

@@ -395,6 +395,7 @@ bool CVybbChildFrm::TryAfter(wxEvent& event) {
 }
 
 void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
+  if (CVybbView::HandleFormatCommand(this, e)) return;
   const int id = C(e.GetId());
   if (!HandledHere().count(id)) {
     e.Skip();
@@ -473,6 +474,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
 }
 
 void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
+  if (CVybbView::UpdateFormatCommand(this, e)) return;
   const int id = C(e.GetId());
   // The panes, boxes and scroll bars ask too: only commands are greyed.
   if (!m_commands.count(id)) {

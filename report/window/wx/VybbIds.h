@@ -76,4 +76,29 @@ inline constexpr int ID_FRAME_THICK_GRID_THIN = 43336;
 inline constexpr int ID_FRAME_THICK_NO_GRID = 43337;
 inline constexpr int ID_ALL_THIN = 43338;
 
+// --- Format commands and dialogs ---
+inline constexpr int ID_LINE_COLOUR = 43003;  // dialog 828's line-colour button
+// Dialog 825 (rows and columns): edits and their spins, the two labels.
+inline constexpr int IDD_ROW_COL = 825;
+inline constexpr int IDC_RC_START_ROW = 1025, IDC_RC_START_ROW_SPIN = 1026;
+inline constexpr int IDC_RC_START_COL = 1027, IDC_RC_START_COL_SPIN = 1028;
+inline constexpr int IDC_RC_ROWS = 1029, IDC_RC_ROWS_SPIN = 1030;
+inline constexpr int IDC_RC_COLS = 1031, IDC_RC_COLS_SPIN = 1032;
+inline constexpr int IDC_RC_ROW_LABEL = 1047, IDC_RC_COL_LABEL = 1048;
+// Dialog 826 (alignment): radios 1041 to 1048 horizontal, 1049 to 1052 vertical.
+inline constexpr int IDD_ALIGN = 826;
+inline constexpr int IDC_ALIGN_FIRST = 1041;
+// Dialog 828 (lines): line kinds, styles, swatches, colour buttons, preview.
+inline constexpr int IDD_LINES = 828;
+inline constexpr int IDC_KIND_INNER = 1020, IDC_KIND_TOP = 1021, IDC_KIND_BOTTOM = 1022, IDC_KIND_LEFT = 1023,
+                     IDC_KIND_RIGHT = 1024;
+inline constexpr int IDC_STYLE_NONE = 1002, IDC_STYLE_THIN = 1003, IDC_STYLE_THICK = 1004, IDC_STYLE_DOTTED = 1005,
+                     IDC_STYLE_KEEP = 1025;
+inline constexpr int IDC_LINE_SWATCH = 1014, IDC_BACK_SWATCH = 1015, IDC_BACK_COLOUR = 1009;
+inline constexpr int IDC_PREVIEW = 1026;
+// Dialog 833 (number formats).
+inline constexpr int IDD_NUMBER_FORMAT = 833;
+inline constexpr int IDC_NF_KEEP = 1025, IDC_NF_NUMERIC = 1092, IDC_NF_TEXT = 1093;
+inline constexpr int IDC_NF_FEWEST = 1045, IDC_NF_FEWEST_SPIN = 1049, IDC_NF_MOST = 1050, IDC_NF_MOST_SPIN = 1051;
+
 }  // namespace rptid

@@ -96,11 +96,44 @@ class CVybbView : public wxWindow {
   // The current cell: drawn as current in every pane, with the caret in
   // the pane that has the focus.
   void SetCurrentCell(int col, int row, int mode);
-  // The report bar's boxes: filled at the initial update and following
-  // the current cell. They come with the format commands; until then
-  // they do nothing.
-  void FillReportBarBoxes() {}
-  void UpdateFormatState() {}
+  // --- Format commands: report bar, fonts, rows and columns, alignment,
+  // number formats, lines (their handlers check the sheet and the
+  // read-only flag: accelerators and the bar fire greyed commands) ---
+  // The report bar's lists (the first pane of a window fills them).
+  void FillReportBarBoxes();
+  // The report bar and the document's format state follow the selection.
+  void UpdateFormatState();
+  void SetStatusText(int pane, const std::string& text);
+  void ShowCellPosition();
+  class wxComboBox* GetFontNameBox() const;
+  class wxComboBox* GetFontSizeBox() const;
+  class wxComboBox* GetZoomBox() const;
+  void OnReportBarSelEndOk() { m_bBoxChoice = true; }
+  void OnZoomCloseUp();
+  void OnFontNameCloseUp();
+  void OnFontSizeCloseUp();
+  void OnFormatFont();
+  void OnBold() { ToggleStyle('G'); }
+  void OnItalic() { ToggleStyle('A'); }
+  void OnUnderline() { ToggleStyle('C'); }
+  // Enables a format command: the sheet has cells, the document is not
+  // read-only.
+  void OnUpdateFormat(wxUpdateUIEvent& e) const;
+  void OnUpdateInsertRowsColumns(wxUpdateUIEvent& e) const;
+  void OnInsertRowsColumns() { RowsColumns(true); }
+  void OnDeleteRowsColumns() { RowsColumns(false); }
+  // -1 the layout dialog; 0 to 7 horizontal codes; 10 and above vertical.
+  void ApplyAlignment(int k);
+  void OnNumberFormat();
+  // -1 the lines dialog; 0 to 8 the presets.
+  void ApplyLineStyle(int preset);
+  void ToggleStyle(char on);
+  void RowsColumns(bool insert);
+  bool m_bBoxChoice = false;
+  // The format commands of a report frame (menu, bars, accelerators) and
+  // their update: true when the command is one of them.
+  static bool HandleFormatCommand(class CVybbChildFrm* frame, wxCommandEvent& e);
+  static bool UpdateFormatCommand(CVybbChildFrm* frame, wxUpdateUIEvent& e);
   // The caret's place in the current cell (x from the cell's left) and
   // its size.
   wxSize PlaceCaret(wxDC& dc, int col, int row, const VyPixRect& r, wxPoint* caret);

@@ -564,7 +564,7 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
   ASSERT_TRUE(f->m_pReportBar && f->m_pToolBar && f->GetMenuBar());
   EXPECT_EQ(f->m_pReportBar->GetId(), vyid::ToMenuId(43306));
   ASSERT_TRUE(f->m_pReportBar->m_pFontName && f->m_pReportBar->m_pFontSize && f->m_pReportBar->m_pZoom);
-  f->m_pReportBar->m_pFontSize->Append("12");
+  const unsigned sizes = f->m_pReportBar->m_pFontSize->GetCount();
   auto state = [f](int id) {
     wxUpdateUIEvent e(vyid::ToMenuId(id));
     e.SetEventObject(f);
@@ -588,7 +588,7 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
   EXPECT_FALSE(f->m_pReportBar->IsShown());
   f->GetEventHandler()->ProcessEvent(toggle);
   EXPECT_TRUE(f->m_pReportBar->IsShown());
-  EXPECT_EQ(f->m_pReportBar->m_pFontSize->GetCount(), 1u);
+  EXPECT_EQ(f->m_pReportBar->m_pFontSize->GetCount(), sizes);
   // Switching the storage mode changes the title only.
   wxCommandEvent db(wxEVT_MENU, vyid::ToMenuId(32850));
   f->GetEventHandler()->ProcessEvent(db);
