@@ -396,6 +396,7 @@ bool CVybbChildFrm::TryAfter(wxEvent& event) {
 
 void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
   const int id = C(e.GetId());
+  if (OnSizePrintCommand(*this, id)) return;  // sizes, page setup, printing
   if (!HandledHere().count(id)) {
     e.Skip();
     return;
@@ -483,6 +484,7 @@ void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
     e.Skip();
     return;
   }
+  if (OnSizePrintUpdate(*this, e, id)) return;  // sizes, page setup, printing
   if (!HandledHere().count(id)) {
     e.Enable(false);
     return;
