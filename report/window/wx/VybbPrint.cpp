@@ -37,7 +37,6 @@ class CVybbPrintJob : public CVyPrintLayout {
   }
   void OnBeginPrinting(wxDC& dc, CVyPrintInfo& info) override { view_.OnBeginPrinting(dc, info); }
   void OnPrint(wxDC& dc, CVyPrintInfo& info) override { view_.OnPrint(dc, info); }
-  void OnEndPrinting(wxDC&, CVyPrintInfo&) override { view_.m_bPrinting = false; }
 
  private:
   CVybbView& view_;
@@ -213,6 +212,8 @@ void CVybbView::OnPrint(wxDC& dc, CVyPrintInfo& info) {
     for (int i = 0; i < 3; ++i) acrossRow(i, bandY[i], area.l, range.left, range.right);
   }
   m_printShift = wxPoint();
+  // The panes may repaint between the pages of a preview.
+  m_bPrinting = false;
 }
 
 wxFont CVybbView::PrintFont(wxDC& dc, const VyLogFont& f) const {
@@ -243,20 +244,14 @@ wxSize CVybbView::DrawPrintRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, co
 
 bool CVybbView::PrintToPdf(const std::string& path) {
   CVybbPrintJob job(*this);
-  const bool ok = job.PrintToPdf(path);
-  m_bPrinting = false;
-  return ok;
+  return job.PrintToPdf(path);
 }
 
 bool CVybbView::OnFilePrint(bool preview) {
   const CVybbData& d = m_doc->m_data;
   if (d.nRowNum <= 0 || d.nColNum <= 0) return false;
   CVybbPrintJob job(*this);
-  if (!preview) {
-    const bool ok = job.Print(ID_FILE_PRINT);
-    m_bPrinting = false;
-    return ok;
-  }
+  if (!preview) return job.Print(ID_FILE_PRINT);
   // The frame's toolbar is hidden while the preview shows.
   CVybbChildFrm* frame = nullptr;
   for (wxWindow* w = GetParent(); w && !frame; w = w->GetParent()) frame = dynamic_cast<CVybbChildFrm*>(w);
@@ -268,7 +263,6 @@ bool CVybbView::OnFilePrint(bool preview) {
     bar->Show();
     frame->Layout();
   }
-  m_bPrinting = false;
   return ok;
 }
 

@@ -895,10 +895,10 @@ void CVybbView::DrawLine(wxDC& dc, int col, int row, wxPoint a, wxPoint b, int l
   const bool horizontal = a.y == b.y;
   const int lo = width / 2, ext = width == 1 ? 0 : width / 2 + 1;
   if (style == 3) {
-    // Dotted: every other pixel.
+    // Dotted: every other pixel (dots of u on paper).
     const int from = horizontal ? a.x : a.y, to = horizontal ? b.x : b.y;
-    for (int p = from; p < to; p += 2)
-      Fill(dc, horizontal ? VyPixRect{p, a.y, p + 1, a.y + 1} : VyPixRect{a.x, p, a.x + 1, p + 1}, color);
+    for (int p = from; p < to; p += 2 * u)
+      Fill(dc, horizontal ? VyPixRect{p, a.y, p + u, a.y + u} : VyPixRect{a.x, p, a.x + u, p + u}, color);
     return;
   }
   if (horizontal) Fill(dc, {a.x - (width == 1 ? 0 : lo), a.y - lo, b.x + ext, a.y - lo + width}, color);

@@ -21,6 +21,7 @@
 #include <regex>
 
 #include "controls/wx/VyEdit.h"
+#include "controls/wx/VyPrintLayout.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Gbk.h"
@@ -260,6 +261,10 @@ TEST_F(ReportPrint, ColumnByColumnAndLandscapeAcrossFirst) {
   ASSERT_TRUE(pane()->PrintToPdf(byColumn));
   EXPECT_EQ(doc->CountPages(100), VyIntPair(6, 3)) << "each column costs 300 and the fixed 300: two a page";
   doc->m_bColPrint = false;
+  doc->m_bRowPrint = true;
+  const std::string byRow = vy::test::TempDir() + "/rows.pdf";
+  ASSERT_TRUE(pane()->PrintToPdf(byRow));
+  doc->m_bRowPrint = false;
   // Landscape A4 with 先栏后行: pages go across first.
   doc->m_data.sizePaper = {2970, 2100};
   doc->m_data.bIsRowFirst = 3;
@@ -269,6 +274,9 @@ TEST_F(ReportPrint, ColumnByColumnAndLandscapeAcrossFirst) {
   EXPECT_EQ(pages.first, 2) << "2270 units: seven columns, then four";
   if (!HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed: the text is not checked";
 
+  if (const char* dir = std::getenv("VY_SHOT_DIR"))
+    for (const auto& [file, name] : {std::pair{byColumn, "columns"}, {byRow, "rows"}, {across, "across"}})
+      std::system(("pdftoppm -png -r 50 -f 1 -l 1 '" + file + "' '" + dir + "/" + name + "'").c_str());
   ASSERT_EQ(PdfPages(byColumn), 18);
   // Every body column between its own copy of the fixed column: B at
   // 50 mm, then R3 again at 80 mm and C at 110 mm.
@@ -281,6 +289,13 @@ TEST_F(ReportPrint, ColumnByColumnAndLandscapeAcrossFirst) {
   EXPECT_NEAR(c[0].left - b[0].left, Points(600), 1.0);
   EXPECT_TRUE(FindWords(byColumn, 1, "D3").empty());
   EXPECT_FALSE(FindWords(byColumn, 2, "R22").empty()) << "down first: page 2 is the second row page";
+
+  // Row by row each body row comes under its own copy of the two fixed
+  // rows: ten rows of 80 + 160 on a page.
+  EXPECT_EQ(FindWords(byRow, 1, "HB").size(), 10u);
+  const std::vector<WordBox> heads = FindWords(byRow, 1, "HB"), r4 = FindWords(byRow, 1, "R4");
+  ASSERT_EQ(r4.size(), 1u);
+  EXPECT_NEAR(r4[0].top - heads[1].top, Points(80), 1.0) << "R4 a row below its own head";
 
   ASSERT_EQ(PdfPages(across), pages.first * pages.second);
   const std::string info = Shell("pdfinfo '" + vy::NativePath(across) + "'");
@@ -308,6 +323,12 @@ TEST_F(ReportPrint, ScaleFromAReceivedFileAndNoBody) {
     EXPECT_GE(b3[0].left, Points(500));
     EXPECT_LE(b3[0].right, Points(800));
   }
+  // Margins the printer cannot reach are named, and printing goes on.
+  SetPrinterMinMargins(250, 210);
+  vy::test::Messages().Push(Answer::Ok);
+  EXPECT_TRUE(pane()->PrintToPdf(vy::test::TempDir() + "/narrow.pdf"));
+  SetPrinterMinMargins(0, 0);
+  EXPECT_EQ(vy::test::Messages().Texts(), (std::vector<std::string>{"左上右下边纸边距太小！"}));
   doc->m_data.rectStatic = {12, 2, 0, 0};
   EXPECT_FALSE(pane()->PrintToPdf(vy::test::TempDir() + "/none.pdf")) << "no body: nothing printed, no message";
 }
