@@ -339,6 +339,8 @@ void CVybbView::OnFilePageSetup() {
   if (d.nRowNum <= 0 || d.nColNum <= 0) return;
   CVybbPageSetupDlg dlg(this);
   dlg.m_set = PageSetupOf(d);
+  // The scale it prints at: none above 0 (a received file) is 100 %.
+  dlg.m_set.scale = m_doc->PrintFactor();
   dlg.m_nRowNum = d.nRowNum, dlg.m_nColNum = d.nColNum;
   dlg.m_heights = d.arRowHeight, dlg.m_widths = d.arColWidth;
   dlg.m_heights.resize(size_t(d.nRowNum)), dlg.m_widths.resize(size_t(d.nColNum));

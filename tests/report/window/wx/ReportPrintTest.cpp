@@ -11,6 +11,8 @@
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/log.h>
+#include <wx/prntbase.h>
+#include <wx/toolbar.h>
 #include <wx/radiobut.h>
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
@@ -30,6 +32,7 @@
 #include "report/window/VybbPages.h"
 #include "report/window/wx/VybbPageSetupDlg.h"
 #include "report/window/wx/VybbSizeDlg.h"
+#include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
 #include "common/TextUtil.h"
@@ -453,6 +456,9 @@ TEST_F(ReportPrint, PageSetupShowsThePaperUprightAndChecksOnOk) {
         vytest::Press(dlg, wxID_OK);
       },
       [&](CVybbPageSetupDlg* dlg) {
+        EXPECT_EQ(dynamic_cast<wxChoice*>(dlg->FindWindow(CVybbPageSetupDlg::IDC_SCALE))->GetSelection(),
+                  ScaleListIndex(100))
+            << "a scale of 0 shows as the 100 % it prints at";
         // Portrait again, the margins in centimetres.
         dynamic_cast<wxRadioButton*>(dlg->FindWindow(CVybbPageSetupDlg::IDC_PORTRAIT))->SetValue(true);
         auto* cm = dynamic_cast<wxRadioButton*>(dlg->FindWindow(CVybbPageSetupDlg::IDC_CM));
@@ -474,12 +480,38 @@ TEST_F(ReportPrint, PageSetupShowsThePaperUprightAndChecksOnOk) {
   EXPECT_EQ(doc->m_data.arRowBreak, std::vector<int>{20});
   EXPECT_EQ(doc->m_nChange[8], changes + 1);
   EXPECT_TRUE(doc->m_undo.empty()) << "no undo step";
+  doc->m_data.nLpFact = 0;
   Command(child(), ID_FILE_PAGE_SETUP);
   EXPECT_EQ(driver.Done(), 2u);
   EXPECT_EQ(doc->m_data.sizePaper, VyIntPair(2100, 2970));
   EXPECT_EQ(doc->m_data.bIsRowFirst, 0);
   EXPECT_EQ(doc->m_data.rectBound.left, 250);
   EXPECT_EQ(doc->m_data.rectStatic.top, 1);
+}
+
+TEST_F(ReportPrint, PreviewHidesTheToolbarWhileItShows) {
+  ASSERT_TRUE(Open(PrintSheet()));
+  bool hidden = false, seen = false;
+  struct Closer : wxTimer {
+    std::function<void()> act;
+    void Notify() override { act(); }
+  } closer;
+  closer.act = [&] {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* f = dynamic_cast<wxPreviewFrame*>(w); f && f->IsShown() && !seen) {
+        seen = true;
+        hidden = !child()->m_pToolBar->IsShown();
+        Shot(f, "preview.png");
+        f->Close();
+      }
+  };
+  closer.Start(100);
+  Command(child(), rptid::ID_FILE_PRINT_PREVIEW);
+  closer.Stop();
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(hidden);
+  EXPECT_TRUE(child()->m_pToolBar->IsShown()) << "shown again after the preview";
+  EXPECT_FALSE(pane()->m_bPrinting);
 }
 
 }  // namespace
