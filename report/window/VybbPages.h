@@ -36,8 +36,9 @@ VyPageSetup PageSetupOf(const CVybbData& sheet);
 // landscape.
 void StorePageSetup(const VyPageSetup& set, CVybbData& sheet);
 
-// The first of the dialog's checks that fails for a sheet of rows x cols:
-// its message and the control that gets the focus. False when all pass.
+// True when one of the dialog's checks fails for a sheet of rows x cols,
+// with the first failing check's message and the control that gets the
+// focus; false when all pass.
 bool CheckPageSetup(const VyPageSetup& set, int rows, int cols, std::string* message, int* focus);
 
 // The print scale list: 10 to 400 % in steps of 5, shown "%3d％".
