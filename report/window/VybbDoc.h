@@ -226,6 +226,24 @@ class CVybbDoc {
   std::string BuildSumExpression() const;
   VyTextFormat DefaultFormat() const;
 
+  // --- Pagination (VybbPages.cpp) ---
+  // Widths of columns c0 .. c1 - 1 and heights of rows r0 .. r1 - 1.
+  VyIntPair SumSizes(int c0, int r0, int c1, int r1) const;
+  // The cells between the fixed rows and columns (ends excluded); false
+  // when none are left.
+  bool GetBodyRange(VyRect4& body) const;
+  // The room for body cells on a page at a scale, in sheet units.
+  bool GetPageArea(int scale, int& width, int& height) const;
+  // (column pages, row pages); (0, 0) without room or body.
+  VyIntPair CountPages(int scale) const;
+  // The body cells of one page (ends excluded); all 0 without pages.
+  VyRect4 GetPageRange(int colPage, int rowPage) const;
+  bool IsColumnBreak(int col) const;
+  bool IsRowBreak(int row) const;
+  // (column page, row page) of a printed page number (1-based) in the
+  // sheet's page order, from the counts kept when printing was prepared.
+  VyIntPair PageOfNumber(int page) const;
+
   // Zoom and print scale as divisors: a stored value of 0 or less counts
   // as 100.
   int ScreenFactor() const;

@@ -397,6 +397,7 @@ bool CVybbChildFrm::TryAfter(wxEvent& event) {
 void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
   if (CVybbView::HandleFormatCommand(this, e)) return;
   const int id = C(e.GetId());
+  if (OnSizePrintCommand(*this, id)) return;  // sizes, page setup, printing
   if (!HandledHere().count(id)) {
     e.Skip();
     return;
@@ -485,6 +486,7 @@ void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
     e.Skip();
     return;
   }
+  if (OnSizePrintUpdate(*this, e, id)) return;  // sizes, page setup, printing
   if (!HandledHere().count(id)) {
     e.Enable(false);
     return;

@@ -336,7 +336,8 @@ int CVybbView::ScrollRowTarget(wxEventType type, int64_t thumb) const {
 void CVybbView::SetFirstCol(int col) { m_firstCol = std::clamp(col, 0, std::max(0, m_doc->m_data.nColNum - 1)); }
 void CVybbView::SetFirstRow(int row) { m_firstRow = std::clamp(row, 0, std::max(0, m_doc->m_data.nRowNum - 1)); }
 
-bool CVybbView::Selected(int col, int row) const { return m_doc->IsCellSelected(col, row); }
+// Printing inverts no colour.
+bool CVybbView::Selected(int col, int row) const { return !m_bPrinting && m_doc->IsCellSelected(col, row); }
 
 void CVybbView::Fill(wxDC& dc, const VyPixRect& r, uint32_t color) {
   if (r.Empty()) return;
@@ -597,7 +598,7 @@ void CVybbView::DrawCellContent(wxDC& dc, int col, int row, VyPixRect rect, uint
   if (info.line[1] == 2) ++rect.t;
   Fill(dc, rect, back);
   if (text.empty()) return;
-  const int u = 1;
+  const int u = DeviceScale();
   VyPixRect area = rect.Inset(5 * u, 2 + u);
   int gaps = 0;
   if (h == 3) gaps = m_doc->InsertGapMarkers(text);
@@ -626,10 +627,15 @@ void CVybbView::DrawSpanText(wxDC& dc, int col, int row, VyPixRect rect, uint32_
   if (v >= 4) r0 = std::clamp(info.from.second, 0, lastRow), r1 = std::clamp(info.to.second, r0, lastRow);
   if (info.line[0] == 2 && col == c0) ++rect.l;
   if (info.line[1] == 2 && row == r0) ++rect.t;
-  const VyPixRect block = BlockRect(c0, r0, c1, r1);
-  VyPixRect clip = GetDataRect().Intersect(rect).Intersect(block);
+  VyPixRect block = BlockRect(c0, r0, c1, r1);
+  if (m_bPrinting) {
+    const wxPoint o = GetCellOffset(c0, r0, true) + m_printShift;
+    const wxSize s = SumDeviceSizes(c0, r0, c1 + 1, r1 + 1, true);
+    block = {o.x, o.y, o.x + s.x, o.y + s.y};
+  }
+  VyPixRect clip = GetDrawArea(m_bPrinting).Intersect(rect).Intersect(block);
   if (clip.Empty()) return;
-  const int u = 1;
+  const int u = DeviceScale();
   const VyPixRect area = block.Inset(5 * u, 2 + u);
   if (h >= 4 && (v < 4 || r1 - r0 + 1 <= 2)) {
     std::string text = m_doc->GetCellShownText(c0, r0, true, true);
@@ -704,17 +710,25 @@ void CVybbView::DrawSpanText(wxDC& dc, int col, int row, VyPixRect rect, uint32_
 wxSize CVybbView::DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRect* clipIn, std::string& text,
                                uint32_t back, int gap, int first, int last) {
   const CVybbData& d = m_doc->m_data;
-  const double k = m_doc->ScreenFactor() / 100.0;
+  const double k = m_bPrinting ? m_doc->m_fPrtY / m_doc->m_fScrY * m_doc->PrintFactor() / 100.0
+                               : m_doc->ScreenFactor() / 100.0;
   // Page fields are printed; on screen they show nothing.
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == 0x14 || c == 0x15; }), text.end());
+  if (m_bPrinting) {
+    std::string filled;
+    for (char c : text)
+      filled += c == 0x14 ? vy::Format("%d", m_nPageNo) : c == 0x15 ? vy::Format("%d", m_nPageCount) : std::string(1, c);
+    text = filled;
+  } else {
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == 0x14 || c == 0x15; }), text.end());
+  }
   VyLogFont font = d.util.GetDefaultFont();
   font.height = int(font.height * k);
   uint32_t color = kWindowText;
   const bool cellSel = Selected(col, row);
   int selLo = -1, selHi = -1;
-  if (d.nSelMode == 1 && col == d.nCurCol && row == d.nCurRow && d.nCharAnchor != d.nCharEnd)
+  if (!m_bPrinting && d.nSelMode == 1 && col == d.nCurCol && row == d.nCurRow && d.nCharAnchor != d.nCharEnd)
     selLo = std::min(d.nCharAnchor, d.nCharEnd), selHi = std::max(d.nCharAnchor, d.nCharEnd);
-  const int u = 1;
+  const int u = DeviceScale();
   VyPixRect clip;
   const bool haveClip = clipIn != nullptr;
   if (haveClip) clip = *clipIn;
@@ -797,7 +811,7 @@ wxSize CVybbView::DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRe
   }
   if (pen && haveClip && pen->x < clip.r) Fill(dc, {pen->x, clip.t, clip.r, clip.b}, back);
   if (!measured) {
-    dc.SetFont(FontFor(font));
+    dc.SetFont(m_bPrinting ? PrintFont(dc, font) : FontFor(font));
     height = dc.GetCharHeight();
   }
   if (!pen) text = plain;
@@ -806,6 +820,7 @@ wxSize CVybbView::DrawTextRuns(wxDC& dc, int col, int row, wxPoint* pen, VyPixRe
 
 wxSize CVybbView::DrawRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, const std::string& run, const VyLogFont& font,
                           uint32_t color, uint32_t back) {
+  if (m_bPrinting) return DrawPrintRun(dc, pen, clip, run, font, color, back);
   // Shaping a text is the dear part of painting: each run is measured
   // once per font (a screen repaint measures and draws every run).
   std::unordered_map<std::string, wxSize>& extents = Extents();
@@ -851,7 +866,11 @@ wxSize CVybbView::DrawRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, const s
 
 void CVybbView::DrawCellLines(wxDC& dc, int col, int row, const VyPixRect& r, int limitCol, int limitRow,
                               const VyCellDrawInfo& info) {
-  const int lastCol = m_doc->m_data.nColNum - 1, lastRow = m_doc->m_data.nRowNum - 1;
+  // Printing: the right and bottom lines of the page's last column and
+  // row (the limits); on screen the limits are the first column and row
+  // shown.
+  const int lastCol = m_bPrinting ? limitCol : m_doc->m_data.nColNum - 1;
+  const int lastRow = m_bPrinting ? limitRow : m_doc->m_data.nRowNum - 1;
   if (col == lastCol) Fill(dc, {r.r, r.t, r.r + 3, r.b}, kWindow);
   if (row == lastRow) Fill(dc, {r.l, r.b, r.r + 3, r.b + 3}, kWindow);
   if (info.align.first < 4 || col == info.from.first)
@@ -866,9 +885,9 @@ void CVybbView::DrawLine(wxDC& dc, int col, int row, wxPoint a, wxPoint b, int l
                          uint32_t color, int side) {
   if (style <= 0) return;
   if (Selected(col, row)) color = Invert(color);
-  const int u = 1;
+  const int u = DeviceScale();
   int width = style == 2 ? 3 * u : u;
-  if ((side == 0 && col == limitCol) || (side == 1 && row == limitRow)) width = u;
+  if (!m_bPrinting && ((side == 0 && col == limitCol) || (side == 1 && row == limitRow))) width = u;
   a -= wxPoint(width / 2, width / 2);
   b -= wxPoint(width / 2, width / 2);
   // A pen of that width centred on the segment; a one-pixel segment ends
@@ -876,10 +895,10 @@ void CVybbView::DrawLine(wxDC& dc, int col, int row, wxPoint a, wxPoint b, int l
   const bool horizontal = a.y == b.y;
   const int lo = width / 2, ext = width == 1 ? 0 : width / 2 + 1;
   if (style == 3) {
-    // Dotted: every other pixel.
+    // Dotted: every other pixel (dots of u on paper).
     const int from = horizontal ? a.x : a.y, to = horizontal ? b.x : b.y;
-    for (int p = from; p < to; p += 2)
-      Fill(dc, horizontal ? VyPixRect{p, a.y, p + 1, a.y + 1} : VyPixRect{a.x, p, a.x + 1, p + 1}, color);
+    for (int p = from; p < to; p += 2 * u)
+      Fill(dc, horizontal ? VyPixRect{p, a.y, p + u, a.y + u} : VyPixRect{a.x, p, a.x + u, p + u}, color);
     return;
   }
   if (horizontal) Fill(dc, {a.x - (width == 1 ? 0 : lo), a.y - lo, b.x + ext, a.y - lo + width}, color);

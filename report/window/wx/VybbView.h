@@ -18,6 +18,9 @@
 
 class CVybbWxDoc;
 class CVybbSplitter;
+class CVybbChildFrm;
+struct CVyPrintInfo;
+class wxUpdateUIEvent;
 class wxDC;
 class wxMenu;
 class wxScrollBar;
@@ -185,9 +188,40 @@ class CVybbView : public wxWindow {
   int CaretAtX(int x);
   // Context menu 305 with its items enabled for the present state.
   wxMenu* BuildContextMenu() const;
-  // The status bar's size during a border drag: comes with the size
-  // commands.
-  void ShowTrackSize(int /*phase*/) {}
+  // --- Row heights and column widths, page setup and printing
+  // (VybbSizeDlg.cpp, VybbPageSetupDlg.cpp, VybbPrint.cpp) ---
+  // The size being dragged in the first status pane; phase 2 clears it.
+  void ShowTrackSize(int phase);
+  // 43305: dialog 829 over the selection, one undo step.
+  void OnRowHeightsColumnWidths();
+  // 57605: dialog 831 on the sheet's print settings.
+  void OnFilePageSetup();
+  // 57607 and 57609: the print dialog or the preview.
+  bool OnFilePrint(bool preview);
+  // The pages as printed, into a PDF file (GBK path) without a dialog.
+  bool PrintToPdf(const std::string& path);
+  bool OnPreparePrinting(CVyPrintInfo& info);
+  void OnBeginPrinting(wxDC& dc, CVyPrintInfo& info);
+  void OnPrint(wxDC& dc, CVyPrintInfo& info);
+  // The printable rectangle in printer dots.
+  bool GetPrintArea(VyPixRect& area) const;
+  VyPixRect GetDrawArea(bool printing) const;
+  // Dots (printing) or pixels of columns c0 .. c1 - 1 and rows r0 .. r1 - 1,
+  // each truncated by itself.
+  wxSize SumDeviceSizes(int c0, int r0, int c1, int r1, bool printing) const;
+  wxPoint GetCellOffset(int col, int row, bool printing) const;
+  void PrintBlock(int c0, int r0, int c1, int r1, wxDC& dc, bool lastCols, bool lastRows);
+  // Printing state the painters follow: printer dots, no selection, the
+  // page fields filled, lines to the page's last column and row.
+  bool m_bPrinting = false;
+  int m_nPageNo = 0, m_nPageCount = 0;
+  int m_nPrintUnit = 1;
+  // Added to the sheet offsets of the block being printed.
+  wxPoint m_printShift;
+  int DeviceScale() const { return m_bPrinting ? m_nPrintUnit : 1; }
+  wxFont PrintFont(wxDC& dc, const VyLogFont& f) const;
+  wxSize DrawPrintRun(wxDC& dc, wxPoint* pen, const VyPixRect* clip, const std::string& run, const VyLogFont& font,
+                      uint32_t color, uint32_t back);
 
   // --- Clipboard and undo ---
   bool CanCopy() const;
@@ -317,3 +351,8 @@ std::string GetHelpKeyword(const std::string& plain, int caret);
 // Where F1 hands its keyword (empty: the help finder).
 void SetReportHelpHook(std::function<void(const std::string& keyword)> f);
 void ShowReportHelp(const std::string& keyword);
+
+// The frame's size, page-setup and print commands: true when id is one of
+// them (handled, or its state set).
+bool OnSizePrintCommand(CVybbChildFrm& frame, int id);
+bool OnSizePrintUpdate(CVybbChildFrm& frame, wxUpdateUIEvent& e, int id);
