@@ -117,13 +117,14 @@ namespace {
 
 // The versions of the customers the condition lists, read in one query,
 // by customer number.
-std::unordered_map<std::string, std::vector<CUserInfoRec>> LoadVersions(CVyDatabase* db, const std::string& cond) {
+std::unordered_map<std::string, std::vector<CUserInfoRec>> LoadVersions(CVyDatabase* db, const std::string& cond,
+                                                                     const std::string& only) {
   std::unordered_map<std::string, std::vector<CUserInfoRec>> by;
   CUserInfoRec u;
   u.Reset();
   CVyDbRd rd(0, 0, 0, db);
-  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + "Where BState<>'0' And HO In (Select HO From DLDF " + cond +
-                  ") Order By HO,T0"))
+  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + "Where BState<>'0'" + only + " And HO In (Select HO From DLDF " +
+                  cond + ") Order By HO,T0"))
     return by;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     u.ReadRow(rd);
@@ -157,7 +158,13 @@ void CDfsqSheetReport::Requery() {
   // The payment mode filters whether or not the name is shown.
   const bool filter = mode >= 0 && mode <= 3;
   std::unordered_map<std::string, std::vector<CUserInfoRec>> versions;
-  if (filter || at[2] >= 0) versions = LoadVersions(db, cond);
+  if (filter || at[2] >= 0) {
+    // A chosen mode reads only the versions that can pass it.
+    std::string only;
+    if (filter) only = Format(" And DFJS='%d'", mode);
+    if (mode == 2 && !bank.empty()) only += Format(" And TSBank='%s'", SqlQuote(bank).c_str());
+    versions = LoadVersions(db, cond, only);
+  }
 
   CDlDfRec r;
   CVyDbRd rd(0, 0, 0, db);

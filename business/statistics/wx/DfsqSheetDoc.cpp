@@ -75,7 +75,7 @@ std::vector<int> CDfsqSheetView::ReviewRows() const {
   CVyDoc* doc = GetDoc();
   if (doc && GetSelectedRange(range) && range.right - range.left + 1 == doc->m_nShowCount) {
     for (int r = range.top; r <= range.bottom; ++r) rows.push_back(r);
-  } else {
+  } else if (m_cur.area == "TEXT") {
     rows.push_back(m_cur.row);
   }
   return rows;

@@ -122,6 +122,9 @@ TEST_F(CollectionReports, DailyStatisticsSumsCashLateFeesPrepaymentAndLedger) {
   };
   EXPECT_EQ(line(0), "0510|2|85.00|1|1.20|1|15.00|101.20|1|100.00");
   EXPECT_EQ(line(1), "  11|1|45.00|0|0.00|0|0.00|45.00|1|-20.00");
+  // 预收款 keeps its cents, like the total it is part of.
+  const size_t prepay = size_t(d.m_ShowIndex[size_t(d.FindColumn(su::kPrepay))]);
+  EXPECT_EQ(d.m_ColMinDec[prepay] * 10 + d.m_ColMaxDec[prepay], 22);
   // The payment mode changes the charge records, not the ledger.
   r.Param(su::kMode) = "2";
   d.Requery();
