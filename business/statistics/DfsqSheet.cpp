@@ -5,7 +5,6 @@
 
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
-#include "business/model/UserInfoRec.h"
 #include "common/SqlQuote.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
@@ -115,29 +114,31 @@ std::string CDfsqSheetReport::OrderBy() const { return std::string(" Order By ")
 
 namespace {
 
+// What the sheet reads of a customer version.
+struct Version {
+  std::string T0, T1, HA, TSBank;
+  int DFJS = 0;
+};
+
 // The versions of the customers the condition lists, read in one query,
 // by customer number.
-std::unordered_map<std::string, std::vector<CUserInfoRec>> LoadVersions(CVyDatabase* db, const std::string& cond,
-                                                                     const std::string& only) {
-  std::unordered_map<std::string, std::vector<CUserInfoRec>> by;
-  CUserInfoRec u;
-  u.Reset();
-  CVyDbRd rd(0, 0, 0, db);
-  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + "Where BState<>'0'" + only + " And HO In (Select HO From DLDF " +
-                  cond + ") Order By HO,T0"))
+std::unordered_map<std::string, std::vector<Version>> LoadVersions(CVyDatabase* db, const std::string& cond,
+                                                                const std::string& only) {
+  std::unordered_map<std::string, std::vector<Version>> by;
+  CVyDbRd rd(1, 0, 5, db);
+  if (!rd.OpenSql("Select DFJS,HO,T0,T1,HA,TSBank From UserInfo Where BState<>'0'" + only +
+                  " And HO In (Select HO From DLDF " + cond + ") Order By HO,T0"))
     return by;
-  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-    u.ReadRow(rd);
-    by[u.HO].push_back(u);
-  }
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+    by[rd.m_sValues[0]].push_back({rd.m_sValues[1], rd.m_sValues[2], rd.m_sValues[3], rd.m_sValues[4], rd.m_nValues[0]});
   return by;
 }
 
-const CUserInfoRec* ValidIn(const std::unordered_map<std::string, std::vector<CUserInfoRec>>& by,
-                            const std::string& ho, const std::string& mt) {
+const Version* ValidIn(const std::unordered_map<std::string, std::vector<Version>>& by, const std::string& ho,
+                       const std::string& mt) {
   auto it = by.find(ho);
   if (it == by.end()) return nullptr;
-  for (const CUserInfoRec& u : it->second)
+  for (const Version& u : it->second)
     if (u.T0 <= mt && (u.T1.empty() || u.T1 >= mt)) return &u;
   return nullptr;
 }
@@ -157,7 +158,7 @@ void CDfsqSheetReport::Requery() {
   const std::string& bank = Param(kBank);
   // The payment mode filters whether or not the name is shown.
   const bool filter = mode >= 0 && mode <= 3;
-  std::unordered_map<std::string, std::vector<CUserInfoRec>> versions;
+  std::unordered_map<std::string, std::vector<Version>> versions;
   if (filter || at[2] >= 0) {
     // A chosen mode reads only the versions that can pass it.
     std::string only;
@@ -171,7 +172,7 @@ void CDfsqSheetReport::Requery() {
   if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + cond + OrderBy())) return;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     r.ReadRow(rd);
-    const CUserInfoRec* u = (filter || at[2] >= 0) ? ValidIn(versions, r.HO, r.MT) : nullptr;
+    const Version* u = (filter || at[2] >= 0) ? ValidIn(versions, r.HO, r.MT) : nullptr;
     if (filter) {
       if (!u) continue;
       if (mode != 2 ? u->DFJS != mode : (u->DFJS != 2 || (!bank.empty() && u->TSBank != bank))) continue;
