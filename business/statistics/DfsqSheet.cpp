@@ -14,6 +14,10 @@
 using namespace dfsq_sheet;
 using vy::Format;
 
+namespace {
+const CStatReport::PeriodEntries kEntries{kFirst, kLast, kCollectorParam, kReviewerParam, kMode, kBank};
+}  // namespace
+
 std::vector<std::string> CDfsqSheetReport::DefaultParams() const {
   const std::string today = StatDefaultDate(DlSessionYear());
   return {today, DlOperatorNo(), "", "1", "0", today, "", "0"};
@@ -53,9 +57,8 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   const std::vector<int> at = StatShownPositions(m_doc, def, {kInvoice, kDue, kCash, kPrepay}, &run);
   StatShownPositions(m_doc, def, {kCash, kPrepay}, &paid);
   if (run && paid && at[2] >= 0 && at[3] >= 0) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : at)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(at, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, t1, "电    费");
     if (at[0] >= 0) StatAddBlock(def, at[0] + 1, t1 + 1, at[0] + 1, r, "发票号");
     if (at[1] >= 0) StatAddBlock(def, at[1] + 1, t1 + 1, at[1] + 1, r, "应收");
@@ -67,9 +70,8 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   }
   const std::vector<int> late = StatShownPositions(m_doc, def, {kReceipt, kLateDue, kLate}, &run);
   if (run) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : late)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(late, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, t1, "违  约  金");
     static const char* const kWords[3] = {"收据号", "应收", "实收"};
     for (int i = 0; i < 3; ++i)
@@ -81,25 +83,9 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   return true;
 }
 
-StatPeriodQuery CDfsqSheetReport::GetQuery() const {
-  StatPeriodQuery q;
-  q.first = StatMonthDay(Param(kFirst));
-  q.last = StatMonthDay(Param(kLast));
-  q.collector = Param(kCollectorParam);
-  q.reviewer = Param(kReviewerParam);
-  q.modeIndex = IntParam(kMode) + 1;
-  q.bank = Param(kBank);
-  return q;
-}
+StatPeriodQuery CDfsqSheetReport::GetQuery() const { return GetPeriodQuery(kEntries); }
 
-void CDfsqSheetReport::SetQuery(const StatPeriodQuery& q, int year) {
-  Param(kFirst) = StatDate(year, q.first);
-  Param(kLast) = StatDate(year, q.last);
-  Param(kCollectorParam) = q.collector;
-  Param(kReviewerParam) = q.reviewer;
-  Param(kBank) = q.bank;
-  Param(kMode) = Format("%d", q.modeIndex - 1);
-}
+void CDfsqSheetReport::SetQuery(const StatPeriodQuery& q, int year) { SetPeriodQuery(kEntries, q, year); }
 
 std::string CDfsqSheetReport::Condition() const {
   const std::string first = SqlQuote(Param(kFirst)), last = SqlQuote(Param(kLast));
@@ -189,17 +175,7 @@ void CDfsqSheetReport::Requery() {
   }
 }
 
-bool CDfsqSheetReport::GetNoteValue(CVyFormHeadNote& note) const {
-  if (note.sNote == "报表时间")
-    note.sWords = StatPeriodLine(Param(kFirst), Param(kLast));
-  else if (note.sNote == "复核员")
-    note.sWords = Param(kReviewerParam);
-  else if (note.sNote == "录入员")
-    note.sWords = Param(kCollectorParam);
-  else
-    return false;
-  return true;
-}
+bool CDfsqSheetReport::GetNoteValue(CVyFormHeadNote& note) const { return GetPeriodNote(kEntries, note); }
 
 bool CDfsqSheetReport::SortByInvoice() {
   if (Param(kByInvoice) == "1") return false;

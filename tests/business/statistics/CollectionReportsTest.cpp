@@ -143,3 +143,31 @@ TEST(StatFrame, TimeLineAndDialogDates) {
 }
 
 }  // namespace
+
+namespace {
+
+// "c1,r1-c2,r2 text" of every header block.
+std::string Blocks(const CVyFormDef& def) {
+  std::string out;
+  for (const CVyFormTopWord& w : def.m_TopWords)
+    out += vy::Format("%d,%d-%d,%d %s\n", w.nCol1, w.nRow1, w.nCol2, w.nRow2, w.sWords.c_str());
+  return out;
+}
+
+TEST_F(CollectionReports, DailyStatisticsCaptionsFollowTheShownColumns) {
+  StatData<CDfsqSumReport> d(205);
+  d.Open();
+  EXPECT_EQ(Blocks(d.m_FormDef),
+            "1,1-1,3 月\n2,1-2,3 日\n3,1-9,1 现 金 收 付 业 务\n3,2-4,2 电费\n3,3-3,3 票数\n4,3-4,3 金额\n"
+            "5,2-6,2 违约金\n5,3-5,3 票数\n6,3-6,3 金额\n7,2-8,2 预收款\n7,3-7,3 票数\n8,3-8,3 金额\n"
+            "9,2-9,3 合计\n10,1-11,2 用预收款\\转交电费\n10,3-10,3 票数\n11,3-11,3 金额\n");
+  // Without the late-fee count the pair is broken: its amount stands alone.
+  CVyFormDef def = d.m_FormDef;
+  def.m_Formulas[4].nType %= 100;
+  def.m_TopWords.clear();
+  d.GetReport().DefineTopWords(def);
+  EXPECT_NE(Blocks(def).find("5,2-5,3 违约金\n"), std::string::npos) << Blocks(def);
+  EXPECT_NE(Blocks(def).find("3,1-8,1 现 金 收 付 业 务\n"), std::string::npos);
+}
+
+}  // namespace
