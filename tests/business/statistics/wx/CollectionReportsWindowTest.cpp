@@ -192,6 +192,14 @@ TEST_F(CollectionReportsWindow, ReviewSortPrintReopenAndTheDailyStatistics) {
   ASSERT_TRUE(view->RunCommand(ID_DFSQ_CANCEL_REVIEW));
   EXPECT_EQ(Reviewers(), "104;;;");
   Shot("detail-sheet-reviewed", view);
+  // Without 1103 the command is greyed and, fired all the same, does nothing.
+  ASSERT_TRUE(db().ExecSQL("DELETE FROM PWR WHERE PWR='1103'"));
+  app_->m_session.LoadPermissions();
+  EXPECT_FALSE(view->IsCommandEnabled(ID_DFSQ_REVIEW));
+  Messages().Clear();
+  view->RunCommand(ID_DFSQ_REVIEW);
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Reviewers(), "104;;;");
 
   // By settlement number: H3's settlement number sorts after H1's and H2's.
   ASSERT_TRUE(view->RunCommand(ID_DFSQ_SORT_SETTLEMENT));
