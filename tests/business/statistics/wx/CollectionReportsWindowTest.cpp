@@ -208,6 +208,7 @@ TEST_F(CollectionReportsWindow, ReviewSortPrintReopenAndTheDailyStatistics) {
 
   const std::string pdf = vy::test::TempDir() + "/sheet.pdf", text = vy::test::TempDir() + "/sheet.txt";
   ASSERT_TRUE(view->PrintToPdf(pdf));
+  if (const char* shots = std::getenv("VY_SHOTS")) std::system(("cp '" + pdf + "' '" + shots + "/'").c_str());
   ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
   std::string words;
   for (char c : vy::Utf8ToGbk(ReadAll(text)))
