@@ -1,5 +1,7 @@
 #include "business/collection/wx/ReportRefresh.h"
 
+#include <wx/window.h>
+
 #include <algorithm>
 
 #include "forms/wx/ForthView.h"
@@ -18,4 +20,6 @@ void RefreshReportView(CForthView& view) {
   if (view.m_anchor.area == "TEXT") view.m_anchor.row = std::min(view.m_anchor.row, last);
   // Clamps the current row, reloads its cell, resizes and repaints.
   view.OnUpdate(nullptr, nullptr);
+  view.UpdateScrollSizes(true);
+  if (wxWindow* w = view.GetGridWindow()) w->Refresh();
 }

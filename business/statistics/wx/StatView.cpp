@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "business/collection/wx/ReportRefresh.h"
 #include "business/collection/wx/YsBookOpenDlg.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "platform/text/wx/WxText.h"
@@ -13,17 +14,8 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(CStatView, CForthView);
 
-void RefreshStatView(CForthView& view) {
-  CVyDoc* doc = view.GetDoc();
-  if (!doc) return;
-  doc->Requery();
-  if (doc->GetRowCount() == 0) doc->AddBlankRow();
-  doc->CalcFormulas();
-  doc->ScaleNumberColumns();
-  view.OnUpdate(nullptr, nullptr);
-  view.UpdateScrollSizes(true);
-  if (wxWindow* w = view.GetGridWindow()) w->Refresh();
-}
+// The one refresh of the grid reports, shared with the prepayment view.
+void RefreshStatView(CForthView& view) { RefreshReportView(view); }
 
 CStatReport* GetStatReport(wxDocument* doc) {
   auto* host = dynamic_cast<CStatReportHost*>(doc);
