@@ -257,12 +257,7 @@ bool CZNsqView::Attach(CDfsqDoc* doc, wxFrame* frame) {
   return CVyCardView::OnCreate(doc, wxDOC_NEW);
 }
 
-CVyCardLayout* CZNsqView::GetCardLayout(CVyCardDoc* doc) {
-  auto* d = dynamic_cast<CDfsqDoc*>(doc);
-  return d ? &d->m_ZNLayout : nullptr;
-}
-
-bool CZNsqView::RunCommand(int command) { return CVyCardView::RunCommand(PrintCommand(*this, command)); }
+bool CZNsqView::RunCommand(int command) { return CDlDfZNView::RunCommand(PrintCommand(*this, command)); }
 
 // --- CDfsqFrm ----------------------------------------------------------------------------
 

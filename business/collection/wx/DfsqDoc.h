@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "business/billing/wx/DlDfViews.h"
 #include "business/collection/Counter.h"
 #include "business/model/DlCodes.h"
 #include "forms/wx/CardDoc.h"
@@ -28,7 +29,9 @@ inline constexpr int ID_SHOW_LATE_FEE_RECEIPT = 44328;
 inline constexpr int ID_TOGGLE_INVOICE_OVERPRINT = 44329;
 inline constexpr int ID_TOGGLE_RECEIPT_OVERPRINT = 44330;
 
-class CDfsqDoc : public CVyCardDoc {
+// The receipt card is kept as every document of one customer-month keeps
+// it, for the receipt pane they share.
+class CDfsqDoc : public CVyCardDoc, public CDlReceiptCardSource {
  public:
   void InitQueryParams() override;
   void BuildForm() override;
@@ -66,7 +69,6 @@ class CDfsqDoc : public CVyCardDoc {
 
   std::string Param(int i) { return QueryParams().size() > size_t(i) ? QueryParams()[size_t(i)] : std::string(); }
 
-  CVyCardLayout m_ZNLayout;
   CCounterSettlement m_Settle;
   std::vector<CDnbRec> m_Models;
   int m_nCurrent = -1;
@@ -114,14 +116,13 @@ class CDfsqView : public CVyCardView {
   wxDECLARE_DYNAMIC_CLASS(CDfsqView);
 };
 
-// The late-fee receipt card (card number 1): the document's receipt layout.
-class CZNsqView : public CVyCardView {
+// The late-fee receipt card (card number 1), drawn as the energy-and-charge
+// window's receipt pane draws it.
+class CZNsqView : public CDlDfZNView {
  public:
-  CZNsqView() { m_nCardNo = 1; }
   ~CZNsqView() override;
   // Joins the document without being listed in it.
   bool Attach(CDfsqDoc* doc, wxFrame* frame);
-  CVyCardLayout* GetCardLayout(CVyCardDoc* doc) override;
   bool RunCommand(int command) override;
 };
 

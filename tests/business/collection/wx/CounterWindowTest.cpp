@@ -341,6 +341,10 @@ TEST_F(CounterWindow, CardMenuLayoutsAndPanes) {
   ASSERT_TRUE(doc);
   Swipe(doc->GetFormView(), "100002");
   const size_t full = doc->m_Layout.m_Items.size();
+  // The receipt pane draws the receipt the document keeps, with its values.
+  ASSERT_TRUE(doc->GetReceiptView());
+  EXPECT_EQ(doc->GetReceiptView()->m_pLayout, &doc->m_ZNLayout);
+  EXPECT_FALSE(doc->m_ZNLayout.m_Items.empty());
   doc->RunCardCommand(ID_SHOW_LATE_FEE_RECEIPT);
   EXPECT_TRUE(doc->IsReceiptPaneShown());
   doc->RunCardCommand(ID_SHOW_BILL_FIRST);  // the current layout: only the bill pane back
