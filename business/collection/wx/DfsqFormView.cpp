@@ -121,7 +121,7 @@ void CDfsqListCtrl::Recompute(bool first) {
 void CDfsqListCtrl::OnItemDelete() {
   CDfsqDoc* doc = m_pForm->GetDoc();
   const long item = GetFirstSelected();
-  if (!doc || GetItemCount() < 2 || item < 0) return;
+  if (!doc || !m_pForm->IsSettling() || GetItemCount() < 2 || item < 0) return;
   if (!doc->m_Settle.Remove(size_t(item))) return;
   DeleteItem(item);
   Recompute(false);
@@ -140,7 +140,7 @@ bool CDfsqListCtrl::AllowCommand(int command) {
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
     case ID_EDIT_PASTE: return false;
-    case ID_ITEM_DELETE: return GetItemCount() > 1;
+    case ID_ITEM_DELETE: return GetItemCount() > 1 && m_pForm->IsSettling();
     default: return true;
   }
 }
@@ -317,8 +317,20 @@ void CDfsqFormView::OnConfirmPayment() {
   m_pDoc->StoreQueryParams();
   m_invoice->ChangeValue(vy::ToWx(invoice));
   m_receipt->ChangeValue(vy::ToWx(receipt));
-  PrintAfterPayment();
-  OnConfirmSettlementNumber();
+  if (PrintAfterPayment()) {
+    OnConfirmSettlementNumber();
+    return;
+  }
+  // The settlement stands though a print failed (its message was shown):
+  // the written customer-months stay listed, so 套打 on a card prints it
+  // again, until the next settlement number is confirmed.
+  m_confirmNumber->SetLabel(vy::ToWx(kConfirmText));
+  m_number->ChangeValue(wxString());
+  EnableInputs(false);
+  m_number->SetEditable(true);
+  m_list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  OnListItemChanged();
+  m_number->SetFocus();
 }
 
 bool CDfsqFormView::PrintAfterPayment() {

@@ -302,6 +302,28 @@ TEST_F(CounterWindow, ASettlementAnotherCounterMadeMeanwhileIsRefusedAndNothingP
   EXPECT_EQ(doc->QueryParams()[0], "0000001");
 }
 
+TEST_F(CounterWindow, APrintThatFailsLeavesTheSettlementStandingAndItsCardsShown) {
+  CDfsqDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  int prints = 0;
+  doc->m_printer = [&](CVyCardView&, bool) { return ++prints != 1; };
+  CDfsqFormView* f = doc->GetFormView();
+  Swipe(f, "100001");
+  f->OnConfirmPayment();
+  EXPECT_EQ(prints, 2);  // both bills: invoices only
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM DLDF WHERE JO='100001' AND OPNO2='102'"), 2);
+  EXPECT_EQ(StoredParams()[0], "0000003");
+  EXPECT_FALSE(f->IsSettling());
+  EXPECT_FALSE(f->m_confirmPayment->IsEnabled());
+  EXPECT_EQ(f->m_list->GetItemCount(), 2);
+  EXPECT_FALSE(f->m_list->AllowCommand(ID_ITEM_DELETE));
+  ASSERT_EQ(doc->m_nCurrent, 0);
+  EXPECT_EQ(doc->m_Settle.records[0].FPO, "0000002");
+  // The next settlement number replaces them.
+  Swipe(f, "100002");
+  EXPECT_EQ(Items(f), vy::Format("%d02_000002 ", year_));
+}
+
 TEST_F(CounterWindow, RemovingTheBalanceCarrierAndPayingWithoutOverprintFlags) {
   day_ = "0301";  // the late fee of February has not begun
   CDfsqDoc* doc = Open();
