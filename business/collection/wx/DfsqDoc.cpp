@@ -176,9 +176,7 @@ void CDfsqDoc::OnToggleReceiptOverprint() {
   }
 }
 
-void CDfsqDoc::FillContextMenu(wxWindow* window, int x, int y) {
-  if (!window) return;
-  wxMenu menu;
+void CDfsqDoc::BuildCardMenu(wxMenu& menu) {
   for (int i = 1; i <= m_nLayoutCount; ++i)
     menu.AppendCheckItem(M(ID_SHOW_BILL_FIRST + i - 1), vy::ToWx(Format("显示电量电费单(格式%d)", i)));
   menu.AppendSeparator();
@@ -190,6 +188,12 @@ void CDfsqDoc::FillContextMenu(wxWindow* window, int x, int y) {
   menu.Check(M(ID_TOGGLE_RECEIPT_OVERPRINT), Param(counter::kReceiptOverprint) == "1");
   const int current = m_nBillLayout == 0 ? ID_SHOW_BILL_FIRST : ID_SHOW_BILL_FIRST - 1 + m_nBillLayout;
   if (menu.FindItem(M(current))) menu.Check(M(current), true);
+}
+
+void CDfsqDoc::FillContextMenu(wxWindow* window, int x, int y) {
+  if (!window) return;
+  wxMenu menu;
+  BuildCardMenu(menu);
   const int chosen = window->GetPopupMenuSelectionFromUser(menu, window->ScreenToClient(wxPoint(x, y)));
   if (chosen != wxID_NONE) RunCardCommand(vyid::FromMenuId(chosen));
 }

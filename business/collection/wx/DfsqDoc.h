@@ -21,6 +21,7 @@ class CDfsqView;
 class CZNsqView;
 class wxSplitterWindow;
 class wxPanel;
+class wxMenu;
 
 // Commands of the card menu.
 inline constexpr int ID_SHOW_BILL_FIRST = 44359;  // to 44367: bill layouts 0, 2, 3, ... 9
@@ -40,6 +41,8 @@ class CDfsqDoc : public CVyCardDoc, public CDlReceiptCardSource {
   // Fills both cards with the current record (a blank one without).
   void Requery() override;
   void FillContextMenu(wxWindow* window, int x, int y) override;
+  // The card menu as a right click shows it.
+  void BuildCardMenu(wxMenu& menu);
   void GetCardTitle(std::string& title, int cardNo) override;
   int GetCardParam(int cardNo) override { (void)cardNo; return 100; }
 

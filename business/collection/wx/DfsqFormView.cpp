@@ -128,7 +128,8 @@ void CDfsqListCtrl::OnItemDelete() {
 }
 
 void CDfsqListCtrl::PrepareContextMenu(wxMenu* popup) {
-  for (int id : {ID_ITEM_ADD, ID_ITEM_OPEN, ID_ITEM_MODIFY, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
+  for (int id :
+       {ID_ITEM_ADD, ID_ITEM_OPEN, ID_ITEM_MODIFY, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
     if (wxMenuItem* item = popup->FindItem(vyid::ToMenuId(id))) popup->Destroy(item);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/menu.h>
 
 #include <cstdlib>
 #include <memory>
@@ -116,7 +117,7 @@ class CounterWindow : public testing::Test {
                     ho.c_str(), jo.c_str(), mt.c_str(), part));
   }
   // Opens 1101 from the collection tab; the counter's document.
-  CDfsqDoc* Open() {
+  CDfsqDoc* Open(bool fixDay = true) {
     for (int m = 0; m < 3; ++m) {
       auto* type = dynamic_cast<CFormDataType*>(app_->GetModuleAt(m));
       if (!type) continue;
@@ -140,7 +141,7 @@ class CounterWindow : public testing::Test {
               return view.PrintCardToPdf(path, true);
             };
             // A fixed day, so the late fees do not follow the calendar.
-            doc->m_Settle.date = vy::Format("%d%s", year_, day_.c_str());
+            if (fixDay) doc->m_Settle.date = vy::Format("%d%s", year_, day_.c_str());
             return doc;
           }
       }
@@ -358,6 +359,21 @@ TEST_F(CounterWindow, RemovingTheBalanceCarrierAndPayingWithoutOverprintFlags) {
   EXPECT_FALSE(f->IsSettling());
 }
 
+TEST_F(CounterWindow, OutsideTheDataYearTheDayIsAskedForFirst) {
+  const wxDateTime today = wxDateTime::Today();
+  app_->m_session.m_nYear = year_ + 1;
+  const std::string question =
+      vy::Format("    当前时间是：%d年%d月%d日,已不在本年度内，若要继续收费的话，\n系统只能以%d年1月1日为收费日，继续吗？",
+                 today.GetYear(), int(today.GetMonth()) + 1, today.GetDay(), year_ + 1);
+  Messages().Push(Ans::No);
+  EXPECT_FALSE(Open(false));
+  EXPECT_EQ(Messages().Texts().back(), question);
+  Messages().Push(Ans::Yes);
+  CDfsqDoc* doc = Open(false);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->m_Settle.date, vy::Format("%d0101", year_ + 1));
+}
+
 TEST_F(CounterWindow, CardMenuLayoutsAndPanes) {
   CDfsqDoc* doc = Open();
   ASSERT_TRUE(doc);
@@ -376,6 +392,14 @@ TEST_F(CounterWindow, CardMenuLayoutsAndPanes) {
   EXPECT_EQ(doc->m_nBillLayout, 2);
   EXPECT_EQ(doc->QueryParams()[kBillLayout], "2");
   EXPECT_EQ(doc->m_Layout.m_Items.size(), 73u);
+  wxMenu menu;
+  doc->BuildCardMenu(menu);
+  std::string shown;
+  for (const wxMenuItem* item : menu.GetMenuItems())
+    shown += item->IsSeparator() ? std::string("-|") : vy::FromWx(item->GetItemLabel()) + (item->IsCheckable() && item->IsChecked() ? "*|" : "|");
+  EXPECT_EQ(shown,
+            "显示电量电费单(格式1)|显示电量电费单(格式2)*|显示电量电费单(格式3)|显示电量电费单(格式4)|-|显示违约金收据|-|"
+            "需要套打发票*|需要套打违约金收据|");
   doc->RunCardCommand(ID_SHOW_BILL_LAST);  // layout 9 builds nothing
   EXPECT_EQ(doc->m_nBillLayout, 9);
   EXPECT_EQ(doc->m_Layout.m_Items.size(), 73u);
