@@ -11,6 +11,7 @@
 #include "business/billing/wx/CBBookCardWnd.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/collection/Settlement.h"
+#include "business/collection/wx/DfsqDoc.h"
 #include "business/collection/wx/ExportBankDataDlg.h"
 #include "business/collection/wx/LateFeeDlg.h"
 #include "business/collection/wx/YsBookDoc.h"
@@ -124,6 +125,7 @@ class VydlApp : public wxApp {
     // Document classes of business entries, before the modules register.
     InstallReadingSheet();
     InstallCBBookCardDocument();
+    InstallCollectionCounter();
     InstallFormPageSetup();
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
