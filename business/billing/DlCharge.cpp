@@ -89,16 +89,25 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   CDlTrans trans(db);
   if (!trans.IsOpen()) return DlComputeResult::Failed;
   bool failed = false;
-  if (!PrepareSave(keepRow, &failed)) return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
+  // A record without energy or charge is not kept.
+  const bool writeRow = BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001;
+  const std::string oldDay = T[1], oldOperator = OPNO[1];
   if (!keepRow && T[1].empty()) {
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
-  bool consistent = true;
-  if (BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001) {
-    if (!Save(user, parts, !keepRow, &consistent)) return DlComputeResult::Failed;
-  } else {
-    consistent = false;
+  if (!PrepareSave(keepRow, writeRow, &failed)) {
+    T[1] = oldDay, OPNO[1] = oldOperator;
+    return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
+  }
+  bool consistent = writeRow;
+  if (writeRow) {
+    if (!Save(user, parts, false, nullptr)) return DlComputeResult::Failed;
+    if (!keepRow) {
+      CUserInfoRec u(user);
+      consistent = CheckSavedParts(u, &failed);
+      if (failed) return DlComputeResult::Failed;
+    }
   }
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
@@ -165,26 +174,30 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool* failed) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
   if (!keepRow) {
-    // The row goes only while none of the customer-month is settled; when
-    // nothing was deleted, the reason is looked up.
+    // The row is written only while none of the customer-month is settled.
+    // A single stored row is rewritten in place (no index changes); doubled
+    // rows become one; when nothing matched, the reason is looked up.
     CVyDatabase* db = DlSessionDb();
-    int deleted = 0;
     const std::string where = StoredRowWhere(HO, MT);
-    if (!db || !db->ExecSQLCount("Delete From DLDF Where " + where +
-                                     " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')",
-                                 deleted)) {
+    const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    const bool ok = db && (writeRow ? db->ExecSQL(GetUpdateSql(open)) : db->ExecSQL("Delete From DLDF Where " + open));
+    if (!ok) {
       if (failed) *failed = true;
       return false;
     }
-    if (deleted == 0) {
+    const long n = db->GetRowCount();
+    if (n == 0) {
       if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
         vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
       else
         vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
       return false;
     }
+    if (writeRow && n > 1 &&
+        (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
+      return false;
   }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
 }
