@@ -2,7 +2,10 @@
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <stdexcept>
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
@@ -14,6 +17,8 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 
 using vy::Format;
@@ -102,7 +107,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   }
   bool consistent = writeRow;
   if (writeRow) {
-    if (!Save(user, parts, false, nullptr)) return DlComputeResult::Failed;
+    if (!Save(user, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
     if (!keepRow) {
       CUserInfoRec u(user);
       consistent = CheckSavedParts(u, &failed);
@@ -202,7 +207,55 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
 }
 
-bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent) {
+namespace {
+const char* const kPartColumns[] = {"HO",   "KO", "JO",   "WO",   "UO", "MT",   "DJCL", "CCI", "T2", "DL",  "DJDL", "BhDL",
+                                    "JBDF", "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN",  "SZN", "YE", "BC1",  "BC2"};
+}  // namespace
+
+std::string CDlDfRec::GetPartInsertSql(const CDlDfPerRec& p) const {
+  return Format(
+      "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,\t\t\tJBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,"
+      "BC1,BC2) Values('%s','%s','%s','%s','%s',\t\t\t'%s','%s','%d','%s',%d,%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
+      "%lf,%lf,%lf,%lf)",
+      Q(HO).c_str(), Q(KO).c_str(), Q(JO).c_str(), Q(WO).c_str(), Q(UO).c_str(), Q(MT).c_str(), Q(p.ClassName).c_str(),
+      CCI, Q(T[2]).c_str(), p.DL, p.DJDL, p.BhDL, p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE,
+      p.BC1, p.BC2);
+}
+
+bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
+  // The same values as the statement's text, bound into an insert prepared
+  // once: amounts go in as the same six-decimal texts, so they are rounded
+  // into their columns exactly as before.
+  CVyDatabase* db = DlSessionDb();
+  try {
+    if (!db) throw std::runtime_error("no connection");
+    if (!tables.partInsert || tables.partDb != db) {
+      tables.partInsert.reset();
+      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
+          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+      tables.partDb = db;
+    }
+    vy::sql::BulkInsert& in = *tables.partInsert;
+    int c = 0;
+    for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
+    in.SetText(c++, std::to_string(CCI));
+    in.SetText(c++, T[2]);
+    for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
+    char buf[64];
+    for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
+      std::snprintf(buf, sizeof buf, "%lf", d);
+      in.SetText(c++, buf);
+    }
+    in.Insert();
+    return true;
+  } catch (const std::exception&) {
+    ShowSqlError(GetPartInsertSql(p));
+    return false;
+  }
+}
+
+bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent,
+                    CDlChargeTables* tables) {
   if (insertRow && !Run(GetInsertSql(), nullptr)) return false;
   const double amounts[7] = {JBDF, LLDF, QTDF, ZN, SZN, BC1, BC2};
   double sums[7] = {};
@@ -227,16 +280,8 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
       if (std::fabs(amounts[a] - sums[a]) > 0.001) *to[a] += amounts[a] - sums[a];
     first.YE = YE;
   }
-  for (const CDlDfPerRec& p : parts) {
-    const std::string sql = Format(
-        "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,\t\t\tJBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,"
-        "BC1,BC2) Values('%s','%s','%s','%s','%s',\t\t\t'%s','%s','%d','%s',%d,%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
-        "%lf,%lf,%lf,%lf)",
-        Q(HO).c_str(), Q(KO).c_str(), Q(JO).c_str(), Q(WO).c_str(), Q(UO).c_str(), Q(MT).c_str(),
-        Q(p.ClassName).c_str(), CCI, Q(T[2]).c_str(), p.DL, p.DJDL, p.BhDL, p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF,
-        p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2);
-    if (!Run(sql, nullptr)) return false;
-  }
+  for (const CDlDfPerRec& p : parts)
+    if (!(tables ? InsertPart(p, *tables) : Run(GetPartInsertSql(p), nullptr))) return false;
   if (insertRow) {
     bool failed = false;
     CUserInfoRec u(user);

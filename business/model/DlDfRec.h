@@ -164,7 +164,11 @@ class CDlDfRec {
   // settled (shown) or a statement was refused (*failed set).
   bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr);
   // False when a statement was refused.
-  bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr);
+  // tables (may be null) holds the parts' prepared insert of a run.
+  bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr,
+            CDlChargeTables* tables = nullptr);
+  std::string GetPartInsertSql(const CDlDfPerRec& p) const;
+  bool InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const;
   // True when the stored parts agree with the row; otherwise the
   // computation is withdrawn (shown). *failed: a statement was refused.
   bool CheckSavedParts(CUserInfoRec& user, bool* failed = nullptr);
