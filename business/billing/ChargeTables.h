@@ -2,12 +2,18 @@
 // and passed to every customer-month computed in it.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "business/model/DlCodes.h"
 #include "business/model/DlParamTables.h"
 #include "business/model/UserInfoRec.h"
+
+namespace vy::sql {
+class BulkInsert;
+class Connection;
+}  // namespace vy::sql
 
 struct CDlChargeTables {
   std::string month;
@@ -31,4 +37,8 @@ struct CDlChargeTables {
   std::string llSheet;
   std::map<long long, std::vector<CLLiPercentRec>> llRows;
   const std::vector<CLLiPercentRec>& AdjustmentRows(double band);
+
+  // The parts' insert, prepared once for the run's connection.
+  std::shared_ptr<vy::sql::BulkInsert> partInsert;
+  vy::sql::Connection* partDb = nullptr;
 };

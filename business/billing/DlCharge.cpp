@@ -2,7 +2,10 @@
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <iterator>
+#include <stdexcept>
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
@@ -14,6 +17,8 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 
 using vy::Format;
@@ -89,16 +94,25 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   CDlTrans trans(db);
   if (!trans.IsOpen()) return DlComputeResult::Failed;
   bool failed = false;
-  if (!PrepareSave(keepRow, &failed)) return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
+  // A record without energy or charge is not kept.
+  const bool writeRow = BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001;
+  const std::string oldDay = T[1], oldOperator = OPNO[1];
   if (!keepRow && T[1].empty()) {
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
-  bool consistent = true;
-  if (BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001) {
-    if (!Save(user, parts, !keepRow, &consistent)) return DlComputeResult::Failed;
-  } else {
-    consistent = false;
+  if (!PrepareSave(keepRow, writeRow, &failed)) {
+    T[1] = oldDay, OPNO[1] = oldOperator;
+    return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
+  }
+  bool consistent = writeRow;
+  if (writeRow) {
+    if (!Save(user, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
+    if (!keepRow) {
+      CUserInfoRec u(user);
+      consistent = CheckSavedParts(u, &failed);
+      if (failed) return DlComputeResult::Failed;
+    }
   }
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
@@ -165,31 +179,83 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool* failed) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
   if (!keepRow) {
-    // The row goes only while none of the customer-month is settled; when
-    // nothing was deleted, the reason is looked up.
+    // The row is written only while none of the customer-month is settled.
+    // A single stored row is rewritten in place (no index changes); doubled
+    // rows become one; when nothing matched, the reason is looked up.
     CVyDatabase* db = DlSessionDb();
-    int deleted = 0;
     const std::string where = StoredRowWhere(HO, MT);
-    if (!db || !db->ExecSQLCount("Delete From DLDF Where " + where +
-                                     " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')",
-                                 deleted)) {
+    const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    const bool ok = db && (writeRow ? db->ExecSQL(GetUpdateSql(open)) : db->ExecSQL("Delete From DLDF Where " + open));
+    if (!ok) {
       if (failed) *failed = true;
       return false;
     }
-    if (deleted == 0) {
+    const long n = db->GetRowCount();
+    if (n == 0) {
       if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
         vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
       else
         vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
       return false;
     }
+    if (writeRow && n > 1 &&
+        (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
+      return false;
   }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
 }
 
-bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent) {
+namespace {
+const char* const kPartColumns[] = {"HO",   "KO", "JO",   "WO",   "UO", "MT",   "DJCL", "CCI", "T2", "DL",  "DJDL", "BhDL",
+                                    "JBDF", "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN",  "SZN", "YE", "BC1",  "BC2"};
+}  // namespace
+
+std::string CDlDfRec::GetPartInsertSql(const CDlDfPerRec& p) const {
+  return Format(
+      "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,\t\t\tJBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,"
+      "BC1,BC2) Values('%s','%s','%s','%s','%s',\t\t\t'%s','%s','%d','%s',%d,%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
+      "%lf,%lf,%lf,%lf)",
+      Q(HO).c_str(), Q(KO).c_str(), Q(JO).c_str(), Q(WO).c_str(), Q(UO).c_str(), Q(MT).c_str(), Q(p.ClassName).c_str(),
+      CCI, Q(T[2]).c_str(), p.DL, p.DJDL, p.BhDL, p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE,
+      p.BC1, p.BC2);
+}
+
+bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
+  // The same values as the statement's text, bound into an insert prepared
+  // once: amounts go in as the same six-decimal texts, so they are rounded
+  // into their columns exactly as before.
+  CVyDatabase* db = DlSessionDb();
+  try {
+    if (!db) throw std::runtime_error("no connection");
+    if (!tables.partInsert || tables.partDb != db) {
+      tables.partInsert.reset();
+      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
+          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+      tables.partDb = db;
+    }
+    vy::sql::BulkInsert& in = *tables.partInsert;
+    int c = 0;
+    for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
+    in.SetText(c++, std::to_string(CCI));
+    in.SetText(c++, T[2]);
+    for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
+    char buf[64];
+    for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
+      std::snprintf(buf, sizeof buf, "%lf", d);
+      in.SetText(c++, buf);
+    }
+    in.Insert();
+    return true;
+  } catch (const std::exception&) {
+    ShowSqlError(GetPartInsertSql(p));
+    return false;
+  }
+}
+
+bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent,
+                    CDlChargeTables* tables) {
   if (insertRow && !Run(GetInsertSql(), nullptr)) return false;
   const double amounts[7] = {JBDF, LLDF, QTDF, ZN, SZN, BC1, BC2};
   double sums[7] = {};
@@ -214,16 +280,8 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
       if (std::fabs(amounts[a] - sums[a]) > 0.001) *to[a] += amounts[a] - sums[a];
     first.YE = YE;
   }
-  for (const CDlDfPerRec& p : parts) {
-    const std::string sql = Format(
-        "Insert Into DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,CCI,T2,DL,DJDL,BhDL,\t\t\tJBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,"
-        "BC1,BC2) Values('%s','%s','%s','%s','%s',\t\t\t'%s','%s','%d','%s',%d,%d,%d,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
-        "%lf,%lf,%lf,%lf)",
-        Q(HO).c_str(), Q(KO).c_str(), Q(JO).c_str(), Q(WO).c_str(), Q(UO).c_str(), Q(MT).c_str(),
-        Q(p.ClassName).c_str(), CCI, Q(T[2]).c_str(), p.DL, p.DJDL, p.BhDL, p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF,
-        p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2);
-    if (!Run(sql, nullptr)) return false;
-  }
+  for (const CDlDfPerRec& p : parts)
+    if (!(tables ? InsertPart(p, *tables) : Run(GetPartInsertSql(p), nullptr))) return false;
   if (insertRow) {
     bool failed = false;
     CUserInfoRec u(user);

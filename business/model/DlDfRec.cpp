@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <unordered_map>
 
 #include "business/model/DirSheet.h"
@@ -116,6 +117,25 @@ void CDlDfRec::ReadRow(const CVyDbRd& rd) {
   for (int i = 0; i < 4; ++i) T[i] = sv[14 + i];
 }
 
+std::vector<std::string> CDlDfRec::GetValueTexts() const {
+  // In the order of GetColumnNames: texts, integers, reals.
+  std::vector<std::string> v;
+  v.reserve(64);
+  for (const std::string* s : {&HO, &KO, &JO, &WO, &UO, &MT, &FPO, &ZNO}) v.push_back("'" + Q(*s) + "'");
+  v.push_back(Format("'%d'", CCI));
+  for (const auto& s : OPNO) v.push_back("'" + Q(s) + "'");
+  for (const auto& s : T) v.push_back("'" + Q(s) + "'");
+  for (const int* a : {TZDL, FeDL, CuDL, ZBDL, BJDL})
+    for (int k = 0; k < 2; ++k) v.push_back(std::to_string(a[k]));
+  for (int i : {XSDL, JFDL, DJDL}) v.push_back(std::to_string(i));
+  v.push_back(Format("%lf", LL));
+  for (double d : {JBDF, DLDF, LLDF, DJDF, DYDL, QTDF, YE, BC1, BC2, FL, ZN, SZN, BhDF}) v.push_back(Format("%.2lf", d));
+  for (int k = 0; k < 2; ++k)
+    for (int m = 0; m < 3; ++m)
+      for (int x = 0; x < 2; ++x) v.push_back(Format("%.3lf", DL[k][m][x]));
+  return v;
+}
+
 std::string CDlDfRec::GetInsertSql() const {
   std::vector<std::string> ints, reals, texts;
   GetColumnNames(ints, reals, texts);
@@ -123,19 +143,26 @@ std::string CDlDfRec::GetInsertSql() const {
   for (const auto* l : {&texts, &ints, &reals})
     for (const auto& c : *l) cols += (cols.empty() ? "" : ",") + c;
   std::string v;
-  for (const std::string* s : {&HO, &KO, &JO, &WO, &UO, &MT, &FPO, &ZNO}) v += "'" + Q(*s) + "',";
-  v += Format("'%d',", CCI);
-  for (const auto& s : OPNO) v += "'" + Q(s) + "',";
-  for (const auto& s : T) v += "'" + Q(s) + "',";
-  for (const int* a : {TZDL, FeDL, CuDL, ZBDL, BJDL})
-    for (int k = 0; k < 2; ++k) v += Format("%d,", a[k]);
-  v += Format("%d,%d,%d,", XSDL, JFDL, DJDL);
-  v += Format("%lf", LL);
-  for (double d : {JBDF, DLDF, LLDF, DJDF, DYDL, QTDF, YE, BC1, BC2, FL, ZN, SZN, BhDF}) v += Format(",%.2lf", d);
-  for (int k = 0; k < 2; ++k)
-    for (int m = 0; m < 3; ++m)
-      for (int x = 0; x < 2; ++x) v += Format(",%.3lf", DL[k][m][x]);
+  for (const std::string& t : GetValueTexts()) v += (v.empty() ? "" : ",") + t;
   return "Insert Into DLDF(" + cols + ") Values(" + v + ")";
+}
+
+std::string CDlDfRec::GetUpdateSql(const std::string& where) const {
+  // The indexed columns (customer, book, ledger, node, office, month and
+  // settlement day) are left as stored, so the row is rewritten in place
+  // without touching an index.
+  static const std::set<std::string> kKeys = {"HO", "KO", "JO", "WO", "UO", "MT", "T2"};
+  std::vector<std::string> ints, reals, texts;
+  GetColumnNames(ints, reals, texts);
+  const std::vector<std::string> values = GetValueTexts();
+  std::string set;
+  size_t i = 0;
+  for (const auto* l : {&texts, &ints, &reals})
+    for (const auto& c : *l) {
+      if (i < values.size() && !kKeys.count(c)) set += (set.empty() ? "" : ",") + c + "=" + values[i];
+      ++i;
+    }
+  return "Update DLDF Set " + set + " Where " + where;
 }
 
 bool CDlDfRec::IsEqual(const CDlDfRec& o) const {

@@ -66,6 +66,11 @@ class CDlDfRec {
   static std::string GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db = nullptr);
   void ReadRow(const CVyDbRd& rd);
   std::string GetInsertSql() const;
+  // The row's values as literals in the order of GetColumnNames.
+  std::vector<std::string> GetValueTexts() const;
+  // Rewrites the stored row(s) matching where with this record's values,
+  // all columns but the indexed ones.
+  std::string GetUpdateSql(const std::string& where) const;
   // The row of HO and MT.
   bool Load(vy::sql::Connection* db = nullptr);
   // Readings, adjustment energies and the other fee; a settled row keeps
@@ -154,11 +159,16 @@ class CDlDfRec {
   // tables (may be null) keeps the sub-meter candidates of a book.
   void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
   void ApplyPowerCut(const CUserInfoRec& user);
-  // False when the row is missing or settled (shown) or a statement was
-  // refused (*failed set).
-  bool PrepareSave(bool keepRow, bool* failed = nullptr);
+  // Unless keepRow, writes the record's row (writeRow) or removes it;
+  // then removes the stored parts. False when the row is missing or
+  // settled (shown) or a statement was refused (*failed set).
+  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr);
   // False when a statement was refused.
-  bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr);
+  // tables (may be null) holds the parts' prepared insert of a run.
+  bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr,
+            CDlChargeTables* tables = nullptr);
+  std::string GetPartInsertSql(const CDlDfPerRec& p) const;
+  bool InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const;
   // True when the stored parts agree with the row; otherwise the
   // computation is withdrawn (shown). *failed: a statement was refused.
   bool CheckSavedParts(CUserInfoRec& user, bool* failed = nullptr);

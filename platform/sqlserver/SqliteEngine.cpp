@@ -234,7 +234,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     const char* modes = IsTemporaryDatabaseName(name_)
                             ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;"
                               " PRAGMA recursive_triggers=OFF;"
-                            : "PRAGMA journal_mode=WAL; PRAGMA recursive_triggers=OFF;";
+                            : "PRAGMA journal_mode=WAL; PRAGMA cache_size=-32768; PRAGMA recursive_triggers=OFF;";
     rc = sqlite3_exec(db_, modes, nullptr, nullptr, &err);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, (CatalogueSql("main", "") + kSysdatabases).c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
