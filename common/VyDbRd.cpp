@@ -69,8 +69,17 @@ void CVyDbRd::DoFieldExchange() {
   for (int i = 0; i < m_nIntCount; ++i, ++col)
     m_nValues[i] = IsNull(col) ? kVyNullInt : static_cast<int32_t>(GetLong(col));
   for (int i = 0; i < m_nDoubleCount; ++i, ++col) m_dValues[i] = IsNull(col) ? kVyNullDouble : GetDouble(col);
-  for (int i = 0; i < m_nStrCount; ++i, ++col)
-    m_sValues[i] = IsNull(col) ? std::string() : BoundText(GetText(col), m_nStrWidth);
+  std::string scratch;
+  std::string_view t;
+  for (int i = 0; i < m_nStrCount; ++i, ++col) {
+    // Cut and trimmed in place: the bound strings keep their storage.
+    if (!ReadText(col, &t, &scratch)) {
+      m_sValues[i].clear();
+      continue;
+    }
+    t = vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, static_cast<size_t>(m_nStrWidth))));
+    m_sValues[i].assign(t.data(), t.size());
+  }
 }
 
 VY_Dbset::VY_Dbset(int nInt, int nDouble, int nStr, vy::localdb::Database* db) : vy::localdb::Recordset(db) {

@@ -313,11 +313,24 @@ const Value& RecordSet::At(int col) const {
                                               std::to_string(n) + ".",
                                           0);
   if (!rowRead_) {
-    row_.clear();
-    for (int i = 0; i < n; ++i) row_.push_back(cursor_->Get(i));
+    // The row's values keep their storage from row to row.
+    row_.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) cursor_->GetInto(i, row_[static_cast<size_t>(i)]);
     rowRead_ = true;
   }
   return row_[col];
+}
+
+bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {
+  const Value& v = At(col);
+  switch (v.kind) {
+    case Value::Null: *text = std::string_view(); return false;
+    case Value::Text: *text = v.s; return true;
+    default:
+      *scratch = ValueAsText(v);
+      *text = *scratch;
+      return true;
+  }
 }
 
 bool RecordSet::IsNull(int col) const { return At(col).kind == Value::Null; }

@@ -141,6 +141,10 @@ class RecordSet {
  protected:
   // Called after each move onto a row; derived record sets bind here.
   virtual void DoFieldExchange() {}
+  // The column as GetText gives it, without a copy where it is stored as
+  // text (the view lasts until the next move; numbers are formatted into
+  // scratch). False for NULL.
+  bool ReadText(int col, std::string_view* text, std::string* scratch) const;
 
  private:
   const Value& At(int col) const;

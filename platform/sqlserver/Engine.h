@@ -37,6 +37,8 @@ class EngineCursor {
   virtual std::string ColumnName(int col) const = 0;
   // The current row's value; col is checked by the caller.
   virtual Value Get(int col) const = 0;
+  // The same into v, reusing its text's storage.
+  virtual void GetInto(int col, Value& v) const { v = Get(col); }
   // The current row's value without a copy, for bulk readers; the text
   // lasts until the next move.
   struct Cell {

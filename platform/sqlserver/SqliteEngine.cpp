@@ -128,17 +128,28 @@ class SqliteCursor final : public EngineCursor {
   std::string ColumnName(int col) const override { return prep_->names[col]; }
   Value Get(int col) const override {
     Value v;
+    GetInto(col, v);
+    return v;
+  }
+  void GetInto(int col, Value& v) const override {
     sqlite3_stmt* st = prep_->st;
+    v.i = 0;
+    v.d = 0;
     switch (sqlite3_column_type(st, col)) {
       case SQLITE_INTEGER:
         v.kind = Value::Int;
         v.i = sqlite3_column_int64(st, col);
+        v.s.clear();
         break;
       case SQLITE_FLOAT:
         v.kind = Value::Real;
         v.d = sqlite3_column_double(st, col);
+        v.s.clear();
         break;
-      case SQLITE_NULL: break;
+      case SQLITE_NULL:
+        v.kind = Value::Null;
+        v.s.clear();
+        break;
       default: {
         v.kind = Value::Text;
         const unsigned char* t = sqlite3_column_text(st, col);
@@ -146,7 +157,6 @@ class SqliteCursor final : public EngineCursor {
       }
     }
     v.scale = prep_->scales[col];
-    return v;
   }
   Cell CellAt(int col) const override {
     Cell c;
