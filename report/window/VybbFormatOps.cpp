@@ -283,10 +283,10 @@ void CVybbNumFmtForm::SetNumeric(bool numeric) {
 }
 
 bool CVybbNumFmtForm::Accept(int& fewest, int& most) const {
-  // Keep means the cells keep their formats: nothing is written.
-  if (m_bKeep) return false;
-  fewest = m_bNumeric ? m_f : -1;
-  most = m_bNumeric ? m_m : 0;
+  // Keep leaves the pair as the dialog holds it, for either type: a mixed
+  // selection takes the current cell's pair.
+  fewest = m_bNumeric || m_bKeep ? m_f : -1;
+  most = m_bNumeric || m_bKeep ? m_m : 0;
   return true;
 }
 

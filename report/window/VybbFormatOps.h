@@ -106,7 +106,7 @@ class CVybbNumFmtForm {
   void ToggleKeep();
   void SetNumeric(bool numeric);
   bool SpinsEnabled() const { return m_bSpins; }
-  // OK: the pair to write; false while keep is on (nothing is written).
+  // OK: the pair to write (with keep on, the pair the dialog holds).
   bool Accept(int& fewest, int& most) const;
   // The preview's lines.
   std::vector<std::string> PreviewLines() const;

@@ -247,12 +247,14 @@ TEST(NumFmtForm, OpeningSpinsKeepAndType) {
   ASSERT_TRUE(text.Accept(f, m));
   EXPECT_EQ(VyIntPair(f, m), VyIntPair(-1, 0));
 
-  // Mixed formats: empty boxes, keep on, spins off; OK writes nothing.
+  // Mixed formats: empty boxes, keep on, spins off; OK gives the current
+  // cell's pair for every selected cell.
   CVybbNumFmtForm mixed(2, 4, false);
   EXPECT_EQ(mixed.m_fewestText + mixed.m_mostText, "");
   EXPECT_TRUE(mixed.m_bKeep);
   EXPECT_FALSE(mixed.SpinsEnabled());
-  EXPECT_FALSE(mixed.Accept(f, m));
+  ASSERT_TRUE(mixed.Accept(f, m));
+  EXPECT_EQ(VyIntPair(f, m), VyIntPair(2, 4));
   mixed.ToggleKeep();
   EXPECT_TRUE(mixed.SpinsEnabled());
   EXPECT_EQ(mixed.m_fewestText + "|" + mixed.m_mostText, "2 位小数|4 位小数");
