@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
-#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
@@ -39,6 +38,7 @@
 #include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/report/sheet/SheetSamples.h"
 #include "tests/support/TestSupport.h"
@@ -74,21 +74,13 @@ void SaveShot(CVybbView* pane, const std::string& name) {
   bmp.ConvertToImage().SaveFile(std::string(dir) + "/" + name, wxBITMAP_TYPE_PNG);
 }
 
-// A dialog as it shows on the display.
+// A dialog as it shows on the screen.
 void SaveDialogShot(wxWindow* d, const std::string& name) {
   const char* dir = std::getenv("VY_SHOT_DIR");
   if (!dir) return;
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  d->Update();
-  for (int i = 0; i < 5; ++i) wxYield();
-  wxClientDC screen(d);
-  const wxSize size = d->GetClientSize();
-  wxBitmap bmp(size, 24);
-  {
-    wxMemoryDC dc(bmp);
-    dc.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-  }
-  bmp.ConvertToImage().SaveFile(std::string(dir) + "/" + name, wxBITMAP_TYPE_PNG);
+  setenv("VY_SHOTS", dir, 1);
+  d->Refresh();
+  SaveScreenshot(name, d);
 }
 
 void Command(wxWindow* f, int id) {
@@ -233,7 +225,7 @@ class ReportRun : public testing::Test {
       TypeInto(pane(), 2, 0, "{合计}get(\"C1\")=get(\"A1\")+get(\"B1\")");
       TypeInto(pane(), 0, 1, "{格式}get(\"A1\"");
     }
-    SaveShot(pane(), "f4-formulas.png");
+    SaveShot(pane(), auditB1 ? "f4-audit-formulas.png" : "f4-formulas.png");
     EXPECT_TRUE(doc->DoFileSave());
     child()->Close();
     Flush();
@@ -288,7 +280,7 @@ TEST_F(ReportRun, F5PausesAtAWrongFormulaTakesTheCorrectionAndOneUndoTakesItAllB
       Press(d, vybbrun::IDC_RUN);
       pausedAt = Label(d, vybbrun::IDC_CELL);
       outcome = Label(d, vybbrun::IDC_OUTCOME);
-      SaveDialogShot(d, "f5-paused.png");
+      SaveDialogShot(d, "f5-paused");
       dynamic_cast<wxTextCtrl*>(d->FindWindow(vybbrun::IDC_FORMULA))->ChangeValue(vy::ToWx("get(\"A1\")+3"));
       Press(d, vybbrun::IDC_RUN);
       EXPECT_EQ(Label(d, vybbrun::IDC_RUN), "&S.确认") << Label(d, vybbrun::IDC_CELL) << Label(d, vybbrun::IDC_OUTCOME);
@@ -344,7 +336,7 @@ TEST_F(ReportRun, F7ListsEachAuditedCellOnceAndF8SumsTheAccountSets) {
         for (int c = 0; c < 3; ++c) row.push_back(vy::FromWx(list->GetItemText(i, c)));
         rows.push_back(row);
       }
-      SaveDialogShot(d, "f7-audit.png");
+      SaveDialogShot(d, "f7-audit");
       Press(d, vybbrun::IDC_AUDIT_RUN);
     });
     Command(child(), ID_REPORT_AUDIT);
@@ -370,7 +362,7 @@ TEST_F(ReportRun, F7ListsEachAuditedCellOnceAndF8SumsTheAccountSets) {
       EXPECT_EQ(vy::FromWx(dynamic_cast<wxTextCtrl*>(d->FindWindow(vybbrun::IDC_SUM_TEXT))->GetValue()),
                 "DLD00012005\\1\\1\r\nDLD00022005\\1\\1\r\n");
       for (int i = 0; i < 3; ++i) sum->OnScaleStep(true);
-      SaveDialogShot(d, "f8-sources.png");
+      SaveDialogShot(d, "f8-sources");
       Press(d, wxID_OK);
     });
     Command(child(), ID_REPORT_SUM);
