@@ -15,6 +15,7 @@
 
 #include "forms/wx/VyDoc.h"
 #include "platform/text/wx/WxText.h"
+#include "report/window/wx/VybbCommands.h"
 #include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
@@ -349,7 +350,9 @@ bool CVybbChildFrm::CreateToolBar() {
       m_pToolBar->AddSeparator();
       continue;
     }
-    m_pToolBar->AddTool(M(b.id), W(b.tip), b.image, W(b.tip));
+    // The edit states and print orders show their check marks.
+    const bool check = (b.id >= ID_EDIT_MOTHER && b.id <= ID_EDIT_FETCH) || b.id == ID_ROW_PRINT || b.id == ID_COL_PRINT;
+    m_pToolBar->AddTool(M(b.id), W(b.tip), b.image, W(b.tip), check ? wxITEM_CHECK : wxITEM_NORMAL);
   }
   return m_pToolBar->Realize();
 }
@@ -396,6 +399,7 @@ bool CVybbChildFrm::TryAfter(wxEvent& event) {
 
 void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
   if (CVybbView::HandleFormatCommand(this, e)) return;
+  if (HandleRunCommand(*this, e)) return;
   const int id = C(e.GetId());
   if (OnSizePrintCommand(*this, id)) return;  // sizes, page setup, printing
   if (!HandledHere().count(id)) {
@@ -476,6 +480,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
 
 void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
   if (CVybbView::UpdateFormatCommand(this, e)) return;
+  if (UpdateRunCommand(*this, e)) return;
   const int id = C(e.GetId());
   // The panes, boxes and scroll bars ask too: only commands are greyed.
   if (!m_commands.count(id)) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "report/sheet/VybbRuns.h"
 #include "report/window/VybbDoc.h"
 
 class CVybbWxDoc;
@@ -250,6 +251,30 @@ class CVybbView : public wxWindow {
   // convertible: false when a character has no GBK form.
   static bool ReadClipboardText(std::string& gbk, bool& convertible);
   static bool WriteClipboardText(const std::string& gbk);
+
+  // --- Edit states, print order and the report-engine commands ---
+  // Each handler checks its own condition again (accelerators fire greyed
+  // commands); the Can... tests are the update handlers' conditions.
+  void OnEditPart(int part);
+  bool CanEditPart(int part) const;
+  void OnRowByRowPrint();
+  void OnColumnByColumnPrint();
+  // F5 (notPart 2) and F7 (notPart 1): a sub table that can be written.
+  bool CanRunOnSubTable(int notPart) const;
+  bool CanSummarise() const;
+  // Variables and passwords: a sheet with cells that is not read-only.
+  bool CanChangeSettings() const { return Editable(); }
+  void OnCalculate();
+  void OnAudit();
+  void OnSummarise();
+  void OnVariables();
+  void OnPasswords();
+  void OnCalculator();
+  // What the calculation and the audit get of the open report.
+  VybbSheetParts MakeSheetParts() const;
+  // After a confirmed run: the differing cells against the copy as one
+  // undo step of the kind.
+  void RecordRunStep(const CVybbData& copy, int kind);
 
   // The drag state (tests read it).
   int m_hitCol = 0, m_hitRow = 0;
