@@ -19,6 +19,9 @@
 #include "business/customers/wx/UserInfoFrm.h"
 #include "business/customers/wx/UserBookDoc.h"
 #include "business/model/wx/VydlApp.h"
+#include "business/statistics/wx/DfsqNotDoc.h"
+#include "business/statistics/wx/DlDfCostDoc.h"
+#include "business/statistics/wx/DlDfSumDoc.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
@@ -130,6 +133,9 @@ class VydlApp : public wxApp {
     InstallCollectionHooks();
     InstallLateFeeEntry();
     InstallBankExport();
+    InstallArrearsReports();
+    InstallLineLossReport();
+    InstallChargeSumReports();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);
