@@ -15,6 +15,7 @@
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/ElnetDlg.h"
 #include "business/model/wx/KBookDlg.h"
+#include "common/StrUtil.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/text/Gbk.h"
@@ -32,11 +33,6 @@ constexpr const char* kEditLabels[4] = {"卡本号：", "供电网络：", "用�
 constexpr int kMode = 1239, kBank = 1240, kMonth = 1154;
 const char* const kModes[5] = {"全部", "0 坐收", "1 走收", "2 银行托收", "3 银行代收"};
 
-std::string Selected(wxComboBox* box) {
-  const int i = box->GetSelection();
-  return i == wxNOT_FOUND ? std::string() : vy::FromWx(box->GetString(unsigned(i)));
-}
-
 }  // namespace
 
 // --- CDlDfSumOpenDlg -------------------------------------------------------------
@@ -50,7 +46,7 @@ CDlDfSumOpenDlg::CDlDfSumOpenDlg(int type, const DlDfSumQuery& q, wxWindow* pare
     grid->Add(new wxStaticText(in, wxID_ANY, vy::ToWx(kEditLabels[i])), 0, wxALIGN_CENTER_VERTICAL);
     m_edits[i] = new CVyEdit(in, kEditIds[i], wxString(), wxDefaultPosition, wxSize(120, -1));
     grid->Add(m_edits[i]);
-    m_pick[i] = new wxButton(in, kPickIds[i], "...", wxDefaultPosition, wxSize(30, -1));
+    m_pick[i] = new wxButton(in, kPickIds[i], "...", wxDefaultPosition, wxSize(40, -1));
     grid->Add(m_pick[i]);
     m_pick[i]->Bind(wxEVT_BUTTON, [this, i](wxCommandEvent&) { Pick(i); });
   }
@@ -63,7 +59,7 @@ CDlDfSumOpenDlg::CDlDfSumOpenDlg(int type, const DlDfSumQuery& q, wxWindow* pare
   grid->Add(m_bank);
   grid->AddSpacer(0);
   box->Add(grid, 0, wxALL, 6);
-  m_month = new wxComboBox(this, kMonth, wxString(), wxDefaultPosition, wxSize(80, -1), 0, nullptr, wxCB_READONLY);
+  m_month = new wxComboBox(this, kMonth, wxString(), wxDefaultPosition, wxSize(96, -1), 0, nullptr, wxCB_READONLY);
   auto* bottom = new wxBoxSizer(wxHORIZONTAL);
   bottom->Add(new wxStaticText(this, wxID_ANY, vy::ToWx("统计月份：")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
   bottom->Add(m_month, 0, wxRIGHT, 20);

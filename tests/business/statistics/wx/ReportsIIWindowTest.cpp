@@ -69,6 +69,12 @@ std::string PdfWords(const std::string& pdf) {
   return words;
 }
 
+void Shot(const std::string& name, wxWindow* w) {
+  if (!std::getenv("VY_SHOTS")) return;
+  PumpEvents();
+  SaveScreenshot(name, w);
+}
+
 class ReportsIIWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -131,8 +137,7 @@ class ReportsIIWindow : public testing::Test {
     if (!view || !view->GetGridWindow()) return std::string();
     view->GetGridWindow()->GetParent()->SetSize(1100, 500);
     Flush();
-    PumpEvents();
-    if (std::getenv("VY_SHOTS")) SaveScreenshot(name, windows_->GetMainFrame());
+    Shot(name, windows_->GetMainFrame());
     const std::string pdf = vy::test::TempDir() + "/" + name + ".pdf";
     EXPECT_TRUE(view->PrintToPdf(pdf));
     view->GetFrame()->Close(true);
@@ -156,6 +161,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
                                                   d->m_list->SelectItemsByTexts({"01001", "01002"});
                                                   d->m_month->SetSelection(4);
                                                   d->m_all->SetValue(true);
+                                                  Shot("arrears-dialog", d);
                                                   vytest::Press(d, wxID_OK);
                                                 },
                                                 [&](CDfsqNotOpenDlg* d) {
@@ -178,6 +184,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
   {
     vytest::EachShowing<CDlDfCostOpenDlg> steps({[](CDlDfCostOpenDlg* d) {
                                                    d->m_list->SelectItemByText("05月");
+                                                   Shot("line-loss-dialog", d);
                                                    vytest::Press(d, wxID_OK);
                                                  },
                                                  [&](CDlDfCostOpenDlg* d) {
@@ -196,6 +203,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
   {
     vytest::EachShowing<CDlDfSumOpenDlg> steps({[](CDlDfSumOpenDlg* d) {
                                                   d->m_month->SetSelection(4);
+                                                  Shot("charge-sums-dialog", d);
                                                   vytest::Press(d, wxID_OK);
                                                 },
                                                 [&](CDlDfSumOpenDlg* d) {
