@@ -20,6 +20,7 @@
 #include "business/customers/wx/UserBookDoc.h"
 #include "business/model/wx/VydlApp.h"
 #include "business/statistics/wx/DfsqNotDoc.h"
+#include "business/statistics/wx/DfsqSumDoc.h"
 #include "business/statistics/wx/DlDfCostDoc.h"
 #include "business/statistics/wx/DlDfSumDoc.h"
 #include "common/AppAccess.h"
@@ -133,6 +134,7 @@ class VydlApp : public wxApp {
     InstallCollectionHooks();
     InstallLateFeeEntry();
     InstallBankExport();
+    InstallCollectionReports();
     InstallArrearsReports();
     InstallLineLossReport();
     InstallChargeSumReports();

@@ -1,0 +1,150 @@
+// The worked example of the collection reports, built through the system's
+// own services on a signed-in year file: a tariff of 0.50 per kWh without
+// levy or fees; card book 01001 with H1 (1000 -> 1120, 60.00) and H2
+// (500 -> 580, 40.00), both settled on 0510 by 102, H2 paying 25.00 cash,
+// 15.00 from prepayment and 1.20 late fee (written directly: a counter
+// settlement of that day gives neither that split nor a due late fee);
+// card book 01002 with H3 (bank 01, 200 -> 290, 45.00) settled on 0511 by
+// 103; H2's prepayment receipt of 100.00 on 0510 by 102 and a refund of
+// 20.00 on 0511 by 103. Charge month April.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "business/billing/Billing.h"
+#include "business/billing/ChargeTables.h"
+#include "business/collection/YsBook.h"
+#include "business/statistics/StatReport.h"
+#include "business/model/UserInfoRec.h"
+#include "tests/business/collection/SettleFixture.h"
+
+// The example's data; Build writes it into the signed-in year file, signing
+// in as each operator through signInAs (back to "101" at the end).
+class StatsExample {
+ public:
+  StatsExample() {
+    H1 = vy::Format("%0*d", DlIntParam(6), 1);
+    H2 = vy::Format("%0*d", DlIntParam(6), 2);
+    H3 = vy::Format("%0*d", DlIntParam(6), 3);
+    const int y = DlSessionYear();
+    kMonth = vy::Format("%d04", y);
+    D10 = vy::Format("%d0510", y);
+    D11 = vy::Format("%d0511", y);
+  }
+
+  void Build(CVyDatabase& db, const std::function<void(const std::string&)>& signInAs) {
+    db_ = &db;
+    const std::string t = vy::Format("%d01", DlSessionYear());
+    for (int cl : {1, 2, 3}) Exec(vy::Format("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('%d','%s','101')", cl, t.c_str()));
+    Exec("INSERT INTO ElPriceCl(KNO,NA) VALUES('01','居民')");
+    Exec("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('" + t + "','01','0','0.50')");
+    MeteredCustomer(H1, "01001", 1000, 1120, 0);
+    MeteredCustomer(H2, "01001", 500, 580, 0);
+    MeteredCustomer(H3, "01002", 200, 290, 2, "01");
+
+    signInAs("102");
+    Ledger(H2, "0510", 1, 100, "102");
+    CounterInput in;
+    in.date = D10, in.lateFee = 0, in.invoice = "0000000001", in.receipt = "";
+    EXPECT_TRUE(SettleAtCounter(H1, in));
+    // H2: 25.00 cash, 15.00 prepayment and its late fee of 1.20.
+    for (const char* table : {"DLDF", "DLDFPer"})
+      Exec(vy::Format("UPDATE %s SET T2='%s',BC1=25,BC2=15,ZN=1.20 WHERE HO='%s' AND MT='%s'", table, D10.c_str(),
+                      H2.c_str(), kMonth.c_str()));
+    Exec(vy::Format("UPDATE DLDF SET OPNO2='102',FPO='0000000002',ZNO='0000000001' WHERE HO='%s' AND MT='%s'",
+                    H2.c_str(), kMonth.c_str()));
+    signInAs("103");
+    CDlDfRec r3;
+    r3.HO = H3, r3.MT = kMonth;
+    EXPECT_TRUE(r3.SettleInFull(D11));
+    Exec(vy::Format("UPDATE DLDF SET FPO='0000000003' WHERE HO='%s'", H3.c_str()));
+    Ledger(H2, "0511", -1, 20, "103");
+    signInAs("101");
+  }
+
+  // A computed record of April for a customer of the card book.
+  void MeteredCustomer(const std::string& ho, const std::string& ko, double from, double to, int dfjs,
+                       const std::string& bank = "") {
+    Exec(vy::Format(
+        "INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,HGBZ,LLQH,ZB,DNFS,"
+        "CCI,DLRon,GDF,LLLevel,GDFNote,MBO,DJCL0,DLPer0,DJJPer0,DFJS,TSBank) VALUES(0,'%s','%s','%s','户%s','01',"
+        "'0101','1','%d01','',1,1,0,5,0,100,'0','0',0,'0','0',0,0,0,'','','01',100,100,'%d','%s')",
+        ho.c_str(), ko.c_str(), ho.c_str(), ho.c_str(), DlSessionYear(), dfjs, bank.c_str()));
+    CDlDfRec c;
+    c.HO = ho, c.KO = ko, c.JO = ho, c.MT = kMonth, c.UO = "01";
+    c.DL[0][0][0] = from;
+    c.DL[0][0][1] = to;
+    c.T[0] = "15";
+    Exec(c.GetInsertSql());
+    CDlDfRec r;
+    r.HO = ho, r.MT = kMonth;
+    ASSERT_TRUE(r.Load());
+    CUserInfoRec u;
+    u.Reset();
+    ASSERT_TRUE(u.LoadForMonth(kMonth, ho));
+    CDlChargeTables tables;
+    CDlDfRec::LoadChargeTables(kMonth, tables);
+    ASSERT_EQ(r.ComputeCustomerMonth(u, tables, false, false), DlComputeResult::Saved) << ho;
+  }
+
+  // A prepayment ledger entry without a month (F 1 receipt, -1 refund).
+  void Ledger(const std::string& ho, const std::string& monthDay, int f, double my, const std::string& opno) {
+    CYSBookRec e;
+    e.JO = ho, e.HO = ho, e.T = monthDay, e.F = f, e.MY = my, e.OPNO0 = opno;
+    e.FPO = "P" + monthDay;
+    e.Rn = CYSBookRec::GetNextSerial(monthDay);
+    Exec(e.GetInsertSql());
+  }
+
+  void Exec(const std::string& sql) { EXPECT_TRUE(db_->ExecSQL(sql)) << sql; }
+
+  std::string H1, H2, H3, kMonth, D10, D11;
+
+ private:
+  CVyDatabase* db_ = nullptr;
+};
+
+// A signed-in year file holding the example.
+class StatsTest : public BusinessTest {
+ protected:
+  void SetUp() override {
+    BusinessTest::SetUp();
+    SetSettleParams();
+    for (double& d : DlRecParams().m_dParams) d = 0;
+    ex_ = std::make_unique<StatsExample>();
+    H1 = ex_->H1, H2 = ex_->H2, H3 = ex_->H3, kMonth = ex_->kMonth, D10 = ex_->D10, D11 = ex_->D11;
+  }
+  void SignInAs(const std::string& opno) { app_->m_session.SetSignIn(kYear, opno); }
+  void BuildWorkedExample() {
+    ex_->Build(db(), [this](const std::string& op) { SignInAs(op); });
+  }
+
+  std::unique_ptr<StatsExample> ex_;
+  std::string H1, H2, H3, kMonth, D10, D11;
+};
+
+// A report on a plain document (no window): parameters, form and rows as
+// the framework runs them at opening.
+template <class Report>
+class StatData : public TStatDoc<CVyDocData, Report> {
+ public:
+  explicit StatData(int kind) {
+    this->m_nDocKind = kind;
+    this->LoadDocument();
+  }
+  // Builds the form (stored the first time) and the rows.
+  void Open() {
+    this->BuildForm();
+    this->Requery();
+    if (this->GetRowCount() == 0) this->AddBlankRow();
+    this->CalcFormulas();
+    this->ScaleNumberColumns();
+  }
+  // The cell of a row under a column code ("" when hidden).
+  std::string Cell(int row, int code) const {
+    const int at = this->FindColumn(code);
+    if (at < 0 || row >= this->GetRowCount()) return "";
+    return this->m_Rows[size_t(row)][size_t(at)];
+  }
+};
