@@ -16,9 +16,9 @@
 
 #include "bench/BusinessYearFile.h"
 #include "business/model/DlDfRec.h"
-#include "business/statistics/DfsqNotRows.h"
-#include "business/statistics/DlDfCostRows.h"
-#include "business/statistics/DlDfSumRows.h"
+#include "business/statistics/DfsqNot.h"
+#include "business/statistics/DlDfCost.h"
+#include "business/statistics/DlDfSum.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"

@@ -13,14 +13,13 @@
 #include "business/model/DlRecBase.h"
 #include "business/model/wx/DlDataType.h"
 #include "common/StrUtil.h"
-#include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDfsqNotDoc, CVyDoc);
-wxIMPLEMENT_DYNAMIC_CLASS(CDfsqNotView, CForthView);
+wxIMPLEMENT_DYNAMIC_CLASS(CDfsqNotView, CStatView);
 
 namespace {
 
@@ -106,40 +105,18 @@ bool CDfsqNotOpenDlg::CheckConditions() {
 
 // --- CDfsqNotDoc ------------------------------------------------------------------
 
-void CDfsqNotDoc::InitQueryParams() { m_q = ReadDfsqNotQuery(QueryParams(), DlSessionYear()); }
-
 bool CDfsqNotDoc::FetchRows(bool) {
+  const DfsqNotQuery q = m_report.GetQuery();
   CDfsqNotOpenDlg dlg(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
-  dlg.m_books = m_q.books;
-  dlg.m_nAll = m_q.all;
-  dlg.m_sLower = m_q.lower;
-  dlg.m_sUpper = m_q.upper;
-  dlg.m_sMonth = m_q.month;
+  dlg.m_books = q.books;
+  dlg.m_nAll = q.all;
+  dlg.m_sLower = q.lower;
+  dlg.m_sUpper = q.upper;
+  dlg.m_sMonth = q.month;
   dlg.m_sLabel = DfsqNotMonthLabel(m_nDocKind);
   if (dlg.ShowModal() != wxID_OK) return false;
-  m_q.books = dlg.m_books;
-  m_q.all = dlg.m_nAll;
-  m_q.lower = dlg.m_sLower;
-  m_q.upper = dlg.m_sUpper;
-  m_q.month = dlg.m_sMonth;
-  StoreDfsqNotQuery(m_q, QueryParams());
+  m_report.SetQuery({dlg.m_books, dlg.m_nAll, dlg.m_sLower, dlg.m_sUpper, dlg.m_sMonth});
   return true;
-}
-
-void CDfsqNotDoc::DefineForm(CVyFormDef& def) { DefineDfsqNotForm(def, m_nDocKind); }
-
-void CDfsqNotDoc::DefineColumns(CVyFormDef& def) {
-  DefineDfsqNotColumns(def, m_nDocKind);
-  ApplyColumnVisibility(def);
-}
-
-int CDfsqNotDoc::GetColumnVisibility(const CVyFormDef& def, int column) { return DfsqNotColumnVisibility(def, column); }
-
-void CDfsqNotDoc::DefineNotes(CVyFormDef& def) { DefineDfsqNotNotes(def, m_nDocKind); }
-
-void CDfsqNotDoc::Requery() {
-  CVyBusyWnd busy;
-  BuildDfsqNotRows(*this, m_nDocKind, m_q, m_sBookNote, m_sBandNote);
 }
 
 // --- CDfsqNotView -----------------------------------------------------------------
@@ -154,26 +131,10 @@ void GetFootRowRange(CForthView& view, int& first, int& last) {
   first = doc->m_Entry.m_bPageSum ? start : 0;
 }
 
-void CDfsqNotView::InitLayout() {
-  m_nFormFootRows = 1;
-  CForthView::InitLayout();
-}
-
-void CDfsqNotView::GetNoteValue(CVyFormHeadNote& note) {
-  auto* doc = dynamic_cast<CDfsqNotDoc*>(GetDoc());
-  if (!doc) return;
-  if (note.sNote == "营业机构或卡本")
-    note.sWords = doc->m_sBookNote;
-  else if (note.sNote == "截止月" || note.sNote == "电费月")
-    note.sWords = DfsqNotMonthNote(doc->m_q.month);
-  else if (note.sNote == "欠费金额限制")
-    note.sWords = doc->m_sBandNote;
-}
-
 void CDfsqNotView::DrawTotalsRows(wxDC& dc) {
-  CVyDoc* doc = GetDoc();
-  if (!doc) return;
-  const DfsqNotTotals t = ComputeDfsqNotTotals(*doc, 0, 0);
+  auto* r = dynamic_cast<CDfsqNotReport*>(GetReport());
+  if (!r) return;
+  const DfsqNotTotals t = r->Totals(0, 0);
   const uint32_t c = m_PageSet.FormLine;
   dc.SetPen(wxPen(wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), GridPenWidth()));
   for (int p : {t.namePos, t.amountPos})
@@ -181,11 +142,11 @@ void CDfsqNotView::DrawTotalsRows(wxDC& dc) {
 }
 
 void CDfsqNotView::DrawFormFoot(wxDC& dc) {
-  CVyDoc* doc = GetDoc();
-  if (!doc) return;
+  auto* r = dynamic_cast<CDfsqNotReport*>(GetReport());
+  if (!r) return;
   int first, last;
   GetFootRowRange(*this, first, last);
-  const DfsqNotTotals t = ComputeDfsqNotTotals(*doc, first, last);
+  const DfsqNotTotals t = r->Totals(first, last);
   if (t.namePos >= 0) DrawAreaNoteText(0, t.namePos, dc, DfsqNotCountText(t.customers), "MID", "FORMFOOT", 0);
   if (t.amountPos >= 0) DrawAreaNoteText(0, t.amountPos, dc, NumToStr(t.amount, 0, 2, 2), "RIGHT", "FORMFOOT", 0);
 }

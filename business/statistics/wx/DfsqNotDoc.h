@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "business/model/wx/KBookDlg.h"
-#include "business/statistics/DfsqNotRows.h"
-#include "forms/wx/ForthView.h"
-#include "forms/wx/VyDoc.h"
+#include "business/statistics/DfsqNot.h"
+#include "business/statistics/wx/StatView.h"
 
 class CVyEdit;
 class wxComboBox;
@@ -38,34 +37,23 @@ class CDfsqNotOpenDlg : public CKBookDlg {
   void OnAmountMode();
 };
 
-class CDfsqNotDoc : public CVyDoc {
+class CDfsqNotDoc : public TStatReportDoc<CDfsqNotReport> {
  public:
-  void InitQueryParams() override;
   bool FetchRows(bool fetch) override;
-  void DefineForm(CVyFormDef& def) override;
-  void DefineColumns(CVyFormDef& def) override;
-  int GetColumnVisibility(const CVyFormDef& def, int column) override;
-  void DefineNotes(CVyFormDef& def) override;
-  void Requery() override;
-
-  DfsqNotQuery m_q;
-  std::string m_sBookNote, m_sBandNote;
-
   wxDECLARE_DYNAMIC_CLASS(CDfsqNotDoc);
 };
 
-class CDfsqNotView : public CForthView {
+class CDfsqNotView : public CStatView {
  public:
-  void InitLayout() override;
-  void GetNoteValue(CVyFormHeadNote& note) override;
+  // No sums: the customers counted and the amount.
   void DrawTotalsRows(wxDC& dc) override;
   void DrawFormFoot(wxDC& dc) override;
 
   wxDECLARE_DYNAMIC_CLASS(CDfsqNotView);
 };
 
-// The rows the totals row covers now: all on screen, the page (or up to
-// its end) on paper.
+// The rows the totals row covers now: all on screen; on paper the page's
+// rows (or every row up to its end).
 void GetFootRowRange(CForthView& view, int& first, int& last);
 
 void InstallArrearsReports();

@@ -4,7 +4,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/datetime.h>
 #include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -12,13 +11,12 @@
 #include "business/model/DlRecBase.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/statistics/wx/DfsqNotDoc.h"
-#include "controls/wx/VyBusyWnd.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDlDfCostDoc, CVyDoc);
-wxIMPLEMENT_DYNAMIC_CLASS(CDlDfCostView, CForthView);
+wxIMPLEMENT_DYNAMIC_CLASS(CDlDfCostView, CStatView);
 
 namespace {
 
@@ -103,69 +101,24 @@ bool CDlDfCostOpenDlg::ValidateData() {
 
 // --- CDlDfCostDoc ----------------------------------------------------------------
 
-void CDlDfCostDoc::InitQueryParams() {
-  m_sMonth = ReadDlDfCostMonth(QueryParams(), wxDateTime::Now().GetMonth() + 1);
-}
-
 bool CDlDfCostDoc::FetchRows(bool) {
-  CDlDfCostOpenDlg dlg(m_sMonth, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  CDlDfCostOpenDlg dlg(m_report.GetMonth(), wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
   if (dlg.ShowModal() != wxID_OK) return false;
-  m_sMonth = dlg.m_sMonth;
-  QueryParams() = {m_sMonth};
+  m_report.SetMonth(dlg.m_sMonth);
   return true;
-}
-
-void CDlDfCostDoc::DefineForm(CVyFormDef& def) { DefineDlDfCostForm(def); }
-
-void CDlDfCostDoc::DefineColumns(CVyFormDef& def) {
-  DefineDlDfCostColumns(def);
-  ApplyColumnVisibility(def);
-}
-
-int CDlDfCostDoc::GetColumnVisibility(const CVyFormDef& def, int column) {
-  return DlDfCostColumnVisibility(def, column);
-}
-
-void CDlDfCostDoc::DefineNotes(CVyFormDef& def) { DefineDlDfCostNotes(def); }
-
-void CDlDfCostDoc::Requery() {
-  CVyBusyWnd busy;
-  BuildDlDfCostRows(*this, m_sMonth, m_rows);
-}
-
-int CDlDfCostDoc::ScaleNumberColumns() {
-  const std::vector<bool> empty = EmptyRates(*this);
-  const int n = CVyDoc::ScaleNumberColumns();
-  KeepEmptyRates(*this, empty);
-  return n;
 }
 
 // --- CDlDfCostView ----------------------------------------------------------------
 
-void CDlDfCostView::InitLayout() {
-  m_nFormFootRows = 1;
-  CForthView::InitLayout();
-}
-
-void CDlDfCostView::GetNoteValue(CVyFormHeadNote& note) {
-  auto* doc = dynamic_cast<CDlDfCostDoc*>(GetDoc());
-  if (!doc) return;
-  if (note.sNote == "报表时间")
-    note.sWords = vy::Format("%d年%s月", DlSessionYear(), doc->m_sMonth.c_str());
-  else if (note.sNote == "负线损注")
-    note.sWords = doc->m_rows.negativeNote;
-}
-
 void CDlDfCostView::DrawFormFoot(wxDC& dc) {
-  auto* doc = dynamic_cast<CDlDfCostDoc*>(GetDoc());
-  if (!doc) return;
+  auto* r = dynamic_cast<CDlDfCostReport*>(GetReport());
+  if (!r) return;
   std::vector<std::string> texts = ComputeTotals();
-  // The rate of the sums, not the sum of the rates.
-  const int rate = doc->FindColumn(20);
+  const int rate = r->Doc().FindColumn(dldf_cost::kRate);
   if (rate >= 0 && size_t(rate) < texts.size()) {
     int first, last;
     GetFootRowRange(*this, first, last);
-    texts[size_t(rate)] = DlDfCostTotalRate(doc->m_rows, first, last);
+    texts[size_t(rate)] = r->TotalRate(first, last);
   }
   DrawTotalCells(texts, dc);
 }

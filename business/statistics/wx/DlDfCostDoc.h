@@ -3,11 +3,10 @@
 #pragma once
 #include <string>
 
-#include "business/statistics/DlDfCostRows.h"
+#include "business/statistics/DlDfCost.h"
+#include "business/statistics/wx/StatView.h"
 #include "controls/wx/VyDlg.h"
 #include "controls/wx/VyListCtrl.h"
-#include "forms/wx/ForthView.h"
-#include "forms/wx/VyDoc.h"
 
 class CDlDfCostOpenDlg;
 
@@ -39,27 +38,16 @@ class CDlDfCostOpenDlg : public CVyDlg {
   void OnInitDialog() override;
 };
 
-class CDlDfCostDoc : public CVyDoc {
+class CDlDfCostDoc : public TStatReportDoc<CDlDfCostReport> {
  public:
-  void InitQueryParams() override;
   bool FetchRows(bool fetch) override;
-  void DefineForm(CVyFormDef& def) override;
-  void DefineColumns(CVyFormDef& def) override;
-  int GetColumnVisibility(const CVyFormDef& def, int column) override;
-  void DefineNotes(CVyFormDef& def) override;
-  void Requery() override;
-  int ScaleNumberColumns() override;
-
-  std::string m_sMonth;
-  DlDfCostRows m_rows;
-
+  int ScaleNumberColumns() override { return m_report.ScaleNumberColumns(); }
   wxDECLARE_DYNAMIC_CLASS(CDlDfCostDoc);
 };
 
-class CDlDfCostView : public CForthView {
+class CDlDfCostView : public CStatView {
  public:
-  void InitLayout() override;
-  void GetNoteValue(CVyFormHeadNote& note) override;
+  // The rate of the sums, not the sum of the rates.
   void DrawFormFoot(wxDC& dc) override;
 
   wxDECLARE_DYNAMIC_CLASS(CDlDfCostView);

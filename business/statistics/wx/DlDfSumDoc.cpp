@@ -16,14 +16,13 @@
 #include "business/model/wx/ElnetDlg.h"
 #include "business/model/wx/KBookDlg.h"
 #include "common/StrUtil.h"
-#include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CDlDfSumDoc, CVyDoc);
-wxIMPLEMENT_DYNAMIC_CLASS(CDlDfSumView, CForthView);
+wxIMPLEMENT_DYNAMIC_CLASS(CDlDfSumView, CStatView);
 
 namespace {
 
@@ -158,68 +157,21 @@ bool CDlDfSumOpenDlg::ValidateData() {
 
 // --- CDlDfSumDoc ------------------------------------------------------------------
 
-void CDlDfSumDoc::InitQueryParams() {
-  m_nExtraCells = 1;
-  m_sum.SetQuery(m_nDocKind, ReadDlDfSumQuery(QueryParams()), DlSessionYear());
-}
-
 bool CDlDfSumDoc::FetchRows(bool) {
-  CDlDfSumOpenDlg dlg(m_sum.m_nType, m_sum.m_q, wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+  CDlDfSumOpenDlg dlg(DlDfSumType(m_nDocKind), m_report.GetQuery(), wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
   if (dlg.ShowModal() != wxID_OK) return false;
-  StoreDlDfSumQuery(dlg.m_q, QueryParams());
-  // Read back as a stored query is, so both take the same checks.
-  m_sum.SetQuery(m_nDocKind, ReadDlDfSumQuery(QueryParams()), DlSessionYear());
+  m_report.SetQuery(dlg.m_q);
   return true;
-}
-
-void CDlDfSumDoc::DefineForm(CVyFormDef& def) { DefineDlDfSumForm(def, m_sum.m_nType, m_sum.m_bVariant); }
-
-void CDlDfSumDoc::DefineColumns(CVyFormDef& def) {
-  DefineDlDfSumColumns(def, m_sum.m_nType, m_sum.m_bVariant);
-  ApplyColumnVisibility(def);
-}
-
-int CDlDfSumDoc::GetColumnVisibility(const CVyFormDef& def, int column) {
-  return DlDfSumColumnVisibility(def, column);
-}
-
-void CDlDfSumDoc::DefineNotes(CVyFormDef& def) { DefineDlDfSumNotes(def); }
-
-void CDlDfSumDoc::Requery() {
-  CVyBusyWnd busy;
-  m_sum.Begin();
-  if (m_sum.m_nType != 5) QueryCustomerCounts(m_sum.m_keys, m_sum.m_cols);
-  for (const std::string& pair : DlDfSumLetterPairs()) QuerySums(pair, m_sum.m_keys, m_sum.m_cols);
-  m_sum.Finish();
-}
-
-void CDlDfSumDoc::QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
-  m_sum.QueryCustomerCounts(keys, cols);
-}
-
-void CDlDfSumDoc::QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
-  m_sum.QuerySums(pair, keys, cols);
 }
 
 // --- CDlDfSumView -----------------------------------------------------------------
 
-void CDlDfSumView::InitLayout() {
-  m_nFormFootRows = 1;
-  CForthView::InitLayout();
-}
-
-void CDlDfSumView::GetNoteValue(CVyFormHeadNote& note) {
-  auto* doc = dynamic_cast<CDlDfSumDoc*>(GetDoc());
-  if (doc && note.sNote == "报表时间")
-    note.sWords = vy::Format("%d年%s月", DlSessionYear(), doc->m_sum.m_q.month.c_str());
-}
-
 int CDlDfSumView::AccumulateRow(int row, std::vector<double>& sums) {
-  auto* doc = dynamic_cast<CDlDfSumDoc*>(GetDoc());
-  if (!doc) return 0;
+  auto* r = dynamic_cast<CDlDfSumReport*>(GetReport());
+  if (!r) return 0;
   // A subtotal and the groups below it are one amount, added once.
-  if (!doc->m_sum.CountsInTotals(row)) return doc->m_nShowCount;
-  return CForthView::AccumulateRow(row, sums);
+  if (!r->CountsInTotals(row)) return r->Doc().m_nShowCount;
+  return CStatView::AccumulateRow(row, sums);
 }
 
 void InstallChargeSumReports() {

@@ -4,10 +4,9 @@
 #pragma once
 #include <string>
 
-#include "business/statistics/DlDfSumRows.h"
+#include "business/statistics/DlDfSum.h"
+#include "business/statistics/wx/StatView.h"
 #include "controls/wx/VyDlg.h"
-#include "forms/wx/ForthView.h"
-#include "forms/wx/VyDoc.h"
 
 class CVyEdit;
 class wxButton;
@@ -32,29 +31,14 @@ class CDlDfSumOpenDlg : public CVyDlg {
   void UpdateBank();
 };
 
-class CDlDfSumDoc : public CVyDoc {
+class CDlDfSumDoc : public TStatReportDoc<CDlDfSumReport> {
  public:
-  CDlDfSumDoc() : m_sum(*this) {}
-
-  void InitQueryParams() override;
   bool FetchRows(bool fetch) override;
-  void DefineForm(CVyFormDef& def) override;
-  void DefineColumns(CVyFormDef& def) override;
-  int GetColumnVisibility(const CVyFormDef& def, int column) override;
-  void DefineNotes(CVyFormDef& def) override;
-  void Requery() override;
-  virtual void QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
-  virtual void QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
-
-  CDlDfSumRows m_sum;
-
   wxDECLARE_DYNAMIC_CLASS(CDlDfSumDoc);
 };
 
-class CDlDfSumView : public CForthView {
+class CDlDfSumView : public CStatView {
  public:
-  void InitLayout() override;
-  void GetNoteValue(CVyFormHeadNote& note) override;
   int AccumulateRow(int row, std::vector<double>& sums) override;
 
   wxDECLARE_DYNAMIC_CLASS(CDlDfSumView);

@@ -3,126 +3,120 @@
 // the checks of their dialogs and what of their conditions reaches SQL.
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "business/statistics/DfsqNotRows.h"
-#include "business/statistics/DlDfCostRows.h"
-#include "business/statistics/DlDfSumRows.h"
+#include "business/statistics/DfsqNot.h"
+#include "business/statistics/DlDfCost.h"
+#include "business/statistics/DlDfSum.h"
 #include "common/StrUtil.h"
-#include "tests/business/statistics/ArrearsLossFixture.h"
-
-using namespace arrears_loss;
+#include "tests/business/statistics/StatsFixture.h"
 
 namespace {
 
-// A report document without a window: the form comes from the report's
-// own definitions.
-class ReportDoc : public CVyDocData {
+// A report document without a window whose rows are read before the
+// scaling of the number columns.
+template <class Report>
+class ReportRows : public StatData<Report> {
  public:
-  ReportDoc(CVyDatabase* db, int kind, int extraCells, std::function<void(CVyFormDef&)> form,
-            std::function<void(CVyFormDef&)> columns, std::function<int(const CVyFormDef&, int)> visibility)
-      : form_(std::move(form)), columns_(std::move(columns)), visibility_(std::move(visibility)) {
-    m_pDb = db;
-    m_nDocKind = kind;
-    BuildForm();
-    m_nExtraCells = extraCells;
-  }
-  void DefineForm(CVyFormDef& def) override { form_(def); }
-  void DefineColumns(CVyFormDef& def) override {
-    columns_(def);
-    ApplyColumnVisibility(def);
-  }
-  int GetColumnVisibility(const CVyFormDef& def, int column) override { return visibility_(def, column); }
-
+  explicit ReportRows(int kind) : StatData<Report>(kind) { this->BuildForm(); }
   // The shown cells of the row joined by "|", the key cell after a "#".
   std::string Row(int r) const {
     std::string out;
-    const auto& cells = m_Rows[size_t(r)];
-    for (size_t p = 0; p < cells.size(); ++p) out += (p == size_t(m_nShowCount) ? "#" : p ? "|" : "") + cells[p];
+    const auto& cells = this->m_Rows[size_t(r)];
+    for (size_t p = 0; p < cells.size(); ++p) out += (p == size_t(this->m_nShowCount) ? "#" : p ? "|" : "") + cells[p];
     return out;
   }
-
- private:
-  std::function<void(CVyFormDef&)> form_, columns_;
-  std::function<int(const CVyFormDef&, int)> visibility_;
+  std::vector<std::string> All() const {
+    std::vector<std::string> rows;
+    for (int r = 0; r < this->GetRowCount(); ++r) rows.push_back(Row(r));
+    return rows;
+  }
 };
 
-class ReportsIITest : public ArrearsLossTest {
+// The line-loss document scales as its window's does.
+class LossRows : public ReportRows<CDlDfCostReport> {
+ public:
+  LossRows() : ReportRows<CDlDfCostReport>(197) {}
+  int ScaleNumberColumns() override { return GetReport().ScaleNumberColumns(); }
+};
+
+class ReportsIITest : public StatsTest {
  protected:
-  std::unique_ptr<ReportDoc> Arrears(int kind) {
-    return std::make_unique<ReportDoc>(
-        &db(), kind, 0, [kind](CVyFormDef& d) { DefineDfsqNotForm(d, kind); },
-        [kind](CVyFormDef& d) { DefineDfsqNotColumns(d, kind); }, DfsqNotColumnVisibility);
+  void SetUp() override {
+    StatsTest::SetUp();
+    ex_->kMonth = kMonth = vy::Format("%d05", DlSessionYear());
+    BuildWorkedExample();
+    ex_->AddArrearsAndCheckMeters();
+    H4 = ex_->H4, K1 = ex_->K1, K2 = ex_->K2, K3 = ex_->K3;
+    may = kMonth;
   }
-  std::unique_ptr<ReportDoc> LineLoss() {
-    return std::make_unique<ReportDoc>(&db(), 197, 0, DefineDlDfCostForm, DefineDlDfCostColumns,
-                                       DlDfCostColumnVisibility);
+  std::unique_ptr<ReportRows<CDfsqNotReport>> Arrears(int kind, DfsqNotQuery q) {
+    auto d = std::make_unique<ReportRows<CDfsqNotReport>>(kind);
+    d->GetReport().SetQuery(q);
+    d->Requery();
+    return d;
   }
-  // The statistics of a kind with the code and name columns and the item
-  // columns of the period codes given.
-  std::unique_ptr<ReportDoc> Sums(int kind, const std::vector<std::string>& codes) {
-    const int type = DlDfSumType(kind);
-    return std::make_unique<ReportDoc>(
-        &db(), kind, 1, [type](CVyFormDef& d) { DefineDlDfSumForm(d, type, false); },
-        [type, codes](CVyFormDef& d) {
-          DefineDlDfSumColumns(d, type, false);
-          d.m_Formulas.resize(2);
-          for (const std::string& c : codes) {
-            const int dec = StrToInt(c.substr(c.find_first_of("0123456789"))) >= 70 ? 2 : 0;
-            d.m_Formulas.emplace_back(100, 1010, dec, dec, "项/NUMBER/RIGHT/1/0/" + c);
-          }
-        },
-        DlDfSumColumnVisibility);
+  // The statistics of a kind with the code and name columns and item
+  // columns of the period codes given, stored as the template properties
+  // store a changed form.
+  std::unique_ptr<ReportRows<CDlDfSumReport>> Sums(int kind, const std::vector<std::string>& codes, DlDfSumQuery q) {
+    auto d = std::make_unique<ReportRows<CDlDfSumReport>>(kind);
+    CVyFormDef& def = d->m_FormDef;
+    def.m_Formulas.resize(2);
+    for (const std::string& c : codes) {
+      const int dec = StrToInt(c.substr(c.find_first_of("0123456789"))) >= 70 ? 2 : 0;
+      def.m_Formulas.emplace_back(100, 1010, dec, dec, "项/NUMBER/RIGHT/1/0/" + c);
+    }
+    EXPECT_TRUE(def.Store(nullptr, true));
+    d->BuildForm();
+    d->GetReport().SetQuery(q);
+    d->Requery();
+    return d;
   }
+  DfsqNotQuery Books(std::vector<std::string> books, int all, const std::string& month) {
+    DfsqNotQuery q;
+    q.books = std::move(books);
+    q.all = all;
+    q.month = month;
+    return q;
+  }
+
+  std::string H4, K1, K2, K3, may;
 };
 
 TEST_F(ReportsIITest, ArrearsOfTheWorkedExample) {
-  auto doc = Arrears(204);
-  DfsqNotQuery q;
-  q.books = {"01001", "01002"};
-  q.all = 1;
-  q.month = "202405";
-  std::string books, band;
-  BuildDfsqNotRows(*doc, 204, q, books, band);
-  ASSERT_EQ(doc->GetRowCount(), 1);
-  EXPECT_EQ(doc->Row(0), std::string(kH4) + "|01002|户10000004|路04号|||2|75.00");
-  EXPECT_EQ(books, "卡本：01001,01002");
-  EXPECT_EQ(band, "");
-  DfsqNotTotals t = ComputeDfsqNotTotals(*doc, 0, doc->GetRowCount());
+  DfsqNotQuery q = Books({"01001", "01002"}, 1, may);
+  auto doc = Arrears(204, q);
+  EXPECT_EQ(doc->All(), (std::vector<std::string>{H4 + "|01002|户" + H4 + "||||2|75.00"}));
+  CDfsqNotReport& r = doc->GetReport();
+  EXPECT_EQ(r.m_sBookNote, "卡本：01001,01002");
+  EXPECT_EQ(r.m_sBandNote, "");
+  const DfsqNotTotals t = r.Totals(0, doc->GetRowCount());
   EXPECT_EQ(DfsqNotCountText(t.customers), "合计：1户");
   EXPECT_DOUBLE_EQ(t.amount, 75.00);
+  CVyFormHeadNote note;
+  note.sNote = "截止月";
+  ASSERT_TRUE(r.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, vy::Format("%d年 05月", DlSessionYear()));
 
-  auto month = Arrears(206);
-  BuildDfsqNotRows(*month, 206, q, books, band);
-  ASSERT_EQ(month->GetRowCount(), 1);
-  EXPECT_EQ(month->Row(0), std::string(kH4) + "|01002|户10000004|路04号|||45.00");
+  EXPECT_EQ(Arrears(206, q)->All(), (std::vector<std::string>{H4 + "|01002|户" + H4 + "||||45.00"}));
 
   // The band 50 to 100 keeps H4's 75.00 up to May, not its 45.00 of May.
   q.all = 0, q.lower = "50", q.upper = "100";
-  BuildDfsqNotRows(*doc, 204, q, books, band);
+  doc = Arrears(204, q);
   EXPECT_EQ(doc->GetRowCount(), 1);
-  EXPECT_EQ(band, "注：50～100 元以内的用户。");
-  BuildDfsqNotRows(*month, 206, q, books, band);
-  EXPECT_EQ(month->GetRowCount(), 0);
+  EXPECT_EQ(doc->GetReport().m_sBandNote, "注：50～100 元以内的用户。");
+  EXPECT_EQ(Arrears(206, q)->GetRowCount(), 0);
 }
 
 TEST_F(ReportsIITest, ArrearsCountEveryListedCustomer) {
   // A customer in arrears whose version is closed keeps a row with its
   // number only, and is counted.
-  Exec(vy::Format("UPDATE UserInfo SET BState='0' WHERE HO='%s'", kH4));
-  auto doc = Arrears(204);
-  DfsqNotQuery q;
-  q.books = {"01002"};
-  q.all = 1;
-  q.month = "202405";
-  std::string books, band;
-  BuildDfsqNotRows(*doc, 204, q, books, band);
-  ASSERT_EQ(doc->GetRowCount(), 1);
-  EXPECT_EQ(doc->Row(0), std::string(kH4) + "||||||2|75.00");
-  EXPECT_EQ(books, "卡本：(01002)二号卡本");
-  const DfsqNotTotals t = ComputeDfsqNotTotals(*doc, 0, 1);
+  Exec(vy::Format("UPDATE UserInfo SET BState='0' WHERE HO='%s'", H4.c_str()));
+  auto doc = Arrears(204, Books({"01002"}, 1, may));
+  EXPECT_EQ(doc->All(), (std::vector<std::string>{H4 + "||||||2|75.00"}));
+  EXPECT_EQ(doc->GetReport().m_sBookNote, "卡本：(01002)二号卡本");
+  const DfsqNotTotals t = doc->GetReport().Totals(0, 1);
   EXPECT_EQ(t.customers, 1);
-  EXPECT_EQ(t.namePos, doc->FindColumn(5));
+  EXPECT_EQ(t.namePos, doc->FindColumn(dfsq_not::kName));
 }
 
 TEST_F(ReportsIITest, ArrearsDialogChecksAndNotes) {
@@ -163,58 +157,53 @@ TEST_F(ReportsIITest, ArrearsDialogChecksAndNotes) {
 
   // Stored parameters of another size give the defaults; a short rest of
   // the book codes is dropped.
-  std::vector<std::string> params = {"x"};
-  EXPECT_EQ(ReadDfsqNotQuery(params, 2024).month, "202412");
-  EXPECT_EQ(params, (std::vector<std::string>{"", "0", "", "", "202412"}));
-  params = {"0100101002010", "0", "", "", "202405"};
-  EXPECT_EQ(ReadDfsqNotQuery(params, 2024).books, (std::vector<std::string>{"01001", "01002"}));
+  ReportRows<CDfsqNotReport> defaults(204);
+  EXPECT_EQ(defaults.QueryParams(), (std::vector<std::string>{"", "0", "", "", vy::Format("%d12", DlSessionYear())}));
+  EXPECT_EQ(SplitBookCodes("0100101002010"), (std::vector<std::string>{"01001", "01002"}));
 
   // A stored limit that is no number is no limit, never SQL.
-  auto doc = Arrears(204);
-  DfsqNotQuery q;
-  q.books = {"01002"};
-  q.month = "202405";
+  DfsqNotQuery q = Books({"01002"}, 0, may);
   q.lower = "0";
   q.upper = "1 Or 1=1";
-  std::string books, band;
-  BuildDfsqNotRows(*doc, 204, q, books, band);
+  auto doc = Arrears(204, q);
   EXPECT_EQ(doc->GetRowCount(), 1);
-  EXPECT_EQ(band, "");
+  EXPECT_EQ(doc->GetReport().m_sBandNote, "");
   EXPECT_TRUE(Messages().Texts().empty());
 }
 
 TEST_F(ReportsIITest, LineLossOfTheWorkedExample) {
-  auto doc = LineLoss();
-  DlDfCostRows rows;
-  BuildDlDfCostRows(*doc, "05", rows);
-  ASSERT_EQ(doc->GetRowCount(), 3);
+  LossRows doc;
+  CDlDfCostReport& r = doc.GetReport();
+  r.SetMonth("05");
+  doc.Open();
   // HO, name, address, 户数, 抄表户数, meter, customers, loss, rate.
-  EXPECT_EQ(doc->Row(0), std::string(kK1) + "|户90000001|路01号|2|2|400|200|200|50");
-  EXPECT_EQ(doc->Row(1), std::string(kK2) + "|户90000002|路02号|2|2|200|180|20|10");
-  EXPECT_EQ(doc->Row(2), std::string(kK3) + "|户90000003|路03号|2|2|0|200|-200|");
-  EXPECT_EQ(rows.negativeNote, "注：1只考核表线损为负：90000003。");
-  // The rate of the sums: 20 of 600.
-  EXPECT_EQ(DlDfCostTotalRate(rows, 0, 3), "3.33");
+  EXPECT_EQ(doc.All(), (std::vector<std::string>{K1 + "|户" + K1 + "||2|2|400|200|200|50",
+                                                  K2 + "|户" + K2 + "||2|2|200|180|20|10",
+                                                  K3 + "|户" + K3 + "||2|2|0|200|-200|"}));
+  EXPECT_EQ(r.m_sNegativeNote, "注：1只考核表线损为负：" + K3 + "。");
+  // The rate of the sums: 20 of 600, not the sum of the rates.
+  EXPECT_EQ(r.TotalRate(0, 3), "3.33");
+  EXPECT_EQ(r.TotalRate(2, 3), "");
   long long meter = 0, customers = 0, loss = 0;
-  for (int r = 0; r < 3; ++r) {
-    meter += rows.meter[size_t(r)], loss += rows.loss[size_t(r)];
-    customers += StrToInt(doc->m_Rows[size_t(r)][size_t(doc->FindColumn(13))]);
+  for (int row = 0; row < 3; ++row) {
+    meter += StrToInt(doc.Cell(row, dldf_cost::kMeter));
+    customers += StrToInt(doc.Cell(row, dldf_cost::kEnergy));
+    loss += StrToInt(doc.Cell(row, dldf_cost::kLoss));
   }
   EXPECT_EQ(meter, 600);
   EXPECT_EQ(customers, 580);
   EXPECT_EQ(loss, 20);
-  // The scaling after a fetch keeps the empty rate empty.
-  const std::vector<bool> empty = EmptyRates(*doc);
-  doc->ScaleNumberColumns();
-  KeepEmptyRates(*doc, empty);
-  EXPECT_EQ(doc->m_Rows[2].back(), "");
-  EXPECT_EQ(DlDfCostTotalRate(rows, 2, 3), "");
+  CVyFormHeadNote note;
+  note.sNote = "报表时间";
+  ASSERT_TRUE(r.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, vy::Format("%d年05月", DlSessionYear()));
 
   EXPECT_EQ(DlDfCostNegativeNote({"1", "2", "3", "4"}), "注：4只考核表线损为负：1,2,3等。");
-  std::vector<std::string> params = {"503"};
-  EXPECT_EQ(ReadDlDfCostMonth(params, 7), "07");
-  params = {"05"};
-  EXPECT_EQ(ReadDlDfCostMonth(params, 7), "05");
+  EXPECT_EQ(DlDfCostRateText(1, 8), "12.5");
+  // A stored month that is no month gives today's.
+  r.SetMonth("503");
+  EXPECT_EQ(r.GetMonth(), r.DefaultParams()[0]);
+  EXPECT_EQ(r.GetMonth().size(), 2u);
   EXPECT_EQ(DlDfCostMonthOfItem(DlDfCostMonthItems()[4]), "05");
 }
 
@@ -223,12 +212,9 @@ TEST_F(ReportsIITest, ChargeSumsByCardBookAndTransformer) {
   DlDfSumQuery q;
   q.month = "05";
   for (int kind : {184, 188}) {
-    auto doc = Sums(kind, codes);
-    CDlDfSumRows sum(*doc);
-    sum.SetQuery(kind, q, 2024);
-    sum.Build();
-    std::vector<std::string> rows;
-    for (int r = 0; r < doc->GetRowCount(); ++r) rows.push_back(doc->Row(r));
+    auto doc = Sums(kind, codes, q);
+    const CDlDfSumReport& sum = doc->GetReport();
+    const std::vector<std::string> rows = doc->All();
     if (kind == 184) {
       EXPECT_EQ(rows, (std::vector<std::string>{"01|城区营业所|4|380|145.00|190.00|220.00#01",
                                                 "  001|一号卡本|2|200|100.00|100.00|100.00#01001",
@@ -253,19 +239,17 @@ TEST_F(ReportsIITest, ChargeSumsByCardBookAndTransformer) {
 TEST_F(ReportsIITest, ChargeSumsKeepGroupsWithoutANodeAndFilterByMode) {
   // A customer without a network node: its group has an empty key, and
   // the totals still hold it once.
-  Exec("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,CCI,BState,T0,T1,BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,HGBZ,LLQH,ZB) "
-       "VALUES(0,'10000005','01002','10000005','户10000005','01','','0','1','202401','',1,1,0,5,0,100,'0','0',0)");
+  ex_->Version("000005", "01002", 0);
+  Exec("UPDATE UserInfo SET WO='' WHERE HO='000005'");
   CDlDfRec r;
-  r.HO = r.JO = "10000005", r.KO = "01002", r.UO = "01", r.MT = "202405", r.JFDL = 10, r.DLDF = 5;
+  r.HO = r.JO = "000005", r.KO = "01002", r.UO = "01", r.MT = may, r.JFDL = 10, r.DLDF = 5;
   Exec(r.GetInsertSql());
   const std::vector<std::string> codes = {"M1", "MN51", "MN72"};
   DlDfSumQuery q;
   q.month = "05";
   for (int kind : {186, 187, 188}) {
-    auto doc = Sums(kind, codes);
-    CDlDfSumRows sum(*doc);
-    sum.SetQuery(kind, q, 2024);
-    sum.Build();
+    auto doc = Sums(kind, codes, q);
+    const CDlDfSumReport& sum = doc->GetReport();
     double energy = 0;
     for (int row = 0; row < doc->GetRowCount(); ++row)
       if (sum.CountsInTotals(row)) energy += StrToDouble(doc->m_Rows[size_t(row)][3]);
@@ -277,16 +261,11 @@ TEST_F(ReportsIITest, ChargeSumsKeepGroupsWithoutANodeAndFilterByMode) {
   std::vector<std::string> params = {"05", "01'--", "", "", "", "2", "01"};
   q = ReadDlDfSumQuery(params);
   EXPECT_EQ(q.book, "");
-  auto doc = Sums(184, codes);
-  CDlDfSumRows sum(*doc);
-  sum.SetQuery(184, q, 2024);
-  sum.Build();
-  std::vector<std::string> rows;
-  for (int row = 0; row < doc->GetRowCount(); ++row) rows.push_back(doc->Row(row));
-  EXPECT_EQ(rows, (std::vector<std::string>{"01|城区营业所|1|90|45.00#01", "  002|二号卡本|1|90|45.00#01002"}));
+  auto doc = Sums(184, codes, q);
+  EXPECT_EQ(doc->All(), (std::vector<std::string>{"01|城区营业所|1|90|45.00#01", "  002|二号卡本|1|90|45.00#01002"}));
   q.bank = "0'1";
-  sum.SetQuery(184, q, 2024);
-  sum.Build();
+  doc->GetReport().SetQuery(q);
+  doc->Requery();
   EXPECT_EQ(doc->GetRowCount(), 0);
   EXPECT_TRUE(Messages().Texts().empty());
   params = {"05", "", "", "", "", "7", "01"};

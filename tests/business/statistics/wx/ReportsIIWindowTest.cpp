@@ -29,7 +29,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
-#include "tests/business/statistics/ArrearsLossFixture.h"
+#include "tests/business/statistics/StatsFixture.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -43,14 +43,14 @@ class ReportsApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
     CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012024")) return false;
+    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
     CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012024")) return false;
+    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
     CreateSystemTables(&s.m_db);
     for (const char* code : {"1109", "1015", "1011"})
       s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + code + "')");
-    s.SetSignIn("dld00012024", "102");
-    s.m_nYear = 2024;
+    s.SetSignIn("dld00012026", "102");
+    s.m_nYear = 2026;
     s.SetOperatorName("张三");
     return CompleteSignIn(*this);
   }
@@ -87,7 +87,14 @@ class ReportsIIWindow : public testing::Test {
     windows_ = std::make_unique<CVyWxAppWindows>();
     app_->m_pWindows = windows_.get();
     ASSERT_TRUE(app_->InitInstance());
-    ASSERT_TRUE(arrears_loss::AddExample(&app_->m_session.m_db));
+    // The worked example with the charge month May.
+    SetSettleParams();
+    for (double& d : DlRecParams().m_dParams) d = 0;
+    ex_ = std::make_unique<StatsExample>();
+    ex_->kMonth = vy::Format("%d05", DlSessionYear());
+    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
+    app_->m_session.SetSignIn("dld00012026", "102");
+    ex_->AddArrearsAndCheckMeters();
     Flush();
     Messages().Clear();
   }
@@ -146,6 +153,7 @@ class ReportsIIWindow : public testing::Test {
   }
 
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
+  std::unique_ptr<StatsExample> ex_;
   std::unique_ptr<ReportsApp> app_;
   std::unique_ptr<CVyWxAppWindows> windows_;
 };
@@ -172,11 +180,11 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
                                                 }});
     auto* doc = Open<CDfsqNotDoc>(2, "欠费用户明细表");
     ASSERT_TRUE(doc);
-    EXPECT_EQ(doc->QueryParams(), (std::vector<std::string>{"0100101002", "1", "", "", "202405"}));
-    EXPECT_EQ(Column(doc, 2), std::string(arrears_loss::kH4) + ";");
+    EXPECT_EQ(doc->QueryParams(), (std::vector<std::string>{"0100101002", "1", "", "", "202605"}));
+    EXPECT_EQ(Column(doc, 2), ex_->H4 + ";");
     EXPECT_EQ(Column(doc, 21), "75;");  // scaled: the column shows its decimals
     const std::string words = PrintAndClose(doc, "arrears");
-    for (const char* w : {"欠费用户明细表", "卡本：01001,01002", "合计：1户", "75.00", "截止月：2024年05月"})
+    for (const char* w : {"欠费用户明细表", "卡本：01001,01002", "合计：1户", "75.00", "截止月：2026年05月"})
       EXPECT_NE(words.find(w), std::string::npos) << w;
     EXPECT_FALSE(Open<CDfsqNotDoc>(2, "欠费用户明细表"));
     EXPECT_EQ(offered, "4:2:1");
@@ -195,7 +203,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(Column(doc, 20), "50;10;;");
     const std::string words = PrintAndClose(doc, "line-loss");
-    for (const char* w : {"线损考核统计表", "2024年05月", "3.33", "注：1只考核表线损为负：90000003。"})
+    for (const char* w : {"线损考核统计表", "2026年05月", "3.33", "注：1只考核表线损为负：000013。"})
       EXPECT_NE(words.find(w), std::string::npos) << w;
     EXPECT_FALSE(Open<CDlDfCostDoc>(1, "线损考核统计表"));
     EXPECT_EQ(offered, "05月");
@@ -215,7 +223,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
     EXPECT_EQ(Column(doc, 1), "01;  001;  002;");
     EXPECT_EQ(Column(doc, 2), "城区营业所;一号卡本;二号卡本;");
     const std::string words = PrintAndClose(doc, "charge-sums");
-    for (const char* w : {"电量电费统计报表(按卡本)", "2024年05月", "城区营业所"})
+    for (const char* w : {"电量电费统计报表(按卡本)", "城区营业所", "一号卡本"})
       EXPECT_NE(words.find(w), std::string::npos) << w;
     EXPECT_FALSE(Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)"));
     EXPECT_EQ(offered, "4");

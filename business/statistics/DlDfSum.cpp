@@ -1,4 +1,4 @@
-#include "business/statistics/DlDfSumRows.h"
+#include "business/statistics/DlDfSum.h"
 
 #include <algorithm>
 
@@ -24,9 +24,9 @@ long long IntCell(const std::string& s) { return static_cast<long long>(StrToDou
 
 }  // namespace
 
-DlDfSumQuery ReadDlDfSumQuery(std::vector<std::string>& params) {
-  if (params.size() != 7) params = {"01", "", "", "", "", "", ""};
+DlDfSumQuery ReadDlDfSumQuery(const std::vector<std::string>& params) {
   DlDfSumQuery q;
+  if (params.size() != 7) return q;
   q.month = params[0];
   auto prefix = [](const std::string& s) { return IsAllDigits(s) ? s : std::string(); };
   q.book = prefix(params[1]);
@@ -79,16 +79,19 @@ void DlDfSumLevels(int type, bool variant, int& coarse, int& fine) {
   if (type == 4) fine = DlIntParam(1) + DlIntParam(2);
 }
 
-void DefineDlDfSumForm(CVyFormDef& def, int type, bool variant) {
-  def.m_sTitle = DlDfSumTitle(type, variant);
+std::vector<std::string> CDlDfSumReport::DefaultParams() const { return {"01", "", "", "", "", "", ""}; }
+
+void CDlDfSumReport::DefineForm(CVyFormDef& def) {
+  def.m_sTitle = DlDfSumTitle(DlDfSumType(m_doc.m_nDocKind), DlDfSumVariant(m_doc.m_nDocKind));
   def.nOpen = 0;
   def.nTopNum = 2;
 }
 
-void DefineDlDfSumColumns(CVyFormDef& def, int type, bool variant) {
+void CDlDfSumReport::DefineColumns(CVyFormDef& def) {
+  const int type = DlDfSumType(m_doc.m_nDocKind);
   std::vector<std::string> names, exprs;
   std::vector<int> numbers;
-  CDlParams::GetStatItems(variant, type == 5, names, numbers, exprs);
+  CDlParams::GetStatItems(DlDfSumVariant(m_doc.m_nDocKind), type == 5, names, numbers, exprs);
   def.m_Formulas.clear();
   def.m_Formulas.emplace_back(101, 808, 0, 0, "代码/MDBSTRING/LEFT");
   def.m_Formulas.emplace_back(102, 2020, 0, 0, DlDfSumGroupTitle(type) + "/MDBSTRING/LEFT");
@@ -99,18 +102,18 @@ void DefineDlDfSumColumns(CVyFormDef& def, int type, bool variant) {
   }
 }
 
-int DlDfSumColumnVisibility(const CVyFormDef& def, int column) {
-  if (column < 0 || size_t(column) >= def.m_Formulas.size()) return 2;
-  return def.m_Formulas[size_t(column)].nType % 100 == 2 ? 1 : 2;
+void CDlDfSumReport::DefineNotes(CVyFormDef& def) {
+  StatSetNotes(def, {{0, 2045, 1, "报表时间", "系统生成"},
+                     {0, 85, 1, "页码", "第 #pp 页"},
+                     {0, 89, 1, "套打页码", "#pp"},
+                     {1, 70, 1, "打印时间前导", "打印时间："},
+                     {1, 80, 1, "当前时间", "#yy年 #mm月 #dd日"}});
 }
 
-void DefineDlDfSumNotes(CVyFormDef& def) {
-  def.m_HeadNotes.clear();
-  def.m_HeadNotes.emplace_back(0, 0, 2045, 1, 0, "报表时间", "系统生成");
-  def.m_HeadNotes.emplace_back(0, 0, 85, 1, 0, "页码", "第 #pp 页");
-  def.m_HeadNotes.emplace_back(0, 0, 89, 1, 0, "套打页码", "#pp");
-  def.m_HeadNotes.emplace_back(1, 0, 70, 1, 0, "打印时间前导", "打印时间：");
-  def.m_HeadNotes.emplace_back(1, 0, 80, 1, 0, "当前时间", "#yy年 #mm月 #dd日");
+bool CDlDfSumReport::GetNoteValue(CVyFormHeadNote& note) const {
+  if (note.sNote != "报表时间") return false;
+  note.sWords = StatMonthLine(DlSessionYear(), GetQuery().month);
+  return true;
 }
 
 DlDfSumColumn DecodePeriodCode(const std::string& extra, int totalMark, const std::vector<int>& items) {
@@ -151,13 +154,14 @@ const std::vector<std::string>& DlDfSumLetterPairs() {
   return pairs;
 }
 
-// --- CDlDfSumRows --------------------------------------------------------------
+// --- CDlDfSumReport ------------------------------------------------------------
 
-void CDlDfSumRows::SetQuery(int kind, const DlDfSumQuery& q, int year) {
-  m_nType = DlDfSumType(kind);
-  m_bVariant = DlDfSumVariant(kind);
+void CDlDfSumReport::SetQuery(const DlDfSumQuery& q) {
+  StoreDlDfSumQuery(q, m_doc.QueryParams());
+  m_nType = DlDfSumType(m_doc.m_nDocKind);
+  m_bVariant = DlDfSumVariant(m_doc.m_nDocKind);
   m_q = q;
-  m_sYear = Format("%d", year);
+  m_sYear = Format("%d", DlSessionYear());
   m_sStatMonth = m_sYear + q.month;
   m_sGroup = DlDfSumGroupExpr(m_nType);
   std::string r;
@@ -182,16 +186,18 @@ void CDlDfSumRows::SetQuery(int kind, const DlDfSumQuery& q, int year) {
   m_sSubPer = sub("DlDfPer");
 }
 
-void CDlDfSumRows::Build() {
+void CDlDfSumReport::Requery() {
+  SetQuery(GetQuery());
   Begin();
   if (m_nType != 5) QueryCustomerCounts(m_keys, m_cols);
   for (const std::string& pair : DlDfSumLetterPairs()) QuerySums(pair, m_keys, m_cols);
   Finish();
 }
 
-void CDlDfSumRows::Begin() {
-  m_doc.m_Rows.clear();
-  m_doc.m_RowMarks.clear();
+void CDlDfSumReport::Begin() {
+  // The hidden key cell of every row.
+  m_doc.m_nExtraCells = 1;
+  ClearRows();
   m_level.clear();
   m_at.clear();
   CDlParams::GetStatItems(m_bVariant, m_nType == 5, m_itemNames, m_itemNumbers, m_itemExprs);
@@ -206,7 +212,7 @@ void CDlDfSumRows::Begin() {
   }
 }
 
-void CDlDfSumRows::QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
+void CDlDfSumReport::QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
   const std::string& m = m_sStatMonth;
   const std::string& y = m_sYear;
   std::vector<int> at;
@@ -256,7 +262,7 @@ void CDlDfSumRows::QueryCustomerCounts(const DlDfSumKeys& keys, const std::vecto
   }
 }
 
-void CDlDfSumRows::QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
+void CDlDfSumReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
   if (pair.size() != 2) return;
   std::vector<int> ints, money;
   std::string sums;
@@ -300,7 +306,7 @@ void CDlDfSumRows::QuerySums(const std::string& pair, const DlDfSumKeys& keys, c
   }
 }
 
-void CDlDfSumRows::MergeRow(const DlDfSumKeys& keys, std::vector<std::string>& row, const std::string& flag,
+void CDlDfSumReport::MergeRow(const DlDfSumKeys& keys, std::vector<std::string>& row, const std::string& flag,
                             const std::string& group, const std::vector<DlDfSumColumn>& cols) {
   if (keys.key < 0 || size_t(keys.key) >= row.size()) return;
   row[size_t(keys.key)] = group;
@@ -322,7 +328,7 @@ void CDlDfSumRows::MergeRow(const DlDfSumKeys& keys, std::vector<std::string>& r
   }
 }
 
-void CDlDfSumRows::InsertSubtotals() {
+void CDlDfSumReport::InsertSubtotals() {
   if (m_nType != 0 && m_nType != 3 && m_nType != 4) return;
   int widths[2];  // coarse, fine
   DlDfSumLevels(m_nType, m_bVariant, widths[0], widths[1]);
@@ -363,7 +369,7 @@ void CDlDfSumRows::InsertSubtotals() {
   }
 }
 
-void CDlDfSumRows::ShowCodes() {
+void CDlDfSumReport::ShowCodes() {
   if (m_keys.code < 0) return;
   int widths[2];
   DlDfSumLevels(m_nType, m_bVariant, widths[0], widths[1]);
@@ -381,7 +387,7 @@ void CDlDfSumRows::ShowCodes() {
   }
 }
 
-void CDlDfSumRows::FillNames() {
+void CDlDfSumReport::FillNames() {
   if (m_keys.name < 0) return;
   std::unordered_map<std::string, std::string> names;
   auto add = [&names](const std::string& code, const std::string& name) { names.emplace(code, name); };
@@ -432,21 +438,14 @@ void CDlDfSumRows::FillNames() {
   }
 }
 
-void CDlDfSumRows::Finish() {
+void CDlDfSumReport::Finish() {
   InsertSubtotals();
   ShowCodes();
   FillNames();
 }
 
-bool CDlDfSumRows::CountsInTotals(int row) const {
+bool CDlDfSumReport::CountsInTotals(int row) const {
   if (row < 0 || row >= m_doc.GetRowCount()) return false;
   if (m_nType != 0 && m_nType != 3 && m_nType != 4) return true;
   return size_t(row) < m_level.size() && m_level[size_t(row)] == 1;
-}
-
-const std::string& CDlDfSumRows::KeyOf(int row) const {
-  static const std::string none;
-  if (row < 0 || row >= m_doc.GetRowCount()) return none;
-  const auto& cells = m_doc.m_Rows[size_t(row)];
-  return size_t(m_doc.m_nShowCount) < cells.size() ? cells[size_t(m_doc.m_nShowCount)] : none;
 }

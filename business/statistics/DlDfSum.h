@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "forms/VyDocData.h"
+#include "business/statistics/StatReport.h"
 
 // The seven query parameters.
 struct DlDfSumQuery {
@@ -18,10 +18,10 @@ struct DlDfSumQuery {
   std::string mode;  // "" all, or "0" to "3"
   std::string bank;  // only with mode "2"
 };
-// Reads the parameter array, resetting it to "01" and six empty texts when
-// it has another size. Stored prefixes that are not all digits, a mode that
-// is not one of the four and a bank without mode 2 are dropped.
-DlDfSumQuery ReadDlDfSumQuery(std::vector<std::string>& params);
+// The query of the parameter array: stored prefixes that are not all
+// digits, a mode that is not one of the four and a bank without mode 2 are
+// dropped.
+DlDfSumQuery ReadDlDfSumQuery(const std::vector<std::string>& params);
 void StoreDlDfSumQuery(const DlDfSumQuery& q, std::vector<std::string>& params);
 
 // The report type (0 to 5) and the business-office variant of a kind.
@@ -33,11 +33,6 @@ std::string DlDfSumGroupTitle(int type);
 std::string DlDfSumGroupExpr(int type);
 // The widths of the coarse and the fine subtotal level (0: none).
 void DlDfSumLevels(int type, bool variant, int& coarse, int& fine);
-
-void DefineDlDfSumForm(CVyFormDef& def, int type, bool variant);
-void DefineDlDfSumColumns(CVyFormDef& def, int type, bool variant);
-int DlDfSumColumnVisibility(const CVyFormDef& def, int column);
-void DefineDlDfSumNotes(CVyFormDef& def);
 
 // A shown column as the queries see it.
 struct DlDfSumColumn {
@@ -60,20 +55,28 @@ struct DlDfSumKeys {
   int name = -1;
 };
 
-class CDlDfSumRows {
+class CDlDfSumReport : public CStatReport {
  public:
-  explicit CDlDfSumRows(CVyDocData& doc) : m_doc(doc) {}
-  virtual ~CDlDfSumRows() = default;
+  using CStatReport::CStatReport;
 
-  // Sets the type from the kind, the query and the texts built from them.
-  void SetQuery(int kind, const DlDfSumQuery& q, int year);
+  std::vector<std::string> DefaultParams() const override;
+  void DefineForm(CVyFormDef& def) override;
+  void DefineColumns(CVyFormDef& def) override;
+  std::vector<int> MandatoryCodes() const override { return {2}; }
+  void DefineNotes(CVyFormDef& def) override;
+  // The type and query of the parameters, then Begin, the counts (not for
+  // tariff classes), the twenty sum passes and Finish.
+  void Requery() override;
+  bool GetNoteValue(CVyFormHeadNote& note) const override;
 
-  // The whole query: Begin, the counts, the twenty sum passes, Finish.
-  void Build();
+  // The type from the document kind, the query and the texts built from it.
+  void SetQuery(const DlDfSumQuery& q);
+  DlDfSumQuery GetQuery() const { return ReadDlDfSumQuery(const_cast<CVyDocData&>(m_doc).QueryParams()); }
+
   // Empties the rows, reads the item list and decodes the shown columns.
   void Begin();
-  void QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
-  void QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
+  virtual void QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
+  virtual void QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
   // Subtotals, the indented codes and the group names.
   void Finish();
 
@@ -86,7 +89,6 @@ class CDlDfSumRows {
   // Whether the totals row adds the row: every row of types 1, 2 and 5,
   // the top subtotals of types 0, 3 and 4.
   bool CountsInTotals(int row) const;
-  const std::string& KeyOf(int row) const;
 
   int m_nType = 0;
   bool m_bVariant = false;
@@ -101,6 +103,5 @@ class CDlDfSumRows {
   std::vector<int> m_level;
 
  private:
-  CVyDocData& m_doc;
   std::unordered_map<std::string, size_t> m_at;
 };
