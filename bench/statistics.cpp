@@ -120,36 +120,32 @@ void SetUp() {
                kCheckMeters, GetSqlInt(&Db(), "Select Count(*) From DLDF"), t);
 }
 
-// A statistics document without a window; codes empty: the default form.
-class SumDoc : public CVyDocData {
+// A report document without a window, opened as the framework opens it.
+template <class Report>
+class Doc : public TStatDoc<CVyDocData, Report> {
  public:
-  SumDoc(int kind, std::vector<std::string> codes) : kind_(kind), codes_(std::move(codes)) {
-    m_pDb = &Db();
-    m_nDocKind = kind;
-    m_Entry.nForm = codes_.empty() ? 0 : 1;
-    BuildForm();
-    m_nExtraCells = 1;
+  explicit Doc(int kind) {
+    this->m_nDocKind = kind;
+    this->LoadDocument();
+    this->BuildForm();
   }
-  void DefineForm(CVyFormDef& def) override { DefineDlDfSumForm(def, DlDfSumType(kind_), false); }
-  void DefineColumns(CVyFormDef& def) override {
-    DefineDlDfSumColumns(def, DlDfSumType(kind_), false);
-    if (!codes_.empty()) {
-      def.m_Formulas.resize(2);
-      for (const std::string& c : codes_) def.m_Formulas.emplace_back(100, 1010, 2, 2, "项/NUMBER/RIGHT/1/0/" + c);
-    }
-    ApplyColumnVisibility(def);
-  }
-  int GetColumnVisibility(const CVyFormDef& def, int column) override { return DlDfSumColumnVisibility(def, column); }
-
- private:
-  int kind_;
-  std::vector<std::string> codes_;
 };
 
-int Statistics(SumDoc& doc, const DlDfSumQuery& q) {
-  CDlDfSumRows rows(doc);
-  rows.SetQuery(doc.m_nDocKind, q, 2026);
-  rows.Build();
+// The statistics by transformer; codes given: a form of those columns.
+std::unique_ptr<Doc<CDlDfSumReport>> SumDoc(const std::vector<std::string>& codes) {
+  auto d = std::make_unique<Doc<CDlDfSumReport>>(188);
+  if (!codes.empty()) {
+    d->m_FormDef.m_Formulas.resize(2);
+    for (const std::string& c : codes) d->m_FormDef.m_Formulas.emplace_back(100, 1010, 2, 2, "项/NUMBER/RIGHT/1/0/" + c);
+    d->m_FormDef.Store(nullptr, true);
+    d->BuildForm();
+  }
+  return d;
+}
+
+int Statistics(Doc<CDlDfSumReport>& doc, const DlDfSumQuery& q) {
+  doc.GetReport().SetQuery(q);
+  doc.Requery();
   return doc.GetRowCount();
 }
 
@@ -162,7 +158,7 @@ size_t ReadAll(const std::string& sql, int ints, int doubles, int texts) {
 }
 
 void BM_ByTransformer(benchmark::State& state) {
-  SumDoc doc(188, {});
+  auto doc = SumDoc({});
   DlDfSumQuery q;
   q.month = "06";
   // The same sums of the default columns in one plain statement.
@@ -182,7 +178,7 @@ void BM_ByTransformer(benchmark::State& state) {
   double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     int rows = 0;
-    best = std::min(best, Seconds([&] { rows = Statistics(doc, q); }));
+    best = std::min(best, Seconds([&] { rows = Statistics(*doc, q); }));
     size_t groups = 0;
     floor = std::min(floor, Seconds([&] { groups = ReadAll(plain, ni, nm, 1); }));
     // Transformers, lines and substations.
@@ -196,63 +192,45 @@ BENCHMARK(BM_ByTransformer)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 void BM_AllLetterPairs(benchmark::State& state) {
   std::vector<std::string> codes;
   for (const std::string& pair : DlDfSumLetterPairs()) codes.push_back(pair + "72");
-  SumDoc doc(188, codes);
+  auto doc = SumDoc(codes);
   DlDfSumQuery q;
   q.month = "06";
   for (auto _ : state)
-    if (Statistics(doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
+    if (Statistics(*doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
 }
 BENCHMARK(BM_AllLetterPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_CollectionMode(benchmark::State& state) {
-  SumDoc doc(188, {});
+  auto doc = SumDoc({});
   DlDfSumQuery q;
   q.month = "06";
   q.mode = "2";
   q.bank = "01";
   for (auto _ : state)
-    if (Statistics(doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
+    if (Statistics(*doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
 }
 BENCHMARK(BM_CollectionMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The arrears document's rows over every book up to December.
 void BM_ArrearsAllBooks(benchmark::State& state) {
-  class Doc : public CVyDocData {
-   public:
-    Doc() {
-      m_pDb = &Db();
-      m_nDocKind = 204;
-      BuildForm();
-    }
-    void DefineForm(CVyFormDef& def) override { DefineDfsqNotForm(def, 204); }
-    void DefineColumns(CVyFormDef& def) override { DefineDfsqNotColumns(def, 204); }
-  } doc;
+  Doc<CDfsqNotReport> doc(204);
   DfsqNotQuery q;
   q.books = g_books;
   q.all = 1;
   q.month = "202612";
+  doc.GetReport().SetQuery(q);
   for (auto _ : state) {
-    std::string books, band;
-    BuildDfsqNotRows(doc, 204, q, books, band);
+    doc.Requery();
     if (doc.GetRowCount() == 0) state.SkipWithError("arrears wrong");
   }
 }
 BENCHMARK(BM_ArrearsAllBooks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_LineLoss(benchmark::State& state) {
-  class Doc : public CVyDocData {
-   public:
-    Doc() {
-      m_pDb = &Db();
-      m_nDocKind = 197;
-      BuildForm();
-    }
-    void DefineForm(CVyFormDef& def) override { DefineDlDfCostForm(def); }
-    void DefineColumns(CVyFormDef& def) override { DefineDlDfCostColumns(def); }
-  } doc;
+  Doc<CDlDfCostReport> doc(197);
+  doc.GetReport().SetMonth("06");
   for (auto _ : state) {
-    DlDfCostRows rows;
-    BuildDlDfCostRows(doc, "06", rows);
+    doc.Requery();
     if (doc.GetRowCount() != kCheckMeters) state.SkipWithError("line loss wrong");
   }
 }

@@ -45,7 +45,7 @@ wxBitmap MonthIcon() {
 // --- CDlDfCostMonthList ----------------------------------------------------------
 
 CDlDfCostMonthList::CDlDfCostMonthList(CDlDfCostOpenDlg* dlg, wxWindow* parent)
-    : CVyListCtrl(parent, kMonthList, wxDefaultPosition, wxSize(160, 260), wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES |
+    : CVyListCtrl(parent, kMonthList, wxDefaultPosition, wxSize(160, 260), wxLC_REPORT | wxLC_HRULES |
                                                                               wxLC_VRULES),
       m_dlg(dlg) {}
 
