@@ -118,7 +118,7 @@ void Fill() {
 }
 
 void SetUp() {
-  g_root = vybench::SignInNewYearFile("statistics", kDb, g_app);
+  g_root = vybench::SignInNewYearFile("chargestats", kDb, g_app);
   const double t = Seconds(Fill);
   std::fprintf(stderr, "fixture: %d customers, %d check meters, %d charge records, %.1f s\n", kCustomers,
                kCheckMeters, GetSqlInt(&Db(), "Select Count(*) From DLDF"), t);
