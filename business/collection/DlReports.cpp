@@ -275,7 +275,8 @@ int CDlDfRec::LoadDailyCollections(const std::string& first, const std::string& 
   if (!reviewer.empty()) sql += Format(" And OPNO4='%s'", Q(reviewer).c_str());
   if (mode >= 0 && mode <= 3) {
     sql += Format(
-        " And HO In (Select HO From UserInfo Where BState<>'0' And \t\t\ttf.MT>=T0 And (tf.MT<=T1 Or T1='') And "
+        " And HO In (Select HO From UserInfo Where HO=tf.HO And BState<>'0' And \t\t\ttf.MT>=T0 And (tf.MT<=T1 Or "
+        "T1='') And "
         "DFJS='%d'",
         mode);
     if (mode == 2 && !bank.empty()) sql += Format(" And TSBank='%s'", Q(bank).c_str());

@@ -5,7 +5,6 @@
 
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
-#include "business/model/UserInfoRec.h"
 #include "common/SqlQuote.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
@@ -14,6 +13,10 @@
 
 using namespace dfsq_sheet;
 using vy::Format;
+
+namespace {
+const CStatReport::PeriodEntries kEntries{kFirst, kLast, kCollectorParam, kReviewerParam, kMode, kBank};
+}  // namespace
 
 std::vector<std::string> CDfsqSheetReport::DefaultParams() const {
   const std::string today = StatDefaultDate(DlSessionYear());
@@ -54,9 +57,8 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   const std::vector<int> at = StatShownPositions(m_doc, def, {kInvoice, kDue, kCash, kPrepay}, &run);
   StatShownPositions(m_doc, def, {kCash, kPrepay}, &paid);
   if (run && paid && at[2] >= 0 && at[3] >= 0) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : at)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(at, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, t1, "电    费");
     if (at[0] >= 0) StatAddBlock(def, at[0] + 1, t1 + 1, at[0] + 1, r, "发票号");
     if (at[1] >= 0) StatAddBlock(def, at[1] + 1, t1 + 1, at[1] + 1, r, "应收");
@@ -68,9 +70,8 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   }
   const std::vector<int> late = StatShownPositions(m_doc, def, {kReceipt, kLateDue, kLate}, &run);
   if (run) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : late)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(late, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, t1, "违  约  金");
     static const char* const kWords[3] = {"收据号", "应收", "实收"};
     for (int i = 0; i < 3; ++i)
@@ -82,25 +83,9 @@ bool CDfsqSheetReport::DefineTopWords(CVyFormDef& def) {
   return true;
 }
 
-StatPeriodQuery CDfsqSheetReport::GetQuery() const {
-  StatPeriodQuery q;
-  q.first = StatMonthDay(Param(kFirst));
-  q.last = StatMonthDay(Param(kLast));
-  q.collector = Param(kCollectorParam);
-  q.reviewer = Param(kReviewerParam);
-  q.modeIndex = IntParam(kMode) + 1;
-  q.bank = Param(kBank);
-  return q;
-}
+StatPeriodQuery CDfsqSheetReport::GetQuery() const { return GetPeriodQuery(kEntries); }
 
-void CDfsqSheetReport::SetQuery(const StatPeriodQuery& q, int year) {
-  Param(kFirst) = StatDate(year, q.first);
-  Param(kLast) = StatDate(year, q.last);
-  Param(kCollectorParam) = q.collector;
-  Param(kReviewerParam) = q.reviewer;
-  Param(kBank) = q.bank;
-  Param(kMode) = Format("%d", q.modeIndex - 1);
-}
+void CDfsqSheetReport::SetQuery(const StatPeriodQuery& q, int year) { SetPeriodQuery(kEntries, q, year); }
 
 std::string CDfsqSheetReport::Condition() const {
   const std::string first = SqlQuote(Param(kFirst)), last = SqlQuote(Param(kLast));
@@ -115,28 +100,31 @@ std::string CDfsqSheetReport::OrderBy() const { return std::string(" Order By ")
 
 namespace {
 
+// What the sheet reads of a customer version.
+struct Version {
+  std::string T0, T1, HA, TSBank;
+  int DFJS = 0;
+};
+
 // The versions of the customers the condition lists, read in one query,
 // by customer number.
-std::unordered_map<std::string, std::vector<CUserInfoRec>> LoadVersions(CVyDatabase* db, const std::string& cond) {
-  std::unordered_map<std::string, std::vector<CUserInfoRec>> by;
-  CUserInfoRec u;
-  u.Reset();
-  CVyDbRd rd(0, 0, 0, db);
-  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + "Where BState<>'0' And HO In (Select HO From DLDF " + cond +
-                  ") Order By HO,T0"))
+std::unordered_map<std::string, std::vector<Version>> LoadVersions(CVyDatabase* db, const std::string& cond,
+                                                                const std::string& only) {
+  std::unordered_map<std::string, std::vector<Version>> by;
+  CVyDbRd rd(1, 0, 5, db);
+  if (!rd.OpenSql("Select DFJS,HO,T0,T1,HA,TSBank From UserInfo Where BState<>'0'" + only +
+                  " And HO In (Select HO From DLDF " + cond + ") Order By HO,T0"))
     return by;
-  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-    u.ReadRow(rd);
-    by[u.HO].push_back(u);
-  }
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+    by[rd.m_sValues[0]].push_back({rd.m_sValues[1], rd.m_sValues[2], rd.m_sValues[3], rd.m_sValues[4], rd.m_nValues[0]});
   return by;
 }
 
-const CUserInfoRec* ValidIn(const std::unordered_map<std::string, std::vector<CUserInfoRec>>& by,
-                            const std::string& ho, const std::string& mt) {
+const Version* ValidIn(const std::unordered_map<std::string, std::vector<Version>>& by, const std::string& ho,
+                       const std::string& mt) {
   auto it = by.find(ho);
   if (it == by.end()) return nullptr;
-  for (const CUserInfoRec& u : it->second)
+  for (const Version& u : it->second)
     if (u.T0 <= mt && (u.T1.empty() || u.T1 >= mt)) return &u;
   return nullptr;
 }
@@ -156,15 +144,21 @@ void CDfsqSheetReport::Requery() {
   const std::string& bank = Param(kBank);
   // The payment mode filters whether or not the name is shown.
   const bool filter = mode >= 0 && mode <= 3;
-  std::unordered_map<std::string, std::vector<CUserInfoRec>> versions;
-  if (filter || at[2] >= 0) versions = LoadVersions(db, cond);
+  std::unordered_map<std::string, std::vector<Version>> versions;
+  if (filter || at[2] >= 0) {
+    // A chosen mode reads only the versions that can pass it.
+    std::string only;
+    if (filter) only = Format(" And DFJS='%d'", mode);
+    if (mode == 2 && !bank.empty()) only += Format(" And TSBank='%s'", SqlQuote(bank).c_str());
+    versions = LoadVersions(db, cond, only);
+  }
 
   CDlDfRec r;
   CVyDbRd rd(0, 0, 0, db);
   if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + cond + OrderBy())) return;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     r.ReadRow(rd);
-    const CUserInfoRec* u = (filter || at[2] >= 0) ? ValidIn(versions, r.HO, r.MT) : nullptr;
+    const Version* u = (filter || at[2] >= 0) ? ValidIn(versions, r.HO, r.MT) : nullptr;
     if (filter) {
       if (!u) continue;
       if (mode != 2 ? u->DFJS != mode : (u->DFJS != 2 || (!bank.empty() && u->TSBank != bank))) continue;
@@ -181,17 +175,7 @@ void CDfsqSheetReport::Requery() {
   }
 }
 
-bool CDfsqSheetReport::GetNoteValue(CVyFormHeadNote& note) const {
-  if (note.sNote == "报表时间")
-    note.sWords = StatPeriodLine(Param(kFirst), Param(kLast));
-  else if (note.sNote == "复核员")
-    note.sWords = Param(kReviewerParam);
-  else if (note.sNote == "录入员")
-    note.sWords = Param(kCollectorParam);
-  else
-    return false;
-  return true;
-}
+bool CDfsqSheetReport::GetNoteValue(CVyFormHeadNote& note) const { return GetPeriodNote(kEntries, note); }
 
 bool CDfsqSheetReport::SortByInvoice() {
   if (Param(kByInvoice) == "1") return false;

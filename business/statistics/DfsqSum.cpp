@@ -11,6 +11,10 @@
 using namespace dfsq_sum;
 using vy::Format;
 
+namespace {
+const CStatReport::PeriodEntries kEntries{kFirst, kLast, kCollector, kReviewer, kMode, kBank};
+}  // namespace
+
 std::vector<std::string> CDfsqSumReport::DefaultParams() const {
   const std::string today = StatDefaultDate(DlSessionYear());
   return {today, DlOperatorNo(), "", today, "", "0"};
@@ -50,9 +54,8 @@ bool CDfsqSumReport::DefineTopWords(CVyFormDef& def) {
   bool run = false;
   const std::vector<int> at = StatShownPositions(m_doc, def, std::vector<int>(kCashCodes, kCashCodes + 7), &run);
   if (run) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : at)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(at, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, r / 2, "现 金 收 付 业 务");
     static const char* const kPairs[3] = {"电费", "违约金", "预收款"};
     static const char* const kSingles[7] = {"电费\\票数",   "电费",   "违约金\\票数", "违约金",
@@ -73,9 +76,8 @@ bool CDfsqSumReport::DefineTopWords(CVyFormDef& def) {
   }
   const std::vector<int> ledger = StatShownPositions(m_doc, def, {kLedgerCount, kLedger}, &run);
   if (run) {
-    int lo = 1 << 30, hi = -1;
-    for (int p : ledger)
-      if (p >= 0) lo = std::min(lo, p), hi = std::max(hi, p);
+    int lo = 0, hi = 0;
+    StatSpan(ledger, &lo, &hi);
     StatAddBlock(def, lo + 1, 1, hi + 1, t2, "用预收款\\转交电费");
     if (ledger[0] >= 0) StatAddBlock(def, ledger[0] + 1, t2 + 1, ledger[0] + 1, r, "票数");
     if (ledger[1] >= 0) StatAddBlock(def, ledger[1] + 1, t2 + 1, ledger[1] + 1, r, "金额");
@@ -111,34 +113,8 @@ void CDfsqSumReport::Requery() {
   }
 }
 
-bool CDfsqSumReport::GetNoteValue(CVyFormHeadNote& note) const {
-  if (note.sNote == "报表时间")
-    note.sWords = StatPeriodLine(Param(kFirst), Param(kLast));
-  else if (note.sNote == "复核员")
-    note.sWords = Param(kReviewer);
-  else if (note.sNote == "录入员")
-    note.sWords = Param(kCollector);
-  else
-    return false;
-  return true;
-}
+bool CDfsqSumReport::GetNoteValue(CVyFormHeadNote& note) const { return GetPeriodNote(kEntries, note); }
 
-StatPeriodQuery CDfsqSumReport::GetQuery() const {
-  StatPeriodQuery q;
-  q.first = StatMonthDay(Param(kFirst));
-  q.last = StatMonthDay(Param(kLast));
-  q.collector = Param(kCollector);
-  q.reviewer = Param(kReviewer);
-  q.modeIndex = IntParam(kMode) + 1;
-  q.bank = Param(kBank);
-  return q;
-}
+StatPeriodQuery CDfsqSumReport::GetQuery() const { return GetPeriodQuery(kEntries); }
 
-void CDfsqSumReport::SetQuery(const StatPeriodQuery& q, int year) {
-  Param(kFirst) = StatDate(year, q.first);
-  Param(kLast) = StatDate(year, q.last);
-  Param(kCollector) = q.collector;
-  Param(kReviewer) = q.reviewer;
-  Param(kBank) = q.bank;
-  Param(kMode) = Format("%d", q.modeIndex - 1);
-}
+void CDfsqSumReport::SetQuery(const StatPeriodQuery& q, int year) { SetPeriodQuery(kEntries, q, year); }

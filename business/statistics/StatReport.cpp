@@ -79,6 +79,16 @@ std::vector<int> StatShownPositions(const CVyDocData& doc, const CVyFormDef& def
   return at;
 }
 
+bool StatSpan(const std::vector<int>& positions, int* first, int* last) {
+  *first = -1, *last = -1;
+  for (int p : positions) {
+    if (p < 0) continue;
+    if (*first < 0 || p < *first) *first = p;
+    if (p > *last) *last = p;
+  }
+  return *first >= 0;
+}
+
 // --- CStatReport ---
 
 void CStatReport::InitQueryParams() {
@@ -107,6 +117,38 @@ const std::string& CStatReport::Param(size_t i) const {
 }
 
 int CStatReport::IntParam(size_t i) const { return StrToInt(Param(i)); }
+
+StatPeriodQuery CStatReport::GetPeriodQuery(const PeriodEntries& e) const {
+  StatPeriodQuery q;
+  q.first = StatMonthDay(Param(e.first));
+  q.last = StatMonthDay(Param(e.last));
+  q.collector = Param(e.collector);
+  q.reviewer = Param(e.reviewer);
+  q.modeIndex = IntParam(e.mode) + 1;
+  q.bank = Param(e.bank);
+  return q;
+}
+
+void CStatReport::SetPeriodQuery(const PeriodEntries& e, const StatPeriodQuery& q, int year) {
+  Param(e.first) = StatDate(year, q.first);
+  Param(e.last) = StatDate(year, q.last);
+  Param(e.collector) = q.collector;
+  Param(e.reviewer) = q.reviewer;
+  Param(e.bank) = q.bank;
+  Param(e.mode) = Format("%d", q.modeIndex - 1);
+}
+
+bool CStatReport::GetPeriodNote(const PeriodEntries& e, CVyFormHeadNote& note) const {
+  if (note.sNote == "报表时间")
+    note.sWords = StatPeriodLine(Param(e.first), Param(e.last));
+  else if (note.sNote == "复核员")
+    note.sWords = Param(e.reviewer);
+  else if (note.sNote == "录入员")
+    note.sWords = Param(e.collector);
+  else
+    return false;
+  return true;
+}
 
 void CStatReport::ClearRows() {
   m_doc.m_Rows.clear();

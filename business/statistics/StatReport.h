@@ -57,6 +57,8 @@ void StatAddBlock(CVyFormDef& def, int c1, int r1, int c2, int r2, const std::st
 // when none is shown).
 std::vector<int> StatShownPositions(const CVyDocData& doc, const CVyFormDef& def, const std::vector<int>& codes,
                                     bool* run = nullptr);
+// The first and last of the positions that are not -1 (false when none).
+bool StatSpan(const std::vector<int>& positions, int* first, int* last);
 // Rows k*R/3 (integer division) of R header rows, k 0..3.
 inline int StatThird(const CVyFormDef& def, int k) { return k * def.nTopNum / 3; }
 
@@ -105,6 +107,17 @@ class CStatReport {
   std::string& Param(size_t i);
   const std::string& Param(size_t i) const;
   int IntParam(size_t i) const;
+  // The entries of a period report: first and last date, collector,
+  // reviewer, payment mode and bank.
+  struct PeriodEntries {
+    size_t first, last, collector, reviewer, mode, bank;
+  };
+  // The dialog's values of the entries (dates as month and day, the mode
+  // as its index), and back (dates with the data year).
+  StatPeriodQuery GetPeriodQuery(const PeriodEntries& e) const;
+  void SetPeriodQuery(const PeriodEntries& e, const StatPeriodQuery& q, int year);
+  // 报表时间, 复核员 and 录入员 of a period report; false for other prompts.
+  bool GetPeriodNote(const PeriodEntries& e, CVyFormHeadNote& note) const;
   CVyDocData& Doc() { return m_doc; }
   const CVyDocData& Doc() const { return m_doc; }
 

@@ -1,6 +1,5 @@
 #include "business/statistics/wx/DfsqSheetDoc.h"
 
-#include <wx/dc.h>
 #include <wx/menu.h>
 
 #include "business/model/DlRecBase.h"
@@ -75,7 +74,7 @@ std::vector<int> CDfsqSheetView::ReviewRows() const {
   CVyDoc* doc = GetDoc();
   if (doc && GetSelectedRange(range) && range.right - range.left + 1 == doc->m_nShowCount) {
     for (int r = range.top; r <= range.bottom; ++r) rows.push_back(r);
-  } else {
+  } else if (m_cur.area == "TEXT") {
     rows.push_back(m_cur.row);
   }
   return rows;
@@ -115,8 +114,5 @@ void CDfsqSheetView::DrawTotalsRows(wxDC& dc) {
   if (at < 0) return;
   const std::string count = s->RecordCountText();
   if (count.empty()) return;
-  DrawAreaNoteText(0, at, dc, count, "MID", "FORMFOOT", 0);
-  const uint32_t c = m_PageSet.FormLine;
-  dc.SetPen(wxPen(wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), GridPenWidth()));
-  DrawFootColumnLine(at, dc);
+  DrawFootText(dc, at, count, "MID");
 }

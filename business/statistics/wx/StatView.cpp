@@ -1,7 +1,10 @@
 #include "business/statistics/wx/StatView.h"
 
 #include <wx/app.h>
+#include <wx/dc.h>
 #include <wx/menu.h>
+
+#include <algorithm>
 
 #include "business/collection/wx/YsBookOpenDlg.h"
 #include "controls/wx/VyBusyWnd.h"
@@ -60,6 +63,23 @@ bool CStatView::RunCommand(int command) {
   if (command != ID_STAT_REFRESH) return CForthView::RunCommand(command);
   OnRefresh();
   return true;
+}
+
+void CStatView::TotalsRowRange(int* first, int* last) {
+  CVyDoc* doc = GetDoc();
+  *first = 0, *last = doc ? doc->GetRowCount() : 0;
+  if (!m_bPrinting || !doc) return;
+  const int start = GetScrollOffsetY();
+  *last = std::min(*last, start + GetRowsPerPage(true));
+  *first = doc->m_Entry.m_bPageSum ? start : 0;
+}
+
+void CStatView::DrawFootText(wxDC& dc, int position, const std::string& text, const std::string& align) {
+  if (position < 0) return;
+  DrawAreaNoteText(0, position, dc, text, align, "FORMFOOT", 0);
+  const uint32_t c = m_PageSet.FormLine;
+  dc.SetPen(wxPen(wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), GridPenWidth()));
+  DrawFootColumnLine(position, dc);
 }
 
 void CStatView::InsertContextItem(wxMenu* menu, int command, const char* text, bool check) {

@@ -43,6 +43,14 @@ class CStatView : public CForthView {
   bool RunCommand(int command) override;
 
   void OnRefresh() { RefreshStatView(*this); }
+
+  // Totals-row helpers of the reports that write their own counts: the
+  // rows [*first, *last) they run over (screen: all; paper: up to the end
+  // of the page, from the page's first row when the form totals each page),
+  // and a text written into the totals row under a shown position with the
+  // line of that column drawn.
+  void TotalsRowRange(int* first, int* last);
+  void DrawFootText(wxDC& dc, int position, const std::string& text, const std::string& align);
   CStatReport* GetReport() const { return GetStatReport(GetDocument()); }
 
   // Context items go to the top of the menu, so the last inserted shows first.

@@ -65,6 +65,14 @@ TEST_F(CollectionReports, DetailSheetListsTheSettledRecordsByModeAndBank) {
   EXPECT_EQ(Sums(*hidden), "2|100.00|85.00|1.20");
 }
 
+TEST_F(CollectionReports, RecordWithoutAValidVersionStaysOnlyUnderAllModes) {
+  Exec("UPDATE UserInfo SET T0='" + vy::Format("%d05", DlSessionYear()) + "' WHERE HO='" + H1 + "'");
+  auto all = Sheet();
+  ASSERT_EQ(all->GetRowCount(), 3);
+  EXPECT_EQ(all->Cell(0, sh::kHo) + "|" + all->Cell(0, sh::kName), H1 + "|");
+  EXPECT_EQ(Sums(*Sheet(0)), "1|40.00|25.00|1.20");
+}
+
 TEST_F(CollectionReports, DetailSheetStatementQuotesItsTexts) {
   auto d = Sheet();
   CDfsqSheetReport& r = d->GetReport();
@@ -122,6 +130,9 @@ TEST_F(CollectionReports, DailyStatisticsSumsCashLateFeesPrepaymentAndLedger) {
   };
   EXPECT_EQ(line(0), "0510|2|85.00|1|1.20|1|15.00|101.20|1|100.00");
   EXPECT_EQ(line(1), "  11|1|45.00|0|0.00|0|0.00|45.00|1|-20.00");
+  // 预收款 keeps its cents, like the total it is part of.
+  const size_t prepay = size_t(d.m_ShowIndex[size_t(d.FindColumn(su::kPrepay))]);
+  EXPECT_EQ(d.m_ColMinDec[prepay] * 10 + d.m_ColMaxDec[prepay], 22);
   // The payment mode changes the charge records, not the ledger.
   r.Param(su::kMode) = "2";
   d.Requery();
@@ -137,6 +148,34 @@ TEST(StatFrame, TimeLineAndDialogDates) {
   EXPECT_EQ(StatMonthDay("20240510"), "0510");
   EXPECT_EQ(StatAmount(1234.5), "1234.50");
   EXPECT_EQ(StatDefaultDate(2024).substr(0, 4), "2024");
+}
+
+}  // namespace
+
+namespace {
+
+// "c1,r1-c2,r2 text" of every header block.
+std::string Blocks(const CVyFormDef& def) {
+  std::string out;
+  for (const CVyFormTopWord& w : def.m_TopWords)
+    out += vy::Format("%d,%d-%d,%d %s\n", w.nCol1, w.nRow1, w.nCol2, w.nRow2, w.sWords.c_str());
+  return out;
+}
+
+TEST_F(CollectionReports, DailyStatisticsCaptionsFollowTheShownColumns) {
+  StatData<CDfsqSumReport> d(205);
+  d.Open();
+  EXPECT_EQ(Blocks(d.m_FormDef),
+            "1,1-1,3 月\n2,1-2,3 日\n3,1-9,1 现 金 收 付 业 务\n3,2-4,2 电费\n3,3-3,3 票数\n4,3-4,3 金额\n"
+            "5,2-6,2 违约金\n5,3-5,3 票数\n6,3-6,3 金额\n7,2-8,2 预收款\n7,3-7,3 票数\n8,3-8,3 金额\n"
+            "9,2-9,3 合计\n10,1-11,2 用预收款\\转交电费\n10,3-10,3 票数\n11,3-11,3 金额\n");
+  // Without the late-fee count the pair is broken: its amount stands alone.
+  CVyFormDef def = d.m_FormDef;
+  def.m_Formulas[4].nType %= 100;
+  def.m_TopWords.clear();
+  d.GetReport().DefineTopWords(def);
+  EXPECT_NE(Blocks(def).find("5,2-5,3 违约金\n"), std::string::npos) << Blocks(def);
+  EXPECT_NE(Blocks(def).find("3,1-8,1 现 金 收 付 业 务\n"), std::string::npos);
 }
 
 }  // namespace
