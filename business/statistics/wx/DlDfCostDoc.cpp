@@ -10,7 +10,6 @@
 
 #include "business/model/DlRecBase.h"
 #include "business/model/wx/DlDataType.h"
-#include "business/statistics/wx/DfsqNotDoc.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
@@ -117,7 +116,7 @@ void CDlDfCostView::DrawFormFoot(wxDC& dc) {
   const int rate = r->Doc().FindColumn(dldf_cost::kRate);
   if (rate >= 0 && size_t(rate) < texts.size()) {
     int first, last;
-    GetFootRowRange(*this, first, last);
+    TotalsRowRange(&first, &last);
     texts[size_t(rate)] = r->TotalRate(first, last);
   }
   DrawTotalCells(texts, dc);
