@@ -128,16 +128,18 @@ void SetUp() {
 template <class Report>
 class Doc : public TStatDoc<CVyDocData, Report> {
  public:
-  explicit Doc(int kind) {
+  explicit Doc(int kind, int form = 0) {
     this->m_nDocKind = kind;
+    this->m_Entry.nForm = form;
     this->LoadDocument();
     this->BuildForm();
   }
 };
 
-// The statistics by transformer; codes given: a form of those columns.
+// The statistics by transformer; codes given: a form of those columns
+// (stored as form 1, so the default form 0 stays as it is).
 std::unique_ptr<Doc<CDlDfSumReport>> SumDoc(const std::vector<std::string>& codes) {
-  auto d = std::make_unique<Doc<CDlDfSumReport>>(188);
+  auto d = std::make_unique<Doc<CDlDfSumReport>>(188, codes.empty() ? 0 : 1);
   if (!codes.empty()) {
     d->m_FormDef.m_Formulas.resize(2);
     for (const std::string& c : codes) d->m_FormDef.m_Formulas.emplace_back(100, 1010, 2, 2, "项/NUMBER/RIGHT/1/0/" + c);
