@@ -342,6 +342,15 @@ TEST_F(DlDfWindow, SearchFormatsAdjustComputeOverprintCollectAndAdd) {
   EXPECT_EQ(stored[3], "A000101");
   EXPECT_FALSE(doc->m_bOverprint);
   EXPECT_EQ(list->GetSelectedItemCount(), 3);
+  // Alone, a customer whose note lists only format 2 prints in format 1 too.
+  Exec("UPDATE UserInfo SET GDFNote='&3:2;' WHERE HO='000002'");
+  Select(doc, {1});
+  Answer({[](wxDialog* d) { vytest::Press(d, wxID_OK); }});
+  Fire(doc, dldfcmd::kOverprint);
+  EXPECT_EQ(pdfs.size(), 4u);
+  EXPECT_EQ(doc->QueryParams()[3], "A000102");
+  EXPECT_EQ(Fpo(), "000001:A000098;000002:A000101;000003:A000100;");
+  Fire(doc, dldfcmd::kSelectAll);
   // A refused invoice number prints nothing and keeps the number.
   {
     sqlite3* raw = nullptr;
@@ -357,11 +366,11 @@ TEST_F(DlDfWindow, SearchFormatsAdjustComputeOverprintCollectAndAdd) {
   Messages().Clear();
   Messages().Push(Ans::Ok);
   Fire(doc, dldfcmd::kOverprint);
-  EXPECT_EQ(pdfs.size(), 3u);
+  EXPECT_EQ(pdfs.size(), 4u);
   EXPECT_EQ(Messages().Texts().size(), 1u);
-  EXPECT_EQ(doc->QueryParams()[3], "A000101");
+  EXPECT_EQ(doc->QueryParams()[3], "A000102");
   EXPECT_FALSE(doc->m_bOverprint);
-  EXPECT_EQ(Fpo(), "000001:A000098;000002:A000099;000003:A000100;");
+  EXPECT_EQ(Fpo(), "000001:A000098;000002:A000101;000003:A000100;");
 
   // Collection: one audited, one unaudited, one settled before.
   Exec("UPDATE DLDF SET OPNO3='' WHERE HO='000002'");
