@@ -148,8 +148,6 @@ void CDlDfDoc::Requery() {
 
 void CDlDfDoc::GetCardTitle(std::string& title, int cardNo) { title = cardNo == 1 ? "违约金收据" : "电量电费单"; }
 
-void CDlDfDoc::StoreQuery() { StoreQueryParams(); }
-
 DlDfWindowState CDlDfDoc::GetState() const {
   DlDfWindowState s;
   if (CDlDfListView* view = FindListView(); view && view->GetList()) {
@@ -316,7 +314,7 @@ void CDlDfDoc::OnOverprintInvoices() {
   dlg.m_sNumber = p[3];
   if (dlg.ShowModal() != wxID_OK) return;
   p[3] = dlg.m_sNumber;
-  StoreQuery();
+  StoreQueryParams();
   const std::vector<long> noted = view->SelectedItems();
   for (long i : noted) view->SetSelected(i, false);
   m_bOverprint = true;
@@ -325,17 +323,17 @@ void CDlDfDoc::OnOverprintInvoices() {
     view->Sync();
     bool print = m_User.CCI <= 3;
     if (print && noted.size() > 1) print = InvoicePrintsInLayout(m_User.GDFNote, m_nLayout);
-    bool go_on = true;
+    bool goOn = true;
     if (print) {
       const int forms = bill->GetFormCount();
-      go_on = OverprintInvoice(m_Rec, p[3], forms, [this] { StoreQuery(); }, [&] {
+      goOn = OverprintInvoice(m_Rec, p[3], forms, [this] { StoreQueryParams(); }, [&] {
         // The screen shows the number the invoice is given.
         m_Rec.FillBillValues(m_nLayout, m_User, m_Parts, m_sLastDate, m_Layout.m_Items);
         return bill->PrintInvoice();
       });
     }
     view->SetSelected(i, false);
-    if (!go_on) break;
+    if (!goOn) break;
   }
   // Cleared on every path: a later print asks for its settings again.
   m_bOverprint = false;

@@ -88,7 +88,6 @@ class CDlDfDoc : public CVyCardDoc, public CDlReceiptCardSource {
  private:
   // The record's key of an entry (MT, HO).
   void EntryKey(int entry, std::string& mt, std::string& ho) const;
-  void StoreQuery();
   bool m_bBillShown = true;
 
   wxDECLARE_DYNAMIC_CLASS(CDlDfDoc);
