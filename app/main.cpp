@@ -9,6 +9,7 @@
 
 #include "app/TestHooks.h"
 #include "business/billing/wx/CBBookCardWnd.h"
+#include "business/billing/wx/DlDfDoc.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/collection/Settlement.h"
 #include "business/collection/wx/DfsqDoc.h"
@@ -129,6 +130,7 @@ class VydlApp : public wxApp {
     InstallReadingSheet();
     InstallCBBookCardDocument();
     InstallCollectionCounter();
+    InstallChargeSheetDocument();
     InstallFormPageSetup();
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();
