@@ -93,19 +93,8 @@ int CCaculate::ReadInt(const std::string& text) {
   return static_cast<int>(v);
 }
 
-void CCaculate::WriteNumber(double value, std::string& out) {
-  out = NumToStr(value, 0, 0, 6);
-  size_t w = 0;
-  for (char c : out)
-    if (c != ',') out[w++] = c;
-  out.resize(w);
-}
-
-void CCaculate::WriteFixed(double value, std::string& out) {
-  char buf[400];  // "%lf" of the largest double needs 317 bytes
-  int n = std::snprintf(buf, sizeof buf, "%lf", value);
-  out.assign(buf, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
-}
+// WriteNumber, WriteFixed and WriteDecimals: CaculateCompiled.cpp, beside
+// the exact digits they share with compiled formulas.
 
 // ---------------------------------------------------------------------------
 // Evaluation

@@ -296,8 +296,10 @@ bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
     if (c < 'A' || c > 'Z') return SetError(kErrRange);
   const size_t rest = text.size() - letters.size();
   if (text.empty() || letters.empty() || letters.size() > 2 || rest < 1 || rest > 3) return SetError(kErrRange);
+  // The rest starts with a digit: its leading digits are the row ("%d").
   int row = 0;
-  std::sscanf(std::string(text.substr(letters.size())).c_str(), "%d", &row);
+  for (size_t i = letters.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    row = row * 10 + (text[i] - '0');
   if (row - 1 < 0) return SetError(kErrRange);
   cell[0] = ColumnNumber(letters);
   cell[1] = row - 1;
