@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Caculate.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
 #include "report/sheet/BbDataType.h"
@@ -21,7 +22,10 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kCols = 100;
 
-VybbSheetParts Sheet() {
+// nested: the cells named by formulas (char(1)+row() for "A5"), so that
+// every argument needs an evaluation of its own, with the report
+// variables in the context.
+VybbSheetParts Sheet(bool nested = false) {
   VybbSheetParts p;
   p.reportName = std::string(1, 'R');
   p.rows = kRows;
@@ -35,7 +39,13 @@ VybbSheetParts Sheet() {
     p.values[r * kCols + 1] = std::to_string(r + 7);
     for (int k = 2; k < kCols; ++k)
       p.formulas[r * kCols + k] =
-          k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*2" : "sum(\"A" + row + ":C" + row + "\")";
+          nested ? (k % 2 ? "get(char(1)+row())+get(char(2)+row())*2" : "sum(char(1)+row()+\":C\"+row())")
+          : k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*2"
+                  : "sum(\"A" + row + ":C" + row + "\")";
+  }
+  if (nested) {
+    p.vars.m_nSoft = CBbDataType::kModuleIndex;
+    p.vars.SetDefaults();
   }
   return p;
 }
@@ -63,30 +73,51 @@ void BM_EngineSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineSheet)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSheet(benchmark::State& state) {
+void BM_EngineSheetNested(benchmark::State& state) {
+  static App app;
+  const VybbSheetParts parts = Sheet(true);
+  for (auto _ : state) {
+    CVybbCalcRun run(parts);
+    run.Run();
+    benchmark::DoNotOptimize(run.Values().data());
+  }
+  state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineSheetNested)->Unit(benchmark::kMillisecond);
+
+// fast: the numbers read by from_chars and written by the calculator's own
+// writer, as the engine does; else strtod and NumToStr.
+void PlainSheet(benchmark::State& state, bool fast) {
   const VybbSheetParts parts = Sheet();
+  auto read = [fast](const std::string& t) { return fast ? CCaculate::ReadDouble(t) : std::strtod(t.c_str(), nullptr); };
   for (auto _ : state) {
     std::vector<std::string> cells = parts.values;
     for (int r = 0; r < kRows; ++r) {
-      const double a = std::strtod(cells[r * kCols].c_str(), nullptr);
-      const double b = std::strtod(cells[r * kCols + 1].c_str(), nullptr);
+      const double a = read(cells[r * kCols]);
+      const double b = read(cells[r * kCols + 1]);
       for (int k = 2; k < kCols; ++k) {
         double v;
         if (k % 2) {
           v = a + b * 2;
         } else {
-          const double c = std::strtod(cells[r * kCols + 2].c_str(), nullptr);
+          const double c = read(cells[r * kCols + 2]);
           v = a + b + c;
         }
         const VyIntPair& f = parts.numFmt[r * kCols + k];
-        cells[r * kCols + k] = StrReplace(NumToStr(v, 0, f.first, f.second), ",", "");
+        if (fast)
+          CCaculate::WriteDecimals(v, f.first, f.second, cells[r * kCols + k]);
+        else
+          cells[r * kCols + k] = StrReplace(NumToStr(v, 0, f.first, f.second), ",", "");
       }
     }
     benchmark::DoNotOptimize(cells.data());
   }
   state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
 }
+void BM_PlainSheet(benchmark::State& state) { PlainSheet(state, false); }
 BENCHMARK(BM_PlainSheet)->Unit(benchmark::kMillisecond);
+void BM_PlainSheetFastWrite(benchmark::State& state) { PlainSheet(state, true); }
+BENCHMARK(BM_PlainSheetFastWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -285,6 +285,19 @@ bool CCaculate::EvalArg(std::string_view text, std::string* value, int* type) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n && blank(text[i])) ++i;
+    // A number as the token reader takes it: its text as it stands. Only a
+    // blank or a tab ends the number token before the end.
+    size_t d = i;
+    while (d < n && ((text[d] >= '0' && text[d] <= '9') || text[d] == '.')) ++d;
+    if (d > i && (d == n || text[d] == ' ' || text[d] == '\t')) {
+      size_t k = d;
+      while (k < n && blank(text[k])) ++k;
+      if (k == n) {
+        value->assign(text.substr(i, d - i));
+        *type = IsNumeric(*value, -1, -1) ? kNumber : kString;
+        return true;
+      }
+    }
     if (i < n && text[i] == '"') {
       size_t j = i + 1;
       while (j < n && text[j] >= ' ' && text[j] <= '~' && text[j] != '"' && text[j] != '/' && text[j] != '{' &&

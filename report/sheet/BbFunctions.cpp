@@ -16,12 +16,13 @@
 namespace {
 
 using Eval = CCaculateChild;
-constexpr std::string_view kTrim = " \n\t\r\n";
 
-// TrimCharSet(text, kTrim) without the copy: the set's characters are
-// single bytes, so a double-byte character is never trimmed.
+// TrimCharSet(text, " \n\t\r") without the copy: the set's characters
+// are single bytes, so a double-byte character is never trimmed.
 std::string_view Trimmed(std::string_view text) {
-  auto inSet = [](std::string_view t, size_t i, size_t n) { return n == 1 && kTrim.find(t[i]) != kTrim.npos; };
+  auto inSet = [](std::string_view t, size_t i, size_t n) {
+    return n == 1 && (t[i] == ' ' || t[i] == '\n' || t[i] == '\t' || t[i] == '\r');
+  };
   size_t b = 0;
   while (b < text.size() && inSet(text, b, vy::GbkCharLen(text, b))) ++b;
   size_t e = b, keep = b;
@@ -262,7 +263,7 @@ int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::str
   auto* e = dynamic_cast<Eval*>(eval);
   if (!e) return 0;
   auto number = [&](int n) {
-    *value = vy::Format("%d", n);
+    *value = std::to_string(n);  // "%d"
     *type = CCaculate::kNumber;
     return 1;
   };

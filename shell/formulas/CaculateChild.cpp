@@ -65,15 +65,21 @@ void CCaculateChild::CopyContextTo(CCaculate* other) {
   o->m_nCurRow = m_nCurRow;
   o->m_nGroupCol = m_nGroupCol;
   o->m_nGroupRow = m_nGroupRow;
-  o->m_vars = m_vars;
+  o->m_pVars = &Vars();
   o->m_defSheet = m_defSheet;
   o->m_refSheet = m_refSheet;
   o->m_varChain = m_varChain;
 }
 
 bool CCaculateChild::GetVariable(std::string_view name, std::string* value, int* type) {
-  CVyVarItem item;
-  if (!m_vars.Find(std::string(name), &item)) return CCaculate::GetVariable(name, value, type);
+  const CVyVarItem* found = nullptr;
+  for (const CVyVarItem& v : Vars().m_items)
+    if (v.m_strVar == name) {
+      found = &v;
+      break;
+    }
+  if (!found) return CCaculate::GetVariable(name, value, type);
+  const CVyVarItem& item = *found;
   // A variable met again on its own way in would never end.
   if (std::find(m_varChain.begin(), m_varChain.end(), item.m_strVar) != m_varChain.end()) {
     // Named, so the outcome line shows which variables to mend.

@@ -258,6 +258,8 @@ TEST(CaculateCompiled, HandedNumbersAndLiteralArgumentsAgreeWithTheInterpreter) 
       "len(num(#v))", "round(num(#v), 2)", "num(#v)+(", "lit(\"A1\")", "lit( \"A1:C3\" )", "lit(\"\")",
       "lit(\"a/b\")", "lit(\"{a}\")", "lit(\"文字\")", "lit(\"x\" y)", "lit(\"a\"+\"b\")", "lit(#v)",
       "lit(\"a\",1)", "lit(\"\t\")+1", "num(\"3\")*num(\"4\")", "lit(\"a\"", "num(lit(\"5\"))",
+      "num(12)", "lit(007)", "lit( 1.5 \t)", "lit(1.2.3)", "lit(.)", "lit(12\n)", "lit(1 2)", "lit(1e3)",
+      "lit(12)+1", "lit(0)", "lit(00.500)*2",
   };
   // At and around the nesting limit.
   for (int depth : {CCaculate::kMaxNesting - 2, CCaculate::kMaxNesting - 1, CCaculate::kMaxNesting}) {

@@ -265,6 +265,8 @@ TEST_F(ReportFunctions, FetchesAgreeWithTheTextEvaluation) {
       "get(\" A1 \")", "get(\"A\"+\"1\")", "get(char(2)+\"1\")", "get(\"A1\",\"R\")", "get(\"A1\", \"R\" )",
       "get(\"E9\")", "get(\"a1\")", "get()", "get(\"A1\",\"R\",1)", "get(\"A1\"", "sum()", "sum(\"A1\",,,)",
       "sum(\"x1\")", "get(\"\")", "get(\"A1\";\"B1\")", "sum(\"A1:B1\",\"R\";\"R\")",
+      "get(char(1)+row())+get(char(2)+row())*2", "sum(char(1)+row()+\":C\"+row())", "get(char(3)+(row()+2))",
+      "get(\"A1\", dir())", "sum(\"A1:D4\",,vert()=horz())", "count(\"A1:D4\",,get(#v)=\"\")",
   };
   for (const char* report : {"R", "C:\\R\\A.QVT"}) {
     for (const char* f : formulas) {
