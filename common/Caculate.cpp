@@ -66,6 +66,7 @@ inline bool IsNameText(std::string_view s) {
 // Number texts
 
 double CCaculate::ReadDouble(const std::string& text) {
+  if (text.empty()) return 0;  // zero's own text
   const char* s = text.c_str();
   // Plain decimal texts (what the calculator itself writes) take the fast
   // exact reader; anything else (blanks, "+", hex, inf) reads as "%lf" does.
