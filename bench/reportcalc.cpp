@@ -22,10 +22,16 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kCols = 100;
 
-// nested: the cells named by formulas (char(1)+row() for "A5"), so that
-// every argument needs an evaluation of its own, with the report
-// variables in the context.
-VybbSheetParts Sheet(bool nested = false) {
+enum class Kind {
+  kSimple,    // two formulas per row, repeated along it
+  kDistinct,  // every cell its own formula (more than the calculator's old cache held)
+  kNested,    // the cells named by formulas (char(1)+row() for "A5"), so that every
+              // argument needs an evaluation of its own, with the report variables
+};
+
+VybbSheetParts Sheet(Kind kind = Kind::kSimple) {
+  const bool nested = kind == Kind::kNested;
+  const bool distinct = kind == Kind::kDistinct;
   VybbSheetParts p;
   p.reportName = std::string(1, 'R');
   p.rows = kRows;
@@ -40,8 +46,8 @@ VybbSheetParts Sheet(bool nested = false) {
     for (int k = 2; k < kCols; ++k)
       p.formulas[r * kCols + k] =
           nested ? (k % 2 ? "get(char(1)+row())+get(char(2)+row())*2" : "sum(char(1)+row()+\":C\"+row())")
-          : k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*2"
-                  : "sum(\"A" + row + ":C" + row + "\")";
+          : k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*" + (distinct ? std::to_string(k) : "2")
+                  : "sum(\"A" + row + ":C" + row + "\")" + (distinct ? "+" + std::to_string(k) : "");
   }
   if (nested) {
     p.vars.m_nSoft = CBbDataType::kModuleIndex;
@@ -61,9 +67,9 @@ struct App {
   std::unique_ptr<CVyApp> app;
 };
 
-void BM_EngineSheet(benchmark::State& state) {
+void EngineSheet(benchmark::State& state, Kind kind) {
   static App app;
-  const VybbSheetParts parts = Sheet();
+  const VybbSheetParts parts = Sheet(kind);
   for (auto _ : state) {
     CVybbCalcRun run(parts);
     run.Run();
@@ -71,18 +77,11 @@ void BM_EngineSheet(benchmark::State& state) {
   }
   state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
 }
+void BM_EngineSheet(benchmark::State& state) { EngineSheet(state, Kind::kSimple); }
 BENCHMARK(BM_EngineSheet)->Unit(benchmark::kMillisecond);
-
-void BM_EngineSheetNested(benchmark::State& state) {
-  static App app;
-  const VybbSheetParts parts = Sheet(true);
-  for (auto _ : state) {
-    CVybbCalcRun run(parts);
-    run.Run();
-    benchmark::DoNotOptimize(run.Values().data());
-  }
-  state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
-}
+void BM_EngineSheetDistinct(benchmark::State& state) { EngineSheet(state, Kind::kDistinct); }
+BENCHMARK(BM_EngineSheetDistinct)->Unit(benchmark::kMillisecond);
+void BM_EngineSheetNested(benchmark::State& state) { EngineSheet(state, Kind::kNested); }
 BENCHMARK(BM_EngineSheetNested)->Unit(benchmark::kMillisecond);
 
 // fast: the numbers read by from_chars and written by the calculator's own

@@ -867,7 +867,9 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-constexpr size_t kCacheEntries = 4096;
+// A report sheet of 10,000 cells, each with its own formula, stays in the
+// young generation from one calculation to the next.
+constexpr size_t kCacheEntries = 16384;
 constexpr size_t kCacheBytes = 16u << 20;
 
 }  // namespace

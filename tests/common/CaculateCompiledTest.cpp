@@ -128,11 +128,11 @@ TEST(CaculateCompiled, CacheStaysBoundedOverManyFormulas) {
   CCaculate calc;
   std::string result;
   int type = 0;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 70000; ++i) {  // more than the bound below
     ASSERT_TRUE(calc.Calculate(result, &type, std::to_string(i) + "+1"));
     ASSERT_EQ(result, std::to_string(i + 1));
   }
-  EXPECT_LE(vy::calc::CachedPrograms(), 4u * 4096u);
+  EXPECT_LE(vy::calc::CachedPrograms(), 4u * 16384u);  // two generations for each preprocessing
   // Formulas still in use survive the turnover.
   calc.m_bPreprocess = true;
   for (int i = 0; i < 20000; ++i) {
