@@ -262,6 +262,9 @@ int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::str
                                 int* type) {
   auto* e = dynamic_cast<Eval*>(eval);
   if (!e) return 0;
+  // The fetches first: they make up most report formulas.
+  if (name == "get") return Get(e, args, value, type);
+  if (name == "sum" || name == "count") return SumCount(e, name == "count", args, value, type);
   auto number = [&](int n) {
     *value = std::to_string(n);  // "%d"
     *type = CCaculate::kNumber;
@@ -317,8 +320,6 @@ int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::str
     *type = CCaculate::kString;
     return 1;
   }
-  if (name == "sum" || name == "count") return SumCount(e, name == "count", args, value, type);
-  if (name == "get") return Get(e, args, value, type);
   if (name == "page" || name == "totalpage") {
     if (!e->CheckArgCount(args, 0)) return -1;
     *value = std::string(1, name == "page" ? '\x14' : '\x15');
