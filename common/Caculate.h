@@ -98,7 +98,8 @@ class CCaculate {
   bool EvalArg(std::string_view text, std::string* value, int* type);
   // A function's number result: *value gets WriteNumber's text (WriteFixed's
   // when fixed), or stays empty when the compiled formula that called the
-  // function takes the number itself; *type 4. The function's last step.
+  // function takes the number itself; *type 4. The function's last step: a
+  // function that reads another's result must give it a string of its own.
   void SetNumberResult(double number, bool fixed, std::string* value, int* type);
 
   // --- Argument routines ---
