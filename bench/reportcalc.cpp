@@ -43,11 +43,20 @@ VybbSheetParts Sheet(Kind kind = Kind::kSimple) {
     const std::string row = std::to_string(r + 1);
     p.values[r * kCols] = std::to_string(r * 3 + 1) + ".25";
     p.values[r * kCols + 1] = std::to_string(r + 7);
-    for (int k = 2; k < kCols; ++k)
-      p.formulas[r * kCols + k] =
-          nested ? (k % 2 ? "get(char(1)+row())+get(char(2)+row())*2" : "sum(char(1)+row()+\":C\"+row())")
-          : k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*" + (distinct ? std::to_string(k) : "2")
-                  : "sum(\"A" + row + ":C" + row + "\")" + (distinct ? "+" + std::to_string(k) : "");
+    for (int k = 2; k < kCols; ++k) {
+      std::string& f = p.formulas[r * kCols + k];
+      if (nested) {
+        f = k % 2 ? "get(char(1)+row())+get(char(2)+row())*2" : "sum(char(1)+row()+\":C\"+row())";
+        continue;
+      }
+      f = k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*" : "sum(\"A" + row + ":C" + row + "\")";
+      if (distinct) {
+        if (k % 2 == 0) f += '+';
+        f += std::to_string(k);
+      } else if (k % 2) {
+        f += '2';
+      }
+    }
   }
   if (nested) {
     p.vars.m_nSoft = CBbDataType::kModuleIndex;
