@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Caculate.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
 #include "report/sheet/BbDataType.h"
@@ -21,7 +22,16 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kCols = 100;
 
-VybbSheetParts Sheet() {
+enum class Kind {
+  kSimple,    // two formulas per row, repeated along it
+  kDistinct,  // every cell its own formula (more than the calculator's old cache held)
+  kNested,    // the cells named by formulas (char(1)+row() for "A5"), so that every
+              // argument needs an evaluation of its own, with the report variables
+};
+
+VybbSheetParts Sheet(Kind kind = Kind::kSimple) {
+  const bool nested = kind == Kind::kNested;
+  const bool distinct = kind == Kind::kDistinct;
   VybbSheetParts p;
   p.reportName = std::string(1, 'R');
   p.rows = kRows;
@@ -33,9 +43,24 @@ VybbSheetParts Sheet() {
     const std::string row = std::to_string(r + 1);
     p.values[r * kCols] = std::to_string(r * 3 + 1) + ".25";
     p.values[r * kCols + 1] = std::to_string(r + 7);
-    for (int k = 2; k < kCols; ++k)
-      p.formulas[r * kCols + k] =
-          k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*2" : "sum(\"A" + row + ":C" + row + "\")";
+    for (int k = 2; k < kCols; ++k) {
+      std::string& f = p.formulas[r * kCols + k];
+      if (nested) {
+        f = k % 2 ? "get(char(1)+row())+get(char(2)+row())*2" : "sum(char(1)+row()+\":C\"+row())";
+        continue;
+      }
+      f = k % 2 ? "get(\"A" + row + "\")+get(\"B" + row + "\")*" : "sum(\"A" + row + ":C" + row + "\")";
+      if (distinct) {
+        if (k % 2 == 0) f += '+';
+        f += std::to_string(k);
+      } else if (k % 2) {
+        f += '2';
+      }
+    }
+  }
+  if (nested) {
+    p.vars.m_nSoft = CBbDataType::kModuleIndex;
+    p.vars.SetDefaults();
   }
   return p;
 }
@@ -51,9 +76,9 @@ struct App {
   std::unique_ptr<CVyApp> app;
 };
 
-void BM_EngineSheet(benchmark::State& state) {
+void EngineSheet(benchmark::State& state, Kind kind) {
   static App app;
-  const VybbSheetParts parts = Sheet();
+  const VybbSheetParts parts = Sheet(kind);
   for (auto _ : state) {
     CVybbCalcRun run(parts);
     run.Run();
@@ -61,32 +86,46 @@ void BM_EngineSheet(benchmark::State& state) {
   }
   state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
 }
+void BM_EngineSheet(benchmark::State& state) { EngineSheet(state, Kind::kSimple); }
 BENCHMARK(BM_EngineSheet)->Unit(benchmark::kMillisecond);
+void BM_EngineSheetDistinct(benchmark::State& state) { EngineSheet(state, Kind::kDistinct); }
+BENCHMARK(BM_EngineSheetDistinct)->Unit(benchmark::kMillisecond);
+void BM_EngineSheetNested(benchmark::State& state) { EngineSheet(state, Kind::kNested); }
+BENCHMARK(BM_EngineSheetNested)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSheet(benchmark::State& state) {
+// fast: the numbers read by from_chars and written by the calculator's own
+// writer, as the engine does; else strtod and NumToStr.
+void PlainSheet(benchmark::State& state, bool fast) {
   const VybbSheetParts parts = Sheet();
+  auto read = [fast](const std::string& t) { return fast ? CCaculate::ReadDouble(t) : std::strtod(t.c_str(), nullptr); };
   for (auto _ : state) {
     std::vector<std::string> cells = parts.values;
     for (int r = 0; r < kRows; ++r) {
-      const double a = std::strtod(cells[r * kCols].c_str(), nullptr);
-      const double b = std::strtod(cells[r * kCols + 1].c_str(), nullptr);
+      const double a = read(cells[r * kCols]);
+      const double b = read(cells[r * kCols + 1]);
       for (int k = 2; k < kCols; ++k) {
         double v;
         if (k % 2) {
           v = a + b * 2;
         } else {
-          const double c = std::strtod(cells[r * kCols + 2].c_str(), nullptr);
+          const double c = read(cells[r * kCols + 2]);
           v = a + b + c;
         }
         const VyIntPair& f = parts.numFmt[r * kCols + k];
-        cells[r * kCols + k] = StrReplace(NumToStr(v, 0, f.first, f.second), ",", "");
+        if (fast)
+          CCaculate::WriteDecimals(v, f.first, f.second, cells[r * kCols + k]);
+        else
+          cells[r * kCols + k] = StrReplace(NumToStr(v, 0, f.first, f.second), ",", "");
       }
     }
     benchmark::DoNotOptimize(cells.data());
   }
   state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
 }
+void BM_PlainSheet(benchmark::State& state) { PlainSheet(state, false); }
 BENCHMARK(BM_PlainSheet)->Unit(benchmark::kMillisecond);
+void BM_PlainSheetFastWrite(benchmark::State& state) { PlainSheet(state, true); }
+BENCHMARK(BM_PlainSheetFastWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -66,6 +66,7 @@ inline bool IsNameText(std::string_view s) {
 // Number texts
 
 double CCaculate::ReadDouble(const std::string& text) {
+  if (text.empty()) return 0;  // zero's own text
   const char* s = text.c_str();
   // Plain decimal texts (what the calculator itself writes) take the fast
   // exact reader; anything else (blanks, "+", hex, inf) reads as "%lf" does.
@@ -93,19 +94,8 @@ int CCaculate::ReadInt(const std::string& text) {
   return static_cast<int>(v);
 }
 
-void CCaculate::WriteNumber(double value, std::string& out) {
-  out = NumToStr(value, 0, 0, 6);
-  size_t w = 0;
-  for (char c : out)
-    if (c != ',') out[w++] = c;
-  out.resize(w);
-}
-
-void CCaculate::WriteFixed(double value, std::string& out) {
-  char buf[400];  // "%lf" of the largest double needs 317 bytes
-  int n = std::snprintf(buf, sizeof buf, "%lf", value);
-  out.assign(buf, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
-}
+// WriteNumber, WriteFixed and WriteDecimals: CaculateCompiled.cpp, beside
+// the exact digits they share with compiled formulas.
 
 // ---------------------------------------------------------------------------
 // Evaluation

@@ -93,6 +93,14 @@ class CCaculate {
   // Evaluates text on nested; on failure takes its error over (CopyErrorFrom)
   // and returns false.
   bool EvalOn(CCaculate& nested, std::string_view text, std::string* value, int* type);
+  // NewNested and EvalOn in one, for an argument text: a quoted text of
+  // plain characters needs no context, so it gets no nested evaluator.
+  bool EvalArg(std::string_view text, std::string* value, int* type);
+  // A function's number result: *value gets WriteNumber's text (WriteFixed's
+  // when fixed), or stays empty when the compiled formula that called the
+  // function takes the number itself; *type 4. The function's last step: a
+  // function that reads another's result must give it a string of its own.
+  void SetNumberResult(double number, bool fixed, std::string* value, int* type);
 
   // --- Argument routines ---
   // 0 for a blank text, else commas at bracket depth 0 outside quotes + 1.
@@ -100,6 +108,9 @@ class CCaculate {
   // The n-th argument (from 0), untrimmed; *start its first byte and *end the
   // comma ending it (or the length). A missing one: empty, *start -1.
   static std::string GetArg(std::string_view args, int n, int* start = nullptr, int* end = nullptr);
+  // Splits args in one pass: stores up to max arguments (as GetArg gives
+  // them) in out and returns the count (0 for a blank text).
+  static int SplitArgs(std::string_view args, std::string_view* out, int max);
   // True when the count is exactly n; else -11 (fewer) or -12 (more).
   bool CheckArgCount(std::string_view args, int n);
   // True when min <= count <= max; else -11 or -12.
@@ -180,9 +191,6 @@ class CCaculate {
   bool FnChinese(bool money, std::string_view args, std::string* value, int* type);
   // Evaluates arg on nested; a string result fails with -14.
   bool NumberArg(CCaculate& nested, std::string_view arg, std::string* text);
-  // Splits args in one pass: stores up to max arguments in out and returns
-  // the count (0 for a blank text).
-  static int SplitArgs(std::string_view args, std::string_view* out, int max);
   // CheckArgRange on a count already known.
   bool CheckCount(int count, int min, int max);
 
@@ -194,6 +202,9 @@ class CCaculate {
   static int ReadInt(const std::string& text);
   static void WriteNumber(double value, std::string& out);
   static void WriteFixed(double value, std::string& out);
+  // NumToStr(value, 0, minDecimals, maxDecimals) without separators, as
+  // round writes it.
+  static void WriteDecimals(double value, int minDecimals, int maxDecimals, std::string& out);
 
  private:
   // Parse state of one evaluation.
@@ -216,4 +227,10 @@ class CCaculate {
   // compiling: errors, or nesting at the limit).
   bool m_interpretOnly = false;
   bool m_parsing = false;                    // the interpreter is running here
+  // The result slot of the function a compiled run is calling, and the
+  // number SetNumberResult handed for it.
+  std::string* m_numberSlot = nullptr;
+  bool m_numberSet = false;
+  bool m_numberFixed = false;
+  double m_number = 0;
 };

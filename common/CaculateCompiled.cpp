@@ -23,6 +23,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -220,6 +221,104 @@ inline bool NameOnly(std::string_view s) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Number texts and function results. With formulas compiled, the digits
+// come from RoundDigits; the interpreter alone writes them through printf,
+// so comparing the two checks the digits as well.
+
+void CCaculate::WriteDecimals(double value, int minDecimals, int maxDecimals, std::string& out) {
+  if (!t_compiled) {
+    out = NumToStr(value, 0, minDecimals, maxDecimals);
+    out.erase(std::remove(out.begin(), out.end(), ','), out.end());
+    return;
+  }
+  char buf[64];
+  std::string slot;
+  const Val v = RoundVal(value, minDecimals, maxDecimals, slot);
+  out.assign(v.fmt == Val::kText ? std::string_view(slot) : v.Text(buf));
+}
+
+void CCaculate::WriteNumber(double value, std::string& out) {
+  uint64_t n;
+  if (t_compiled && RoundDigits(value, 6, true, &n)) {
+    char buf[64];
+    out.assign(DecVal(n, value < 0, 6, 0, true).Text(buf));
+    return;
+  }
+  out = NumToStr(value, 0, 0, 6);
+  out.erase(std::remove(out.begin(), out.end(), ','), out.end());
+}
+
+void CCaculate::WriteFixed(double value, std::string& out) {
+  uint64_t n;
+  if (t_compiled && RoundDigits(value, 6, false, &n)) {
+    char buf[64];
+    out.assign(DecVal(n, std::signbit(value), 6, 6, false).Text(buf));
+    return;
+  }
+  char buf[400];  // "%lf" of the largest double needs 317 bytes
+  int len = std::snprintf(buf, sizeof buf, "%lf", value);
+  out.assign(buf, len < 0 ? 0 : std::min<size_t>(static_cast<size_t>(len), sizeof buf - 1));
+}
+
+void CCaculate::SetNumberResult(double number, bool fixed, std::string* value, int* type) {
+  *type = kNumber;
+  if (value && value == m_numberSlot) {
+    value->clear();
+    m_number = number;
+    m_numberFixed = fixed;
+    m_numberSet = true;
+    return;
+  }
+  if (fixed)
+    WriteFixed(number, *value);
+  else
+    WriteNumber(number, *value);
+}
+
+bool CCaculate::EvalArg(std::string_view text, std::string* value, int* type) {
+  // A nested evaluator reads a quoted text as it stands: no variable, hook
+  // or setting of it is reached. Blanks around it are skipped as the token
+  // reader skips them; characters that preprocessing or GBK reading could
+  // take differently, an empty text, and nesting at the limit go the long way.
+  if (t_compiled && m_nesting + m_level + 1 <= kMaxNesting) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && blank(text[i])) ++i;
+    // A number as the token reader takes it: its text as it stands. Only a
+    // blank or a tab ends the number token before the end.
+    size_t d = i;
+    while (d < n && ((text[d] >= '0' && text[d] <= '9') || text[d] == '.')) ++d;
+    if (d > i && (d == n || text[d] == ' ' || text[d] == '\t')) {
+      size_t k = d;
+      while (k < n && blank(text[k])) ++k;
+      if (k == n) {
+        value->assign(text.substr(i, d - i));
+        *type = IsNumeric(*value, -1, -1) ? kNumber : kString;
+        return true;
+      }
+    }
+    if (i < n && text[i] == '"') {
+      size_t j = i + 1;
+      while (j < n && text[j] >= ' ' && text[j] <= '~' && text[j] != '"' && text[j] != '/' && text[j] != '{' &&
+             text[j] != '}')
+        ++j;
+      if (j < n && j > i + 1 && text[j] == '"') {
+        size_t k = j + 1;
+        while (k < n && blank(text[k])) ++k;
+        if (k == n) {
+          value->assign(text.substr(i + 1, j - i - 1));
+          *type = kString;
+          return true;
+        }
+      }
+    }
+  }
+  std::unique_ptr<CCaculate> nested = NewNested();
+  return EvalOn(*nested, text, value, type);
+}
+
+// ---------------------------------------------------------------------------
 // Programs
 
 namespace {
@@ -379,10 +478,20 @@ struct CCaculate::Machine {
         // interpreter, so that each nested text is not compiled again.
         const bool parsing = e.m_parsing;
         e.m_parsing = parsing || n.deep;
+        // A function may hand its number over without writing it.
+        std::string* const numberSlot = e.m_numberSlot;
+        e.m_numberSlot = &slot;
+        e.m_numberSet = false;
         bool ok = n.id >= 0 ? e.RunBuiltin(n.id, n.args, &slot, &type) : e.CallFunction(n.name, n.args, &slot, &type);
+        e.m_numberSlot = numberSlot;
         e.m_parsing = parsing;
+        const bool handed = e.m_numberSet && type == kNumber && slot.empty();
+        e.m_numberSet = false;
         if (!ok) return Stop(n);
-        out = TextVal(slot, type);
+        if (handed)
+          out = e.m_numberFixed ? FixedVal(e.m_number, slot) : NumVal(e.m_number, slot);
+        else
+          out = TextVal(slot, type);
         return true;
       }
       case Kind::Chain: {
@@ -758,7 +867,9 @@ struct TextHash {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-constexpr size_t kCacheEntries = 4096;
+// A report sheet of 10,000 cells, each with its own formula, stays in the
+// young generation from one calculation to the next.
+constexpr size_t kCacheEntries = 16384;
 constexpr size_t kCacheBytes = 16u << 20;
 
 }  // namespace

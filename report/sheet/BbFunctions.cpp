@@ -16,18 +16,33 @@
 namespace {
 
 using Eval = CCaculateChild;
-constexpr std::string_view kTrim = " \n\t\r\n";
+
+// TrimCharSet(text, " \n\t\r") without the copy: the set's characters
+// are single bytes, so a double-byte character is never trimmed.
+std::string_view Trimmed(std::string_view text) {
+  auto inSet = [](std::string_view t, size_t i, size_t n) {
+    return n == 1 && (t[i] == ' ' || t[i] == '\n' || t[i] == '\t' || t[i] == '\r');
+  };
+  size_t b = 0;
+  while (b < text.size() && inSet(text, b, vy::GbkCharLen(text, b))) ++b;
+  size_t e = b, keep = b;
+  while (e < text.size()) {
+    const size_t n = vy::GbkCharLen(text, e);
+    if (!inSet(text, e, n)) keep = e + n;
+    e += n;
+  }
+  return text.substr(b, keep - b);
+}
 
 int Failed(Eval* e, int code) {
   e->m_nErrorCode = code;
   return -1;
 }
 
-// Evaluates text on a fresh evaluator carrying e's context.
+// Evaluates text as a nested evaluation carrying e's context.
 bool Evaluate(Eval* e, std::string_view text, std::string* value, int* type) {
-  std::unique_ptr<CCaculate> nested = e->NewNested();
   *type = CCaculate::kNumber;
-  return e->EvalOn(*nested, text, value, type);
+  return e->EvalArg(text, value, type);
 }
 
 // The leading digits of a number text; none gives fallback.
@@ -108,15 +123,15 @@ bool SplitSubTablePath(const std::string& path, int* nNo, std::string* subNo) {
   return true;
 }
 
-// The text of a cell as get() reads it: a number, or the text.
-void CellValue(const CBbRefSheet& sheet, int col, int row, std::string* value, int* type) {
-  std::string text = sheet.GetCell(row, col);
-  sheet.CleanCellText(&text);
+// The text of a cell as get() reads it: a number (its six-decimal text),
+// or the text.
+void CellValue(Eval* e, const CBbRefSheet& sheet, int col, int row, std::string* value, int* type) {
+  std::string scratch;
+  const std::string& text = sheet.CellText(row, col, &scratch);
   if (IsNumeric(text, 0, 0)) {
-    *value = StrReplace(NumToStr(CCaculate::ReadDouble(text), 0, 0, 6), ",", "");
-    *type = CCaculate::kNumber;
+    e->SetNumberResult(CCaculate::ReadDouble(text), false, value, type);
   } else {
-    *value = std::move(text);
+    *value = text;
     *type = CCaculate::kString;
   }
 }
@@ -129,46 +144,58 @@ bool EvalTrimmed(Eval* e, const std::string& field, std::string* out) {
     return true;
   }
   if (!Evaluate(e, field, out, &t)) return false;
-  *out = TrimCharSet(*out, kTrim);
+  const std::string_view kept = Trimmed(*out);
+  const size_t from = static_cast<size_t>(kept.data() - out->data());
+  out->erase(from + kept.size());
+  out->erase(0, from);
   return true;
 }
 
 int Get(Eval* e, std::string_view args, std::string* value, int* type) {
-  if (!e->CheckArgRange(args, 1, 2)) return -1;
-  const std::string cellArg = CCaculate::GetArg(args, 0);
+  std::string_view arg[2];
+  const int nArgs = CCaculate::SplitArgs(args, arg, 2);
+  if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
+  if (nArgs > 2) return Failed(e, CCaculate::kErrTooManyArgs);
+  const std::string_view cellArg = arg[0];
   if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
   std::string ref;
   int t = 0;
   if (!Evaluate(e, cellArg, &ref, &t)) return -1;
-  ref = TrimCharSet(ref, kTrim);
   int a[2], b[2];
-  if (!e->ParseCellRange(ref, a, b)) return -1;
+  if (!e->ParseCellRange(Trimmed(ref), a, b)) return -1;
   if (a[0] != b[0] || a[1] != b[1]) return Failed(e, CCaculateChild::kErrRange);
-  const std::string reportArg = CCaculate::GetArg(args, 1);
+  const std::string_view reportArg = arg[1];
   if (CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
-  std::string report = e->m_defSheet.m_strName;
-  if (CCaculate::IsNotBlank(reportArg) && !Evaluate(e, reportArg, &report, &t)) return -1;
-  if (!e->FindRefSheet(report)) return -1;
+  std::string report;
+  const std::string* name = &e->m_defSheet.m_strName;
+  if (CCaculate::IsNotBlank(reportArg)) {
+    if (!Evaluate(e, reportArg, &report, &t)) return -1;
+    name = &report;
+  }
+  if (!e->FindRefSheet(*name)) return -1;
   const CBbRefSheet& sheet = e->m_refSheet;
   // Outside the sheet: no code of its own, the caller shows its general text.
   if (a[0] >= sheet.m_nCols || a[1] >= sheet.m_nRows) return -1;
-  CellValue(sheet, a[0], a[1], value, type);
+  CellValue(e, sheet, a[0], a[1], value, type);
   return 1;
 }
 
 // Adds the range of one report into *total (count: one per cell).
-bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2], std::string condition,
+bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2], const std::string& condition,
               double* total) {
   if (report.empty() && !e->m_defSheet.m_bLoaded) return Failed(e, CCaculateChild::kErrNoDefault), false;
-  if (!CCaculate::IsNotBlank(condition)) condition = "1";
   if (!e->FindRefSheet(report.empty() ? e->m_defSheet.m_strName : report)) return false;
+  // No condition is condition "1".
+  const bool always = !CCaculate::IsNotBlank(condition) || condition == "1";
   // The condition may read other reports into its own cache; the visited
   // sheet stays this one.
-  const CBbRefSheet sheet = e->m_refSheet;
+  CBbRefSheet held;
+  const CBbRefSheet& sheet = always ? e->m_refSheet : (held = e->m_refSheet);
+  const bool clean = sheet.HasFormatCodes();
+  std::string scratch;
   const int left = std::max(std::min(a[0], b[0]), 0), right = std::min(std::max(a[0], b[0]), sheet.m_nCols - 1);
   const int top = std::max(std::min(a[1], b[1]), 0), bottom = std::min(std::max(a[1], b[1]), sheet.m_nRows - 1);
   std::unique_ptr<CCaculate> nested;
-  const bool always = condition == "1";
   for (int r = top; r <= bottom; ++r) {
     for (int k = left; k <= right; ++k) {
       e->m_nGroupCol = k;
@@ -187,9 +214,12 @@ bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2]
       if (count) {
         *total += 1;
       } else {
-        std::string text = sheet.GetCell(r, k);
-        sheet.CleanCellText(&text);
-        *total += CCaculate::ReadDouble(text);
+        const std::vector<std::string>& cells = sheet.Cells();
+        const size_t i = static_cast<size_t>(r) * static_cast<size_t>(sheet.m_nCols) + static_cast<size_t>(k);
+        if (!clean && i < cells.size())
+          *total += CCaculate::ReadDouble(cells[i]);
+        else
+          *total += CCaculate::ReadDouble(sheet.CellText(r, k, &scratch));
       }
     }
   }
@@ -197,10 +227,12 @@ bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2]
 }
 
 int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int* type) {
-  if (!e->CheckArgRange(args, 1, 3)) return -1;
-  const std::string ranges = CCaculate::GetArg(args, 0);
-  const std::string reports = CCaculate::GetArg(args, 1);
-  const std::string condition = CCaculate::GetArg(args, 2);
+  std::string_view arg[3];
+  const int nArgs = CCaculate::SplitArgs(args, arg, 3);
+  if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
+  if (nArgs > 3) return Failed(e, CCaculate::kErrTooManyArgs);
+  const std::string_view ranges = arg[0], reports = arg[1];
+  const std::string condition(arg[2]);
   const int nReports = std::max(CountFields(reports, ';', '"'), 1);
   const int nRanges = std::max(CountFields(ranges, ';', '"'), 1);
   double total = 0;
@@ -215,10 +247,7 @@ int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int
       if (!SumRange(e, count, report, a, b, condition, &total)) return -1;
     }
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%lf", total);
-  *value = buf;
-  *type = CCaculate::kNumber;
+  e->SetNumberResult(total, true, value, type);  // "%lf"
   return 1;
 }
 
@@ -233,8 +262,11 @@ int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::str
                                 int* type) {
   auto* e = dynamic_cast<Eval*>(eval);
   if (!e) return 0;
+  // The fetches first: they make up most report formulas.
+  if (name == "get") return Get(e, args, value, type);
+  if (name == "sum" || name == "count") return SumCount(e, name == "count", args, value, type);
   auto number = [&](int n) {
-    *value = vy::Format("%d", n);
+    *value = std::to_string(n);  // "%d"
     *type = CCaculate::kNumber;
     return 1;
   };
@@ -288,8 +320,6 @@ int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::str
     *type = CCaculate::kString;
     return 1;
   }
-  if (name == "sum" || name == "count") return SumCount(e, name == "count", args, value, type);
-  if (name == "get") return Get(e, args, value, type);
   if (name == "page" || name == "totalpage") {
     if (!e->CheckArgCount(args, 0)) return -1;
     *value = std::string(1, name == "page" ? '\x14' : '\x15');

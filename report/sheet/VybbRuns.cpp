@@ -121,6 +121,12 @@ namespace {
 
 // The case prefix a formula carries ("1:..."), 0 without one.
 int CaseOf(const std::string& formula) {
+  // The prefix stands first once comments, notes and blanks are gone: a
+  // formula that starts with anything else has none.
+  const size_t first = formula.find_first_not_of(" \t\n\v\f\r");
+  if (first == std::string::npos) return 0;
+  const char c = formula[first];
+  if (!(c >= '0' && c <= '9') && c != '/' && c != '{') return 0;
   CCaculate reader;
   reader.m_bPreprocess = true;
   reader.m_bFilterCase = true;
@@ -203,7 +209,8 @@ bool CVybbCalcRun::Evaluate() {
   if (type == CCaculate::kNumber) {
     const VyIntPair fmt = Index() < static_cast<int>(m_parts.numFmt.size()) ? m_parts.numFmt[Index()] : VyIntPair{0, 6};
     const int fewest = std::max(fmt.first, 0), most = std::max(fmt.second, fewest);
-    value = StrReplace(NumToStr(CCaculate::ReadDouble(value), 0, fewest, most), ",", "");
+    const double number = CCaculate::ReadDouble(value);
+    CCaculate::WriteDecimals(number, fewest, most, value);
   }
   m_sResult = value;
   // The cache holds the working cells too when a formula read this report:

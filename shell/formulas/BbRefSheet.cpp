@@ -14,7 +14,17 @@
 #include "platform/paths/Paths.h"
 #include "shell/formulas/ReportSheets.h"
 
-CBbRefSheet::CBbRefSheet() : m_cells(std::make_shared<std::vector<std::string>>()) {
+namespace {
+
+// The cells of every empty cache: shared, so a write copies them first.
+const std::shared_ptr<std::vector<std::string>>& NoCells() {
+  static const auto none = std::make_shared<std::vector<std::string>>();
+  return none;
+}
+
+}  // namespace
+
+CBbRefSheet::CBbRefSheet() : m_cells(NoCells()) {
   // Every nested evaluation makes two of these: the local time is looked
   // up once a second, not once a sheet.
   thread_local std::time_t last = -1;
@@ -38,6 +48,21 @@ std::string CBbRefSheet::GetCell(int row, int col) const {
   if (row < 0 || col < 0 || row >= m_nRows || col >= m_nCols) return std::string();
   const size_t i = static_cast<size_t>(row) * static_cast<size_t>(m_nCols) + static_cast<size_t>(col);
   return i < m_cells->size() ? (*m_cells)[i] : std::string();
+}
+
+const std::string& CBbRefSheet::CellText(int row, int col, std::string* scratch) const {
+  static const std::string none;
+  if (row < 0 || col < 0 || row >= m_nRows || col >= m_nCols) return none;
+  const size_t i = static_cast<size_t>(row) * static_cast<size_t>(m_nCols) + static_cast<size_t>(col);
+  if (i >= m_cells->size()) return none;
+  if (!HasFormatCodes()) return (*m_cells)[i];
+  *scratch = (*m_cells)[i];
+  CleanCellText(scratch);
+  return *scratch;
+}
+
+bool CBbRefSheet::HasFormatCodes() const {
+  return m_strName.find('.') != std::string::npos && CVyUtil().GetFileExt(m_strName) == "QVT";
 }
 
 bool CBbRefSheet::Load(const std::string& name) {
@@ -81,7 +106,7 @@ void CBbRefSheet::AttachSheet(const CBbRefSheet& other) {
 }
 
 void CBbRefSheet::CleanCellText(std::string* text) const {
-  if (CVyUtil().GetFileExt(m_strName) != "QVT") return;
+  if (!HasFormatCodes()) return;
   const size_t cut = text->find('\x01');
   if (cut != std::string::npos) text->resize(cut);
   int len = static_cast<int>(text->size());

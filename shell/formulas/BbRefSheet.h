@@ -39,6 +39,11 @@ class CBbRefSheet {
   std::vector<std::string>& MutableCells();
   // The cell (row, col) from 0; empty outside the sheet.
   std::string GetCell(int row, int col) const;
+  // GetCell and CleanCellText in one, copying the cell into *scratch only
+  // when there is something to clean.
+  const std::string& CellText(int row, int col, std::string* scratch) const;
+  // Whether CleanCellText changes texts of this sheet (a report file's).
+  bool HasFormatCodes() const;
 
   bool m_bLoaded = false;
   int m_nYear = 0;

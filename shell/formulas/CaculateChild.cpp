@@ -65,15 +65,21 @@ void CCaculateChild::CopyContextTo(CCaculate* other) {
   o->m_nCurRow = m_nCurRow;
   o->m_nGroupCol = m_nGroupCol;
   o->m_nGroupRow = m_nGroupRow;
-  o->m_vars = m_vars;
+  o->m_pVars = &Vars();
   o->m_defSheet = m_defSheet;
   o->m_refSheet = m_refSheet;
   o->m_varChain = m_varChain;
 }
 
 bool CCaculateChild::GetVariable(std::string_view name, std::string* value, int* type) {
-  CVyVarItem item;
-  if (!m_vars.Find(std::string(name), &item)) return CCaculate::GetVariable(name, value, type);
+  const CVyVarItem* found = nullptr;
+  for (const CVyVarItem& v : Vars().m_items)
+    if (v.m_strVar == name) {
+      found = &v;
+      break;
+    }
+  if (!found) return CCaculate::GetVariable(name, value, type);
+  const CVyVarItem& item = *found;
   // A variable met again on its own way in would never end.
   if (std::find(m_varChain.begin(), m_varChain.end(), item.m_strVar) != m_varChain.end()) {
     // Named, so the outcome line shows which variables to mend.
@@ -296,8 +302,10 @@ bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
     if (c < 'A' || c > 'Z') return SetError(kErrRange);
   const size_t rest = text.size() - letters.size();
   if (text.empty() || letters.empty() || letters.size() > 2 || rest < 1 || rest > 3) return SetError(kErrRange);
+  // The rest starts with a digit: its leading digits are the row ("%d").
   int row = 0;
-  std::sscanf(std::string(text.substr(letters.size())).c_str(), "%d", &row);
+  for (size_t i = letters.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    row = row * 10 + (text[i] - '0');
   if (row - 1 < 0) return SetError(kErrRange);
   cell[0] = ColumnNumber(letters);
   cell[1] = row - 1;

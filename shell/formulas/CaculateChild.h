@@ -45,8 +45,9 @@ class CCaculateChild : public CCaculate {
   bool GetError(int* code, std::string* text, int* position) override;
   bool GetVariable(std::string_view name, std::string* value, int* type) override;
   bool CallFunction(std::string_view name, std::string_view args, std::string* value, int* type) override;
-  // Copies the current cell, the variables and both caches; the other keeps
-  // its own database.
+  // Copies the current cell and both caches, and lends the variables: the
+  // other (a nested evaluator, gone before this one's evaluation ends)
+  // reads this one's table. The other keeps its own database.
   void CopyContextTo(CCaculate* other) override;
   void CopyErrorFrom(CCaculate* other) override { CCaculate::CopyErrorFrom(other); }
   // Sets up the default sheet from "#d" when none is attached.
@@ -66,6 +67,8 @@ class CCaculateChild : public CCaculate {
   static const char* ChildCodeText(int code);
 
   CVyVarTable m_vars;
+  // The table formulas read: m_vars, or the lent one of a nested evaluator.
+  const CVyVarTable& Vars() const { return m_pVars ? *m_pVars : m_vars; }
   CBbRefSheet m_defSheet;
   CBbRefSheet m_refSheet;
   int m_nCurCol = 0;
@@ -88,6 +91,7 @@ class CCaculateChild : public CCaculate {
 
   // The variables being evaluated on the way to this evaluator.
   std::vector<std::string> m_varChain;
+  const CVyVarTable* m_pVars = nullptr;  // lent by the evaluator this one is nested in
 };
 
 // Whether name has the form of a year database: "dld", the four-digit

@@ -3,8 +3,10 @@
 // bounded cache, and no value kept between evaluations.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
@@ -126,11 +128,11 @@ TEST(CaculateCompiled, CacheStaysBoundedOverManyFormulas) {
   CCaculate calc;
   std::string result;
   int type = 0;
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < 70000; ++i) {  // more than the bound below
     ASSERT_TRUE(calc.Calculate(result, &type, std::to_string(i) + "+1"));
     ASSERT_EQ(result, std::to_string(i + 1));
   }
-  EXPECT_LE(vy::calc::CachedPrograms(), 4u * 4096u);
+  EXPECT_LE(vy::calc::CachedPrograms(), 4u * 16384u);  // two generations for each preprocessing
   // Formulas still in use survive the turnover.
   calc.m_bPreprocess = true;
   for (int i = 0; i < 20000; ++i) {
@@ -223,6 +225,95 @@ TEST(CaculateCompiled, NumberTextsAgreeWithTheInterpreter) {
       if (!(a == b) && ++mismatches < 10)
         ADD_FAILURE() << f << " with #v=" << v << ": " << Show(a) << " / " << Show(b);
     }
+  }
+  EXPECT_EQ(mismatches, 0u);
+}
+
+// Functions that hand numbers over (SetNumberResult) and read literal
+// arguments without a nested evaluator (EvalArg) give what the interpreter
+// gives with texts: values, types, codes and positions.
+class Handing : public Evaluator {
+ public:
+  std::unique_ptr<CCaculate> CreateObject() const override { return std::make_unique<Handing>(); }
+  bool CallFunction(std::string_view name, std::string_view args, std::string* value, int* type) override {
+    if (name != "num" && name != "fix" && name != "lit") return Evaluator::CallFunction(name, args, value, type);
+    std::string text;
+    int t = kNumber;
+    if (!EvalArg(args, &text, &t)) return false;
+    if (name == "lit") {
+      *value = text;
+      *type = t;
+    } else {
+      SetNumberResult(ReadDouble(text), name == "fix", value, type);
+    }
+    return true;
+  }
+};
+
+TEST(CaculateCompiled, HandedNumbersAndLiteralArgumentsAgreeWithTheInterpreter) {
+  const char* values[] = {"0",    "-0.0000004", "2.675",     "1.005", "1073741823.9999995", "1e300", "-7.25",
+                          "12.5", "0.0000005",  "123456789", "abc",   "",                   "nan"};
+  std::vector<std::string> forms = {
+      "num(#v)", "fix(#v)", "num(#v)*2", "fix(#v)+1", "\"x\"+num(#v)", "fix(#v)+\"x\"", "num(#v)=#v",
+      "len(num(#v))", "round(num(#v), 2)", "num(#v)+(", "lit(\"A1\")", "lit( \"A1:C3\" )", "lit(\"\")",
+      "lit(\"a/b\")", "lit(\"{a}\")", "lit(\"文字\")", "lit(\"x\" y)", "lit(\"a\"+\"b\")", "lit(#v)",
+      "lit(\"a\",1)", "lit(\"\t\")+1", "num(\"3\")*num(\"4\")", "lit(\"a\"", "num(lit(\"5\"))",
+      "num(12)", "lit(007)", "lit( 1.5 \t)", "lit(1.2.3)", "lit(.)", "lit(12\n)", "lit(1 2)", "lit(1e3)",
+      "lit(12)+1", "lit(0)", "lit(00.500)*2",
+  };
+  // At and around the nesting limit.
+  for (int depth : {CCaculate::kMaxNesting - 2, CCaculate::kMaxNesting - 1, CCaculate::kMaxNesting}) {
+    const std::string open(static_cast<size_t>(depth), '('), close(static_cast<size_t>(depth), ')');
+    forms.push_back(open + "lit(\"a\")" + close);
+    forms.push_back(open + "num(\"2\")" + close);
+  }
+  Handing compiled, interpreted;
+  for (const char* v : values) {
+    compiled.vars["#v"] = v;
+    interpreted.vars["#v"] = v;
+    for (const std::string& f : forms) {
+      Answer a = Eval(compiled, f);
+      Answer b;
+      {
+        Interpreted only;
+        b = Eval(interpreted, f);
+      }
+      EXPECT_EQ(Show(a), Show(b)) << f << " with #v=" << v;
+    }
+  }
+}
+
+// The number writers against printf's digits, which the interpreter uses.
+TEST(CaculateCompiled, NumberWritersAgreeWithPrintf) {
+  std::mt19937_64 rng(11);
+  std::vector<double> values = {0, -0.0, 2.675, -2.675, 1.005, 0.0000005, -0.0000005, 1073741823.9999995, 1e60,
+                                -1e300, 4503599627370496.0, 0.49999999999999994, 999999.9999995};
+  for (int i = 0; i < 4000; ++i) {
+    const double scale = std::ldexp(1.0, static_cast<int>(rng() % 70) - 30);
+    double v = (static_cast<double>(rng() % 2000001) - 1000000) / 1000000.0 * scale;
+    if (i % 2 == 0) v = (static_cast<double>(rng() % 20000000) + 0.5) / std::pow(10.0, rng() % 8);  // halves
+    if (i % 5 == 0) v = -v;
+    values.push_back(v);
+  }
+  const int formats[][2] = {{0, 6}, {0, 2}, {2, 2}, {0, 0}, {3, 6}, {-1, 4}, {5, 1}, {0, 8}};
+  size_t mismatches = 0;
+  for (double v : values) {
+    std::string fast[2 + std::size(formats)], slow[2 + std::size(formats)];
+    for (int pass = 0; pass < 2; ++pass) {
+      std::string* out = pass ? slow : fast;
+      std::unique_ptr<Interpreted> only;
+      if (pass) only = std::make_unique<Interpreted>();
+      CCaculate::WriteNumber(v, out[0]);
+      CCaculate::WriteFixed(v, out[1]);
+      for (size_t f = 0; f < std::size(formats); ++f)
+        CCaculate::WriteDecimals(v, formats[f][0], formats[f][1], out[2 + f]);
+    }
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%lf", v);
+    for (size_t k = 0; k < std::size(fast); ++k)
+      if (fast[k] != slow[k] && ++mismatches < 10)
+        ADD_FAILURE() << v << " writer " << k << ": " << fast[k] << " / " << slow[k];
+    if (slow[1] != buf && ++mismatches < 10) ADD_FAILURE() << v << ": " << slow[1] << " / " << buf;
   }
   EXPECT_EQ(mismatches, 0u);
 }

@@ -2,6 +2,10 @@
 // over a small sheet of the year file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+
+#include "common/Caculate.h"
 #include "report/sheet/BbDataType.h"
 #include "report/sheet/SheetReader.h"
 #include "report/sheet/VybbRuns.h"
@@ -227,6 +231,90 @@ TEST_F(ReportFunctions, AuditListsEachCellOnce) {
   EXPECT_TRUE(run.IsFinished());
   EXPECT_EQ(run.Rows().size(), 3u);
   EXPECT_EQ(run.ButtonText(), "&S.确认");
+}
+
+// The numbers get and sum hand over and the literal arguments they read
+// directly give what the evaluation with texts alone gives (the
+// interpreter): numbers in every form, empty, blank and text cells, a
+// report file's sheet, errors with their codes, and the written values of a
+// calculation under several number formats.
+struct TextAnswer {
+  bool ok;
+  std::string value;
+  int type, code;
+  bool operator==(const TextAnswer&) const = default;
+};
+
+struct TextOnly {
+  TextOnly() { vy::calc::SetCompiled(false); }
+  ~TextOnly() { vy::calc::SetCompiled(true); }
+};
+
+TEST_F(ReportFunctions, FetchesAgreeWithTheTextEvaluation) {
+  const std::vector<std::string> cells = {"1",           "-0.5",      "007",   "1.2300",  // row 1
+                                          "",            "  ",        "文字",  "1e3",     // row 2
+                                          "12345678901", "0.0000004", "2.675", "-0",      // row 3
+                                          "1e60",        "3.",        ".5",    "-12.345678"};
+  const char* formulas[] = {
+      "get(\"A1\")", "get(\"B1\")", "get(\"C1\")", "get(\"D1\")", "get(\"A2\")", "get(\"B2\")", "get(\"C2\")",
+      "get(\"D2\")", "get(\"A3\")", "get(\"B3\")", "get(\"C3\")", "get(\"D3\")", "get(\"A4\")", "get(\"B4\")",
+      "get(\"C4\")", "get(\"D4\")", "get(\"A1\")+get(\"B1\")*2", "get(\"C2\")+1", "1+get(\"C3\")", "get(\"A2\")*3",
+      "get(\"A3\")*1000", "round(get(\"D4\"), 2)", "iif(get(\"A1\")>0, get(\"B1\"), 0)", "get(\"A2\")=\"\"",
+      "sum(\"A1:D4\")", "sum(\"A1:D1\";\"A3:D3\")", "sum(\"D4:A1\")", "sum(\"C3\")", "sum(\"A1:B1\",,1)",
+      "sum(\"A1:B1\",,0)", "sum(\"A1:D1\",\"R\")", "count(\"A1:D4\",,get(#v)>1)", "sum(\"A1:B1\")+\"x\"",
+      "get(\" A1 \")", "get(\"A\"+\"1\")", "get(char(2)+\"1\")", "get(\"A1\",\"R\")", "get(\"A1\", \"R\" )",
+      "get(\"E9\")", "get(\"a1\")", "get()", "get(\"A1\",\"R\",1)", "get(\"A1\"", "sum()", "sum(\"A1\",,,)",
+      "sum(\"x1\")", "get(\"\")", "get(\"A1\";\"B1\")", "sum(\"A1:B1\",\"R\";\"R\")",
+      "get(char(1)+row())+get(char(2)+row())*2", "sum(char(1)+row()+\":C\"+row())", "get(char(3)+(row()+2))",
+      "get(\"A1\", dir())", "sum(\"A1:D4\",,vert()=horz())", "count(\"A1:D4\",,get(#v)=\"\")",
+  };
+  for (const char* report : {"R", "C:\\R\\A.QVT"}) {
+    for (const char* f : formulas) {
+      TextAnswer answer[2];
+      for (int text = 0; text < 2; ++text) {
+        std::unique_ptr<TextOnly> only;
+        if (text) only = std::make_unique<TextOnly>();
+        CCaculateChild e;
+        e.m_defSheet.Attach(report, 4, 4, cells);
+        e.m_vars.m_nSoft = CBbDataType::kModuleIndex;
+        e.m_vars.SetDefaults();
+        ASSERT_TRUE(e.Prepare());
+        TextAnswer& a = answer[text];
+        a.ok = e.Calculate(a.value, &a.type, f);
+        a.code = e.m_nErrorCode;
+      }
+      EXPECT_EQ(answer[0], answer[1]) << report << " " << f << ": [" << answer[0].value << "] " << answer[0].code
+                                      << " / [" << answer[1].value << "] " << answer[1].code;
+    }
+  }
+  // The whole "%lf" text of a large total (it used to be cut at 63 bytes).
+  CCaculateChild e;
+  e.m_defSheet.Attach("R", 4, 4, cells);
+  ASSERT_TRUE(e.Prepare());
+  std::string v;
+  int t = 0;
+  ASSERT_TRUE(e.Calculate(v, &t, "sum(\"A4\")"));
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%lf", 1e60);
+  EXPECT_EQ(v, buf);
+  EXPECT_GT(v.size(), 63u);
+
+  std::vector<std::string> values[2];
+  for (int text = 0; text < 2; ++text) {
+    std::unique_ptr<TextOnly> only;
+    if (text) only = std::make_unique<TextOnly>();
+    VybbSheetParts p = Parts(3, 4, {"", "", "", "", "get(\"A1\")+get(\"B1\")*2", "sum(\"A1:D1\")", "get(\"C1\")",
+                                    "get(\"D1\")/3", "get(\"A2\")", "sum(\"A1:D2\")", "get(\"B1\")*1",
+                                    "\"t\"+get(\"A1\")"});
+    p.values = {"1.005", "-2.675", "7", "10", "", "", "", "", "", "", "", ""};
+    p.numFmt = {{0, 6}, {0, 6}, {0, 6}, {0, 6}, {0, 2}, {2, 2}, {0, 0}, {3, 8}, {0, 6}, {-1, 4}, {5, 1}, {2, 2}};
+    CVybbCalcRun run(std::move(p));
+    run.Run();
+    EXPECT_TRUE(run.IsFinished());
+    values[text] = run.Values();
+  }
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(values[0][4], "-4.35");
 }
 
 }  // namespace
