@@ -68,6 +68,9 @@ void CDlDfRec::LoadChargeTables(const std::string& month, CDlChargeTables& table
 double CDlDfRec::GetChargeTotal() const { return JBDF + DLDF + LLDF + DJDF + DYDL + QTDF; }
 
 DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow) {
+  // A version with empty number columns (an imported row) computes as 0,
+  // never with the record set's NULL placeholder.
+  user.ZeroMissingNumbers();
   if (!ComputeMeteredEnergy(user, tables.models)) {
     // Energy by a ratio that is no whole multiplier would be billed unseen.
     vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", user.HO.c_str()));

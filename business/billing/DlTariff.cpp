@@ -39,6 +39,7 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
     CUserInfoRec v(user);
     if (v.LoadForMonth(MT, HO)) user = v;
   }
+  user.ZeroMissingNumbers();
   parts.clear();
   const int levy = GetLevyEnergyBase();
   std::vector<int> energies;

@@ -114,6 +114,16 @@ void CUserInfoRec::ReadRow(const CVyDbRd& rd) {
   for (int i = 0; i < n; ++i) DJCL[i] = sv[p + i];
 }
 
+void CUserInfoRec::ZeroMissingNumbers() {
+  for (int* i : {&BCl, &DLY[0][0], &DLY[0][1], &DLY[1][0], &DLY[1][1], &BNUM[0], &BNUM[1], &ZB})
+    if (*i == kVyNullInt) *i = 0;
+  for (std::vector<int>* v : {&DLPer, &DJJPer})
+    for (int& i : *v)
+      if (i == kVyNullInt) i = 0;
+  for (double* d : {&LLLevel, &GDF, &DYA, &DLRon})
+    if (*d == kVyNullDouble) *d = 0;
+}
+
 namespace {
 bool LoadFirst(CUserInfoRec& rec, const std::string& where) {
   CVyDatabase* db = DlSessionDb();

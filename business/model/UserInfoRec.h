@@ -32,6 +32,9 @@ class CUserInfoRec {
   // the session's database when null); the caller appends the condition.
   static std::string GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db = nullptr);
   void ReadRow(const CVyDbRd& rd);
+  // Numbers read from NULL columns (the record set's placeholders) become 0,
+  // for arithmetic on the version.
+  void ZeroMissingNumbers();
 
   bool LoadVersion();
   // The audited version of the customer valid in the month.

@@ -53,6 +53,24 @@ TEST_F(ChargeTest, WorkedExampleToTheCent) {
   EXPECT_DOUBLE_EQ(f.SZN, 13.74);
 }
 
+TEST_F(ChargeTest, EmptyNumberColumnsComputeAsZero) {
+  // An imported version may leave its number columns NULL: the record is
+  // computed as with zeros, never with the record set's placeholder.
+  MakeSheets();
+  const char* const kCommon = "HGBZ='0',DLY00=75,DLY01=5,DNFS='1',CCI='0',LLQH='1',LLLevel=0.90,DJCL0='01',DJJPer0=0,";
+  Customer("00000001", std::string(kCommon) + "DLPer0=100,ZB=0,DLRon=0,GDF=0,DYA=0");
+  Customer("00000002", std::string(kCommon) + "DLPer0=100,ZB=NULL,DLRon=NULL,GDF=NULL,DYA=NULL");
+  for (const char* ho : {"00000001", "00000002"}) {
+    Readings(ho, 2000, 2101, 500, 550);
+    EXPECT_EQ(Compute(ho), DlComputeResult::Saved) << ho;
+  }
+  const CDlDfRec zero = Record("00000001"), empty = Record("00000002");
+  EXPECT_GT(zero.GetChargeTotal(), 0);
+  EXPECT_DOUBLE_EQ(empty.GetChargeTotal(), zero.GetChargeTotal());
+  EXPECT_DOUBLE_EQ(empty.QTDF, 0);
+  EXPECT_EQ(empty.JFDL, zero.JFDL);
+}
+
 TEST_F(ChargeTest, LossLookupsAndTags) {
   const std::vector<CBh1Rec> rating = [] {
     std::vector<CBh1Rec> v(2);
