@@ -19,7 +19,10 @@
 #include "business/customers/wx/UserInfoFrm.h"
 #include "business/customers/wx/UserBookDoc.h"
 #include "business/model/wx/VydlApp.h"
+#include "business/statistics/wx/DfsqNotDoc.h"
 #include "business/statistics/wx/DfsqSumDoc.h"
+#include "business/statistics/wx/DlDfCostDoc.h"
+#include "business/statistics/wx/DlDfSumDoc.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
@@ -132,6 +135,9 @@ class VydlApp : public wxApp {
     InstallLateFeeEntry();
     InstallBankExport();
     InstallCollectionReports();
+    InstallArrearsReports();
+    InstallLineLossReport();
+    InstallChargeSumReports();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

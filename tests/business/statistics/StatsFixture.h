@@ -63,28 +63,36 @@ class StatsExample {
     signInAs("101");
   }
 
-  // A computed record of April for a customer of the card book.
+  // A computed record of the charge month for a new customer of the card
+  // book.
   void MeteredCustomer(const std::string& ho, const std::string& ko, double from, double to, int dfjs,
                        const std::string& bank = "") {
+    Version(ho, ko, dfjs, bank);
+    ComputedRecord(ho, ko, kMonth, from, to);
+  }
+  void Version(const std::string& ho, const std::string& ko, int dfjs, const std::string& bank = "") {
     Exec(vy::Format(
         "INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,HGBZ,LLQH,ZB,DNFS,"
         "CCI,DLRon,GDF,LLLevel,GDFNote,MBO,DJCL0,DLPer0,DJJPer0,DFJS,TSBank) VALUES(0,'%s','%s','%s','户%s','01',"
         "'0101','1','%d01','',1,1,0,5,0,100,'0','0',0,'0','0',0,0,0,'','','01',100,100,'%d','%s')",
         ho.c_str(), ko.c_str(), ho.c_str(), ho.c_str(), DlSessionYear(), dfjs, bank.c_str()));
+  }
+  void ComputedRecord(const std::string& ho, const std::string& ko, const std::string& month, double from,
+                      double to) {
     CDlDfRec c;
-    c.HO = ho, c.KO = ko, c.JO = ho, c.MT = kMonth, c.UO = "01";
+    c.HO = ho, c.KO = ko, c.JO = ho, c.MT = month, c.UO = "01";
     c.DL[0][0][0] = from;
     c.DL[0][0][1] = to;
     c.T[0] = "15";
     Exec(c.GetInsertSql());
     CDlDfRec r;
-    r.HO = ho, r.MT = kMonth;
+    r.HO = ho, r.MT = month;
     ASSERT_TRUE(r.Load());
     CUserInfoRec u;
     u.Reset();
-    ASSERT_TRUE(u.LoadForMonth(kMonth, ho));
+    ASSERT_TRUE(u.LoadForMonth(month, ho));
     CDlChargeTables tables;
-    CDlDfRec::LoadChargeTables(kMonth, tables);
+    CDlDfRec::LoadChargeTables(month, tables);
     ASSERT_EQ(r.ComputeCustomerMonth(u, tables, false, false), DlComputeResult::Saved) << ho;
   }
 
@@ -99,7 +107,61 @@ class StatsExample {
 
   void Exec(const std::string& sql) { EXPECT_TRUE(db_->ExecSQL(sql)) << sql; }
 
+  // On top of Build with the charge month May: the code tables and the
+  // network (substation 01, lines 0101 and 0102, transformers 010101 and
+  // 010201), H1 and H2 on 010101 below the check meter K1, H3 on 010201,
+  // and in card book 01002 H4 on 010201 (April 300 -> 360, 30.00, May
+  // 360 -> 450, 45.00, both unsettled); in card book 01003 the check meters
+  // K1 (CCI '4') reading 400, K2 (CCI '5', line 0102) 200 and K3 (CCI '5',
+  // transformer 010101) 0, whose record is written directly: neither the
+  // sheet nor the computation keeps a record without energy.
+  void AddArrearsAndCheckMeters() {
+    const int y = DlSessionYear();
+    H4 = vy::Format("%0*d", DlIntParam(6), 4);
+    K1 = vy::Format("%0*d", DlIntParam(6), 11);
+    K2 = vy::Format("%0*d", DlIntParam(6), 12);
+    K3 = vy::Format("%0*d", DlIntParam(6), 13);
+    Exec("INSERT INTO Depart(KNO,NA,ADR) VALUES('01','城区营业所','')");
+    for (const char* b : {"01001/一号卡本", "01002/二号卡本", "01003/考核表"})
+      Exec(vy::Format("INSERT INTO KBook(KNO,NA) VALUES('%.5s','%s')", b, b + 6));
+    Exec("INSERT INTO UserClass(KNO,NA) VALUES('01','居民生活')");
+    Exec(vy::Format("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('0','%d01','101')", y));
+    for (const char* n : {"01/城东变电站", "0101/东一线", "010101/东一线1号变", "0102/东二线", "010201/东二线1号变"}) {
+      const std::string s(n);
+      const size_t slash = s.find('/');
+      Exec(vy::Format("INSERT INTO Elnet(T,KNO,NA,RONL) VALUES('%d01','%s','%s',0)", y, s.substr(0, slash).c_str(),
+                      s.substr(slash + 1).c_str()));
+    }
+    const std::string may = vy::Format("%d05", y), april = vy::Format("%d04", y);
+    Version(H4, "01002", 0);
+    for (const std::string& k : {K1, K2, K3}) Version(k, "01003", 0);
+    auto place = [&](const std::string& ho, const std::string& wo, const std::string& cci, const std::string& mbo) {
+      Exec(vy::Format("UPDATE UserInfo SET WO='%s',CCI='%s',MBO='%s' WHERE HO='%s'", wo.c_str(), cci.c_str(),
+                      mbo.c_str(), ho.c_str()));
+    };
+    place(H1, "010101", "0", K1);
+    place(H2, "010101", "0", K1);
+    place(H3, "010201", "0", "");
+    place(H4, "010201", "0", "");
+    place(K1, "0101", "4", "");
+    place(K2, "0102", "5", "");
+    place(K3, "010101", "5", "");
+    ComputedRecord(H4, "01002", april, 300, 360);
+    ComputedRecord(H4, "01002", may, 360, 450);
+    ComputedRecord(K1, "01003", may, 0, 400);
+    ComputedRecord(K2, "01003", may, 0, 200);
+    CDlDfRec k3;
+    k3.HO = k3.JO = K3, k3.KO = "01003", k3.UO = "01", k3.MT = may, k3.T[0] = "15";
+    Exec(k3.GetInsertSql());
+    // The records take the node and the metering level of their versions.
+    for (const char* table : {"DLDF", "DLDFPer"})
+      Exec(vy::Format("UPDATE %s SET WO=(Select WO From UserInfo U Where U.HO=%s.HO),CCI=(Select CCI From UserInfo U "
+                      "Where U.HO=%s.HO)",
+                      table, table, table));
+  }
+
   std::string H1, H2, H3, kMonth, D10, D11;
+  std::string H4, K1, K2, K3;
 
  private:
   CVyDatabase* db_ = nullptr;

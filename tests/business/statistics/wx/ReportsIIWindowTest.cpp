@@ -1,0 +1,233 @@
+// 欠费用户明细表, 线损考核统计表 and 电量电费统计报表(按卡本) in the program:
+// each opens from its entry through its dialog on the worked example,
+// prints to PDF and offers its last conditions at the next opening.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "business/model/wx/DlDataType.h"
+#include "business/model/wx/VydlApp.h"
+#include "business/statistics/wx/DfsqNotDoc.h"
+#include "business/statistics/wx/DlDfCostDoc.h"
+#include "business/statistics/wx/DlDfSumDoc.h"
+#include "common/VyDatabase.h"
+#include "controls/wx/VyEdit.h"
+#include "forms/wx/FormDataType.h"
+#include "forms/wx/VyDocTemplate.h"
+#include "forms/wx/VyTemplateList.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Gbk.h"
+#include "platform/text/wx/WxText.h"
+#include "shell/SignIn.h"
+#include "shell/wx/VyAppWindows.h"
+#include "shell/wx/VyMainFrm.h"
+#include "shell/wx/VyTemplateBox.h"
+#include "tests/business/statistics/StatsFixture.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
+#include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/support/TestSupport.h"
+
+using vy::test::Messages;
+using vytest::Flush;
+
+namespace {
+
+class ReportsApp : public CVydlApp {
+ public:
+  bool SignIn(const std::string&) override {
+    CVyDatabase master;
+    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
+    CVySession& s = m_session;
+    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
+    CreateSystemTables(&s.m_db);
+    for (const char* code : {"1109", "1015", "1011"})
+      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + code + "')");
+    s.SetSignIn("dld00012026", "102");
+    s.m_nYear = 2026;
+    s.SetOperatorName("张三");
+    return CompleteSignIn(*this);
+  }
+};
+
+std::string PdfWords(const std::string& pdf) {
+  const std::string text = pdf + ".txt";
+  if (std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) != 0) return std::string();
+  std::ifstream in(text, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  // The PDF's text comes back with spaces between the characters.
+  std::string words;
+  for (char c : vy::Utf8ToGbk(s.str()))
+    if (c != ' ') words += c;
+  return words;
+}
+
+void Shot(const std::string& name, wxWindow* w) {
+  if (!std::getenv("VY_SHOTS")) return;
+  PumpEvents();
+  SaveScreenshot(name, w);
+}
+
+class ReportsIIWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<vy::test::ScopedDataDir>();
+    vy::reg::Reload();
+    InstallArrearsReports();
+    InstallLineLossReport();
+    InstallChargeSumReports();
+    app_ = std::make_unique<ReportsApp>();
+    windows_ = std::make_unique<CVyWxAppWindows>();
+    app_->m_pWindows = windows_.get();
+    ASSERT_TRUE(app_->InitInstance());
+    // The worked example with the charge month May.
+    SetSettleParams();
+    for (double& d : DlRecParams().m_dParams) d = 0;
+    ex_ = std::make_unique<StatsExample>();
+    ex_->kMonth = vy::Format("%d05", DlSessionYear());
+    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
+    app_->m_session.SetSignIn("dld00012026", "102");
+    ex_->AddArrearsAndCheckMeters();
+    Flush();
+    Messages().Clear();
+  }
+  void TearDown() override {
+    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
+    Flush();
+    app_->ExitInstance();
+    windows_.reset();
+    app_.reset();
+    for (DlDocument d : {DlDocument::Arrears, DlDocument::LineLoss, DlDocument::ChargeSum}) SetDlDocumentClasses(d, {});
+    dir_.reset();
+    vy::reg::Reload();
+  }
+
+  // Opens the entry of the module by its name; the document of that class.
+  template <class Doc>
+  Doc* Open(int module, const std::string& name) {
+    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(module);
+    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(module))->GetTemplateList();
+    long row = -1;
+    for (long i = 0; i < list->GetItemCount(); ++i)
+      if (list->GetItemString(i, 0) == name) row = i;
+    EXPECT_GE(row, 0) << name;
+    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
+    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+    e.SetEventObject(list);
+    e.m_itemIndex = row;
+    list->GetEventHandler()->ProcessEvent(e);
+    Flush();
+    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
+      if (auto* d = dynamic_cast<Doc*>(doc)) return d;
+    return nullptr;
+  }
+  static std::string Column(CVyDoc* doc, int code) {
+    const int p = doc->FindColumn(code);
+    std::string out;
+    if (p < 0) return "-";
+    for (const auto& r : doc->m_Rows) out += r[size_t(p)] + ";";
+    return out;
+  }
+  // Prints the view to PDF, saves a screenshot and closes the window; the
+  // words of the PDF.
+  std::string PrintAndClose(CVyDoc* doc, const std::string& name) {
+    auto* view = dynamic_cast<CForthView*>(doc->GetFirstView());
+    EXPECT_TRUE(view && view->GetGridWindow());
+    if (!view || !view->GetGridWindow()) return std::string();
+    view->GetGridWindow()->GetParent()->SetSize(1100, 500);
+    Flush();
+    Shot(name, windows_->GetMainFrame());
+    const std::string pdf = vy::test::TempDir() + "/" + name + ".pdf";
+    EXPECT_TRUE(view->PrintToPdf(pdf));
+    view->GetFrame()->Close(true);
+    Flush();
+    return PdfWords(pdf);
+  }
+
+  std::unique_ptr<vy::test::ScopedDataDir> dir_;
+  std::unique_ptr<StatsExample> ex_;
+  std::unique_ptr<ReportsApp> app_;
+  std::unique_ptr<CVyWxAppWindows> windows_;
+};
+
+TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
+  LogToStderr();
+  std::string offered;
+  {
+    // 欠费用户明细表: both books up to May, every amount; then offered again.
+    vytest::EachShowing<CDfsqNotOpenDlg> steps({[](CDfsqNotOpenDlg* d) {
+                                                  d->m_combo->SetSelection(0);
+                                                  d->m_list->FillList();
+                                                  d->m_list->SelectItemsByTexts({"01001", "01002"});
+                                                  d->m_month->SetSelection(4);
+                                                  d->m_all->SetValue(true);
+                                                  Shot("arrears-dialog", d);
+                                                  vytest::Press(d, wxID_OK);
+                                                },
+                                                [&](CDfsqNotOpenDlg* d) {
+                                                  offered = vy::Format("%d:%d:%d", d->m_month->GetSelection(),
+                                                                       d->m_list->GetSelectedItemCount(),
+                                                                       d->m_all->GetValue());
+                                                  vytest::Press(d, wxID_CANCEL);
+                                                }});
+    auto* doc = Open<CDfsqNotDoc>(2, "欠费用户明细表");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->QueryParams(), (std::vector<std::string>{"0100101002", "1", "", "", "202605"}));
+    EXPECT_EQ(Column(doc, 2), ex_->H4 + ";");
+    EXPECT_EQ(Column(doc, 21), "75;");  // scaled: the column shows its decimals
+    const std::string words = PrintAndClose(doc, "arrears");
+    for (const char* w : {"欠费用户明细表", "卡本：01001,01002", "合计：1户", "75.00", "截止月：2026年05月"})
+      EXPECT_NE(words.find(w), std::string::npos) << w;
+    EXPECT_FALSE(Open<CDfsqNotDoc>(2, "欠费用户明细表"));
+    EXPECT_EQ(offered, "4:2:1");
+  }
+  {
+    vytest::EachShowing<CDlDfCostOpenDlg> steps({[](CDlDfCostOpenDlg* d) {
+                                                   d->m_list->SelectItemByText("05月");
+                                                   Shot("line-loss-dialog", d);
+                                                   vytest::Press(d, wxID_OK);
+                                                 },
+                                                 [&](CDlDfCostOpenDlg* d) {
+                                                   offered = d->m_list->GetItemString(d->m_list->GetFirstSelected(), 0);
+                                                   vytest::Press(d, wxID_CANCEL);
+                                                 }});
+    auto* doc = Open<CDlDfCostDoc>(1, "线损考核统计表");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Column(doc, 20), "50;10;;");
+    const std::string words = PrintAndClose(doc, "line-loss");
+    for (const char* w : {"线损考核统计表", "2026年05月", "3.33", "注：1只考核表线损为负：000013。"})
+      EXPECT_NE(words.find(w), std::string::npos) << w;
+    EXPECT_FALSE(Open<CDlDfCostDoc>(1, "线损考核统计表"));
+    EXPECT_EQ(offered, "05月");
+  }
+  {
+    vytest::EachShowing<CDlDfSumOpenDlg> steps({[](CDlDfSumOpenDlg* d) {
+                                                  d->m_month->SetSelection(4);
+                                                  Shot("charge-sums-dialog", d);
+                                                  vytest::Press(d, wxID_OK);
+                                                },
+                                                [&](CDlDfSumOpenDlg* d) {
+                                                  offered = vy::Format("%d", d->m_month->GetSelection());
+                                                  vytest::Press(d, wxID_CANCEL);
+                                                }});
+    auto* doc = Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Column(doc, 1), "01;  001;  002;");
+    EXPECT_EQ(Column(doc, 2), "城区营业所;一号卡本;二号卡本;");
+    const std::string words = PrintAndClose(doc, "charge-sums");
+    for (const char* w : {"电量电费统计报表(按卡本)", "城区营业所", "一号卡本"})
+      EXPECT_NE(words.find(w), std::string::npos) << w;
+    EXPECT_FALSE(Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)"));
+    EXPECT_EQ(offered, "4");
+  }
+}
+
+}  // namespace
