@@ -9,6 +9,7 @@
 
 #include "app/TestHooks.h"
 #include "business/billing/wx/CBBookCardWnd.h"
+#include "business/billing/wx/DlDfDoc.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/collection/Settlement.h"
 #include "business/collection/wx/ExportBankDataDlg.h"
@@ -126,6 +127,7 @@ class VydlApp : public wxApp {
     // Document classes of business entries, before the modules register.
     InstallReadingSheet();
     InstallCBBookCardDocument();
+    InstallChargeSheetDocument();
     InstallFormPageSetup();
     InstallCustomerOperations();
     InstallCustomerEntryDialogs();

@@ -7,6 +7,7 @@
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/BookList.h"
+#include "business/billing/DlDfWindow.h"
 #include "business/collection/Settlement.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlRecBase.h"
@@ -305,4 +306,10 @@ void RunBookCollectionCommand(int command, const std::vector<std::string>& books
   }
 }
 
-void InstallCollectionHooks() { SetBookCollectionHook(&RunBookCollectionCommand); }
+void InstallCollectionHooks() {
+  SetBookCollectionHook(&RunBookCollectionCommand);
+  DlDfSettlementHooks hooks;
+  hooks.settleInFull = [](CDlDfRec& rec, const std::string& date) { return rec.SettleInFull(date); };
+  hooks.cancelSettlement = [](CDlDfRec& rec) { rec.CancelSettlement(); };
+  SetDlDfSettlementHooks(std::move(hooks));
+}

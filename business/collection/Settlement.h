@@ -21,5 +21,6 @@ struct SettlementTotals {
 
 // Runs a collection command of the book list (ids of bookcmd in business/billing/BookList.h).
 void RunBookCollectionCommand(int command, const std::vector<std::string>& books, const std::string& month);
-// Sets the book list's hook to RunBookCollectionCommand.
+// Sets the book list's hook to RunBookCollectionCommand and the settlement
+// hooks of the energy-and-charge window.
 void InstallCollectionHooks();
