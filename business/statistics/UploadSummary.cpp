@@ -1,5 +1,6 @@
 #include "business/statistics/UploadSummary.h"
 
+#include <algorithm>
 #include <random>
 
 #include "business/billing/Billing.h"
@@ -103,41 +104,67 @@ void CUploadSummary::GetItems(int table, std::vector<int>& numbers, std::vector<
   CDlParams::GetStatItems(true, table == 3, names, numbers, exprs);
 }
 
+std::string CUploadSummary::Groups(int table) {
+  return GroupExpression(table) + "," + Format("Left(KO,%d)", DlIntParam(4));
+}
+
+int CUploadSummary::LatestMonth(CVyDatabase& year) {
+  const std::string latest =
+      GetCountedString(&year, Format("Max(MT) From DLDF Where Left(MT,4)='%d'", DlSessionYear()));
+  return latest.size() >= 6 ? std::min(StrToInt(latest.substr(4, 2)), 12) : 0;
+}
+
+std::vector<std::string> CUploadSummary::CountStatements(int table, int lastMonth) {
+  std::vector<std::string> out;
+  if (table >= 3) return out;
+  const std::string groups = Groups(table);
+  for (int n = 1; n <= lastMonth; ++n) {
+    const std::string m = Format("%d", DlSessionYear() * 100 + n);
+    const char* c = m.c_str();
+    out.push_back("Select " +
+                  Format("%sT0<='%s' And (T1>='%s' Or T1='')%s", "Sum(Case When ", c, c, " Then 1 Else 0 End),") +
+                  Format("%sT0='%s' And BCl=0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%sT0='%s' And BCl>0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%sT1='%s' And BState='7'%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%s From UserInfo Where CCI<'4' Group By %s", groups.c_str(), groups.c_str()));
+  }
+  return out;
+}
+
+std::string CUploadSummary::SumStatement(int table) {
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(table, items, exprs);
+  const std::string groups = Groups(table);
+  std::string sql = "Select ";
+  for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
+    sql += "Sum(" + exprs[i] + "),";
+  return sql + Format("%s,MT,Left(T2,6) From DlDf%s Where CCI<'4' Group By %s,MT,Left(T2,6)", groups.c_str(),
+                      table == 3 ? "Per" : "", groups.c_str());
+}
+
 bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list) {
   std::vector<int> items;
   std::vector<std::string> exprs;
   GetItems(table, items, exprs);
-  const std::string groups = GroupExpression(table) + "," + Format("Left(KO,%d)", DlIntParam(4));
   CDlrptRow row;
   if (!row.Reset(items)) return false;
-  const int y = DlSessionYear();
 
   // Customer counts per month up to the latest month with charges; the
   // rows carry no collection month.
-  if (table < 3) {
-    const std::string latest = GetCountedString(&year, Format("Max(MT) From DLDF Where Left(MT,4)='%d'", y));
-    const int last = latest.size() >= 6 ? StrToInt(latest.substr(4, 2)) : 0;
-    const int at[4] = {CDlrptRow::FindItem(items, 1), CDlrptRow::FindItem(items, 10), CDlrptRow::FindItem(items, 11),
-                       CDlrptRow::FindItem(items, 12)};
-    for (int n = 1; n <= last && n <= 12; ++n) {
-      const std::string m = Format("%d", y * 100 + n);
-      const char* c = m.c_str();
-      const std::string sql =
-          "Select " +
-          Format("%sT0<='%s' And (T1>='%s' Or T1='')%s", "Sum(Case When ", c, c, " Then 1 Else 0 End),") +
-          Format("%sT0='%s' And BCl=0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-          Format("%sT0='%s' And BCl>0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-          Format("%sT1='%s' And BState='7'%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-          Format("%s From UserInfo Where CCI<'4' Group By %s", groups.c_str(), groups.c_str());
-      CVyDbRd rd(4, 0, 2, &year);
-      if (!rd.OpenSql(sql)) return false;
-      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-        row.Reset(items);
-        row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = m;
-        for (int k = 0; k < 4; ++k)
-          if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size()) row.m_nValues[size_t(at[k])] = rd.m_nValues[k];
-        row.AddTo(list);
-      }
+  const int at[4] = {CDlrptRow::FindItem(items, 1), CDlrptRow::FindItem(items, 10), CDlrptRow::FindItem(items, 11),
+                     CDlrptRow::FindItem(items, 12)};
+  const std::vector<std::string> counts = CountStatements(table, table < 3 ? LatestMonth(year) : 0);
+  for (size_t n = 0; n < counts.size(); ++n) {
+    const std::string m = Format("%d", DlSessionYear() * 100 + int(n) + 1);
+    CVyDbRd rd(4, 0, 2, &year);
+    if (!rd.OpenSql(counts[n])) return false;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      row.Reset(items);
+      row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = m;
+      for (int k = 0; k < 4; ++k)
+        if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size()) row.m_nValues[size_t(at[k])] = rd.m_nValues[k];
+      row.AddTo(list);
     }
   }
 
@@ -145,12 +172,8 @@ bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list
   const int from = CDlrptRow::FindItem(items, 20);
   if (from < 0) return false;
   const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
-  std::string sql = "Select ";
-  for (size_t i = size_t(from); i < items.size(); ++i) sql += "Sum(" + exprs[i] + "),";
-  sql += Format("%s,MT,Left(T2,6) From DlDf%s Where CCI<'4' Group By %s,MT,Left(T2,6)", groups.c_str(),
-                table == 3 ? "Per" : "", groups.c_str());
   CVyDbRd rd(int(ints), int(money), 4, &year);
-  if (!rd.OpenSql(sql)) return false;
+  if (!rd.OpenSql(SumStatement(table))) return false;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     row.Reset(items);
     row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = rd.m_sValues[2], row.T2 = rd.m_sValues[3];

@@ -52,6 +52,13 @@ class CUploadSummary {
   // The table's KNO expression, its item list and its rows.
   static std::string GroupExpression(int table);
   static void GetItems(int table, std::vector<int>& numbers, std::vector<std::string>& exprs);
+  // Its group texts (KNO, then the office), the latest charge month of the
+  // data year (0 without one), and the statements the rows are read with:
+  // the customer counts of months 1 to lastMonth and the charge sums.
+  static std::string Groups(int table);
+  static int LatestMonth(CVyDatabase& year);
+  static std::vector<std::string> CountStatements(int table, int lastMonth);
+  static std::string SumStatement(int table);
   // The rows of statistics table 0 to 3 from the year database.
   static bool CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list);
   // The insert statements of the rows.
