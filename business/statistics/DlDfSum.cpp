@@ -334,39 +334,59 @@ void CDlDfSumReport::InsertSubtotals() {
   DlDfSumLevels(m_nType, m_bVariant, widths[0], widths[1]);
   auto& rows = m_doc.m_Rows;
   auto& marks = m_doc.m_RowMarks;
-  m_level.resize(rows.size(), 0);
-  std::vector<std::string> sub[2];
-  std::string subMark[2];
-  for (int l = 0; l < 2; ++l) m_doc.InitBlankRow(sub[l], subMark[l]);
   const size_t key = size_t(m_doc.m_nShowCount);
+  // The summed positions with their decimals.
+  std::vector<int> summed, dec, minDec;
+  for (int p = 0; p < m_doc.m_nShowCount; ++p) {
+    const size_t d = size_t(m_doc.m_ShowIndex[size_t(p)]);
+    if (m_doc.m_ColKind[d] == 0) continue;
+    summed.push_back(p);
+    dec.push_back(m_doc.m_ColMaxDec[d]);
+    minDec.push_back(m_doc.m_ColMinDec[d]);
+  }
+  // From the last row up, each level's running sums (each value rounded to
+  // its column's decimals); a subtotal goes above the first row of its
+  // group, the coarse one above the fine one. Built bottom up, then turned.
+  std::vector<double> sums[2] = {std::vector<double>(summed.size()), std::vector<double>(summed.size())};
+  std::vector<std::vector<std::string>> out;
+  std::vector<std::string> outMarks;
+  std::vector<int> levels;
+  auto keyOf = [&](size_t i) -> std::string { return key < rows[i].size() ? rows[i][key] : std::string(); };
   for (size_t i = rows.size(); i-- > 0;) {
-    const std::vector<std::string> row = rows[i];
-    for (int p = 0; p < m_doc.m_nShowCount && size_t(p) < row.size(); ++p) {
-      const size_t d = size_t(m_doc.m_ShowIndex[size_t(p)]);
-      if (m_doc.m_ColKind[d] == 0) continue;
-      const int dec = m_doc.m_ColMaxDec[d];
-      for (int l = 0; l < 2; ++l) {
-        if (widths[l] <= 0) continue;
-        const double v = RoundTo(StrToDouble(sub[l][size_t(p)]), dec) + RoundTo(StrToDouble(row[size_t(p)]), dec);
-        sub[l][size_t(p)] = StrReplace(NumToStr(v, 0, m_doc.m_ColMinDec[d], dec), ",", "");
-      }
+    for (size_t c = 0; c < summed.size(); ++c) {
+      const size_t p = size_t(summed[c]);
+      const double v = p < rows[i].size() ? RoundTo(StrToDouble(rows[i][p]), dec[c]) : 0;
+      for (int l = 0; l < 2; ++l) sums[l][c] = RoundTo(sums[l][c], dec[c]) + v;
     }
-    const std::string& k = key < row.size() ? row[key] : std::string();
+    const std::string k = keyOf(i);
+    out.push_back(std::move(rows[i]));
+    outMarks.push_back(std::move(marks[i]));
+    levels.push_back(0);
     for (int l : {1, 0}) {
       const size_t w = size_t(std::max(widths[l], 0));
       if (!w) continue;
       const std::string prefix = k.substr(0, std::min(w, k.size()));
       if (i > 0) {
-        const std::string& above = key < rows[i - 1].size() ? rows[i - 1][key] : std::string();
+        const std::string above = keyOf(i - 1);
         if (above.substr(0, std::min(w, above.size())) == prefix) continue;
       }
-      if (key < sub[l].size()) sub[l][key] = prefix;
-      rows.insert(rows.begin() + std::ptrdiff_t(i), sub[l]);
-      marks.insert(marks.begin() + std::ptrdiff_t(i), subMark[l]);
-      m_level.insert(m_level.begin() + std::ptrdiff_t(i), l == 0 ? 1 : 2);
-      m_doc.InitBlankRow(sub[l], subMark[l]);
+      std::string mark;
+      std::vector<std::string> sub = NewRow(mark);
+      for (size_t c = 0; c < summed.size(); ++c)
+        SetCell(sub, summed[c], RemoveChars(NumToStr(sums[l][c], 0, minDec[c], dec[c]), ","));
+      SetCell(sub, int(key), prefix);
+      out.push_back(std::move(sub));
+      outMarks.push_back(std::move(mark));
+      levels.push_back(l == 0 ? 1 : 2);
+      std::fill(sums[l].begin(), sums[l].end(), 0.0);
     }
   }
+  std::reverse(out.begin(), out.end());
+  std::reverse(outMarks.begin(), outMarks.end());
+  std::reverse(levels.begin(), levels.end());
+  rows = std::move(out);
+  marks = std::move(outMarks);
+  m_level = std::move(levels);
 }
 
 void CDlDfSumReport::ShowCodes() {

@@ -121,34 +121,21 @@ bool CDfsqNotDoc::FetchRows(bool) {
 
 // --- CDfsqNotView -----------------------------------------------------------------
 
-void GetFootRowRange(CForthView& view, int& first, int& last) {
-  CVyDoc* doc = view.GetDoc();
-  first = 0;
-  last = doc ? doc->GetRowCount() : 0;
-  if (!doc || !view.IsPrinting()) return;
-  const int start = view.GetScrollOffsetY();
-  last = std::min(last, start + view.GetRowsPerPage(true));
-  first = doc->m_Entry.m_bPageSum ? start : 0;
-}
-
 void CDfsqNotView::DrawTotalsRows(wxDC& dc) {
   auto* r = dynamic_cast<CDfsqNotReport*>(GetReport());
   if (!r) return;
   const DfsqNotTotals t = r->Totals(0, 0);
-  const uint32_t c = m_PageSet.FormLine;
-  dc.SetPen(wxPen(wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), GridPenWidth()));
-  for (int p : {t.namePos, t.amountPos})
-    if (p >= 0) DrawFootColumnLine(p, dc);
+  for (int p : {t.namePos, t.amountPos}) DrawFootText(dc, p, "", "MID");
 }
 
 void CDfsqNotView::DrawFormFoot(wxDC& dc) {
   auto* r = dynamic_cast<CDfsqNotReport*>(GetReport());
   if (!r) return;
   int first, last;
-  GetFootRowRange(*this, first, last);
+  TotalsRowRange(&first, &last);
   const DfsqNotTotals t = r->Totals(first, last);
-  if (t.namePos >= 0) DrawAreaNoteText(0, t.namePos, dc, DfsqNotCountText(t.customers), "MID", "FORMFOOT", 0);
-  if (t.amountPos >= 0) DrawAreaNoteText(0, t.amountPos, dc, NumToStr(t.amount, 0, 2, 2), "RIGHT", "FORMFOOT", 0);
+  DrawFootText(dc, t.namePos, DfsqNotCountText(t.customers), "MID");
+  DrawFootText(dc, t.amountPos, NumToStr(t.amount, 0, 2, 2), "RIGHT");
 }
 
 void InstallArrearsReports() {

@@ -52,8 +52,4 @@ class CDfsqNotView : public CStatView {
   wxDECLARE_DYNAMIC_CLASS(CDfsqNotView);
 };
 
-// The rows the totals row covers now: all on screen; on paper the page's
-// rows (or every row up to its end).
-void GetFootRowRange(CForthView& view, int& first, int& last);
-
 void InstallArrearsReports();

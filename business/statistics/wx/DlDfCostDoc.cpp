@@ -10,7 +10,6 @@
 
 #include "business/model/DlRecBase.h"
 #include "business/model/wx/DlDataType.h"
-#include "business/statistics/wx/DfsqNotDoc.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
@@ -45,7 +44,7 @@ wxBitmap MonthIcon() {
 // --- CDlDfCostMonthList ----------------------------------------------------------
 
 CDlDfCostMonthList::CDlDfCostMonthList(CDlDfCostOpenDlg* dlg, wxWindow* parent)
-    : CVyListCtrl(parent, kMonthList, wxDefaultPosition, wxSize(160, 260), wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES |
+    : CVyListCtrl(parent, kMonthList, wxDefaultPosition, wxSize(160, 260), wxLC_REPORT | wxLC_HRULES |
                                                                               wxLC_VRULES),
       m_dlg(dlg) {}
 
@@ -117,7 +116,7 @@ void CDlDfCostView::DrawFormFoot(wxDC& dc) {
   const int rate = r->Doc().FindColumn(dldf_cost::kRate);
   if (rate >= 0 && size_t(rate) < texts.size()) {
     int first, last;
-    GetFootRowRange(*this, first, last);
+    TotalsRowRange(&first, &last);
     texts[size_t(rate)] = r->TotalRate(first, last);
   }
   DrawTotalCells(texts, dc);

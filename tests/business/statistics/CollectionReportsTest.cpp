@@ -65,6 +65,14 @@ TEST_F(CollectionReports, DetailSheetListsTheSettledRecordsByModeAndBank) {
   EXPECT_EQ(Sums(*hidden), "2|100.00|85.00|1.20");
 }
 
+TEST_F(CollectionReports, RecordWithoutAValidVersionStaysOnlyUnderAllModes) {
+  Exec("UPDATE UserInfo SET T0='" + vy::Format("%d05", DlSessionYear()) + "' WHERE HO='" + H1 + "'");
+  auto all = Sheet();
+  ASSERT_EQ(all->GetRowCount(), 3);
+  EXPECT_EQ(all->Cell(0, sh::kHo) + "|" + all->Cell(0, sh::kName), H1 + "|");
+  EXPECT_EQ(Sums(*Sheet(0)), "1|40.00|25.00|1.20");
+}
+
 TEST_F(CollectionReports, DetailSheetStatementQuotesItsTexts) {
   auto d = Sheet();
   CDfsqSheetReport& r = d->GetReport();

@@ -69,10 +69,11 @@ std::string PdfWords(const std::string& pdf) {
   return words;
 }
 
+// Lets the window show itself (a dialog its first items), and saves its
+// screenshot when asked for.
 void Shot(const std::string& name, wxWindow* w) {
-  if (!std::getenv("VY_SHOTS")) return;
   PumpEvents();
-  SaveScreenshot(name, w);
+  if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
 }
 
 class ReportsIIWindow : public testing::Test {
@@ -164,6 +165,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
   {
     // 欠费用户明细表: both books up to May, every amount; then offered again.
     vytest::EachShowing<CDfsqNotOpenDlg> steps({[](CDfsqNotOpenDlg* d) {
+                                                  Shot("arrears-dialog-empty", d);
                                                   d->m_combo->SetSelection(0);
                                                   d->m_list->FillList();
                                                   d->m_list->SelectItemsByTexts({"01001", "01002"});
@@ -191,6 +193,10 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
   }
   {
     vytest::EachShowing<CDlDfCostOpenDlg> steps({[](CDlDfCostOpenDlg* d) {
+                                                   Shot("line-loss-dialog-empty", d);
+                                                   // A click: the month alone is selected.
+                                                   for (long i = 0; i < d->m_list->GetItemCount(); ++i)
+                                                     d->m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
                                                    d->m_list->SelectItemByText("05月");
                                                    Shot("line-loss-dialog", d);
                                                    vytest::Press(d, wxID_OK);
@@ -210,6 +216,7 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
   }
   {
     vytest::EachShowing<CDlDfSumOpenDlg> steps({[](CDlDfSumOpenDlg* d) {
+                                                  Shot("charge-sums-dialog-empty", d);
                                                   d->m_month->SetSelection(4);
                                                   Shot("charge-sums-dialog", d);
                                                   vytest::Press(d, wxID_OK);

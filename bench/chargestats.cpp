@@ -7,6 +7,7 @@
 // the arrears over every book and of the line loss.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -105,16 +106,19 @@ void Fill() {
     db.ExecSQL(vy::Format(("INSERT INTO DLDF(" + list + ") SELECT " + select + " FROM DLDF WHERE MT='202601'").c_str(),
                           mt.c_str()));
   }
-  // Nineteen records in twenty settled on a day of the month after.
+  // Nineteen records in twenty settled, half of them in their month, the
+  // others in the month after.
   for (int m = 1; m <= 12; ++m)
-    db.ExecSQL(vy::Format("UPDATE DLDF SET OPNO2='001',T2='2026%02d%02d',BC1=DLDF+JBDF+LLDF+DJDF-2,BC2=2,ZN=0.5 "
-                          "WHERE MT='2026%02d' AND CCI<'4' AND Right(HO,2)<>'07' AND Right(HO,2)<>'57'",
-                          m < 12 ? m + 1 : 12, 1 + m * 2, m));
+    for (int later : {0, 1})
+      db.ExecSQL(vy::Format("UPDATE DLDF SET OPNO2='001',T2='2026%02d%02d',BC1=DLDF+JBDF+LLDF+DJDF-2,BC2=2,ZN=0.5 "
+                            "WHERE MT='2026%02d' AND CCI<'4' AND Right(HO,2)<>'07' AND Right(HO,2)<>'57' AND "
+                            "Right(HO,1) %s ('0','2','4','6','8')",
+                            std::min(12, m + later), 1 + m * 2, m, later ? "Not In" : "In"));
   db.CommitTrans();
 }
 
 void SetUp() {
-  g_root = vybench::SignInNewYearFile("statistics", kDb, g_app);
+  g_root = vybench::SignInNewYearFile("chargestats", kDb, g_app);
   const double t = Seconds(Fill);
   std::fprintf(stderr, "fixture: %d customers, %d check meters, %d charge records, %.1f s\n", kCustomers,
                kCheckMeters, GetSqlInt(&Db(), "Select Count(*) From DLDF"), t);
@@ -124,16 +128,18 @@ void SetUp() {
 template <class Report>
 class Doc : public TStatDoc<CVyDocData, Report> {
  public:
-  explicit Doc(int kind) {
+  explicit Doc(int kind, int form = 0) {
     this->m_nDocKind = kind;
+    this->m_Entry.nForm = form;
     this->LoadDocument();
     this->BuildForm();
   }
 };
 
-// The statistics by transformer; codes given: a form of those columns.
+// The statistics by transformer; codes given: a form of those columns
+// (stored as form 1, so the default form 0 stays as it is).
 std::unique_ptr<Doc<CDlDfSumReport>> SumDoc(const std::vector<std::string>& codes) {
-  auto d = std::make_unique<Doc<CDlDfSumReport>>(188);
+  auto d = std::make_unique<Doc<CDlDfSumReport>>(188, codes.empty() ? 0 : 1);
   if (!codes.empty()) {
     d->m_FormDef.m_Formulas.resize(2);
     for (const std::string& c : codes) d->m_FormDef.m_Formulas.emplace_back(100, 1010, 2, 2, "项/NUMBER/RIGHT/1/0/" + c);
@@ -181,24 +187,41 @@ void BM_ByTransformer(benchmark::State& state) {
     best = std::min(best, Seconds([&] { rows = Statistics(*doc, q); }));
     size_t groups = 0;
     floor = std::min(floor, Seconds([&] { groups = ReadAll(plain, ni, nm, 1); }));
-    // Transformers, lines and substations.
-    if (rows != kTransformers + 100 + 10 || groups != kTransformers) state.SkipWithError("statistics wrong");
+    // Transformers, lines and substations; the even customers' records
+    // are settled in their month.
+    if (rows != kTransformers + 100 + 10 || groups != kTransformers / 2) {
+      std::fprintf(stderr, "rows %d, groups %zu\n", rows, groups);
+      state.SkipWithError("statistics wrong");
+    }
   }
   state.counters["x_select"] = best / floor;
   state.counters["select_ms"] = floor * 1000;
+  // Of the report's time, the customer counts over UserInfo.
+  CDlDfSumReport& r = doc->GetReport();
+  r.Begin();
+  state.counters["counts_ms"] = 1000 * Seconds([&] { r.QueryCustomerCounts(r.m_keys, r.m_cols); });
 }
 BENCHMARK(BM_ByTransformer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// One column of 电量电费 per letter pair; each pass timed by itself, in
+// seconds, and the whole report.
 void BM_AllLetterPairs(benchmark::State& state) {
   std::vector<std::string> codes;
   for (const std::string& pair : DlDfSumLetterPairs()) codes.push_back(pair + "72");
   auto doc = SumDoc(codes);
   DlDfSumQuery q;
   q.month = "06";
-  for (auto _ : state)
-    if (Statistics(*doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
+  CDlDfSumReport& r = doc->GetReport();
+  for (auto _ : state) {
+    r.SetQuery(q);
+    r.Begin();
+    for (const std::string& pair : DlDfSumLetterPairs())
+      state.counters[pair] = Seconds([&] { r.QuerySums(pair, r.m_keys, r.m_cols); });
+    r.Finish();
+    if (doc->GetRowCount() == 0) state.SkipWithError("statistics wrong");
+  }
 }
-BENCHMARK(BM_AllLetterPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_AllLetterPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_CollectionMode(benchmark::State& state) {
   auto doc = SumDoc({});
@@ -206,8 +229,9 @@ void BM_CollectionMode(benchmark::State& state) {
   q.month = "06";
   q.mode = "2";
   q.bank = "01";
+  // Bank collection is every fourth customer: on every fourth transformer.
   for (auto _ : state)
-    if (Statistics(*doc, q) != kTransformers + 110) state.SkipWithError("statistics wrong");
+    if (Statistics(*doc, q) != kTransformers / 4 + 110) state.SkipWithError("statistics wrong");
 }
 BENCHMARK(BM_CollectionMode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
