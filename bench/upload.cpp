@@ -53,6 +53,9 @@ std::string Transformer(int t) { return vy::Format("%02d%02d%02d", 1 + t / 200, 
 void Fill() {
   CVyDatabase& db = Db();
   db.BeginTrans();
+  // The card books, which the consistency check walks.
+  for (int b = 0; b < kBooks; ++b)
+    db.ExecSQL(vy::Format("INSERT INTO KBook(KNO,NA) VALUES('%02d%03d','卡本%d')", 1 + b / 20, 1 + b % 20, b));
   for (int i = 0; i < kCustomers; ++i) {
     const std::string ho = vy::Format("%08d", i);
     const std::string ko = vy::Format("%02d%03d", 1 + i % kBooks / 20, 1 + i % 20);

@@ -123,7 +123,9 @@ bool CDldfSheetReport::GetNoteValue(CVyFormHeadNote& note) const {
     return true;
   }
   if (note.sNote == "代征资金注") {
-    note.sWords = Format("注：每kw·h收代征资金%s元。", NumToStr(RealParam(0), 0, 2, 4).c_str());
+    // A levy of zero reads 0.00, not an empty figure.
+    const std::string levy = NumToStr(RealParam(0), 0, 2, 4);
+    note.sWords = Format("注：每kw·h收代征资金%s元。", levy.empty() ? "0.00" : levy.c_str());
     return true;
   }
   return false;

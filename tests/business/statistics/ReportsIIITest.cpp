@@ -122,6 +122,7 @@ TEST_F(ReportsIIITest, DetailSheetOfACardBookInAMonth) {
   EXPECT_EQ(note.sWords, vy::Format("%d年05月", DlSessionYear()));
   note.sNote = "代征资金注";
   ASSERT_TRUE(s.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, "注：每kw·h收代征资金0.00元。");
   DlRecParams().m_dParams[0] = 0.025;
   ASSERT_TRUE(s.GetNoteValue(note));
   EXPECT_EQ(note.sWords, "注：每kw·h收代征资金0.025元。");

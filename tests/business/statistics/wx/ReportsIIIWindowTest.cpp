@@ -1,10 +1,12 @@
 // 电量电费明细表 in the program: it opens from its entry through the search
 // dialog, by card book in a month and by one customer over all months, and
-// prints to PDF; the settings command writes the upload summary file.
+// prints to PDF; the settings command writes the upload summary file; the
+// opening dialog of the statistics over the pre-summed tables.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "business/model/wx/VydlApp.h"
 #include "business/statistics/UploadSummary.h"
 #include "business/statistics/wx/DldfSheetDoc.h"
+#include "business/statistics/wx/DlReportDoc.h"
 #include "business/statistics/wx/UploadSummaryCmd.h"
 #include "common/VyDatabase.h"
 #include "controls/wx/VyEdit.h"
@@ -207,6 +210,21 @@ TEST_F(DetailWindow, SearchPrintAndUpload) {
   EXPECT_EQ(offered, "|" + CUploadSummary::DefaultName("") + "|用电营业管理数据汇总文件(*.dldrpt)|*.dldrpt|||dldrpt");
   EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"已成功地生成上报数据文件：" + path + "！"}));
   EXPECT_TRUE(std::ifstream(vy::NativePath(path)).good());
+
+  // The opening dialog of the pre-summed statistics refuses no month and
+  // gives the month and office back.
+  Messages().Clear();
+  Messages().Push(vy::ui::Answer::Ok);
+  CDlReportOpenDlg dlg("", "01", windows_->GetMainFrame());
+  vytest::EachShowing<CDlReportOpenDlg> steps({[](CDlReportOpenDlg* d) {
+    vytest::Press(d, wxID_OK);
+    d->m_month->SetSelection(4);
+    Shot("presummed-dialog", d);
+    vytest::Press(d, wxID_OK);
+  }});
+  EXPECT_EQ(dlg.ShowModal(), wxID_OK);
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"未选择有效月份！"}));
+  EXPECT_EQ(dlg.m_sMonth + "|" + dlg.m_sOffice, "05|01");
 }
 
 }  // namespace
