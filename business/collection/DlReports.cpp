@@ -371,22 +371,74 @@ int CDlDfRec::LoadLineLossRows(const std::string& month, std::vector<std::string
   for (int i = 0; i < 5; ++i) values[i].resize(kept);
   rates.resize(kept);
 
+  // The customers and their records of the month are read once, grouped,
+  // and matched to every check meter here (by parent meter, or by the node
+  // prefix that "Like 'node%'" tests): a few statements instead of two per
+  // check meter over the month's records.
+  struct Sums {
+    int count = 0;
+    double energy = 0;
+  };
+  std::unordered_map<std::string, int> versionsByParent;
+  std::vector<std::pair<std::string, int>> versionsByNode;
+  {
+    std::unordered_map<std::string, int> byNode;
+    CVyDbRd rd(1, 0, 2, db);
+    if (rd.OpenSql("Select Count(*),MBO,WO From UserInfo Where (CCI='0' Or CCI='2') And BState>'0' And " + valid +
+                   " Group By MBO,WO"))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        versionsByParent[rd.m_sValues[0]] += rd.m_nValues[0];
+        byNode[rd.m_sValues[1]] += rd.m_nValues[0];
+      }
+    versionsByNode.assign(byNode.begin(), byNode.end());
+  }
+  // A record counts under every parent meter of its customer's versions
+  // valid in the month (once per parent meter).
+  std::unordered_map<std::string, std::vector<std::string>> parentsOf;
+  {
+    CVyDbRd rd(0, 0, 2, db);
+    if (rd.OpenSql("Select Distinct HO,MBO From UserInfo Where " + valid))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) parentsOf[rd.m_sValues[0]].push_back(rd.m_sValues[1]);
+  }
+  std::unordered_map<std::string, Sums> recordsByParent;
+  std::vector<std::pair<std::string, Sums>> recordsByNode;
+  {
+    std::unordered_map<std::string, Sums> byNode;
+    CVyDbRd rd(1, 1, 2, db);
+    if (rd.OpenSql(Format("Select Count(*),sum(BJDL0),HO,WO From DLDF Where (CCI='0' Or CCI='2') And MT='%s' "
+                          "Group By HO,WO",
+                          mt.c_str())))
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+        Sums& n = byNode[rd.m_sValues[1]];
+        n.count += rd.m_nValues[0], n.energy += rd.m_dValues[0];
+        auto it = parentsOf.find(rd.m_sValues[0]);
+        if (it == parentsOf.end()) continue;
+        std::vector<std::string> seen;
+        for (const std::string& parent : it->second) {
+          if (std::find(seen.begin(), seen.end(), parent) != seen.end()) continue;
+          seen.push_back(parent);
+          Sums& p = recordsByParent[parent];
+          p.count += rd.m_nValues[0], p.energy += rd.m_dValues[0];
+        }
+      }
+    recordsByNode.assign(byNode.begin(), byNode.end());
+  }
   for (size_t k = 0; k < kept; ++k) {
-    const bool general = kind[k] == '4';
-    const std::string ho = Q(texts[0][k]), wo = Q(texts[3][k]);
-    values[1][k] = GetSqlInt(db, "Select Count(*) From UserInfo Where (CCI='0' Or CCI='2') And BState>'0' And " + valid +
-                                     " And " +
-                                     (general ? Format("MBO='%s'", ho.c_str()) : Format("WO Like '%s%%'", wo.c_str())));
-    CVyDbRd rd(1, 1, 0, db);
-    const std::string of =
-        general ? Format("HO In (Select HO From UserInfo Where \t\t\t\t%s And MBO='%s')", valid.c_str(), ho.c_str())
-                : Format("WO Like '%s%%'", wo.c_str());
-    if (rd.OpenSql(Format("Select Count(*),sum(BJDL0) From DLDF Where (CCI='0' Or CCI='2') And MT='%s' And ",
-                          mt.c_str()) +
-                   of) &&
-        !rd.IsEOF() && rd.m_nValues[0] > 0) {
-      values[2][k] = rd.m_nValues[0];
-      values[3][k] = static_cast<int>(std::llround(rd.m_dValues[0]));
+    const std::string& ho = texts[0][k];
+    const std::string& wo = texts[3][k];
+    Sums records;
+    if (kind[k] == '4') {
+      if (auto it = versionsByParent.find(ho); it != versionsByParent.end()) values[1][k] = it->second;
+      if (auto it = recordsByParent.find(ho); it != recordsByParent.end()) records = it->second;
+    } else {
+      for (const auto& [node, count] : versionsByNode)
+        if (node.compare(0, wo.size(), wo) == 0) values[1][k] += count;
+      for (const auto& [node, sums] : recordsByNode)
+        if (node.compare(0, wo.size(), wo) == 0) records.count += sums.count, records.energy += sums.energy;
+    }
+    if (records.count > 0) {
+      values[2][k] = records.count;
+      values[3][k] = static_cast<int>(std::llround(records.energy));
     }
     values[4][k] = values[0][k] - values[3][k];
     rates[k] = values[0][k] > 0 ? values[4][k] * 100.0 / values[0][k] : 0;
