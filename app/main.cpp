@@ -26,6 +26,8 @@
 #include "business/statistics/wx/DfsqSumDoc.h"
 #include "business/statistics/wx/DlDfCostDoc.h"
 #include "business/statistics/wx/DlDfSumDoc.h"
+#include "business/statistics/wx/DldfSheetDoc.h"
+#include "business/statistics/wx/UploadSummaryCmd.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyEndRequest.h"
 #include "controls/wx/VyItemDlg.h"
@@ -144,6 +146,8 @@ class VydlApp : public wxApp {
     InstallArrearsReports();
     InstallLineLossReport();
     InstallChargeSumReports();
+    InstallChargeDetailReport();
+    InstallUploadSummary();
     // Item dialogs remember their places in the application's store, which
     // the local settings file loads at start-up and receives at exit.
     SetDialogLayouts(&theApp.m_layout);

@@ -1,0 +1,236 @@
+// The upload summary on a year file of 100,000 customers in 200 card books
+// on 2,000 transformers, with twelve months of charge records (each with
+// one tariff-class part), nineteen in twenty settled in the month after:
+// the whole command (consistency check, temporary database, copies, the
+// four statistics tables, the backup file); the four tables built against
+// the same statements run bare ("x_bare": their selects read out and the
+// same inserts run, best of each in the same iterations); and the
+// statistics by business office over the written tables against the
+// energy and charge statistics by card book of one month over the charge
+// records ("x_charges").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench/BusinessYearFile.h"
+#include "business/billing/Billing.h"
+#include "business/model/DlDfRec.h"
+#include "business/statistics/DlReport.h"
+#include "business/statistics/UploadSummary.h"
+#include "common/VyDatabase.h"
+#include "common/VyDbRd.h"
+#include "platform/text/Gbk.h"
+
+namespace {
+
+constexpr int kCustomers = 100000;
+constexpr int kBooks = 200;
+constexpr int kTransformers = 2000;
+constexpr const char* kDb = "dld00012026";
+
+std::unique_ptr<CVyApp> g_app;
+std::string g_root;
+
+CVyDatabase& Db() { return g_app->m_session.m_db; }
+
+double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+std::string Transformer(int t) { return vy::Format("%02d%02d%02d", 1 + t / 200, 1 + t / 20 % 10, 1 + t % 20); }
+
+void Fill() {
+  CVyDatabase& db = Db();
+  db.BeginTrans();
+  // The card books, which the consistency check walks.
+  for (int b = 0; b < kBooks; ++b)
+    db.ExecSQL(vy::Format("INSERT INTO KBook(KNO,NA) VALUES('%02d%03d','卡本%d')", 1 + b / 20, 1 + b % 20, b));
+  for (int i = 0; i < kCustomers; ++i) {
+    const std::string ho = vy::Format("%08d", i);
+    const std::string ko = vy::Format("%02d%03d", 1 + i % kBooks / 20, 1 + i % 20);
+    db.ExecSQL(vy::Format(
+        "INSERT INTO UserInfo(BCl,HO,KO,JO,HA,ADR,UO,WO,DNFS,CCI,HGBZ,LLQH,DFJS,TSBank,BState,T0,T1,BNUM0,BNUM1,"
+        "DLY00,DLY01,DLY10,DLY11,ZB,DJCL0,DLPer0,DJJPer0,LLLevel,GDF,DYA,DLRon) VALUES(%d,'%s','%s','%s','户%s',"
+        "'路%d号','0%d','%s','0','0','0','0','%d','01','1','%s','',1,0,0,5,0,100,0,'0%d',100,100,0,0,0.22,0)",
+        i % 3 == 0, ho.c_str(), ko.c_str(), ho.c_str(), ho.c_str(), i, 1 + i % 9, Transformer(i % kTransformers).c_str(),
+        i % 4, i % 50 == 0 ? "202606" : "202501", 1 + i % 5));
+    CDlDfRec r;
+    r.HO = r.JO = ho, r.KO = ko, r.UO = vy::Format("0%d", 1 + i % 9), r.MT = "202601";
+    r.WO = Transformer(i % kTransformers);
+    r.BJDL[0] = 100 + i % 300, r.JFDL = r.BJDL[0], r.DJDL = r.JFDL;
+    r.DLDF = r.JFDL * 0.5, r.JBDF = i % 11, r.LLDF = 0.35, r.DJDF = r.DJDL * 0.02;
+    r.T[0] = "15", r.T[1] = "16";
+    db.ExecSQL(r.GetInsertSql());
+  }
+  std::vector<std::string> cols;
+  GetColumnNames(&db, "DLDF", cols);
+  std::string list, select;
+  for (const std::string& c : cols) {
+    list += (list.empty() ? "" : ",") + c;
+    select += std::string(select.empty() ? "" : ",") + (c == "MT" ? "'%s'" : c);
+  }
+  for (int m = 2; m <= 12; ++m)
+    db.ExecSQL(vy::Format(("INSERT INTO DLDF(" + list + ") SELECT " + select + " FROM DLDF WHERE MT='202601'").c_str(),
+                          vy::Format("2026%02d", m).c_str()));
+  for (int m = 1; m <= 12; ++m)
+    db.ExecSQL(vy::Format("UPDATE DLDF SET OPNO2='001',T2='2026%02d%02d',BC1=DLDF+JBDF+LLDF+DJDF-2,BC2=2,ZN=0.5 "
+                          "WHERE MT='2026%02d' AND Right(HO,2)<>'07' AND Right(HO,2)<>'57'",
+                          m < 12 ? m + 1 : 12, 1 + m * 2, m));
+  // One part per record that agrees with it, so the consistency check
+  // finds nothing to mend.
+  db.ExecSQL(
+      "INSERT INTO DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,DL,DF,DJDL,DJDF,CCI,T2,LLDF,JBDF,DYDL,QTDF,BhDL,BhDF,SZN,ZN,YE,BC1,BC2) "
+      "SELECT HO,KO,JO,WO,UO,MT,'0'+Right(HO,1),JFDL,DLDF,DJDL,DJDF,CCI,T2,LLDF,JBDF,DYDL,QTDF,0,0,SZN,ZN,YE,BC1,BC2 "
+      "FROM DLDF");
+  db.CommitTrans();
+}
+
+void SetUp() {
+  g_root = vybench::SignInNewYearFile("upload", kDb, g_app);
+  const double t = Seconds(Fill);
+  std::fprintf(stderr, "fixture: %d customers, %d charge records, %d parts, %.1f s\n", kCustomers,
+               GetSqlInt(&Db(), "Select Count(*) From DLDF"), GetSqlInt(&Db(), "Select Count(*) From DLDFPer"), t);
+}
+
+class BenchUpload : public CUploadSummary {
+ public:
+  bool AskPath(const std::string&, const std::string&, std::string& path) override {
+    path = g_root + "/upload.dldrpt";
+    return true;
+  }
+};
+
+// A database with the tables of a year file, left open on db.
+bool MakeDatabase(const std::string& name, CVyDatabase& db) {
+  CVyDatabase master;
+  if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database " + name)) return false;
+  if (!db.OpenEx("DSN=MQIS;DATABASE=" + name)) return false;
+  BenchUpload().CreateTables(db);
+  return true;
+}
+
+void BM_WholeCommand(benchmark::State& state) {
+  for (auto _ : state) BenchUpload().Generate();
+  // Its first step alone.
+  state.counters["check_ms"] = Seconds([] { CheckChargeConsistency(false); }) * 1000;
+}
+BENCHMARK(BM_WholeCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_BuildDlrpt(benchmark::State& state) {
+  CVyDatabase temp;
+  if (!MakeDatabase("bench_build", temp)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  BenchUpload up;
+  // The statements the build runs, for the bare run.
+  std::vector<std::string> selects, inserts;
+  std::vector<std::array<int, 3>> shapes;
+  const int last = CUploadSummary::LatestMonth(Db());
+  for (int t = 0; t < 4; ++t) {
+    for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4, 0, 2});
+    std::vector<int> items;
+    std::vector<std::string> exprs;
+    CUploadSummary::GetItems(t, items, exprs);
+    const int from = CDlrptRow::FindItem(items, 20), money = CDlrptRow::FindItem(items, 70);
+    selects.push_back(CUploadSummary::SumStatement(t));
+    shapes.push_back({money - from, int(items.size()) - money, 4});
+    CDlrptList list;
+    CUploadSummary::CollectDlrpt(t, Db(), list);
+    for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
+  }
+  double best = 1e9, floor = 1e9;
+  for (auto _ : state) {
+    temp.BeginTrans();
+    bool ok = true;
+    best = std::min(best, Seconds([&] {
+                      for (int t = 0; t < 4; ++t) ok = ok && up.BuildDlrpt(t, Db(), temp);
+                    }));
+    temp.Rollback();
+    if (!ok) state.SkipWithError("build failed");
+    temp.BeginTrans();
+    double parts[3] = {0, 0, 0};  // counts, sums, inserts
+    floor = std::min(floor, Seconds([&] {
+                       for (size_t i = 0; i < selects.size(); ++i)
+                         parts[shapes[i][2] == 4 ? 1 : 0] += Seconds([&] {
+                           CVyDbRd rd(shapes[i][0], shapes[i][1], shapes[i][2], &Db());
+                           rd.OpenSql(selects[i]);
+                           for (; !rd.IsEOF(); rd.MoveNext()) {
+                           }
+                         });
+                       parts[2] = Seconds([&] {
+                         for (const std::string& s : inserts) temp.ExecSQL(s);
+                       });
+                     }));
+    temp.Rollback();
+    state.counters["counts_ms"] = parts[0] * 1000;
+    state.counters["sums_ms"] = parts[1] * 1000;
+    state.counters["inserts_ms"] = parts[2] * 1000;
+  }
+  state.counters["x_bare"] = best / floor;
+  state.counters["bare_ms"] = floor * 1000;
+  state.counters["rows"] = double(inserts.size());
+}
+BENCHMARK(BM_BuildDlrpt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A report document without a window, its default form.
+template <class Report>
+class Doc : public TStatDoc<CVyDocData, Report> {
+ public:
+  explicit Doc(int kind) {
+    this->m_nDocKind = kind;
+    this->LoadDocument();
+    this->BuildForm();
+  }
+};
+
+void BM_PreSummedReport(benchmark::State& state) {
+  CVyDatabase rpt;
+  if (!MakeDatabase("bench_rpt", rpt)) {
+    state.SkipWithError("no database");
+    return;
+  }
+  BenchUpload up;
+  rpt.BeginTrans();
+  for (int t = 0; t < 4; ++t) up.BuildDlrpt(t, Db(), rpt);
+  rpt.CommitTrans();
+  Doc<CDlReportReport> pre(240);
+  pre.GetReport().SetMonthAndOffice("06", "");
+  Doc<CDlDfSumReport> charges(184);
+  DlDfSumQuery q;
+  q.month = "06";
+  charges.GetReport().SetQuery(q);
+  double best = 1e9, floor = 1e9;
+  for (auto _ : state) {
+    pre.m_pDb = &rpt;
+    best = std::min(best, Seconds([&] { pre.Requery(); }));
+    floor = std::min(floor, Seconds([&] { charges.Requery(); }));
+    if (pre.GetRowCount() < 1 || charges.GetRowCount() < 1) state.SkipWithError("no rows");
+  }
+  state.counters["x_charges"] = best / floor;
+  state.counters["charges_ms"] = floor * 1000;
+}
+BENCHMARK(BM_PreSummedReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUp();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_app.reset();
+  std::string rm = "rm -rf '" + g_root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
+}

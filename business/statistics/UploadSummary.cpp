@@ -1,0 +1,334 @@
+#include "business/statistics/UploadSummary.h"
+
+#include <algorithm>
+#include <random>
+
+#include "business/billing/Billing.h"
+#include "business/model/DlModules.h"
+#include "business/model/DlParams.h"
+#include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
+#include "common/AppAccess.h"
+#include "common/SqlQuote.h"
+#include "common/StrUtil.h"
+#include "common/VyCsTab.h"
+#include "common/VyDatabase.h"
+#include "common/VyDbRd.h"
+#include "common/VyUtil.h"
+#include "platform/text/Gbk.h"
+#include "platform/ui/Message.h"
+#include "shell/VyApp.h"
+#include "shell/admin/VyMDBBak.h"
+
+using vy::Format;
+
+namespace {
+
+UploadPathDialog& PathDialog() {
+  static UploadPathDialog dialog;
+  return dialog;
+}
+
+std::string Q(const std::string& s) { return SqlQuote(s); }
+
+std::string Key(const CDlrptRow& r) { return r.KO + '\x01' + r.KNO + '\x01' + r.MT + '\x01' + r.T2; }
+
+std::string StoredPath() {
+  vy::localdb::Database* local = GetLocalDb();
+  if (!local) return std::string();
+  try {
+    CVyCsTab cs(local);
+    return cs.GetValue(VyCs::kLastFiles, VyCs::kUploadFileCsN);
+  } catch (...) {
+    return std::string();
+  }
+}
+
+void RememberPath(const std::string& path) {
+  vy::localdb::Database* local = GetLocalDb();
+  if (!local) return;
+  try {
+    CVyCsTab cs(local), row;
+    row.SetRow(VyCs::kLastFiles, VyCs::kUploadFileCsN, VyCs::kUploadFileName, path);
+    cs.Replace(row, local);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void SetUploadPathDialog(UploadPathDialog dialog) { PathDialog() = std::move(dialog); }
+
+// --- CDlrptRow -----------------------------------------------------------------
+
+int CDlrptRow::FindItem(const std::vector<int>& items, int item) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == item) return int(i);
+  return -1;
+}
+
+bool CDlrptRow::Reset(const std::vector<int>& items) {
+  KO.clear(), KNO.clear(), MT.clear(), T2.clear();
+  const int money = FindItem(items, 70);
+  if (money < 0) return false;
+  m_nValues.assign(size_t(money), 0);
+  m_dValues.assign(items.size() - size_t(money), 0.0);
+  return true;
+}
+
+void CDlrptRow::AddTo(CDlrptList& list) const {
+  const auto [it, added] = list.m_at.emplace(Key(*this), list.rows.size());
+  if (added) {
+    list.rows.push_back(*this);
+    return;
+  }
+  CDlrptRow& r = list.rows[it->second];
+  for (size_t i = 0; i < r.m_nValues.size() && i < m_nValues.size(); ++i) r.m_nValues[i] += m_nValues[i];
+  for (size_t i = 0; i < r.m_dValues.size() && i < m_dValues.size(); ++i)
+    r.m_dValues[i] = RoundTo(r.m_dValues[i] + m_dValues[i], 2);
+}
+
+// --- The statistics tables ---------------------------------------------------------
+
+std::string CUploadSummary::GroupExpression(int table) {
+  switch (table) {
+    case 0: return Format("Left(KO,%d)", DlIntParam(4));
+    case 1: return "UO";
+    case 2: return "WO";
+    default: return "DJCL";
+  }
+}
+
+void CUploadSummary::GetItems(int table, std::vector<int>& numbers, std::vector<std::string>& exprs) {
+  std::vector<std::string> names;
+  CDlParams::GetStatItems(true, table == 3, names, numbers, exprs);
+}
+
+std::string CUploadSummary::Groups(int table) {
+  return GroupExpression(table) + "," + Format("Left(KO,%d)", DlIntParam(4));
+}
+
+int CUploadSummary::LatestMonth(CVyDatabase& year) {
+  const std::string latest =
+      GetCountedString(&year, Format("Max(MT) From DLDF Where Left(MT,4)='%d'", DlSessionYear()));
+  return latest.size() >= 6 ? std::min(StrToInt(latest.substr(4, 2)), 12) : 0;
+}
+
+std::vector<std::string> CUploadSummary::CountStatements(int table, int lastMonth) {
+  std::vector<std::string> out;
+  if (table >= 3) return out;
+  const std::string groups = Groups(table);
+  for (int n = 1; n <= lastMonth; ++n) {
+    const std::string m = Format("%d", DlSessionYear() * 100 + n);
+    const char* c = m.c_str();
+    out.push_back("Select " +
+                  Format("%sT0<='%s' And (T1>='%s' Or T1='')%s", "Sum(Case When ", c, c, " Then 1 Else 0 End),") +
+                  Format("%sT0='%s' And BCl=0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%sT0='%s' And BCl>0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%sT1='%s' And BState='7'%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+                  Format("%s From UserInfo Where CCI<'4' Group By %s", groups.c_str(), groups.c_str()));
+  }
+  return out;
+}
+
+std::string CUploadSummary::SumStatement(int table) {
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(table, items, exprs);
+  const std::string groups = Groups(table);
+  std::string sql = "Select ";
+  for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
+    sql += "Sum(" + exprs[i] + "),";
+  return sql + Format("%s,MT,Left(T2,6) From DlDf%s Where CCI<'4' Group By %s,MT,Left(T2,6)", groups.c_str(),
+                      table == 3 ? "Per" : "", groups.c_str());
+}
+
+bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list) {
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(table, items, exprs);
+  CDlrptRow row;
+  if (!row.Reset(items)) return false;
+
+  // Customer counts per month up to the latest month with charges; the
+  // rows carry no collection month.
+  const int at[4] = {CDlrptRow::FindItem(items, 1), CDlrptRow::FindItem(items, 10), CDlrptRow::FindItem(items, 11),
+                     CDlrptRow::FindItem(items, 12)};
+  const std::vector<std::string> counts = CountStatements(table, table < 3 ? LatestMonth(year) : 0);
+  for (size_t n = 0; n < counts.size(); ++n) {
+    const std::string m = Format("%d", DlSessionYear() * 100 + int(n) + 1);
+    CVyDbRd rd(4, 0, 2, &year);
+    if (!rd.OpenSql(counts[n])) return false;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      row.Reset(items);
+      row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = m;
+      for (int k = 0; k < 4; ++k)
+        if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size()) row.m_nValues[size_t(at[k])] = rd.m_nValues[k];
+      row.AddTo(list);
+    }
+  }
+
+  // Charge sums per group, charge month and collection month.
+  const int from = CDlrptRow::FindItem(items, 20);
+  if (from < 0) return false;
+  const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
+  CVyDbRd rd(int(ints), int(money), 4, &year);
+  if (!rd.OpenSql(SumStatement(table))) return false;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    row.Reset(items);
+    row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = rd.m_sValues[2], row.T2 = rd.m_sValues[3];
+    for (size_t k = 0; k < ints; ++k) row.m_nValues[size_t(from) + k] = rd.m_nValues[k];
+    for (size_t k = 0; k < money; ++k) row.m_dValues[k] = RoundTo(rd.m_dValues[k], 2);
+    row.AddTo(list);
+  }
+  return true;
+}
+
+std::vector<std::string> CUploadSummary::InsertStatements(int table, const CDlrptList& list) {
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(table, items, exprs);
+  std::string head = Format("Insert Into Dlrpt%d(KO,KNO,MT,T2", table);
+  for (int item : items) head += Format(",v%d", item);
+  head += ") Values(";
+  std::vector<std::string> out;
+  out.reserve(list.rows.size());
+  for (const CDlrptRow& r : list.rows) {
+    std::string sql = head + Format("'%s','%s','%s','%s'", Q(r.KO).c_str(), Q(r.KNO).c_str(), Q(r.MT).c_str(),
+                                    Q(r.T2).c_str());
+    for (int v : r.m_nValues) sql += Format(",'%d'", v);
+    for (double v : r.m_dValues) sql += Format(",'%.2lf'", v);
+    out.push_back(sql + ")");
+  }
+  return out;
+}
+
+bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp) {
+  CDlrptList list;
+  if (!CollectDlrpt(table, year, list)) return false;
+  // A refused insert ends the table: the caller rolls back all four.
+  for (const std::string& sql : InsertStatements(table, list))
+    if (!temp.ExecSQL(sql)) return false;
+  return true;
+}
+
+// --- The file ----------------------------------------------------------------------
+
+std::string CUploadSummary::Extension() {
+  const CVyApp* app = GetApp();
+  return (app && !app->m_sDbPrefix.empty() ? app->m_sDbPrefix : std::string("dld")) + "rpt";
+}
+
+std::string CUploadSummary::Filter() {
+  const std::string ext = Extension();
+  return Format("用电营业管理数据汇总文件(*.%s)|*.%s||", ext.c_str(), ext.c_str());
+}
+
+std::string CUploadSummary::DefaultName(const std::string& folder) {
+  const CVyApp* app = GetApp();
+  std::string unit = app ? app->m_session.GetUnitName() : std::string();
+  for (char& c : unit)
+    if (c == '/' || c == '\\') c = '_';
+  const std::string name = Format("%s用电营业管理数据汇总文件.%s", unit.c_str(), Extension().c_str());
+  if (folder.empty()) return name;
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+bool CUploadSummary::AskPath(const std::string& folder, const std::string& name, std::string& path) {
+  const UploadPathDialog& dialog = PathDialog();
+  return dialog && dialog(folder, name, Filter(), Extension(), path) && !path.empty();
+}
+
+void CUploadSummary::CreateTables(CVyDatabase& temp) {
+  if (CVyApp* app = GetApp()) app->CreateSystemTables(&temp);
+  // Without the business modules registered the business tables are made
+  // here.
+  if (TableExists(&temp, "Dlrpt0") <= 0) {
+    CDlParams params;
+    CreateBusinessTables(&temp, params);
+  }
+}
+
+bool CUploadSummary::CreateTempDb(CVyDatabase& temp, std::string& name) {
+  name.clear();
+  if (!OpenDatabase("master", temp)) {
+    vy::ui::Stop("建立临时数据库失败！");
+    return false;
+  }
+  // A name of this run's own: two workstations never share the database,
+  // and one left behind by a killed run stands in nobody's way.
+  std::random_device rd;
+  std::mt19937_64 gen((uint64_t(rd()) << 32) ^ rd());
+  std::string fresh;
+  bool created = false;
+  for (int attempt = 0; attempt < 3 && !created; ++attempt) {
+    fresh = Format("%s_%016llx", kUploadDbName, static_cast<unsigned long long>(gen()));
+    if (DatabaseExists(&temp, fresh) > 0) continue;
+    int count = 0;
+    created = temp.ExecSQLCount("Create Database " + fresh, count) && count > 0;
+  }
+  temp.Close();
+  if (!created) {
+    vy::ui::Stop("建立临时数据库失败！");
+    return false;
+  }
+  name = fresh;
+  if (!OpenDatabase(name, temp)) {
+    vy::ui::Stop("连接临时数据库失败！");
+    return false;
+  }
+  CreateTables(temp);
+  return true;
+}
+
+void CUploadSummary::DropTempDb(CVyDatabase& temp, const std::string& name) {
+  if (temp.IsOpen()) temp.Close();
+  if (name.empty()) return;
+  if (!OpenDatabase("master", temp) || !temp.ExecSQL("Drop Database " + name)) vy::ui::Stop("删除临时数据库失败！");
+  if (temp.IsOpen()) temp.Close();
+}
+
+bool CUploadSummary::CopyTables(CVyDatabase& year, CVyDatabase& temp) {
+  static const char* const kTables[] = {"SysTab", "SysCsTab", "DirSheet", "Elnet",
+                                        "Dlco",   "Depart",   "UserClass", "ElPriceCl"};
+  for (const char* t : kTables)
+    if (!CopyMissingRows(&year, &temp, t, std::string(t) == "SysCsTab" ? "Where Cs=9130" : "", {})) return false;
+  return true;
+}
+
+void CUploadSummary::Generate() {
+  CVyDatabase* year = DlSessionDb();
+  if (!year) return;
+  const std::string stored = StoredPath();
+  // Without a remembered file the dialog starts in the documents folder.
+  const std::string folder = stored.empty() ? std::string() : CVyUtil().GetFileDir(stored);
+  std::string path;
+  if (!AskPath(folder, DefaultName(folder), path)) return;
+
+  std::shared_ptr<void> busy = ShowDlBusy();
+  if (!CheckChargeConsistency(false)) return;
+  CVyDatabase temp;
+  std::string name;
+  bool written = false;
+  if (CreateTempDb(temp, name)) {
+    if (CopyTables(*year, temp)) {
+      // The four tables go in whole or not at all.
+      CDlTrans trans(&temp);
+      bool built = trans.IsOpen();
+      for (int i = 0; i < 4 && built; ++i) built = BuildDlrpt(i, *year, temp);
+      if (built && trans.Commit()) {
+        CVyMDBBak bak(&temp);
+        bak.m_sDatabaseName = kUploadDbName;
+        bak.m_nProductNo = kUploadProductNo;
+        written = bak.Backup(path);
+      }
+    }
+    temp.Close();
+  }
+  DropTempDb(temp, name);
+  RememberPath(path);
+  if (written) {
+    busy.reset();
+    vy::ui::Info(Format("已成功地生成上报数据文件：%s！", path.c_str()));
+  }
+}

@@ -1,0 +1,94 @@
+// 生成上报汇总数据 (43127): the upload summary file of the signed-in year, a
+// backup of a temporary database holding the unit's system rows, code
+// tables and network and the pre-summed statistics tables Dlrpt0 to Dlrpt3.
+#pragma once
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CVyDatabase;
+
+class CDlrptList;
+
+// One row of a statistics table: office, group, charge month, collection
+// month, the integer items (before item 70) and the money items.
+class CDlrptRow {
+ public:
+  std::string KO, KNO, MT, T2;
+  std::vector<int> m_nValues;
+  std::vector<double> m_dValues;
+
+  // Values sized from the item list and zeroed; false without item 70.
+  bool Reset(const std::vector<int>& items);
+  // Added into the list's row of the same four texts, or appended.
+  void AddTo(CDlrptList& list) const;
+  // The first position of the item in the list, -1 when absent.
+  static int FindItem(const std::vector<int>& items, int item);
+};
+
+// Rows in the order their keys first came, found by key.
+class CDlrptList {
+ public:
+  std::vector<CDlrptRow> rows;
+
+ private:
+  friend class CDlrptRow;
+  std::unordered_map<std::string, size_t> m_at;
+};
+
+inline constexpr int kUploadProductNo = 16;
+// The name the file's header gives its database, whatever this run's own
+// temporary database is called.
+inline constexpr const char* kUploadDbName = "VyReportMDB";
+
+class CUploadSummary {
+ public:
+  virtual ~CUploadSummary() = default;
+
+  // The whole command.
+  void Generate();
+
+  // The table's KNO expression, its item list and its rows.
+  static std::string GroupExpression(int table);
+  static void GetItems(int table, std::vector<int>& numbers, std::vector<std::string>& exprs);
+  // Its group texts (KNO, then the office), the latest charge month of the
+  // data year (0 without one), and the statements the rows are read with:
+  // the customer counts of months 1 to lastMonth and the charge sums.
+  static std::string Groups(int table);
+  static int LatestMonth(CVyDatabase& year);
+  static std::vector<std::string> CountStatements(int table, int lastMonth);
+  static std::string SumStatement(int table);
+  // The rows of statistics table 0 to 3 from the year database.
+  static bool CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list);
+  // The insert statements of the rows.
+  static std::vector<std::string> InsertStatements(int table, const CDlrptList& list);
+  // Builds the table in temp (inside the caller's transaction); false at
+  // the first refused statement.
+  bool BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp);
+
+  // The default file name (without a folder when folder is empty), the
+  // extension and the dialog's filter.
+  static std::string DefaultName(const std::string& folder);
+  static std::string Extension();
+  static std::string Filter();
+
+  // The save dialog's path (folder empty: the documents folder); false
+  // when cancelled. The window side installs the dialog.
+  virtual bool AskPath(const std::string& folder, const std::string& name, std::string& path);
+  // The tables of a new year file in the temporary database.
+  virtual void CreateTables(CVyDatabase& temp);
+
+ protected:
+  // A database of this run's own, temp left open on it; false after
+  // saying why.
+  bool CreateTempDb(CVyDatabase& temp, std::string& name);
+  void DropTempDb(CVyDatabase& temp, const std::string& name);
+  bool CopyTables(CVyDatabase& year, CVyDatabase& temp);
+};
+
+// The save dialog of the command (folder, default name, filter, extension;
+// false when cancelled).
+using UploadPathDialog = std::function<bool(const std::string& folder, const std::string& name,
+                                            const std::string& filter, const std::string& ext, std::string& path)>;
+void SetUploadPathDialog(UploadPathDialog dialog);

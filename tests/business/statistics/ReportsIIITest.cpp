@@ -1,0 +1,257 @@
+// The energy and charge detail sheet, the upload summary file and the
+// statistics over its pre-summed tables on the worked example: the rows and
+// footer of the sheet, the Dlrpt rows restored from the written file, the
+// report over them, and a run whose insert fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "business/model/DlSchema.h"
+#include "business/statistics/DldfSheet.h"
+#include "business/statistics/DlReport.h"
+#include "business/statistics/UploadSummary.h"
+#include "common/StrUtil.h"
+#include "common/VyCsTab.h"
+#include "platform/paths/Paths.h"
+#include "shell/admin/VyMDBBak.h"
+#include "tests/business/statistics/StatsFixture.h"
+
+namespace {
+
+// The command with its file chosen and, when failDlrpt2, a Dlrpt2 that
+// refuses the inserts (a column missing).
+class TestUpload : public CUploadSummary {
+ public:
+  explicit TestUpload(std::string path, bool failDlrpt2 = false) : path_(std::move(path)), fail_(failDlrpt2) {}
+  bool AskPath(const std::string& folder, const std::string& name, std::string& path) override {
+    folder_ = folder, name_ = name;
+    path = path_;
+    return true;
+  }
+  void CreateTables(CVyDatabase& temp) override {
+    CUploadSummary::CreateTables(temp);
+    if (!fail_) return;
+    temp.ExecSQL("Drop Table Dlrpt2");
+    temp.ExecSQL("Create Table Dlrpt2(KO Char(7),KNO Char(10),MT Char(8),T2 Char(6))");
+  }
+  std::string path_, folder_, name_;
+  bool fail_;
+};
+
+bool Exists(const std::string& path) { return std::ifstream(vy::NativePath(path)).good(); }
+std::string Content(const std::string& path) {
+  std::ifstream in(vy::NativePath(path), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class ReportsIIITest : public StatsTest {
+ protected:
+  void SetUp() override {
+    StatsTest::SetUp();
+    ex_->kMonth = kMonth = vy::Format("%d05", DlSessionYear());
+    BuildWorkedExample();
+    ex_->AddArrearsAndCheckMeters();
+    H4 = ex_->H4;
+    Messages().Clear();
+  }
+  // The sheet with every column shown, its rows as Requery leaves them.
+  std::unique_ptr<StatData<CDldfSheetReport>> Sheet(int kind, const std::string& value, const std::string& month) {
+    auto d = std::make_unique<StatData<CDldfSheetReport>>(195);
+    d->BuildForm();
+    if (d->FindColumn(30) < 0) {
+      for (CVyFormFormula& f : d->m_FormDef.m_Formulas) f.nType = f.nType % 100 + 100;
+      EXPECT_TRUE(d->m_FormDef.Store(nullptr, true));
+      d->BuildForm();
+    }
+    d->GetReport().SetQuery({kind, value, month});
+    d->Requery();
+    return d;
+  }
+  std::string File(const char* name) { return dir_->data() + "/" + name; }
+  // The sum of a Dlrpt column over a condition, as text.
+  std::string Sum(CVyDatabase& on, const std::string& table, const std::string& col, const std::string& where) {
+    return NumToStr(GetSqlDouble(&on, "Select Sum(" + col + ") From " + table + " Where " + where), 0, 0, 2);
+  }
+  int Databases() {
+    CVyDatabase master;
+    EXPECT_TRUE(master.OpenEx("DSN=MQIS"));
+    return GetSqlInt(&master, "Select Count(*) From sysdatabases");
+  }
+
+  std::string H4;
+};
+
+TEST_F(ReportsIIITest, DetailSheetOfACardBookInAMonth) {
+  auto d = Sheet(2, "01001", "05");
+  ASSERT_EQ(d->GetRowCount(), 2);
+  const int h1 = d->Cell(0, 2) == H1 ? 0 : 1, h2 = 1 - h1;
+  EXPECT_EQ(d->Cell(h1, 2), H1);
+  EXPECT_EQ(d->Cell(h2, 2), H2);
+  const std::vector<std::vector<std::string>> want = {{"1000", "1120", "120", "60.00", "0.50"},
+                                                      {"500", "580", "80", "40.00", "0.50"}};
+  for (int r : {h1, h2}) {
+    const auto& w = want[size_t(r == h1 ? 0 : 1)];
+    EXPECT_EQ((std::vector<std::string>{d->Cell(r, 30), d->Cell(r, 31), d->Cell(r, 44), d->Cell(r, 51),
+                                        d->Cell(r, 60)}),
+              w);
+    EXPECT_EQ(d->Cell(r, 5), "户" + d->Cell(r, 2));
+  }
+  // A customer with one active meter leaves the second meter's cells empty.
+  EXPECT_EQ(d->Cell(h1, 32), "");
+  CDldfSheetReport& s = d->GetReport();
+  const DldfSheetFoot f = s.Foot(0, d->GetRowCount());
+  EXPECT_EQ(CDldfSheetReport::CountText(f.records), "合计：2票");
+  EXPECT_EQ(f.namePos, d->FindColumn(5));
+  auto foot = [&](int code) {
+    for (size_t i = 0; i < f.positions.size(); ++i)
+      if (f.positions[i] == d->FindColumn(code)) return f.texts[i];
+    return std::string("-");
+  };
+  EXPECT_EQ(foot(44), "200");
+  EXPECT_EQ(foot(51), "100.00");
+  EXPECT_EQ(foot(57), "100.00");
+  CVyFormHeadNote note;
+  note.sNote = "报表时间";
+  ASSERT_TRUE(s.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, vy::Format("%d年05月", DlSessionYear()));
+  note.sNote = "代征资金注";
+  ASSERT_TRUE(s.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, "注：每kw·h收代征资金0.00元。");
+  DlRecParams().m_dParams[0] = 0.025;
+  ASSERT_TRUE(s.GetNoteValue(note));
+  EXPECT_EQ(note.sWords, "注：每kw·h收代征资金0.025元。");
+}
+
+TEST_F(ReportsIIITest, DetailSheetOfOneCustomerOverAllMonths) {
+  auto d = Sheet(0, H4, "");
+  ASSERT_EQ(d->GetRowCount(), 2);
+  const int y = DlSessionYear();
+  EXPECT_EQ(d->Cell(0, 171), "04.15");
+  EXPECT_EQ(d->Cell(1, 171), "05.15");
+  EXPECT_EQ(d->Cell(0, 157), "30.00");
+  EXPECT_EQ(d->Cell(1, 157), "45.00");
+  const DldfSheetFoot f = d->GetReport().Foot(0, 2);
+  EXPECT_EQ(f.records, 2);
+  EXPECT_NE(std::find(f.texts.begin(), f.texts.end(), "75.00"), f.texts.end());
+  CVyFormHeadNote note;
+  note.sNote = "报表时间";
+  ASSERT_TRUE(d->GetReport().GetNoteValue(note));
+  EXPECT_EQ(note.sWords, "");
+  (void)y;
+
+  // A record whose customer has no valid version (empty 户名) still
+  // counts, as its sums do; an empty result counts nothing.
+  Exec(vy::Format("UPDATE UserInfo SET BState='0' WHERE HO='%s'", H2.c_str()));
+  d = Sheet(2, "01001", "05");
+  ASSERT_EQ(d->GetRowCount(), 2);
+  EXPECT_EQ(d->GetReport().Foot(0, 2).records, 2);
+  d = Sheet(2, "09", "05");
+  EXPECT_EQ(d->GetRowCount(), 0);
+  EXPECT_EQ(d->GetReport().Foot(0, 1).records, 0);
+}
+
+TEST_F(ReportsIIITest, UploadSummaryRestoredAndReportedOver) {
+  const std::string path = File("汇总.dldrpt");
+  const int before = Databases();
+  {
+    TestUpload up(path);
+    Messages().Push(vy::ui::Answer::Ok);
+    up.Generate();
+    EXPECT_EQ(up.folder_, "");
+    EXPECT_EQ(up.name_, CUploadSummary::DefaultName(""));
+  }
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{vy::Format("已成功地生成上报数据文件：%s！", path.c_str())}));
+  ASSERT_TRUE(Exists(path));
+  EXPECT_FALSE(Exists(path + ".tmp"));
+  EXPECT_EQ(Databases(), before);
+  {
+    CVyCsTab cs(GetLocalDb());
+    EXPECT_EQ(cs.GetValue(VyCs::kLastFiles, VyCs::kUploadFileCsN), path);
+  }
+
+  // Restored (mode 3) into a scratch database.
+  CreateYear("scratch");
+  CVyDatabase scratch;
+  ASSERT_TRUE(scratch.OpenEx("DSN=MQIS;DATABASE=scratch"));
+  CVyMDBBak bak(&scratch);
+  bak.m_createTables = [](CVyDatabase* on) {
+    CDlParams p;
+    CreateBusinessTables(on, p);
+  };
+  ASSERT_TRUE(bak.Restore(path, 3));
+  EXPECT_EQ(bak.m_sDatabaseName, "VyReportMDB");
+  EXPECT_EQ(bak.m_nProductNo, 16);
+  const std::string may = kMonth, office = "KO='01' And KNO='01' And MT='" + may + "'";
+  const std::string paid = office + " And T2='" + may + "'", open = office + " And T2=''";
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"v20", "3"}, {"v51", "290"}, {"v72", "145"}, {"v91", "130"}, {"v92", "15"}, {"v93", "1.2"}};
+  for (const auto& [col, value] : want) EXPECT_EQ(Sum(scratch, "Dlrpt0", col, paid), value) << col;
+  EXPECT_EQ(GetSqlInt(&scratch, "Select Count(*) From Dlrpt0 Where " + paid), 1);
+  EXPECT_EQ(Sum(scratch, "Dlrpt0", "v1", open), "4");
+  EXPECT_EQ(Sum(scratch, "Dlrpt0", "v20", open), "1");
+  EXPECT_EQ(Sum(scratch, "Dlrpt0", "v72", open), "45");
+  // Count rows for January to May, the latest month with charges.
+  std::vector<std::string> months;
+  CVyDbRd rd(0, 0, 1, &scratch);
+  ASSERT_TRUE(rd.OpenSql("Select MT From Dlrpt0 Where v1>0 Order By MT"));
+  for (; !rd.IsEOF(); rd.MoveNext()) months.push_back(rd.m_sValues[0].substr(4));
+  EXPECT_EQ(months, (std::vector<std::string>{"01", "02", "03", "04", "05"}));
+  // Tariff classes carry no counts; the code tables came along.
+  EXPECT_EQ(ColumnExists(&scratch, "Dlrpt3", "v1"), 0);
+  EXPECT_EQ(Sum(scratch, "Dlrpt3", "v72", "KNO='01' And MT='" + may + "'"), "190");
+  EXPECT_EQ(GetSqlString(&scratch, "Select NA From Depart Where KNO='01'"), "城区营业所");
+  EXPECT_EQ(GetSqlInt(&scratch, "Select Count(*) From UserInfo"), 0);
+
+  // The statistics by business office over the restored tables.
+  StatData<CDlReportReport> r(240);
+  r.BuildForm();
+  CVyFormDef& def = r.m_FormDef;
+  def.m_Formulas.resize(2);
+  for (const char* c : {"M1", "MM72", "MN72"})
+    def.m_Formulas.emplace_back(100, 1010, c[1] == '1' ? 0 : 2, c[1] == '1' ? 0 : 2, std::string("项/NUMBER/RIGHT/1/0/") + c);
+  ASSERT_TRUE(def.Store(nullptr, true));
+  r.BuildForm();
+  r.GetReport().SetMonthAndOffice("05", "");
+  r.m_pDb = &scratch;
+  r.Requery();
+  const int key = r.m_nShowCount;
+  int row = -1;
+  for (int i = 0; i < r.GetRowCount(); ++i)
+    if (r.m_Rows[size_t(i)][size_t(key)] == "01") row = i;
+  ASSERT_GE(row, 0);
+  EXPECT_EQ((std::vector<std::string>{r.m_Rows[size_t(row)][2], r.m_Rows[size_t(row)][3], r.m_Rows[size_t(row)][4]}),
+            (std::vector<std::string>{"4", "145.00", "190.00"}));
+  scratch.Close();
+}
+
+TEST_F(ReportsIIITest, AFailedInsertWritesNoFile) {
+  const std::string path = File("汇总.dldrpt");
+  {
+    std::ofstream old(vy::NativePath(path), std::ios::binary);
+    old << "earlier";
+  }
+  const int before = Databases();
+  Messages().Push(vy::ui::Answer::Ok);
+  TestUpload(path, true).Generate();
+  EXPECT_EQ(Content(path), "earlier");
+  EXPECT_FALSE(Exists(path + ".tmp"));
+  for (const std::string& t : Messages().Texts()) EXPECT_EQ(t.find("已成功地生成上报数据文件"), std::string::npos) << t;
+  ASSERT_FALSE(Messages().Texts().empty());
+  EXPECT_EQ(Messages().Texts()[0].find("执行下列SQL语句时出错！"), 0u);
+  EXPECT_EQ(Databases(), before);
+
+  Messages().Clear();
+  TestUpload again(path);
+  Messages().Push(vy::ui::Answer::Ok);
+  again.Generate();
+  // The folder of the last file is remembered, also after the failure.
+  EXPECT_EQ(again.folder_, dir_->data());
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{vy::Format("已成功地生成上报数据文件：%s！", path.c_str())}));
+  EXPECT_NE(Content(path), "earlier");
+}
