@@ -241,10 +241,11 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
     in.SetText(c++, std::to_string(CCI));
     in.SetText(c++, T[2]);
     for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-    char buf[64];
+    std::string text;
     for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-      std::snprintf(buf, sizeof buf, "%lf", d);
-      in.SetText(c++, buf);
+      text.clear();
+      DlAppendFixed(text, d, 6);
+      in.SetText(c++, text);
     }
     in.Insert();
     return true;

@@ -52,6 +52,9 @@ enum class DlSaveResult {
   Failed,   // the statement was refused (shown)
 };
 
+// d as printf("%.<decimals>lf") writes it, appended to out (without printf).
+void DlAppendFixed(std::string& out, double d, int decimals);
+
 class CDlDfRec {
  public:
   CDlDfRec() = default;
