@@ -5,6 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "common/StrUtil.h"
+
+// RoundTo, the short way for a zero amount (RoundTo gives +0.0 for both
+// signs of zero): most amounts of a part are zero.
+inline double RoundAmount(double v, int decimals) { return v == 0 ? 0.0 : RoundTo(v, decimals); }
+
 // The in-year and cross-year daily late-fee rates (per mille) of the
 // tariff class from parameter 204; both 0 when no group applies.
 void GetLateFeeRates(const std::string& tariffClass, double& inYear, double& crossYear);

@@ -1,9 +1,11 @@
 // The tables one charge run reads, loaded once for the month of the run
 // and passed to every customer-month computed in it.
 #pragma once
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "business/model/DlCodes.h"
@@ -25,8 +27,10 @@ struct CDlChargeTables {
   std::vector<CDnbRec> models;      // Dnb, all
 
   // The version valid in the month per customer number, as a look-up by
-  // number finds it, when a book computation has read them (else empty).
-  std::map<std::string, CUserInfoRec> validVersions;
+  // number finds it, when a book computation has read them (else empty);
+  // they point into the two stores, which hold the versions the book read.
+  std::unordered_map<std::string, const CUserInfoRec*> validVersions;
+  std::deque<CUserInfoRec> versionStore, validStore;
   // Per office-and-ledger prefix, the sub-meter versions valid in the month
   // in the order the select gives them (read once while a book runs).
   bool keepSubMeters = false;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
 #include "business/billing/StoredRow.h"
@@ -80,7 +81,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     ComputeBilledEnergy(0);
     ApplyMeterLoss(user, tables.meterLoss);
     const auto v = tables.validVersions.find(HO);
-    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : &v->second);
+    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : v->second);
     ComputeBasicCharge(user);
     ApplyFixedFee(user);
     ComputePowerFactorCharge(user, &tables);
@@ -109,8 +110,12 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   if (writeRow) {
     if (!Save(user, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
     if (!keepRow) {
-      CUserInfoRec u(user);
-      consistent = CheckSavedParts(u, &failed);
+      // The check sizes the class list to the part count; a copy keeps the
+      // caller's version as it was when the list has another size.
+      CUserInfoRec copy;
+      CUserInfoRec* u = &user;
+      if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
+      consistent = CheckSavedParts(*u, &failed);
       if (failed) return DlComputeResult::Failed;
     }
   }
@@ -272,7 +277,7 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
         }
     }
     double* to[7] = {&p.JBDF, &p.LLDF, &p.QTDF, &p.ZN, &p.SZN, &p.BC1, &p.BC2};
-    for (int a = 0; a < 7; ++a) sums[a] += *to[a] = RoundTo(w * amounts[a], 2);
+    for (int a = 0; a < 7; ++a) sums[a] += *to[a] = RoundAmount(w * amounts[a], 2);
   }
   if (!parts.empty()) {
     CDlDfPerRec& first = parts.front();
