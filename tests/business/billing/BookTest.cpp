@@ -265,4 +265,25 @@ TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
   EXPECT_EQ(Record("00000001").JFDL, 10);
 }
 
+// The shares come from the version a look-up by customer number finds first,
+// also when that version stands in another book; a customer with one valid
+// version uses the book's. Either gives what computing the record alone gives.
+TEST_F(BookTest, SharesComeFromTheVersionTheLookUpFinds) {
+  MakeSheets();
+  Customer("00000020", "DJCL0='02',DJJPer0=0", "1100199");
+  AddCustomer("00000020", kBook, 1, 1, "202601");
+  Exec("UPDATE UserInfo SET DNFS='0',CCI='0',DLRon=0,GDF=0,LLLevel=0,GDFNote='',MBO='',DJCL0='01',DLPer0=100,"
+       "DJJPer0=100,DJCL1='',DLPer1=0,DJJPer1=0 WHERE HO='00000020' AND BCl=1");
+  Readings("00000020", 0, 600);
+  Customer("00000021", "DJCL0='02'");
+  Readings("00000021", 0, 300);
+  BookRow();
+  Books();
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL,DJDL"), "00000020|02|600|0|\n00000021|02|300|300|\n");
+  const std::string book = State();
+  for (const char* ho : {"00000020", "00000021"}) EXPECT_EQ(Compute(ho), DlComputeResult::Saved);
+  EXPECT_EQ(State(), book);
+}
+
 }  // namespace
