@@ -1,6 +1,7 @@
 // One customer-month: the order of the computation's steps, the deduction
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -44,6 +45,37 @@ std::string ComputationDay(const std::string& mt) {
   localtime_r(&now, &t);
   const int day = t.tm_year + 1900 == DlSessionYear() && t.tm_mon + 1 == month ? t.tm_mday : DaysInMonth(year, month);
   return Format("%02d", day);
+}
+
+// True when the check of the stored parts (CheckSavedParts) must pass, told
+// from the parts just written: the customer-month's parts were deleted and
+// these inserted in the same transaction, so they are all the check reads.
+// That holds when each part has its own class of two plain characters
+// (stored and read back as they are) among the customer's first shares,
+// the integers agree and the amounts, which lie on the cent, agree with a
+// margin far above what storing them at the cent can move. Any doubt
+// leaves the decision to the check itself.
+bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts) {
+  const size_t n = std::min(user.DJCL.size(), static_cast<size_t>(DlPartCount()));
+  auto onCent = [](double v) {
+    const double c = v * 100;
+    return std::isfinite(c) && std::fabs(c) < 1e12 && std::fabs(c - std::nearbyint(c)) < 1e-6;
+  };
+  int dl = 0, djdl = 0;
+  double df = 0, djdf = 0;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const CDlDfPerRec& p = parts[k];
+    const std::string& c = p.ClassName;
+    if (c.size() != 2 || c[0] <= ' ' || c[1] <= ' ' || c[0] > '~' || c[1] > '~') return false;
+    if (std::find(user.DJCL.begin(), user.DJCL.begin() + static_cast<std::ptrdiff_t>(n), c) ==
+        user.DJCL.begin() + static_cast<std::ptrdiff_t>(n))
+      return false;
+    for (size_t j = 0; j < k; ++j)
+      if (parts[j].ClassName == c) return false;
+    if (!onCent(p.DF) || !onCent(p.DJDF)) return false;
+    dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;
+  }
+  return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
 }
 
 const char* kWithdraw =
@@ -115,7 +147,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       CUserInfoRec copy;
       CUserInfoRec* u = &user;
       if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
-      consistent = CheckSavedParts(*u, &failed);
+      consistent = PartsSurelyAgree(*this, user, parts) || CheckSavedParts(*u, &failed);
       if (failed) return DlComputeResult::Failed;
     }
   }

@@ -286,4 +286,21 @@ TEST_F(BookTest, SharesComeFromTheVersionTheLookUpFinds) {
   EXPECT_EQ(State(), book);
 }
 
+// Two shares of one class store two parts the check counts as one: the
+// record is withdrawn with its parts, the book's other record is kept.
+TEST_F(BookTest, PartsDisagreeingWithTheRecordWithdrawIt) {
+  MakeSheets();
+  Customer("00000030", "DJCL1='01',DLPer0=50,DLPer1=50,DJJPer1=100");
+  Readings("00000030", 0, 100);
+  Customer("00000031", "");
+  Readings("00000031", 0, 40);
+  BookRow();
+  Messages().Push(Ans::Ok);
+  Books();
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"00000030户202603月的电量电费记录与分类电量电费记录不一致！"});
+  EXPECT_EQ(Record("00000030").JFDL, 0);
+  EXPECT_EQ(Record("00000030").T[1], "");
+  EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL"), "00000031|01|40|\n");
+}
+
 }  // namespace
