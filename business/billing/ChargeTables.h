@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "business/model/DlCodes.h"
@@ -42,7 +43,19 @@ struct CDlChargeTables {
   std::map<long long, std::vector<CLLiPercentRec>> llRows;
   const std::vector<CLLiPercentRec>& AdjustmentRows(double band);
 
+  // While a book runs: the customers that may have parts of the month
+  // stored, by PartKey (numbers the year file takes as equal share a key):
+  // those found when the book began and those given parts since. Others
+  // have none for the save to delete.
+  bool partsKnown = false;
+  std::string partsMonth;
+  std::unordered_set<std::string> mayHaveParts;
+
   // The parts' insert, prepared once for the run's connection.
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
 };
+
+// A customer number without trailing blanks and with ASCII letters folded:
+// numbers the year file compares as equal have the same key.
+std::string PartKey(const std::string& ho);

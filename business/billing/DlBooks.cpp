@@ -111,6 +111,16 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       return Outcome::Refused;
     }
   }
+  // The customers with parts of the month stored, so that a save deletes
+  // parts only where there can be some.
+  tables.mayHaveParts.clear();
+  for (const std::string& in : lists) {
+    CVyDbRd rd(0, 0, 1, db);
+    if (!rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(), Q(month).c_str())))
+      return Outcome::Failed;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
+  }
+  tables.partsKnown = true, tables.partsMonth = month;
   // The version each record's split reloads, as the single look-up by
   // customer number finds it (the first on the index). A customer with only
   // one version valid in the month has it in the book's read above; those
@@ -197,6 +207,8 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.keepSubMeters = true;
         outcome = RunBook(month, book, st, jf, jdt, tables);
         tables.keepSubMeters = false;
+        tables.partsKnown = false;
+        tables.mayHaveParts.clear();
         tables.validVersions.clear();
         tables.validStore.clear();
         tables.versionStore.clear();

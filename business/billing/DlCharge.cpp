@@ -134,7 +134,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
-  if (!PrepareSave(keepRow, writeRow, &failed)) {
+  if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
   }
@@ -216,7 +216,7 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlChargeTables* tables) {
   if (!keepRow) {
     // The row is written only while none of the customer-month is settled.
     // A single stored row is rewritten in place (no index changes); doubled
@@ -241,7 +241,17 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
         (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
       return false;
   }
+  // A delete that can match no part is left out.
+  if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+std::string PartKey(const std::string& ho) {
+  std::string k = ho;
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return k;
 }
 
 namespace {
@@ -285,6 +295,7 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       in.SetText(c++, text);
     }
     in.Insert();
+    if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
     ShowSqlError(GetPartInsertSql(p));

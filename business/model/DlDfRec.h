@@ -165,7 +165,7 @@ class CDlDfRec {
   // Unless keepRow, writes the record's row (writeRow) or removes it;
   // then removes the stored parts. False when the row is missing or
   // settled (shown) or a statement was refused (*failed set).
-  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr);
+  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr, const CDlChargeTables* tables = nullptr);
   // False when a statement was refused.
   // tables (may be null) holds the parts' prepared insert of a run.
   bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr,

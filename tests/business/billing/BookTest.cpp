@@ -53,6 +53,8 @@ TEST_F(BookTest, ThreePassesStampAndRecompute) {
   EXPECT_DOUBLE_EQ(Record("00000013").LLDF, RoundTo(200 * 0.52 * -0.005, 2));
   // The group's factor (350 and 400: 0.66), not its own (0.95).
   EXPECT_DOUBLE_EQ(Record("00000014").LL, 2.5);
+  // Computed again in the third pass: their parts replaced, not doubled.
+  EXPECT_EQ(Count("Select Count(*) From DLDFPer Where HO In ('00000013','00000014')"), 2);
   // The closed customer keeps its record.
   EXPECT_EQ(Record("00000016").JFDL, 5);
   EXPECT_EQ(Record("00000016").T[1], "");
