@@ -112,15 +112,16 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     }
   }
   // The customers with parts of the month stored, so that a save deletes
-  // parts only where there can be some.
+  // parts only where there can be some (everywhere when the read fails).
   tables.mayHaveParts.clear();
+  bool known = true;
   for (const std::string& in : lists) {
     CVyDbRd rd(0, 0, 1, db);
-    if (!rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(), Q(month).c_str())))
-      return Outcome::Failed;
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
+    known = known && rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(),
+                                       Q(month).c_str()));
+    for (; known && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
   }
-  tables.partsKnown = true, tables.partsMonth = month;
+  tables.partsKnown = known, tables.partsMonth = month;
   // The version each record's split reloads, as the single look-up by
   // customer number finds it (the first on the index). A customer with only
   // one version valid in the month has it in the book's read above; those
@@ -130,23 +131,24 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     std::unordered_map<std::string, const CUserInfoRec*> inBook;
     for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
     std::vector<std::string> many;
+    bool counted = true;
     for (const std::string& in : lists) {
       CVyDbRd rd(0, 0, 1, db);
-      if (!rd.OpenSql(Format("Select HO From UserInfo Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And "
-                             "BState<>'0' Group By HO Having Count(*)>1",
-                             in.c_str(), Q(month).c_str(), Q(month).c_str())))
-        return Outcome::Failed;
-      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
+      counted = counted && rd.OpenSql(Format("Select HO From UserInfo Where HO In (%s) And T0<='%s' And (T1>='%s' Or "
+                                             "T1='') And BState<>'0' Group By HO Having Count(*)>1",
+                                             in.c_str(), Q(month).c_str(), Q(month).c_str()));
+      for (; counted && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
     }
     std::deque<CUserInfoRec>& read = tables.validStore;
-    for (const std::string& in : DlInLists(many)) {
+    for (const std::string& in : counted ? DlInLists(many) : lists) {
       ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
                           Q(month).c_str(), Q(month).c_str()),
                    read);
     }
     for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
-    for (const CUserInfoRec* u : users)
-      if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
+    if (counted)
+      for (const CUserInfoRec* u : users)
+        if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
   for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
