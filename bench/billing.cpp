@@ -191,6 +191,7 @@ void BM_ComputeBooks(benchmark::State& state) {
     for (int k = 0; k < 2; ++k) floor = std::min(floor, PlainWrite());
   }
   state.counters["x_write"] = total / double(state.iterations()) / floor;
+  state.counters["compute_s"] = total / double(state.iterations());
   state.counters["write_s"] = floor;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -1,9 +1,12 @@
 // The tables one charge run reads, loaded once for the month of the run
 // and passed to every customer-month computed in it.
 #pragma once
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "business/model/DlCodes.h"
@@ -25,8 +28,10 @@ struct CDlChargeTables {
   std::vector<CDnbRec> models;      // Dnb, all
 
   // The version valid in the month per customer number, as a look-up by
-  // number finds it, when a book computation has read them (else empty).
-  std::map<std::string, CUserInfoRec> validVersions;
+  // number finds it, when a book computation has read them (else empty);
+  // they point into the two stores, which hold the versions the book read.
+  std::unordered_map<std::string, const CUserInfoRec*> validVersions;
+  std::deque<CUserInfoRec> versionStore, validStore;
   // Per office-and-ledger prefix, the sub-meter versions valid in the month
   // in the order the select gives them (read once while a book runs).
   bool keepSubMeters = false;
@@ -38,7 +43,19 @@ struct CDlChargeTables {
   std::map<long long, std::vector<CLLiPercentRec>> llRows;
   const std::vector<CLLiPercentRec>& AdjustmentRows(double band);
 
+  // While a book runs: the customers that may have parts of the month
+  // stored, by PartKey (numbers the year file takes as equal share a key):
+  // those found when the book began and those given parts since. Others
+  // have none for the save to delete.
+  bool partsKnown = false;
+  std::string partsMonth;
+  std::unordered_set<std::string> mayHaveParts;
+
   // The parts' insert, prepared once for the run's connection.
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
 };
+
+// A customer number without trailing blanks and with ASCII letters folded:
+// numbers the year file compares as equal have the same key.
+std::string PartKey(const std::string& ho);

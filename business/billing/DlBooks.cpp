@@ -3,6 +3,7 @@
 // records are read: a second workstation waits and then meets the stamp,
 // and a failure or a killed process leaves the book as it was.
 #include <ctime>
+#include <deque>
 #include <unordered_map>
 
 #include "business/billing/BillingUi.h"
@@ -34,6 +35,15 @@ std::string BookDay(const std::string& mt) {
   return Format("%02d", day);
 }
 
+// The versions matching where, appended in the order read.
+void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return;
+  CVyDbRd rd(0, 0, 0, db);
+  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + where)) return;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) out.emplace_back().ReadRow(rd);
+}
+
 enum class Outcome { Done, Refused, Changed, Failed };
 
 // The records and versions of the book, the three passes and the stamp,
@@ -47,13 +57,14 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // The versions of the book, read once: those neither new nor closed are
   // the ones computed; with the closed ones they are the sub-meter
   // candidates of the book's office and ledger.
-  std::vector<CUserInfoRec> all, users;
-  CUserInfoRec reader;
-  reader.LoadList(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
-                         Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
-                  all);
+  std::deque<CUserInfoRec>& all = tables.versionStore;
+  all.clear(), tables.validStore.clear();
+  ReadVersions(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
+                      Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
+               all);
+  std::vector<const CUserInfoRec*> users;
   for (const CUserInfoRec& u : all)
-    if (u.BState != 7) users.push_back(u);
+    if (u.BState != 7) users.push_back(&u);
   if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
     std::vector<CUserInfoRec>& subs = tables.subMeters[book];
     for (const CUserInfoRec& u : all)
@@ -66,8 +77,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   std::vector<std::string> numbers;
   {
     std::unordered_map<std::string, bool> seen;
-    for (const CUserInfoRec& u : users)
-      if (seen.emplace(u.HO, true).second) numbers.push_back(SqlLiteral(u.HO));
+    for (const CUserInfoRec* u : users)
+      if (seen.emplace(u->HO, true).second) numbers.push_back(SqlLiteral(u->HO));
   }
   std::vector<std::string> lists;
   for (size_t i = 0; i < numbers.size(); i += 400) {
@@ -100,18 +111,47 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       return Outcome::Refused;
     }
   }
-  // The version each record's split reloads, read for the whole book by
-  // customer number as the single look-up reads it (first on the index).
-  tables.validVersions.clear();
+  // The customers with parts of the month stored, so that a save deletes
+  // parts only where there can be some (everywhere when the read fails).
+  tables.mayHaveParts.clear();
+  bool known = true;
   for (const std::string& in : lists) {
-    std::vector<CUserInfoRec> valid;
-    reader.LoadList(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
-                           Q(month).c_str(), Q(month).c_str()),
-                    valid);
-    for (CUserInfoRec& v : valid) tables.validVersions.emplace(v.HO, std::move(v));
+    CVyDbRd rd(0, 0, 1, db);
+    known = known && rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(),
+                                       Q(month).c_str()));
+    for (; known && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
+  }
+  tables.partsKnown = known, tables.partsMonth = month;
+  // The version each record's split reloads, as the single look-up by
+  // customer number finds it (the first on the index). A customer with only
+  // one version valid in the month has it in the book's read above; those
+  // with more are read for the whole book by number.
+  tables.validVersions.clear();
+  {
+    std::unordered_map<std::string, const CUserInfoRec*> inBook;
+    for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
+    std::vector<std::string> many;
+    bool counted = true;
+    for (const std::string& in : lists) {
+      CVyDbRd rd(0, 0, 1, db);
+      counted = counted && rd.OpenSql(Format("Select HO From UserInfo Where HO In (%s) And T0<='%s' And (T1>='%s' Or "
+                                             "T1='') And BState<>'0' Group By HO Having Count(*)>1",
+                                             in.c_str(), Q(month).c_str(), Q(month).c_str()));
+      for (; counted && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
+    }
+    std::deque<CUserInfoRec>& read = tables.validStore;
+    for (const std::string& in : counted ? DlInLists(many) : lists) {
+      ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
+                          Q(month).c_str(), Q(month).c_str()),
+                   read);
+    }
+    for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
+    if (counted)
+      for (const CUserInfoRec* u : users)
+        if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
-  for (size_t i = 0; i < users.size(); ++i) versions[users[i].HO].push_back(i);
+  for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
   const std::function<bool(const CUserInfoRec&)> passes[3] = {
       [](const CUserInfoRec& u) { return u.CCI != 2; },
       [](const CUserInfoRec& u) { return u.CCI >= 2; },
@@ -122,9 +162,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       auto it = versions.find(r.HO);
       if (it == versions.end()) continue;
       for (size_t v : it->second) {
-        if (!pass(users[v])) continue;
+        if (!pass(*users[v])) continue;
         r.T[1] = jdt, r.OPNO[1] = jf;
-        CUserInfoRec u(users[v]);
+        CUserInfoRec u(*users[v]);
         if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
       }
     }
@@ -169,7 +209,11 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.keepSubMeters = true;
         outcome = RunBook(month, book, st, jf, jdt, tables);
         tables.keepSubMeters = false;
+        tables.partsKnown = false;
+        tables.mayHaveParts.clear();
         tables.validVersions.clear();
+        tables.validStore.clear();
+        tables.versionStore.clear();
         tables.subMeters.clear();
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }

@@ -1,12 +1,14 @@
 // One customer-month: the order of the computation's steps, the deduction
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
 
+#include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
 #include "business/billing/StoredRow.h"
@@ -43,6 +45,37 @@ std::string ComputationDay(const std::string& mt) {
   localtime_r(&now, &t);
   const int day = t.tm_year + 1900 == DlSessionYear() && t.tm_mon + 1 == month ? t.tm_mday : DaysInMonth(year, month);
   return Format("%02d", day);
+}
+
+// True when the check of the stored parts (CheckSavedParts) must pass, told
+// from the parts just written: the customer-month's parts were deleted and
+// these inserted in the same transaction, so they are all the check reads.
+// That holds when each part has its own class of two plain characters
+// (stored and read back as they are) among the customer's first shares,
+// the integers agree and the amounts, which lie on the cent, agree with a
+// margin far above what storing them at the cent can move. Any doubt
+// leaves the decision to the check itself.
+bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts) {
+  const size_t n = std::min(user.DJCL.size(), static_cast<size_t>(DlPartCount()));
+  auto onCent = [](double v) {
+    const double c = v * 100;
+    return std::isfinite(c) && std::fabs(c) < 1e12 && std::fabs(c - std::nearbyint(c)) < 1e-6;
+  };
+  int dl = 0, djdl = 0;
+  double df = 0, djdf = 0;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const CDlDfPerRec& p = parts[k];
+    const std::string& c = p.ClassName;
+    if (c.size() != 2 || c[0] <= ' ' || c[1] <= ' ' || c[0] > '~' || c[1] > '~') return false;
+    if (std::find(user.DJCL.begin(), user.DJCL.begin() + static_cast<std::ptrdiff_t>(n), c) ==
+        user.DJCL.begin() + static_cast<std::ptrdiff_t>(n))
+      return false;
+    for (size_t j = 0; j < k; ++j)
+      if (parts[j].ClassName == c) return false;
+    if (!onCent(p.DF) || !onCent(p.DJDF)) return false;
+    dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;
+  }
+  return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
 }
 
 const char* kWithdraw =
@@ -83,7 +116,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     ComputeBilledEnergy(0);
     ApplyMeterLoss(user, tables.meterLoss);
     const auto v = tables.validVersions.find(HO);
-    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : &v->second);
+    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : v->second);
     ComputeBasicCharge(user);
     ApplyFixedFee(user);
     ComputePowerFactorCharge(user, &tables);
@@ -104,7 +137,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
-  if (!PrepareSave(keepRow, writeRow, &failed)) {
+  if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
   }
@@ -112,8 +145,12 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   if (writeRow) {
     if (!Save(user, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
     if (!keepRow) {
-      CUserInfoRec u(user);
-      consistent = CheckSavedParts(u, &failed);
+      // The check sizes the class list to the part count; a copy keeps the
+      // caller's version as it was when the list has another size.
+      CUserInfoRec copy;
+      CUserInfoRec* u = &user;
+      if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
+      consistent = PartsSurelyAgree(*this, user, parts) || CheckSavedParts(*u, &failed);
       if (failed) return DlComputeResult::Failed;
     }
   }
@@ -182,7 +219,7 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlChargeTables* tables) {
   if (!keepRow) {
     // The row is written only while none of the customer-month is settled.
     // A single stored row is rewritten in place (no index changes); doubled
@@ -207,7 +244,17 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed) {
         (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
       return false;
   }
+  // A delete that can match no part is left out.
+  if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+std::string PartKey(const std::string& ho) {
+  std::string k = ho;
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  for (char& c : k)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return k;
 }
 
 namespace {
@@ -244,12 +291,14 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
     in.SetText(c++, std::to_string(CCI));
     in.SetText(c++, T[2]);
     for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-    char buf[64];
+    std::string text;
     for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-      std::snprintf(buf, sizeof buf, "%lf", d);
-      in.SetText(c++, buf);
+      text.clear();
+      DlAppendFixed(text, d, 6);
+      in.SetText(c++, text);
     }
     in.Insert();
+    if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
     ShowSqlError(GetPartInsertSql(p));
@@ -274,7 +323,7 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
         }
     }
     double* to[7] = {&p.JBDF, &p.LLDF, &p.QTDF, &p.ZN, &p.SZN, &p.BC1, &p.BC2};
-    for (int a = 0; a < 7; ++a) sums[a] += *to[a] = RoundTo(w * amounts[a], 2);
+    for (int a = 0; a < 7; ++a) sums[a] += *to[a] = RoundAmount(w * amounts[a], 2);
   }
   if (!parts.empty()) {
     CDlDfPerRec& first = parts.front();

@@ -1,6 +1,7 @@
 // The power-factor charge (surcharge or rebate) of a customer-month.
 #include <cmath>
 
+#include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
 #include "business/billing/ChargeTables.h"
 #include "business/model/DirSheet.h"
@@ -89,11 +90,11 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
   switch (user.LLQH) {
     case 4:
       LL = user.LLLevel;
-      LLDF = RoundTo(GetPowerFactorEnergy(0) * LL * 0.01, 2);
+      LLDF = RoundAmount(GetPowerFactorEnergy(0) * LL * 0.01, 2);
       return;
     case 2:
       LL = user.LLLevel;
-      LLDF = RoundTo(GetPowerFactorChargeBase() * LL * 0.01, 2);
+      LLDF = RoundAmount(GetPowerFactorChargeBase() * LL * 0.01, 2);
       return;
     case 1: {
       if ((BJDL[0] > 0) != (BJDL[1] > 0)) {
@@ -102,7 +103,7 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
         return;
       }
       double base = 0;
-      const double pf = RoundTo(ComputePowerFactor(user, base), 2);
+      const double pf = RoundAmount(ComputePowerFactor(user, base), 2);
       std::vector<CLLiPercentRec> own;
       const std::vector<CLLiPercentRec>* rows = nullptr;
       if (tables && tables->month == MT) {
@@ -116,7 +117,7 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
       for (const CLLiPercentRec& r : *rows)
         if (r.LLI <= pf + 0.000001) row = &r;
       LL = row->PERC;
-      LLDF = RoundTo(LL * base * 0.01, 2);
+      LLDF = RoundAmount(LL * base * 0.01, 2);
       return;
     }
     case 3: {
@@ -129,7 +130,7 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
         return;
       }
       LL = m.LL;
-      LLDF = RoundTo(GetPowerFactorChargeBase() * LL * 0.01, 2);
+      LLDF = RoundAmount(GetPowerFactorChargeBase() * LL * 0.01, 2);
       return;
     }
     default:

@@ -70,19 +70,19 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
   for (size_t i = 0; i < parts.size(); ++i) {
     CDlDfPerRec& p = parts[i];
     p.DJDL = levyPer[i] * levyShare[i] / 100;
-    p.DJDF = RoundTo(p.DJDL * levyPrice, 2);
+    p.DJDF = RoundAmount(p.DJDL * levyPrice, 2);
     p.Price = LookUpTariffPrice(p.DJCL, p.DL, prices);
-    p.DF = RoundTo(p.DL * p.Price, 2);
-    p.BhDF = RoundTo(p.BhDL * p.Price, 2);
+    p.DF = RoundAmount(p.DL * p.Price, 2);
+    p.BhDF = RoundAmount(p.BhDL * p.Price, 2);
     p.DYDL = 0;
     if (user.DNFS == 4) {
       int found = 0;
       const double f = GetMaintenanceFeePerKwh(p.DJCL, p.Price, found);
-      p.DYDL = RoundTo(p.DL * f, 2);
+      p.DYDL = RoundAmount(p.DL * f, 2);
       p.DF -= p.DYDL;
-      p.BhDF -= RoundTo(p.BhDL * f, 2);
+      p.BhDF -= RoundAmount(p.BhDL * f, 2);
     } else if (user.DNFS == 3) {
-      p.DYDL = RoundTo(p.DL * maintenance, 2);
+      p.DYDL = RoundAmount(p.DL * maintenance, 2);
     }
     DJDL += p.DJDL;
     DLDF += p.DF, DJDF += p.DJDF, DYDL += p.DYDL, BhDF += p.BhDF;
@@ -92,7 +92,7 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
 void CDlDfRec::ComputeBasicCharge(const CUserInfoRec& user) {
   JBDF = 0;
   if (user.DNFS != 5 && (user.CCI == 0 || user.CCI == 2 || user.CCI == 3) && user.ZB >= DlIntParam(14))
-    JBDF = RoundTo(user.ZB * RealParam(1), 2);
+    JBDF = RoundAmount(user.ZB * RealParam(1), 2);
 }
 
 void CDlDfRec::ApplyFixedFee(const CUserInfoRec& user) {

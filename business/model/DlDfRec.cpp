@@ -1,6 +1,7 @@
 #include "business/model/DlDfRec.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -117,52 +118,166 @@ void CDlDfRec::ReadRow(const CVyDbRd& rd) {
   for (int i = 0; i < 4; ++i) T[i] = sv[14 + i];
 }
 
-std::vector<std::string> CDlDfRec::GetValueTexts() const {
-  // In the order of GetColumnNames: texts, integers, reals.
-  std::vector<std::string> v;
-  v.reserve(64);
-  for (const std::string* s : {&HO, &KO, &JO, &WO, &UO, &MT, &FPO, &ZNO}) v.push_back("'" + Q(*s) + "'");
-  v.push_back(Format("'%d'", CCI));
-  for (const auto& s : OPNO) v.push_back("'" + Q(s) + "'");
-  for (const auto& s : T) v.push_back("'" + Q(s) + "'");
-  for (const int* a : {TZDL, FeDL, CuDL, ZBDL, BJDL})
-    for (int k = 0; k < 2; ++k) v.push_back(std::to_string(a[k]));
-  for (int i : {XSDL, JFDL, DJDL}) v.push_back(std::to_string(i));
-  v.push_back(Format("%lf", LL));
-  for (double d : {JBDF, DLDF, LLDF, DJDF, DYDL, QTDF, YE, BC1, BC2, FL, ZN, SZN, BhDF}) v.push_back(Format("%.2lf", d));
+namespace {
+
+// A quoted text literal appended to out.
+void AppendQuoted(std::string& out, const std::string& s) {
+  out += '\'';
+  for (char c : s) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
+}
+
+}  // namespace
+
+void DlAppendFixed(std::string& out, double d, int decimals) {
+  char buf[400];
+  if (std::isfinite(d)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) {
+      out.append(buf, r.ptr);
+      return;
+    }
+  }
+  out += Format("%.*lf", decimals, d);
+}
+
+namespace {
+
+void AppendFixed(std::string& out, double d, int decimals) { DlAppendFixed(out, d, decimals); }
+
+void AppendInt(std::string& out, long long i) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, i);
+  out.append(buf, r.ptr);
+}
+
+// The DLDF columns in the order of GetColumnNames (texts, integers, reals),
+// with the indexed ones marked.
+struct DlDfLayout {
+  std::vector<std::string> columns;
+  std::vector<bool> indexed;
+};
+
+const DlDfLayout& Layout() {
+  static const DlDfLayout l = [] {
+    DlDfLayout r;
+    std::vector<std::string> ints, reals, texts;
+    CDlDfRec::GetColumnNames(ints, reals, texts);
+    static const std::set<std::string> kKeys = {"HO", "KO", "JO", "WO", "UO", "MT", "T2"};
+    for (const auto* list : {&texts, &ints, &reals})
+      for (const auto& c : *list) r.columns.push_back(c), r.indexed.push_back(kKeys.count(c) > 0);
+    return r;
+  }();
+  return l;
+}
+
+template <typename Emit>
+void EmitValueTexts(const CDlDfRec& r, Emit&& emit) {
+  // In the order of GetColumnNames: texts, integers, reals. Each value is
+  // written into the buffer given, after what the caller put there.
+  int i = 0;
+  std::string& out = emit.Buffer();
+  auto next = [&](auto&& write) {
+    if (emit.Begin(i)) write(out);
+    ++i;
+  };
+  for (const std::string* s : {&r.HO, &r.KO, &r.JO, &r.WO, &r.UO, &r.MT, &r.FPO, &r.ZNO})
+    next([&](std::string& o) { AppendQuoted(o, *s); });
+  next([&](std::string& o) { o += '\'', AppendInt(o, r.CCI), o += '\''; });
+  for (const auto& s : r.OPNO) next([&](std::string& o) { AppendQuoted(o, s); });
+  for (const auto& s : r.T) next([&](std::string& o) { AppendQuoted(o, s); });
+  for (const int* a : {r.TZDL, r.FeDL, r.CuDL, r.ZBDL, r.BJDL})
+    for (int k = 0; k < 2; ++k) next([&](std::string& o) { AppendInt(o, a[k]); });
+  for (int v : {r.XSDL, r.JFDL, r.DJDL}) next([&](std::string& o) { AppendInt(o, v); });
+  next([&](std::string& o) { AppendFixed(o, r.LL, 6); });
+  for (double d : {r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF, r.YE, r.BC1, r.BC2, r.FL, r.ZN, r.SZN, r.BhDF})
+    next([&](std::string& o) { AppendFixed(o, d, 2); });
   for (int k = 0; k < 2; ++k)
     for (int m = 0; m < 3; ++m)
-      for (int x = 0; x < 2; ++x) v.push_back(Format("%.3lf", DL[k][m][x]));
+      for (int x = 0; x < 2; ++x) next([&](std::string& o) { AppendFixed(o, r.DL[k][m][x], 3); });
+}
+
+// Collects each value as its own text.
+struct ListEmit {
+  std::vector<std::string>* values = nullptr;
+  std::string buf;
+  size_t pending = std::string::npos;
+  std::string& Buffer() { return buf; }
+  bool Begin(int) {
+    Flush();
+    pending = 0;
+    return true;
+  }
+  void Flush() {
+    if (pending != std::string::npos) values->push_back(buf), buf.clear();
+  }
+};
+// Appends "col=value" for every column not indexed, comma-separated.
+struct SetEmit {
+  std::string* out;
+  bool first = true;
+  std::string& Buffer() { return *out; }
+  bool Begin(int i) {
+    const DlDfLayout& l = Layout();
+    if (l.indexed[static_cast<size_t>(i)]) return false;
+    if (!first) *out += ',';
+    first = false;
+    *out += l.columns[static_cast<size_t>(i)];
+    *out += '=';
+    return true;
+  }
+};
+// Appends the values comma-separated.
+struct JoinEmit {
+  std::string* out;
+  bool first = true;
+  std::string& Buffer() { return *out; }
+  bool Begin(int) {
+    if (!first) *out += ',';
+    first = false;
+    return true;
+  }
+};
+}  // namespace
+
+std::vector<std::string> CDlDfRec::GetValueTexts() const {
+  std::vector<std::string> v;
+  v.reserve(64);
+  ListEmit e;
+  e.values = &v;
+  EmitValueTexts(*this, e);
+  e.Flush();
   return v;
 }
 
 std::string CDlDfRec::GetInsertSql() const {
-  std::vector<std::string> ints, reals, texts;
-  GetColumnNames(ints, reals, texts);
-  std::string cols;
-  for (const auto* l : {&texts, &ints, &reals})
-    for (const auto& c : *l) cols += (cols.empty() ? "" : ",") + c;
-  std::string v;
-  for (const std::string& t : GetValueTexts()) v += (v.empty() ? "" : ",") + t;
-  return "Insert Into DLDF(" + cols + ") Values(" + v + ")";
+  static const std::string head = [] {
+    std::string cols;
+    for (const auto& c : Layout().columns) cols += (cols.empty() ? "" : ",") + c;
+    return "Insert Into DLDF(" + cols + ") Values(";
+  }();
+  std::string s;
+  s.reserve(head.size() + 600);
+  s = head;
+  EmitValueTexts(*this, JoinEmit{&s});
+  s += ')';
+  return s;
 }
 
 std::string CDlDfRec::GetUpdateSql(const std::string& where) const {
   // The indexed columns (customer, book, ledger, node, office, month and
   // settlement day) are left as stored, so the row is rewritten in place
   // without touching an index.
-  static const std::set<std::string> kKeys = {"HO", "KO", "JO", "WO", "UO", "MT", "T2"};
-  std::vector<std::string> ints, reals, texts;
-  GetColumnNames(ints, reals, texts);
-  const std::vector<std::string> values = GetValueTexts();
-  std::string set;
-  size_t i = 0;
-  for (const auto* l : {&texts, &ints, &reals})
-    for (const auto& c : *l) {
-      if (i < values.size() && !kKeys.count(c)) set += (set.empty() ? "" : ",") + c + "=" + values[i];
-      ++i;
-    }
-  return "Update DLDF Set " + set + " Where " + where;
+  std::string s;
+  s.reserve(1200 + where.size());
+  s = "Update DLDF Set ";
+  EmitValueTexts(*this, SetEmit{&s});
+  s += " Where ";
+  s += where;
+  return s;
 }
 
 bool CDlDfRec::IsEqual(const CDlDfRec& o) const {

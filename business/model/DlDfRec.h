@@ -52,6 +52,9 @@ enum class DlSaveResult {
   Failed,   // the statement was refused (shown)
 };
 
+// d as printf("%.<decimals>lf") writes it, appended to out (without printf).
+void DlAppendFixed(std::string& out, double d, int decimals);
+
 class CDlDfRec {
  public:
   CDlDfRec() = default;
@@ -162,7 +165,7 @@ class CDlDfRec {
   // Unless keepRow, writes the record's row (writeRow) or removes it;
   // then removes the stored parts. False when the row is missing or
   // settled (shown) or a statement was refused (*failed set).
-  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr);
+  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr, const CDlChargeTables* tables = nullptr);
   // False when a statement was refused.
   // tables (may be null) holds the parts' prepared insert of a run.
   bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr,

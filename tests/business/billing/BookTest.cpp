@@ -53,6 +53,8 @@ TEST_F(BookTest, ThreePassesStampAndRecompute) {
   EXPECT_DOUBLE_EQ(Record("00000013").LLDF, RoundTo(200 * 0.52 * -0.005, 2));
   // The group's factor (350 and 400: 0.66), not its own (0.95).
   EXPECT_DOUBLE_EQ(Record("00000014").LL, 2.5);
+  // Computed again in the third pass: their parts replaced, not doubled.
+  EXPECT_EQ(Count("Select Count(*) From DLDFPer Where HO In ('00000013','00000014')"), 2);
   // The closed customer keeps its record.
   EXPECT_EQ(Record("00000016").JFDL, 5);
   EXPECT_EQ(Record("00000016").T[1], "");
@@ -263,6 +265,44 @@ TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
   EXPECT_EQ(Rows("CBBook", "JF,JDT"), "101|20|\n");
   EXPECT_EQ(Record("00000001").T[1], "20");
   EXPECT_EQ(Record("00000001").JFDL, 10);
+}
+
+// The shares come from the version a look-up by customer number finds first,
+// also when that version stands in another book; a customer with one valid
+// version uses the book's. Either gives what computing the record alone gives.
+TEST_F(BookTest, SharesComeFromTheVersionTheLookUpFinds) {
+  MakeSheets();
+  Customer("00000020", "DJCL0='02',DJJPer0=0", "1100199");
+  AddCustomer("00000020", kBook, 1, 1, "202601");
+  Exec("UPDATE UserInfo SET DNFS='0',CCI='0',DLRon=0,GDF=0,LLLevel=0,GDFNote='',MBO='',DJCL0='01',DLPer0=100,"
+       "DJJPer0=100,DJCL1='',DLPer1=0,DJJPer1=0 WHERE HO='00000020' AND BCl=1");
+  Readings("00000020", 0, 600);
+  Customer("00000021", "DJCL0='02'");
+  Readings("00000021", 0, 300);
+  BookRow();
+  Books();
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL,DJDL"), "00000020|02|600|0|\n00000021|02|300|300|\n");
+  const std::string book = State();
+  for (const char* ho : {"00000020", "00000021"}) EXPECT_EQ(Compute(ho), DlComputeResult::Saved);
+  EXPECT_EQ(State(), book);
+}
+
+// Two shares of one class store two parts the check counts as one: the
+// record is withdrawn with its parts, the book's other record is kept.
+TEST_F(BookTest, PartsDisagreeingWithTheRecordWithdrawIt) {
+  MakeSheets();
+  Customer("00000030", "DJCL1='01',DLPer0=50,DLPer1=50,DJJPer1=100");
+  Readings("00000030", 0, 100);
+  Customer("00000031", "");
+  Readings("00000031", 0, 40);
+  BookRow();
+  Messages().Push(Ans::Ok);
+  Books();
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"00000030户202603月的电量电费记录与分类电量电费记录不一致！"});
+  EXPECT_EQ(Record("00000030").JFDL, 0);
+  EXPECT_EQ(Record("00000030").T[1], "");
+  EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL"), "00000031|01|40|\n");
 }
 
 }  // namespace

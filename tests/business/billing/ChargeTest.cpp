@@ -1,6 +1,9 @@
 // One customer-month: the worked example to the cent, the edge cases of the
 // energy, loss, tariff and power-factor steps, and the save rules.
 #include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <random>
 
 #include "common/StrUtil.h"
 
@@ -9,6 +12,27 @@
 namespace {
 
 class ChargeTest : public BillingTest {};
+
+// The short way of rounding amounts gives RoundTo's doubles bit for bit:
+// halves that are and are not stored exactly, both signs, products of
+// energies and prices, and values past the short way's range.
+TEST(RoundAmount, SameAsRoundTo) {
+  std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 2.675, -2.675, 1.005, 0.125, -0.125, 1e-12,
+                                -1e-12, 0.0049999999, 999999.995, 1e6 + 0.005, 1e9 + 0.125, 123.4549999999};
+  std::mt19937_64 g(26);
+  for (int i = 0; i < 100000; ++i) {
+    const double energy = static_cast<double>(g() % 200000) - 20000, cents = static_cast<double>(g() % 100000);
+    values.push_back(energy * cents / 10000);  // price of four decimals
+    values.push_back(energy * 0.52 * (static_cast<double>(g() % 2000) - 1000) * 0.0001);
+    values.push_back(std::ldexp(static_cast<double>(g() >> 20), -static_cast<int>(g() % 40)));
+  }
+  int differ = 0;
+  for (double v : values) {
+    const double a = RoundAmount(v, 2), b = RoundTo(v, 2);
+    if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ < 5) ADD_FAILURE() << std::setprecision(17) << v;
+  }
+  EXPECT_EQ(differ, 0);
+}
 
 TEST_F(ChargeTest, WorkedExampleToTheCent) {
   MakeSheets();
