@@ -215,10 +215,11 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, co
 template <class Chunk>
 class HandOver {
  public:
+  explicit HandOver(size_t max = 8) : max_(max) {}
   // False when the taker has given up.
   bool Put(Chunk&& c) {
     std::unique_lock<std::mutex> l(m_);
-    room_.wait(l, [&] { return q_.size() < kMax || stopped_; });
+    room_.wait(l, [&] { return q_.size() < max_ || stopped_; });
     if (stopped_) return false;
     q_.push_back(std::move(c));
     ready_.notify_one();
@@ -253,7 +254,7 @@ class HandOver {
   }
 
  private:
-  static constexpr size_t kMax = 8;
+  const size_t max_;
   std::mutex m_;
   std::condition_variable room_, ready_;
   std::deque<Chunk> q_;
@@ -733,8 +734,10 @@ class PartFiller {
     std::shared_ptr<const std::string> definition;
   };
   // Throws SqlError.
-  explicit PartFiller(const std::string& connect)
-      : scratch_(vy::sql::Connection::BeginScratchDatabase(connect)) {
+  // queue: the chunks it may hold, at least two parts' so that the others
+  // are filled while one part is handed over.
+  PartFiller(const std::string& connect, size_t queue)
+      : scratch_(vy::sql::Connection::BeginScratchDatabase(connect)), jobs_(queue) {
     db_.OpenReplacement(connect, *scratch_);
   }
   ~PartFiller() { Finish(); }
@@ -895,7 +898,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
           std::string d = m_pDb->engine()->PartTableDefinition(b.table);
           if (!d.empty() && fillers.empty()) {
             try {
-              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect()));
+              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect(), 2 * partRows / kChunkRows));
               for (auto& filler : fillers) filler->Start();
             } catch (const vy::sql::SqlError&) {
               fillers.clear();

@@ -76,7 +76,7 @@ class CVyMDBBak {
   // A restore fills a large table in parts of this many rows on this many
   // connections of their own at once, and then appends them in order.
   int m_nFillers = 2;
-  int m_nPartRows = 65536;
+  int m_nPartRows = 16384;
 
  private:
   bool WriteSet(VyBakWriter& ar);
