@@ -433,7 +433,8 @@ DatabaseReplacement::DatabaseReplacement(ServerFolder* f, std::string name, std:
                                          std::unique_ptr<DatabaseUse> use, bool writeBack)
     : folder_(f), name_(std::move(name)), temporary_(std::move(temporary)), use_(std::move(use)) {
   // A scratch database is removed unread by the disk: nothing to send.
-  if (!writeBack) return;
+  scratch_ = !writeBack;
+  if (scratch_) return;
   const int fd = open(NativePath(folder_->PathOf(temporary_)).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd >= 0) writeBack_ = std::thread([this, fd] { WriteBack(fd); });
 }
@@ -474,6 +475,7 @@ void DatabaseReplacement::Commit() {
   ServerFolder& f = *folder_;
   std::lock_guard<std::recursive_mutex> lock(f.mu_);
   if (committed_) return;
+  if (scratch_) throw SqlError("The database '" + temporary_ + "' cannot replace another.", 5030);
   StopWriteBack();
   const std::string temporaryPath = f.PathOf(temporary_);
   ServerFolder::Open* mine = f.FindOpen(LowerAscii(temporary_));

@@ -155,6 +155,7 @@ class DatabaseReplacement {
   std::string name_, temporary_;
   std::unique_ptr<DatabaseUse> use_;  // keeps the temporary's lock: a starting process leaves it alone
   bool committed_ = false;
+  bool scratch_ = false;  // never takes another's place
   std::mutex writeBackMu_;
   std::condition_variable writeBackWake_;
   bool writeBackStop_ = false;
