@@ -818,7 +818,8 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   again.ReadInt();
   ReadHeaderTail(again);
   if (again.ReadInt() != count) throw VyBakFormatError{};
-  // One transaction for all rows: the new database is written once.
+  // One transaction for the rows filled here (those filled in parts
+  // elsewhere are appended after it): the new database is written once.
   if (!m_pDb->BeginTrans()) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
