@@ -146,6 +146,14 @@ std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase(const std:
   return ServerFolder::For(server.folder).BeginReplace(p.database);
 }
 
+std::unique_ptr<DatabaseReplacement> Connection::BeginScratchDatabase(const std::string& connect) {
+  ConnectParts p = ParseConnect(connect);
+  ServerInfo server;
+  if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
+    throw SqlError("Data source name not found and no default driver specified.", 0);
+  return ServerFolder::For(server.folder).BeginScratch(p.database);
+}
+
 bool Connection::Open(const std::string& dsn, const std::string& connect) {
   std::string c = connect;
   if (c.size() >= 5 && EqualsNoCase(std::string_view(c).substr(0, 5), "ODBC;")) c.erase(0, 5);
@@ -253,6 +261,14 @@ bool TableFit::FitText(int col, std::string_view v, std::string* out) const {
 std::unique_ptr<EngineCursor> EngineConnection::QueryRowRange(const std::string&, const std::vector<std::string>&,
                                                              long long, long long) {
   throw SqlError("Rows cannot be read by their keys on this connection.", 0);
+}
+
+void EngineConnection::CreatePartTable(const std::string&, const std::string&, const std::string&) {
+  throw SqlError("Tables cannot be filled in parts on this connection.", 0);
+}
+
+void EngineConnection::AppendParts(const std::string&, const std::vector<std::pair<std::string, std::string>>&) {
+  throw SqlError("Tables cannot be filled in parts on this connection.", 0);
 }
 
 EngineCursor::Cell EngineCursor::CellAt(int col) const {

@@ -80,6 +80,10 @@ class Connection {
   // server, which only OpenReplacement opens. Throws SqlError, also when
   // the database is in use now (the replacement would be refused at the end).
   static std::unique_ptr<DatabaseReplacement> BeginReplaceDatabase(const std::string& connect);
+  // A scratch database for filling part of a replacement on another
+  // connection (ServerFolder::BeginScratch); connect may name the
+  // replacement's database. Open it with OpenReplacement. Throws SqlError.
+  static std::unique_ptr<DatabaseReplacement> BeginScratchDatabase(const std::string& connect);
   // Opens the replacement's database with the data source and login of
   // connect (DATABASE is ignored). Throws SqlError.
   void OpenReplacement(const std::string& connect, const DatabaseReplacement& replacement);

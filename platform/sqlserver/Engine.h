@@ -119,6 +119,21 @@ class EngineConnection {
     for (const std::string& sql : sqls) Execute(sql);
   }
 
+  // Filling one large table of a replacement's database in parts on other
+  // connections (scratch databases), appended here in order afterwards.
+  // The table's definition when that gives exactly what inserting here
+  // would: no key, index, trigger or foreign key, so no row is refused
+  // because of another. Empty otherwise and on any other database.
+  virtual std::string PartTableDefinition(const std::string& /*table*/) { return {}; }
+  // On a scratch database: creates the table from its definition under the
+  // name part. Throws SqlError.
+  virtual void CreatePartTable(const std::string& definition, const std::string& table, const std::string& part);
+  // Appends to table the rows of each part (scratch database, its table),
+  // parts and rows in order, in a transaction of its own: none may be open.
+  // Throws SqlError.
+  virtual void AppendParts(const std::string& table,
+                           const std::vector<std::pair<std::string, std::string>>& parts);
+
   // Reading one large table on several connections at once (the backup).
   // Another connection to this database whose reads all see it as it was
   // when the reader was opened. Opened while this connection holds its

@@ -390,6 +390,19 @@ std::unique_ptr<DatabaseReplacement> ServerFolder::BeginReplace(const std::strin
     throw SqlError("Database '" + name + "' does not exist. Make sure that the name is entered correctly.", 911);
   // Refused at once while someone uses it, rather than after the fill.
   close(LockExclusive(stored, "replace"));
+  return Begin(stored, true);
+}
+
+std::unique_ptr<DatabaseReplacement> ServerFolder::BeginScratch(const std::string& of) {
+  std::lock_guard<std::recursive_mutex> lock(mu_);
+  const size_t mark = of.find(kTemporaryMark);
+  std::string stored = Resolve(mark == std::string::npos ? of : of.substr(0, mark));
+  if (stored.empty() || IsSystemDatabase(stored))
+    throw SqlError("Database '" + of + "' does not exist. Make sure that the name is entered correctly.", 911);
+  return Begin(stored, false);
+}
+
+std::unique_ptr<DatabaseReplacement> ServerFolder::Begin(const std::string& stored, bool replacement) {
   static unsigned counter = 0;
   const std::string temporary =
       stored + std::string(kTemporaryMark) + std::to_string(getpid()) + "~" + std::to_string(++counter);
@@ -404,7 +417,7 @@ std::unique_ptr<DatabaseReplacement> ServerFolder::BeginReplace(const std::strin
     RemoveDbFiles(path);
     unlink(NativePath(path + ".lock").c_str());
     close(fd);
-    throw SqlError("CREATE DATABASE failed. The file for database '" + name + "' cannot be created.", 1802);
+    throw SqlError("CREATE DATABASE failed. The file for database '" + stored + "' cannot be created.", 1802);
   }
   // From here on a shared lock like every user's, held until the end.
   TryLock(fd, F_RDLCK);
@@ -412,10 +425,44 @@ std::unique_ptr<DatabaseReplacement> ServerFolder::BeginReplace(const std::strin
   open_.push_back({key, Open{fd, {}}});
   std::unique_ptr<DatabaseUse> use(new DatabaseUse(this, key, temporary, {}));
   open_.back().second.uses.push_back(use.get());
-  return std::unique_ptr<DatabaseReplacement>(new DatabaseReplacement(this, stored, temporary, std::move(use)));
+  return std::unique_ptr<DatabaseReplacement>(
+      new DatabaseReplacement(this, stored, temporary, std::move(use), replacement));
+}
+
+DatabaseReplacement::DatabaseReplacement(ServerFolder* f, std::string name, std::string temporary,
+                                         std::unique_ptr<DatabaseUse> use, bool writeBack)
+    : folder_(f), name_(std::move(name)), temporary_(std::move(temporary)), use_(std::move(use)) {
+  // A scratch database is removed unread by the disk: nothing to send.
+  scratch_ = !writeBack;
+  if (scratch_) return;
+  const int fd = open(NativePath(folder_->PathOf(temporary_)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) writeBack_ = std::thread([this, fd] { WriteBack(fd); });
+}
+
+void DatabaseReplacement::WriteBack(int fd) {
+  std::unique_lock<std::mutex> l(writeBackMu_);
+  while (!writeBackWake_.wait_for(l, std::chrono::milliseconds(100), [this] { return writeBackStop_; })) {
+    l.unlock();
+    // Starts the writing of what is dirty and does not wait for it: the
+    // fsync at the commit still makes it durable.
+    sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    l.lock();
+  }
+  close(fd);
+}
+
+void DatabaseReplacement::StopWriteBack() {
+  if (!writeBack_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(writeBackMu_);
+    writeBackStop_ = true;
+  }
+  writeBackWake_.notify_one();
+  writeBack_.join();
 }
 
 DatabaseReplacement::~DatabaseReplacement() {
+  StopWriteBack();
   if (committed_) return;
   std::lock_guard<std::recursive_mutex> lock(folder_->mu_);
   const std::string path = folder_->PathOf(temporary_);
@@ -428,6 +475,8 @@ void DatabaseReplacement::Commit() {
   ServerFolder& f = *folder_;
   std::lock_guard<std::recursive_mutex> lock(f.mu_);
   if (committed_) return;
+  if (scratch_) throw SqlError("The database '" + temporary_ + "' cannot replace another.", 5030);
+  StopWriteBack();
   const std::string temporaryPath = f.PathOf(temporary_);
   ServerFolder::Open* mine = f.FindOpen(LowerAscii(temporary_));
   if (!mine || mine->uses.size() != 1)
@@ -445,10 +494,15 @@ void DatabaseReplacement::Commit() {
     close(fd);
     throw SqlError("Cannot replace database \"" + stored + "\" because it is currently in use.", 3702);
   }
+  // The old file's pages and blocks are given back when its last
+  // descriptor closes: that is done beside the caller, who goes on at once.
+  const int old = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (rename(NativePath(temporaryPath).c_str(), NativePath(path).c_str()) != 0) {
+    if (old >= 0) close(old);
     close(fd);
     throw SqlError("The database '" + stored + "' cannot be replaced.", 5030);
   }
+  if (old >= 0) std::thread([old] { close(old); }).detach();
   SyncFolder(f.folder());
   committed_ = true;
   RemoveDbFiles(temporaryPath);

@@ -4,11 +4,13 @@
 // process by a registry of open connections and attachments, across
 // processes by an fcntl read lock on <Name>.db.lock that every user holds.
 #pragma once
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/sqlserver/Engine.h"
@@ -93,6 +95,12 @@ class ServerFolder {
   // and then put in place by DatabaseReplacement::Commit. Throws SqlError,
   // also while the database is in use.
   std::unique_ptr<DatabaseReplacement> BeginReplace(const std::string& name);
+  // A scratch database beside a replacement under way (of, the replaced or
+  // the temporary name): filled on another connection while the
+  // replacement fills its own, read into it and then removed with its
+  // object. Never committed; a killed process leaves it to the next start,
+  // as its replacement. Throws SqlError.
+  std::unique_ptr<DatabaseReplacement> BeginScratch(const std::string& of);
 
  private:
   friend class DatabaseUse;
@@ -104,6 +112,9 @@ class ServerFolder {
   // Exclusive check: asks idle holders to let go, then takes the write lock
   // on the lock file; returns its fd or throws "in use".
   int LockExclusive(const std::string& storedName, const char* what);
+  // A new temporary database for the stored database; replacement: one
+  // that may be committed in its place.
+  std::unique_ptr<DatabaseReplacement> Begin(const std::string& stored, bool replacement);
 
   std::string folder_;
   mutable std::recursive_mutex mu_;
@@ -134,12 +145,21 @@ class DatabaseReplacement {
 
  private:
   friend class ServerFolder;
-  DatabaseReplacement(ServerFolder* f, std::string name, std::string temporary, std::unique_ptr<DatabaseUse> use)
-      : folder_(f), name_(std::move(name)), temporary_(std::move(temporary)), use_(std::move(use)) {}
+  DatabaseReplacement(ServerFolder* f, std::string name, std::string temporary, std::unique_ptr<DatabaseUse> use,
+                      bool writeBack);
+  // While the new file is filled, its pages are sent to the disk as they
+  // are written, so that the sync before the swap finds little left to do.
+  void WriteBack(int fd);
+  void StopWriteBack();
   ServerFolder* folder_;
   std::string name_, temporary_;
   std::unique_ptr<DatabaseUse> use_;  // keeps the temporary's lock: a starting process leaves it alone
   bool committed_ = false;
+  bool scratch_ = false;  // never takes another's place
+  std::mutex writeBackMu_;
+  std::condition_variable writeBackWake_;
+  bool writeBackStop_ = false;
+  std::thread writeBack_;
 };
 
 }  // namespace vy::sql

@@ -327,6 +327,9 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return true;
   }
   std::vector<std::string> SetAsideIndexes() override;
+  std::string PartTableDefinition(const std::string& table) override;
+  void CreatePartTable(const std::string& definition, const std::string& table, const std::string& part) override;
+  void AppendParts(const std::string& table, const std::vector<std::pair<std::string, std::string>>& parts) override;
   void RebuildIndexes(const std::vector<std::string>& sqls) override {
     for (const std::string& sql : sqls) Exec(sql.c_str());
     SchemaChanged();
@@ -1040,6 +1043,82 @@ std::vector<std::string> SqliteEngine::SetAsideIndexes() {
   for (const std::string& n : names) Exec(("DROP INDEX main." + QuoteName(n)).c_str());
   SchemaChanged();
   return kept;
+}
+
+std::string SqliteEngine::PartTableDefinition(const std::string& table) {
+  if (!IsTemporaryDatabaseName(name_)) return {};
+  const TableInfo* info = Table("", table);
+  if (!info) return {};
+  // A key or an index could refuse a row for one in another part; a
+  // trigger or a foreign key could see the rows of one part only.
+  sqlite3_stmt* st = nullptr;
+  const char* sql =
+      "SELECT (SELECT sql FROM main.sqlite_schema WHERE type='table' AND name=?1),"
+      " (SELECT count(*) FROM main.sqlite_schema WHERE type IN ('index','trigger') AND tbl_name=?1)"
+      " + (SELECT count(*) FROM pragma_table_xinfo(?1,'main') WHERE pk>0 OR hidden<>0)"
+      " + (SELECT count(*) FROM pragma_foreign_key_list(?1,'main'))";
+  std::string definition;
+  if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, info->name.data(), static_cast<int>(info->name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) == SQLITE_TEXT && sqlite3_column_int(st, 1) == 0)
+      definition = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  return definition;
+}
+
+void SqliteEngine::CreatePartTable(const std::string& definition, const std::string& table, const std::string& part) {
+  if (!IsTemporaryDatabaseName(name_)) throw SqlError("Tables cannot be filled in parts on this connection.", 0);
+  Exec(definition.c_str());
+  Exec(("ALTER TABLE main." + QuoteName(table) + " RENAME TO " + QuoteName(part)).c_str());
+  SchemaChanged();
+}
+
+void SqliteEngine::AppendParts(const std::string& table, const std::vector<std::pair<std::string, std::string>>& parts) {
+  const TableInfo* info = Table("", table);
+  if (!IsTemporaryDatabaseName(name_) || !info || depth_ > 0 || !sqlite3_get_autocommit(db_))
+    throw SqlError("Tables cannot be filled in parts on this connection.", 0);
+  std::vector<std::string> databases;
+  for (const auto& p : parts) {
+    if (!IsTemporaryDatabaseName(p.first)) throw SqlError("Tables cannot be filled in parts on this connection.", 0);
+    if (std::find(databases.begin(), databases.end(), p.first) == databases.end()) databases.push_back(p.first);
+  }
+  if (databases.size() + attached_.size() > kMaxAttached)
+    throw SqlError("Tables cannot be filled in parts on this connection.", 0);
+  auto schema = [](size_t i) { return "vy_part" + std::to_string(i); };
+  size_t attached = 0;
+  try {
+    // Attached before the transaction begins, which attaching needs.
+    for (; attached < databases.size(); ++attached) {
+      sqlite3_stmt* st = nullptr;
+      const std::string path = NativePath(folder_.PathOf(databases[attached]));
+      const std::string sql = "ATTACH ?1 AS " + schema(attached);
+      int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+      }
+      sqlite3_finalize(st);
+      if (rc != SQLITE_OK) throw Failure(rc);
+    }
+    // Deferred: only the new database is written, so its commit is one
+    // file's and the parts are only read.
+    Exec("BEGIN");
+    const std::string into = "INSERT INTO main." + QuoteName(info->name) + " SELECT * FROM ";
+    for (const auto& [database, part] : parts) {
+      const size_t i = static_cast<size_t>(std::find(databases.begin(), databases.end(), database) - databases.begin());
+      // A plain "SELECT *" of a table defined alike: the engine copies the
+      // stored rows as they are.
+      Exec((into + schema(i) + "." + QuoteName(part)).c_str());
+    }
+    Exec("COMMIT");
+  } catch (...) {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < attached; ++i) sqlite3_exec(db_, ("DETACH " + schema(i)).c_str(), nullptr, nullptr, nullptr);
+    throw;
+  }
+  for (size_t i = 0; i < attached; ++i) sqlite3_exec(db_, ("DETACH " + schema(i)).c_str(), nullptr, nullptr, nullptr);
 }
 
 bool SqliteEngine::RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,

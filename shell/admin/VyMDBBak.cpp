@@ -20,6 +20,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Server.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -214,10 +215,11 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, co
 template <class Chunk>
 class HandOver {
  public:
+  explicit HandOver(size_t max = 8) : max_(max) {}
   // False when the taker has given up.
   bool Put(Chunk&& c) {
     std::unique_lock<std::mutex> l(m_);
-    room_.wait(l, [&] { return q_.size() < kMax || stopped_; });
+    room_.wait(l, [&] { return q_.size() < max_ || stopped_; });
     if (stopped_) return false;
     q_.push_back(std::move(c));
     ready_.notify_one();
@@ -252,7 +254,7 @@ class HandOver {
   }
 
  private:
-  static constexpr size_t kMax = 8;
+  const size_t max_;
   std::mutex m_;
   std::condition_variable room_, ready_;
   std::deque<Chunk> q_;
@@ -637,23 +639,21 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 
 namespace {
 
-// Inserts the rows of one chunk; bulk is the statement of the chunk's table.
-// A refused row shows the statement it stands for.
-bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::BulkInsert>& bulk,
-                 const std::function<void(const std::string&, int64_t)>& progress) {
+// Inserts the rows of one chunk into the table into (the chunk's or a part
+// of it) through bulk, made when null; base: the rows bulk took before the
+// chunk. -1 when all are in, else the refused row of the chunk.
+int InsertRows(vy::sql::Connection& db, const BakChunk& c, const std::string& into,
+               std::unique_ptr<vy::sql::BulkInsert>& bulk, long long base) {
   const BakBlock& b = *c.block;
-  if (c.first == 0) bulk.reset();
-  auto intsOf = [&](int r) { return c.ints.data() + static_cast<size_t>(r) * b.ni; };
-  auto numbersOf = [&](int r) { return c.numbers.data() + static_cast<size_t>(r) * b.nd; };
   int r = 0;
   try {
-    if (!bulk && c.rows > 0) bulk = std::make_unique<vy::sql::BulkInsert>(db, b.table, b.columns);
+    if (!bulk && c.rows > 0) bulk = std::make_unique<vy::sql::BulkInsert>(db, into, b.columns);
     for (; r < c.rows; ++r) {
-      const int32_t* ints = intsOf(r);
-      const double* numbers = numbersOf(r);
+      const int32_t* ints = c.ints.data() + static_cast<size_t>(r) * b.ni;
+      const double* numbers = c.numbers.data() + static_cast<size_t>(r) * b.nd;
+      const size_t number0 = static_cast<size_t>(r) * b.nd;
       const size_t text0 = static_cast<size_t>(r) * b.ns;
       int col = 0;
-      const size_t number0 = static_cast<size_t>(r) * b.nd;
       for (int i = 0; i < b.ni; ++i) bulk->SetInt(col++, IntToWrite(ints[i]));
       for (int i = 0; i < b.nd; ++i, ++col) {
         if (c.numberFitted[number0 + i])
@@ -672,47 +672,129 @@ bool InsertChunk(CVyDatabase& db, const BakChunk& c, std::unique_ptr<vy::sql::Bu
     // Every chunk is written before the next, so a refused row is one of it.
     if (bulk) bulk->Flush();
   } catch (const vy::sql::SqlError&) {
-    if (bulk) r = static_cast<int>(std::clamp<long long>(bulk->FailedRow() - c.first, 0, c.rows - 1));
-    const int32_t* ints = intsOf(r);
-    const double* numbers = numbersOf(r);
-    const size_t text0 = static_cast<size_t>(r) * b.ns;
-    std::string sql = "Insert Into ";
-    AppendQuotedName(sql, b.table);
-    sql += '(';
-    for (size_t k = 0; k < b.columns.size(); ++k) {
-      if (k) sql += ',';
-      AppendQuotedName(sql, b.columns[k]);
-    }
-    sql += ") Values(";
-    char num[64];
-    bool first = true;
-    auto sep = [&] {
-      if (!first) sql += ',';
-      first = false;
-    };
-    for (int i = 0; i < b.ni; ++i) {
-      sep();
-      snprintf(num, sizeof num, "%d", IntToWrite(ints[i]));
-      sql += num;
-    }
-    for (int i = 0; i < b.nd; ++i) {
-      sep();
-      snprintf(num, sizeof num, "%lf", NumberToWrite(numbers[i]));
-      sql += num;
-    }
-    for (int i = 0; i < b.ns; ++i) {
-      sep();
-      sql += SqlLiteral(c.Text(text0 + i));
-    }
-    sql += ')';
-    ShowSqlError(sql);
-    vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
-    return false;
+    if (bulk) r = static_cast<int>(std::clamp<long long>(bulk->FailedRow() - base, 0, c.rows - 1));
+    return r;
   }
-  const int done = c.first + c.rows;
-  if (progress && (c.last || done % kProgressRows == 0)) progress(b.table, c.last ? b.rows : done);
-  return true;
+  return -1;
 }
+
+// A refused row shows the statement it stands for.
+void ShowRefusedRow(const BakChunk& c, int r) {
+  const BakBlock& b = *c.block;
+  const int32_t* ints = c.ints.data() + static_cast<size_t>(r) * b.ni;
+  const double* numbers = c.numbers.data() + static_cast<size_t>(r) * b.nd;
+  const size_t text0 = static_cast<size_t>(r) * b.ns;
+  std::string sql = "Insert Into ";
+  AppendQuotedName(sql, b.table);
+  sql += '(';
+  for (size_t k = 0; k < b.columns.size(); ++k) {
+    if (k) sql += ',';
+    AppendQuotedName(sql, b.columns[k]);
+  }
+  sql += ") Values(";
+  char num[64];
+  bool first = true;
+  auto sep = [&] {
+    if (!first) sql += ',';
+    first = false;
+  };
+  for (int i = 0; i < b.ni; ++i) {
+    sep();
+    snprintf(num, sizeof num, "%d", IntToWrite(ints[i]));
+    sql += num;
+  }
+  for (int i = 0; i < b.nd; ++i) {
+    sep();
+    snprintf(num, sizeof num, "%lf", NumberToWrite(numbers[i]));
+    sql += num;
+  }
+  for (int i = 0; i < b.ns; ++i) {
+    sep();
+    sql += SqlLiteral(c.Text(text0 + i));
+  }
+  sql += ')';
+  ShowSqlError(sql);
+  vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
+}
+
+void ReportProgress(const std::function<void(const std::string&, int64_t)>& progress, const BakChunk& c) {
+  const int done = c.first + c.rows;
+  if (progress && (c.last || done % kProgressRows == 0)) progress(c.block->table, c.last ? c.block->rows : done);
+}
+
+// A connection of its own that fills parts of large tables, each into a
+// table of a scratch database, while the restore's connection fills the
+// rest. Its rows are appended to the new database once all are in.
+class PartFiller {
+ public:
+  struct Job {
+    BakChunk chunk;
+    int part = -1;   // numbered over the whole restore, in the file's order
+    int first = 0;   // the part's first row within its block
+    std::shared_ptr<const std::string> definition;
+  };
+  // Throws SqlError.
+  // queue: the chunks it may hold, at least two parts' so that the others
+  // are filled while one part is handed over.
+  PartFiller(const std::string& connect, size_t queue)
+      : scratch_(vy::sql::Connection::BeginScratchDatabase(connect)), jobs_(queue) {
+    db_.OpenReplacement(connect, *scratch_);
+  }
+  ~PartFiller() { Finish(); }
+  void Start() { thread_ = std::thread([this] { Run(); }); }
+  // False once the filler has stopped on a failure.
+  bool Put(Job&& j) { return jobs_.Put(std::move(j)); }
+  // Waits until all put is in; the scratch database is then closed.
+  void Finish() {
+    jobs_.Finish(true);
+    if (thread_.joinable()) thread_.join();
+    db_.Close();
+  }
+  static std::string PartName(int part) { return "part" + std::to_string(part); }
+  const std::string& scratchName() const { return scratch_->temporaryName(); }
+  // After Finish: the first part that failed (-1: none), and its refused
+  // row (-1: not a row of it) in refused.
+  int failedPart() const { return failedPart_; }
+  int refusedRow() const { return refusedRow_; }
+  const BakChunk& refused() const { return refused_; }
+
+ private:
+  void Run() {
+    std::unique_ptr<vy::sql::BulkInsert> bulk;
+    int part = -1;
+    try {
+      if (!db_.BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
+      Job j;
+      while (jobs_.Take(j)) {
+        if (j.part != part) {
+          bulk.reset();
+          part = j.part;
+          db_.engine()->CreatePartTable(*j.definition, j.chunk.block->table, PartName(part));
+        }
+        const int r = InsertRows(db_, j.chunk, PartName(part), bulk, j.chunk.first - j.first);
+        if (r >= 0) {
+          failedPart_ = part;
+          refusedRow_ = r;
+          refused_ = std::move(j.chunk);
+          break;
+        }
+      }
+      bulk.reset();
+      if (failedPart_ < 0 && !db_.CommitTrans()) failedPart_ = part;
+    } catch (...) {
+      failedPart_ = std::max(part, 0);
+    }
+    // The restore puts nothing more once one part failed.
+    if (failedPart_ >= 0) jobs_.Stop();
+  }
+
+  std::unique_ptr<vy::sql::DatabaseReplacement> scratch_;
+  vy::sql::Connection db_;
+  HandOver<Job> jobs_;
+  std::thread thread_;
+  int failedPart_ = -1, refusedRow_ = -1;
+  BakChunk refused_;
+};
 
 }  // namespace
 
@@ -736,7 +818,8 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   again.ReadInt();
   ReadHeaderTail(again);
   if (again.ReadInt() != count) throw VyBakFormatError{};
-  // One transaction for all rows: the new database is written once.
+  // One transaction for the rows filled here (those filled in parts
+  // elsewhere are appended after it): the new database is written once.
   if (!m_pDb->BeginTrans()) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
@@ -764,6 +847,16 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
       }
     }
   }
+  // Large tables that may be filled in parts elsewhere: the fillers, made
+  // when the first comes, and what goes where.
+  const int partRows = std::max(1, m_nPartRows / kChunkRows) * kChunkRows;
+  std::vector<std::unique_ptr<PartFiller>> fillers;
+  bool fillersFailed = m_nFillers < 2;
+  struct PartedTable {
+    std::string table;
+    std::vector<std::pair<std::string, std::string>> parts;  // scratch database, its table
+  };
+  std::vector<PartedTable> parted;
   ChunkQueue queue;
   std::thread reader([&queue, &again, &fits, count] {
     bool sound = false;
@@ -780,22 +873,105 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   struct Joiner {
     ChunkQueue& queue;
     std::thread& thread;
+    std::vector<std::unique_ptr<PartFiller>>& fillers;
     ~Joiner() {
       queue.Stop();
       thread.join();
+      fillers.clear();
     }
-  } joiner{queue, reader};
+  } joiner{queue, reader, fillers};
   bool ok = true;
+  BakChunk refused;  // of this connection
+  int refusedRow = -1;
   {
     std::unique_ptr<vy::sql::BulkInsert> bulk;
+    std::shared_ptr<const std::string> definition;  // of the table being filled in parts
+    int parts = 0;
+    int tablePart = -1, partFirst = 0;  // of the table being filled in parts
     BakChunk chunk;
-    while (ok && queue.Take(chunk)) ok = InsertChunk(*m_pDb, chunk, bulk, m_progress);
+    while (ok && queue.Take(chunk)) {
+      const BakBlock& b = *chunk.block;
+      if (chunk.first == 0) {
+        bulk.reset();
+        definition.reset();
+        tablePart = -1;
+        if (b.rows >= 2 * partRows && !fillersFailed) {
+          std::string d = m_pDb->engine()->PartTableDefinition(b.table);
+          if (!d.empty() && fillers.empty()) {
+            try {
+              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect(), 2 * partRows / kChunkRows));
+              for (auto& filler : fillers) filler->Start();
+            } catch (const vy::sql::SqlError&) {
+              fillers.clear();
+              fillersFailed = true;  // filled here then, as any other table
+            }
+          }
+          if (!d.empty() && !fillers.empty()) {
+            definition = std::make_shared<const std::string>(std::move(d));
+            parted.push_back({b.table, {}});
+          }
+        }
+      }
+      if (!definition) {
+        refusedRow = InsertRows(*m_pDb, chunk, b.table, bulk, chunk.first);
+        if (refusedRow >= 0) {
+          refused = std::move(chunk);
+          ok = false;
+          break;
+        }
+        ReportProgress(m_progress, chunk);
+        continue;
+      }
+      // A chunk belongs wholly to the part its first row is in.
+      if (chunk.first / partRows != tablePart) {
+        tablePart = chunk.first / partRows;
+        partFirst = chunk.first;
+        const int part = parts++;
+        parted.back().parts.push_back(
+            {fillers[static_cast<size_t>(part) % fillers.size()]->scratchName(), PartFiller::PartName(part)});
+      }
+      const int part = parts - 1;
+      PartFiller::Job job;
+      job.part = part;
+      job.first = partFirst;
+      job.definition = definition;
+      BakChunk done;
+      done.block = chunk.block;
+      done.first = chunk.first;
+      done.rows = chunk.rows;
+      done.last = chunk.last;
+      job.chunk = std::move(chunk);
+      if (!fillers[static_cast<size_t>(part) % fillers.size()]->Put(std::move(job))) {
+        ok = false;
+        break;
+      }
+      ReportProgress(m_progress, done);
+    }
   }
-  if (!ok) {
+  // The first refused row in the file's order is the one shown: a filler's
+  // parts all come before a row refused here, which stops the filling.
+  for (auto& filler : fillers) filler->Finish();
+  const PartFiller* failed = nullptr;
+  for (auto& filler : fillers)
+    if (filler->failedPart() >= 0 && (!failed || filler->failedPart() < failed->failedPart())) failed = filler.get();
+  if (failed || !ok) {
     m_pDb->Rollback();
+    if (failed && failed->refusedRow() >= 0)
+      ShowRefusedRow(failed->refused(), failed->refusedRow());
+    else if (!failed && refusedRow >= 0)
+      ShowRefusedRow(refused, refusedRow);
+    else
+      vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
   try {
+    if (!parted.empty()) {
+      // The parts go in after the rest, in order, each table's in one
+      // transaction; the indexes are built once they are in.
+      if (!m_pDb->CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
+      for (const PartedTable& t : parted) m_pDb->engine()->AppendParts(t.table, t.parts);
+      if (!m_pDb->BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
+    }
     m_pDb->engine()->RebuildIndexes(indexes);
   } catch (const vy::sql::SqlError&) {
     ok = false;

@@ -73,6 +73,10 @@ class CVyMDBBak {
   // blocks of this many row keys (in the order they are written out).
   int m_nReaders = 3;
   int64_t m_nBlockKeys = 8192;
+  // A restore fills a large table in parts of this many rows on this many
+  // connections of their own at once, and then appends them in order.
+  int m_nFillers = 2;
+  int m_nPartRows = 16384;
 
  private:
   bool WriteSet(VyBakWriter& ar);

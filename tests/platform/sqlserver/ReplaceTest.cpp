@@ -73,6 +73,43 @@ TEST_F(ReplaceTest, CommitPutsTheNewDatabaseInPlaceOfTheOld) {
   EXPECT_EQ((std::vector<std::string>{"dld00012026.db"}), Files());
 }
 
+// A scratch database beside a replacement is filled on its own connection,
+// its rows appended to the replacement's table in order; it never takes
+// the year database's place and goes with its object.
+TEST_F(ReplaceTest, ScratchDatabaseIsAppendedAndNeverPutInPlace) {
+  auto next = Prepared(connect_);
+  Connection c;
+  c.OpenReplacement(connect_, *next);
+  const std::string definition = c.engine()->PartTableDefinition("T");
+  ASSERT_FALSE(definition.empty());
+  c.ExecuteSQL("CREATE TABLE K(a INT PRIMARY KEY)");
+  EXPECT_EQ("", c.engine()->PartTableDefinition("K"));  // a key could refuse a row for another part's
+  EXPECT_EQ("", Open("dld00012026")->engine()->PartTableDefinition("T"));  // only on a replacement's
+  auto scratch = Connection::BeginScratchDatabase(c.GetConnect());
+  {
+    Connection part;
+    part.OpenReplacement(connect_, *scratch);
+    part.engine()->CreatePartTable(definition, "T", "part0");
+    part.ExecuteSQL("Insert Into part0(a,s) Values(3,'ab')");
+    part.ExecuteSQL("Insert Into part0(a,s) Values(4,'cd')");
+  }
+  EXPECT_THROW(scratch->Commit(), SqlError);
+  c.engine()->AppendParts("T", {{scratch->temporaryName(), "part0"}});
+  {
+    RecordSet rs(&c);
+    rs.Open("Select a From T");
+    std::string rows;
+    for (; !rs.IsEOF(); rs.MoveNext()) rows += std::to_string(rs.GetLong(0)) + ";";
+    EXPECT_EQ("2;3;4;", rows);
+  }
+  scratch.reset();
+  c.Close();
+  next->Commit();
+  next.reset();
+  EXPECT_EQ((std::vector<std::string>{"dld00012026.db"}), Files());
+  EXPECT_EQ(3, Long(*Open("dld00012026"), "Select Count(*) From T"));
+}
+
 TEST_F(ReplaceTest, ReplacementGivenUpOrRefusedLeavesTheOldDatabase) {
   auto next = Prepared(connect_);
   // Nobody else can reach the temporary database by its name.

@@ -113,6 +113,7 @@ TEST(KillChild, Run) {
   const std::string m = mode;
   if (m == "restore") {
     CVyMDBBak bak(p.app.m_session.GetDb());
+    bak.m_nPartRows = 8192;  // both tables filled in parts on other connections too
     ASSERT_TRUE(bak.Restore(vy::DataDir() + "/copy.bak", 2));
   } else if (m == "import") {
     vy::test::Messages().Push(vy::ui::Answer::Yes);

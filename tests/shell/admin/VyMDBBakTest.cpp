@@ -319,6 +319,55 @@ TEST_F(BackupTest, IndexesOfTheNewTablesAreBuiltAfterTheFill) {
   EXPECT_EQ(before, DumpAll(Db()));
 }
 
+// A large table without keys is filled in parts on connections of their
+// own and appended in order: the same rows in the same order, its index
+// built; of two refused rows in two parts the first of the file is shown,
+// whichever connection came to its own first.
+TEST_F(BackupTest, LargeTableFilledInPartsIsRestoredAsInOne) {
+  Exec(Db(), {"CREATE TABLE Big(A INT, B Char(12), C Numeric(12,2))"});
+  auto texts = [](int i) { return i == 5000 || i == 7000 ? vy::Format("long%d", i) : vy::Format("%d", i % 97); };
+  Db()->BeginTrans();
+  for (int i = 0; i < 9000; ++i)
+    Db()->ExecSQL(vy::Format("Insert Into Big(A,B,C) Values(%d,'%s',%d.25)", (i * 7919) % 9000, texts(i).c_str(), i));
+  Db()->CommitTrans();
+  const Dump before = DumpAll(Db());
+  CVyMDBBak bak(Db());
+  ASSERT_TRUE(bak.Backup(path_));
+  bak.m_nPartRows = 2048;  // five parts
+  for (int fillers : {2, 3}) {
+    SCOPED_TRACE(fillers);
+    bak.m_nFillers = fillers;
+    bak.m_createTables = [](CVyDatabase* db) {
+      GetApp()->CreateSystemTables(db);
+      db->ExecSQL("CREATE TABLE Big(A INT, B Char(12), C Numeric(12,2))");
+      db->ExecSQL("CREATE INDEX BigA ON Big(A)");
+    };
+    Scramble();
+    Exec(Db(), {"Delete From Big Where A<100"});
+    ASSERT_TRUE(bak.Restore(path_, 3));
+    const Dump restored = DumpAll(Db());
+    EXPECT_EQ(AsRestored(before), restored);
+    EXPECT_NE(std::string::npos, Db()->engine()->Explain("Select C From Big Where A=5").find("BigA"));
+    EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+
+    // Rows 5000 and 7000 do not fit; they are in the third and fourth part.
+    bak.m_createTables = [](CVyDatabase* db) {
+      GetApp()->CreateSystemTables(db);
+      db->ExecSQL("CREATE TABLE Big(A INT, B Char(4), C Numeric(12,2))");
+    };
+    vy::test::Messages().Clear();
+    vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+    EXPECT_FALSE(bak.Restore(path_, 3));
+    const auto shown = vy::test::Messages().Texts();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(vy::Format("Insert Into [Big]([A],[C],[B]) Values(%d,5000.250000,'long5000')\n插入记录行出错，恢复失败！",
+                         (5000 * 7919) % 9000),
+              shown[1]);
+    EXPECT_EQ(restored, DumpAll(Db()));
+    EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
+  }
+}
+
 // Another window's connection keeps the year file in use: the restore is
 // refused as the drop of the year file was, before anything is built.
 TEST_F(BackupTest, RestoreIsRefusedWhileTheYearFileIsInUse) {
