@@ -231,11 +231,14 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
     // index only when it leaves most of the file out; otherwise the plain
     // grouped scan is cheaper. The groups are matched to the books below
     // either way, so the rows are the same.
-    std::string range;
-    if (!prefix.empty()) {
-      range = Format("KO Like '%s%%' And ", Q(prefix).c_str());
-      if (2 * GetSqlInt(db, "Select Count(*) From UserInfo Where " + range + "1=1") >=
-          GetSqlInt(db, "Select Count(*) From UserInfo"))
+    // (A prefix with pattern characters stays, as it may match less; an
+    // empty book would take records without KO, which Like leaves out.)
+    std::string range = Format("KO Like '%s%%' And ", Q(prefix).c_str());
+    if (prefix.find_first_of("%_[") == std::string::npos) {
+      if (prefix.empty())
+        range = std::find(books.begin(), books.end(), std::string()) != books.end() ? "KO Is Not Null And " : "";
+      else if (2 * GetSqlInt(db, "Select Count(*) From UserInfo Where " + range + "1=1") >=
+               GetSqlInt(db, "Select Count(*) From UserInfo"))
         range.clear();
     }
     std::vector<Group> groups;
@@ -281,8 +284,11 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
       numbers.resize(kept), counts.resize(kept), amounts.resize(kept);
     }
   }
-  users.reserve(numbers.size());
-  for (const std::string& ho : numbers) users.push_back(BlankVersion(ho));
+  users.resize(numbers.size());
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    users[i].Reset();
+    users[i].HO = numbers[i];
+  }
   if (numbers.empty()) return 0;
   // The versions of the customers found, by number rather than per card
   // book: a few statements on the customer-number index however many books
