@@ -3,6 +3,7 @@
 // daily collections and the line loss of the check meters.
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 #include "business/model/DlDfRec.h"
@@ -45,6 +46,46 @@ std::string CollectionModeCondition(const std::string& value) {
   }
   return c.empty() ? c : "(" + c.substr(5) + ")";
 }
+
+// The card books asked, to tell which of them a card number lies in (a
+// book is a prefix of the number).
+class BookPrefixes {
+ public:
+  explicit BookPrefixes(const std::vector<std::string>& books) {
+    for (size_t i = 0; i < books.size(); ++i) sorted_.push_back({books[i], i});
+    std::sort(sorted_.begin(), sorted_.end());
+    for (const auto& b : sorted_) lengths_.push_back(b.first.size());
+    std::sort(lengths_.begin(), lengths_.end());
+    lengths_.erase(std::unique(lengths_.begin(), lengths_.end()), lengths_.end());
+  }
+  // Calls f with the position of every book the number lies in.
+  template <class F>
+  void ForEach(std::string_view ko, F f) const {
+    for (size_t n : lengths_) {
+      if (n > ko.size()) break;
+      const std::string_view head = ko.substr(0, n);
+      auto it = std::lower_bound(sorted_.begin(), sorted_.end(), head,
+                                 [](const std::pair<std::string, size_t>& b, std::string_view h) { return b.first < h; });
+      for (; it != sorted_.end() && it->first == head; ++it) f(it->second);
+    }
+  }
+  bool Any(std::string_view ko) const {
+    bool any = false;
+    ForEach(ko, [&](size_t) { any = true; });
+    return any;
+  }
+
+ private:
+  std::vector<std::pair<std::string, size_t>> sorted_;  // book, position asked
+  std::vector<size_t> lengths_;
+};
+
+// Orders positions by the customer number standing there.
+struct NumberLess {
+  const std::vector<std::string>& numbers;
+  bool operator()(size_t a, const std::string& ho) const { return numbers[a] < ho; }
+  bool operator()(const std::string& ho, size_t a) const { return ho < numbers[a]; }
+};
 
 // A band limit as a number: a text that is no plain number is no limit.
 double Limit(const std::string& text) { return StrToDouble(TrimCharSet(text, " \t")); }
@@ -158,6 +199,7 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
     else
       having = Format(" Having sum(%s)>=%.3f And sum(%s)<%.3f ", expr, lo - 0.005, expr, hi - 0.005);
   }
+  const BookPrefixes prefixes(books);
   std::vector<std::string> numbers;
   if (books.size() == 1) {
     CVyDbRd rd(1, 1, 1, db);
@@ -185,12 +227,26 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
       int count;
       double sum;
     };
+    // The books' common prefix narrows the scan through the card-number
+    // index only when it leaves most of the file out; otherwise the plain
+    // grouped scan is cheaper. The groups are matched to the books below
+    // either way, so the rows are the same.
+    // (A prefix with pattern characters stays, as it may match less; an
+    // empty book would take records without KO, which Like leaves out.)
+    std::string range = Format("KO Like '%s%%' And ", Q(prefix).c_str());
+    if (prefix.find_first_of("%_[") == std::string::npos) {
+      if (prefix.empty())
+        range = std::find(books.begin(), books.end(), std::string()) != books.end() ? "KO Is Not Null And " : "";
+      else if (2 * GetSqlInt(db, "Select Count(*) From UserInfo Where " + range + "1=1") >=
+               GetSqlInt(db, "Select Count(*) From UserInfo"))
+        range.clear();
+    }
     std::vector<Group> groups;
     {
       CVyDbRd rd(1, 1, 2, db);
-      if (!rd.OpenSql(Format("Select Count(*),sum(%s),HO,KO From DLDF Where KO Like '%s%%' And OPNO2='' And MT%s='%s' "
+      if (!rd.OpenSql(Format("Select Count(*),sum(%s),HO,KO From DLDF Where %sOPNO2='' And MT%s='%s' "
                              "And %s>0.005 Group By HO,KO Order By HO",
-                             expr, Q(prefix).c_str(), upToMonth ? "<" : "", Q(month).c_str(), expr)))
+                             expr, range.c_str(), upToMonth ? "<" : "", Q(month).c_str(), expr)))
         return 0;
       for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
         groups.push_back({rd.m_sValues[0], rd.m_sValues[1], rd.m_nValues[0], rd.m_dValues[0]});
@@ -201,10 +257,15 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
       if (hi < 0.001) return sum >= lo - 0.005;
       return sum >= lo - 0.005 && sum < hi - 0.005;
     };
-    for (const std::string& book : books) {
+    // The groups of each book asked, in the order of the rows: a group
+    // goes to every book that is a prefix of its KO.
+    std::vector<std::vector<size_t>> ofBook(books.size());
+    for (size_t k = 0; k < groups.size(); ++k)
+      prefixes.ForEach(groups[k].ko, [&](size_t b) { ofBook[b].push_back(k); });
+    for (size_t b = 0; b < books.size(); ++b) {
       const size_t start = numbers.size();
-      for (const Group& g : groups) {
-        if (g.ko.compare(0, book.size(), book) != 0) continue;
+      for (size_t k : ofBook[b]) {
+        const Group& g = groups[k];
         if (numbers.size() > start && numbers.back() == g.ho) {
           counts.back() += g.count;
           amounts.back() += g.sum;
@@ -223,35 +284,38 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
       numbers.resize(kept), counts.resize(kept), amounts.resize(kept);
     }
   }
-  std::unordered_map<std::string, std::vector<size_t>> at;
-  users.reserve(numbers.size());
+  users.resize(numbers.size());
   for (size_t i = 0; i < numbers.size(); ++i) {
-    users.push_back(BlankVersion(numbers[i]));
-    at[numbers[i]].push_back(i);
+    users[i].Reset();
+    users[i].HO = numbers[i];
   }
   if (numbers.empty()) return 0;
   // The versions of the customers found, by number rather than per card
   // book: a few statements on the customer-number index however many books
   // were asked. A version counts only when it lies in one of the books.
-  std::vector<std::string> unique(numbers);
-  std::sort(unique.begin(), unique.end());
-  unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+  // Positions by number (a customer may stand in several books).
+  std::vector<size_t> byNumber(numbers.size());
+  for (size_t i = 0; i < byNumber.size(); ++i) byNumber[i] = i;
+  std::stable_sort(byNumber.begin(), byNumber.end(), [&](size_t a, size_t b) { return numbers[a] < numbers[b]; });
+  std::vector<std::string> unique;
+  unique.reserve(numbers.size());
+  for (size_t i : byNumber)
+    if (unique.empty() || unique.back() != numbers[i]) unique.push_back(numbers[i]);
   const std::string m = Q(month);
   for (const std::string& list : DlInLists(unique)) {
-    CUserInfoRec u;
-    u.Reset();
     CVyDbRd rd(0, 0, 0, db);
     if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) +
                     Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", list.c_str(),
                            m.c_str(), m.c_str())))
       continue;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-      u.ReadRow(rd);
-      auto it = at.find(u.HO);
-      if (it == at.end() ||
-          std::none_of(books.begin(), books.end(), [&](const std::string& b) { return u.KO.compare(0, b.size(), b) == 0; }))
-        continue;
-      for (size_t i : it->second) users[i] = u;
+      // HO and KO are the first two texts of the customer select.
+      const std::string& ho = rd.m_sValues[0];
+      auto range = std::equal_range(byNumber.begin(), byNumber.end(), ho, NumberLess{numbers});
+      if (range.first == range.second || !prefixes.Any(rd.m_sValues[1])) continue;
+      CUserInfoRec& first = users[*range.first];
+      first.ReadRow(rd);
+      for (auto it = range.first + 1; it != range.second; ++it) users[*it] = first;
     }
   }
   return static_cast<int>(numbers.size());

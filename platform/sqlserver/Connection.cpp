@@ -282,9 +282,32 @@ EngineCursor::Cell EngineCursor::CellAt(int col) const {
   return c;
 }
 
+void EngineCursor::RowCells(Cell* out) const {
+  const int n = ColumnCount();
+  texts_.resize(static_cast<size_t>(n));
+  for (int col = 0; col < n; ++col) {
+    Value v = Get(col);
+    Cell& c = out[col];
+    c.kind = v.kind;
+    c.i = v.i;
+    c.d = v.d;
+    texts_[col] = std::move(v.s);
+    c.s = texts_[col];
+  }
+}
+
 // --- RecordSet -------------------------------------------------------------
 
-RecordSet::RecordSet(Connection* db) : db_(db) {}
+// The current row as the engine holds it: numbers as they are, texts as
+// views that last until the next move. Readers of many rows take values
+// from here; what needs the column's decimals (a number read as text)
+// goes through At.
+struct RecordSet::Cells {
+  std::vector<EngineCursor::Cell> row;
+  bool read = false;
+};
+
+RecordSet::RecordSet(Connection* db) : db_(db), cells_(std::make_unique<Cells>()) {}
 RecordSet::~RecordSet() = default;
 
 void RecordSet::Open(const std::string& sql) {
@@ -293,6 +316,7 @@ void RecordSet::Open(const std::string& sql) {
   cursor_ = db_->engine()->Query(sql);
   eof_ = !cursor_->Next();
   rowRead_ = false;
+  cells_->read = false;
   if (!eof_) DoFieldExchange();
 }
 
@@ -303,6 +327,7 @@ void RecordSet::Close() {
   eof_ = true;
   row_.clear();
   rowRead_ = false;
+  cells_->read = false;
 }
 
 bool RecordSet::IsEOF() const { return eof_; }
@@ -310,6 +335,7 @@ bool RecordSet::IsEOF() const { return eof_; }
 void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
   rowRead_ = false;
+  cells_->read = false;
   eof_ = !cursor_->Next();
   if (!eof_) DoFieldExchange();
 }
@@ -337,19 +363,29 @@ const Value& RecordSet::At(int col) const {
   return row_[col];
 }
 
+const RecordSet::Cells& RecordSet::CellsOf(int col) const {
+  if (!cursor_ || eof_ || col < 0 || col >= cursor_->ColumnCount()) At(col);  // throws as At does
+  if (!cells_->read) {
+    cells_->row.resize(static_cast<size_t>(cursor_->ColumnCount()));
+    cursor_->RowCells(cells_->row.data());
+    cells_->read = true;
+  }
+  return *cells_;
+}
+
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {
-  const Value& v = At(col);
-  switch (v.kind) {
+  const EngineCursor::Cell& c = CellsOf(col).row[col];
+  switch (c.kind) {
     case Value::Null: *text = std::string_view(); return false;
-    case Value::Text: *text = v.s; return true;
+    case Value::Text: *text = c.s; return true;
     default:
-      *scratch = ValueAsText(v);
+      *scratch = ValueAsText(At(col));
       *text = *scratch;
       return true;
   }
 }
 
-bool RecordSet::IsNull(int col) const { return At(col).kind == Value::Null; }
+bool RecordSet::IsNull(int col) const { return CellsOf(col).row[col].kind == Value::Null; }
 
 namespace {
 
@@ -416,8 +452,25 @@ std::string ValueAsText(const Value& v) {
   return "";
 }
 
-long RecordSet::GetLong(int col) const { return ValueAsLong(At(col)); }
-double RecordSet::GetDouble(int col) const { return ValueAsDouble(At(col)); }
+namespace {
+// A number cell as a value (its decimals do not matter to a number).
+bool NumberValue(const EngineCursor::Cell& c, Value* v) {
+  if (c.kind == Value::Text) return false;
+  v->kind = c.kind;
+  v->i = c.i;
+  v->d = c.d;
+  return true;
+}
+}  // namespace
+
+long RecordSet::GetLong(int col) const {
+  Value v;
+  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsLong(v) : ValueAsLong(At(col));
+}
+double RecordSet::GetDouble(int col) const {
+  Value v;
+  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
+}
 std::string RecordSet::GetText(int col) const { return ValueAsText(At(col)); }
 
 // --- free functions --------------------------------------------------------

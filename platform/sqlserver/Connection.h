@@ -152,11 +152,15 @@ class RecordSet {
 
  private:
   const Value& At(int col) const;
+  struct Cells;
+  // The column as the engine holds it, without a copy (see Cells).
+  const Cells& CellsOf(int col) const;
   Connection* db_;
   std::unique_ptr<EngineCursor> cursor_;
   bool eof_ = true;
   mutable std::vector<Value> row_;  // the current row, fetched once
   mutable bool rowRead_ = false;
+  std::unique_ptr<Cells> cells_;    // the current row as views, fetched once
 };
 
 // Rows inserted into one table without a statement text per row: the

@@ -48,13 +48,13 @@ class EngineCursor {
     std::string_view s;
   };
   virtual Cell CellAt(int col) const;
-  // Every value of the current row into out[0..ColumnCount()).
-  virtual void RowCells(Cell* out) const {
-    for (int c = 0, n = ColumnCount(); c < n; ++c) out[c] = CellAt(c);
-  }
+  // Every value of the current row into out[0..ColumnCount()); the texts
+  // last together until the next move.
+  virtual void RowCells(Cell* out) const;
 
  private:
-  mutable std::string text_;  // for the default CellAt
+  mutable std::string text_;                // for the default CellAt
+  mutable std::vector<std::string> texts_;  // for the default RowCells
 };
 
 // A prepared insert of rows into the named columns of one table. The values

@@ -140,6 +140,21 @@ TEST_F(ReportQueriesTest, ArrearsByBandCountOnlyWhatIsOwed) {
   EXPECT_EQ(run(true, false, "50", "100", {"02", "01001"}), "0010:户0010:1:70.00 0002:户0002:1:80.00 0006::1:60.00 ");
   EXPECT_EQ(run(true, false, "50", "100", {"02"}), "0010:户0010:1:70.00 ");
   EXPECT_EQ(run(true, false, "", "", {"03"}), "");
+
+  // The same when most customers lie in books not asked, and for books
+  // sharing no prefix.
+  for (const char* ho : {"1101", "1102", "1103", "1104", "1105", "1106", "1107", "1108"}) {
+    AddCustomer(ho, "11001", 0, 1, "202601");
+    Charge(ho, "11001", "202603", "DLDF=5");
+  }
+  EXPECT_EQ(run(false, false, "", "", {"02", "01001"}), "0010:户0010:1:70.00 " + all);
+  EXPECT_EQ(run(true, false, "50", "100", {"02", "01001"}), "0010:户0010:1:70.00 0002:户0002:1:80.00 0006::1:60.00 ");
+  EXPECT_EQ(run(false, false, "", "50", {"11001", "01001"}),
+            "1101:户1101:1:5.00 1102:户1102:1:5.00 1103:户1103:1:5.00 1104:户1104:1:5.00 1105:户1105:1:5.00 "
+            "1106:户1106:1:5.00 1107:户1107:1:5.00 1108:户1108:1:5.00 0003:户0003:1:30.00 ");
+  EXPECT_EQ(run(false, false, "", "50", {"", "02"}),
+            "0003:户0003:1:30.00 1101:户1101:1:5.00 1102:户1102:1:5.00 1103:户1103:1:5.00 1104:户1104:1:5.00 "
+            "1105:户1105:1:5.00 1106:户1106:1:5.00 1107:户1107:1:5.00 1108:户1108:1:5.00 ");
 }
 
 TEST_F(ReportQueriesTest, DailyCollectionsMatchTheRecordsAndThePrepaymentLedger) {
