@@ -3,12 +3,15 @@
 // business tables.
 #pragma once
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
 #include "common/VyDatabase.h"
+#include "common/VyDbRd.h"
 #include "shell/VyApp.h"
 
 namespace vybench {
@@ -37,6 +40,25 @@ inline std::string SignInNewYearFile(const std::string& name, const char* db, st
   CDlParams p;
   CreateBusinessTables(&s.m_db, p);
   return tmpl;
+}
+
+// The wall-clock seconds f takes.
+inline double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+// Reads every row of the query, with that many columns of each kind; the
+// number of rows.
+inline size_t CountRows(CVyDatabase& db, const std::string& sql, int ints, int doubles, int texts) {
+  CVyDbRd rd(ints, doubles, texts, &db);
+  rd.OpenSql(sql);
+  size_t n = 0;
+  for (; !rd.IsEOF(); rd.MoveNext()) ++n;
+  return n;
 }
 
 }  // namespace vybench
