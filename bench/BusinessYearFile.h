@@ -2,6 +2,8 @@
 // application signed in to a new year file of 2026 with the framework and
 // business tables.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -59,6 +61,17 @@ inline size_t CountRows(CVyDatabase& db, const std::string& sql, int ints, int d
   size_t n = 0;
   for (; !rd.IsEOF(); rd.MoveNext()) ++n;
   return n;
+}
+
+// Runs the benchmarks named on the command line, then closes app and removes
+// its folder root; the exit code of main.
+inline int RunAndRemove(int argc, char** argv, std::unique_ptr<CVyApp>& app, const std::string& root) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  app.reset();
+  std::string rm = "rm -rf '" + root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
 
 }  // namespace vybench
