@@ -74,13 +74,7 @@ class DetailWindow : public vytest::DlAppWindowTest<DetailApp> {
       InstallChargeDetailReport();
       InstallUploadSummary();
     }));
-    SetSettleParams();
-    for (double& d : DlRecParams().m_dParams) d = 0;
-    ex_ = std::make_unique<StatsExample>();
-    ex_->kMonth = vy::Format("%d05", DlSessionYear());
-    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
-    app_->m_session.SetSignIn("dld00012026", "102");
-    ex_->AddArrearsAndCheckMeters();
+    ex_ = BuildMayExample(app_->m_session, "102");
     // The search offers the months of the reading books.
     for (const char* mt : {"04", "05"})
       app_->m_session.m_db.ExecSQL(std::string("INSERT INTO CBBook(MT,BKO) VALUES('") + mt + "','01001')");

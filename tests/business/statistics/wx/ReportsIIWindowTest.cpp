@@ -63,13 +63,7 @@ class ReportsIIWindow : public vytest::DlAppWindowTest<ReportsApp> {
       InstallChargeSumReports();
     }));
     // The worked example with the charge month May.
-    SetSettleParams();
-    for (double& d : DlRecParams().m_dParams) d = 0;
-    ex_ = std::make_unique<StatsExample>();
-    ex_->kMonth = vy::Format("%d05", DlSessionYear());
-    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
-    app_->m_session.SetSignIn("dld00012026", "102");
-    ex_->AddArrearsAndCheckMeters();
+    ex_ = BuildMayExample(app_->m_session, "102");
     Flush();
     Messages().Clear();
   }
