@@ -63,9 +63,22 @@ inline int ModuleOfEntry(CVydlApp& app, const std::string& entry) {
   return -1;
 }
 
-// Selects the module's tab and activates its entry of that name as a double
-// click does; false (and a failure) when the module does not list it. A
-// module of -1 is the one that lists it.
+// Selects the module's tab and activates the row of its template box as a
+// double click does.
+inline void ActivateEntryRow(CVyWxAppWindows& windows, CVydlApp& app, int module, long row) {
+  windows.GetMainFrame()->GetTemplateBox()->SelectModule(module);
+  CVyTemplateList* list = dynamic_cast<CFormDataType*>(app.GetModuleAt(module))->GetTemplateList();
+  const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+  for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
+  wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+  e.SetEventObject(list);
+  e.m_itemIndex = row;
+  list->GetEventHandler()->ProcessEvent(e);
+  Flush();
+}
+
+// Activates the module's entry of that name; false (and a failure) when the
+// module does not list it. A module of -1 is the one that lists it.
 inline bool OpenEntry(CVyWxAppWindows& windows, CVydlApp& app, int module, const std::string& entry) {
   if (module < 0) module = ModuleOfEntry(app, entry);
   auto* type = module < 0 ? nullptr : dynamic_cast<CFormDataType*>(app.GetModuleAt(module));
@@ -73,7 +86,6 @@ inline bool OpenEntry(CVyWxAppWindows& windows, CVydlApp& app, int module, const
     ADD_FAILURE() << "no module lists " << entry;
     return false;
   }
-  windows.GetMainFrame()->GetTemplateBox()->SelectModule(module);
   CVyTemplateList* list = type->GetTemplateList();
   long row = -1;
   for (long i = 0; i < list->GetItemCount(); ++i)
@@ -82,13 +94,7 @@ inline bool OpenEntry(CVyWxAppWindows& windows, CVydlApp& app, int module, const
     ADD_FAILURE() << "module " << module << " does not list " << entry;
     return false;
   }
-  const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-  for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-  wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-  e.SetEventObject(list);
-  e.m_itemIndex = row;
-  list->GetEventHandler()->ProcessEvent(e);
-  Flush();
+  ActivateEntryRow(windows, app, module, row);
   return true;
 }
 
