@@ -2,13 +2,18 @@
 // application signed in to a new year file of 2026 with the framework and
 // business tables.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
 #include "common/VyDatabase.h"
+#include "common/VyDbRd.h"
 #include "shell/VyApp.h"
 
 namespace vybench {
@@ -37,6 +42,36 @@ inline std::string SignInNewYearFile(const std::string& name, const char* db, st
   CDlParams p;
   CreateBusinessTables(&s.m_db, p);
   return tmpl;
+}
+
+// The wall-clock seconds f takes.
+inline double Seconds(const std::function<void()>& f) {
+  timespec t0, t1;
+  clock_gettime(CLOCK_MONOTONIC, &t0);
+  f();
+  clock_gettime(CLOCK_MONOTONIC, &t1);
+  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
+}
+
+// Reads every row of the query, with that many columns of each kind; the
+// number of rows.
+inline size_t CountRows(CVyDatabase& db, const std::string& sql, int ints, int doubles, int texts) {
+  CVyDbRd rd(ints, doubles, texts, &db);
+  rd.OpenSql(sql);
+  size_t n = 0;
+  for (; !rd.IsEOF(); rd.MoveNext()) ++n;
+  return n;
+}
+
+// Runs the benchmarks named on the command line, then closes app and removes
+// its folder root; the exit code of main.
+inline int RunAndRemove(int argc, char** argv, std::unique_ptr<CVyApp>& app, const std::string& root) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  app.reset();
+  std::string rm = "rm -rf '" + root + "'";
+  return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
 
 }  // namespace vybench

@@ -38,13 +38,7 @@ std::vector<std::string> g_books;
 
 CVyDatabase& Db() { return g_app->m_session.m_db; }
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 // Ten substations of ten lines of twenty transformers.
 std::string Transformer(int t) { return vy::Format("%02d%02d%02d", 1 + t / 200, 1 + t / 20 % 10, 1 + t % 20); }
@@ -156,11 +150,7 @@ int Statistics(Doc<CDlDfSumReport>& doc, const DlDfSumQuery& q) {
 }
 
 size_t ReadAll(const std::string& sql, int ints, int doubles, int texts) {
-  CVyDbRd rd(ints, doubles, texts, &Db());
-  rd.OpenSql(sql);
-  size_t n = 0;
-  for (; !rd.IsEOF(); rd.MoveNext()) ++n;
-  return n;
+  return vybench::CountRows(Db(), sql, ints, doubles, texts);
 }
 
 void BM_ByTransformer(benchmark::State& state) {
@@ -264,10 +254,5 @@ BENCHMARK(BM_LineLoss)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 int main(int argc, char** argv) {
   SetUp();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_app.reset();
-  std::string rm = "rm -rf '" + g_root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return vybench::RunAndRemove(argc, argv, g_app, g_root);
 }

@@ -36,13 +36,7 @@ std::string g_root;
 
 CVyDatabase* Db() { return &g_app->m_session.m_db; }
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 void AddVersion(int i, int bcl, char state, const char* t0, const char* t1) {
   const std::string ho = vy::Format("%08d", i);
@@ -188,10 +182,5 @@ BENCHMARK(BM_SplitAllAtMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 int main(int argc, char** argv) {
   SetUp();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_app.reset();
-  std::string rm = "rm -rf '" + g_root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return vybench::RunAndRemove(argc, argv, g_app, g_root);
 }

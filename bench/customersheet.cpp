@@ -34,13 +34,7 @@ std::vector<std::string> g_numbers;
 
 CVyDatabase* Db() { return &g_app->m_session.m_db; }
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 void SetUp() {
   vybench::SignInNewYearFile("customersheet", kDb, g_app);

@@ -32,13 +32,7 @@ std::string g_root;
 
 CVyDatabase& Db() { return g_app->m_session.m_db; }
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 // Customer i sits on transformer i / 100: substation, line and
 // transformer segment each 01..10.
@@ -134,10 +128,5 @@ BENCHMARK(BM_MoveLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 int main(int argc, char** argv) {
   SetUp();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_app.reset();
-  std::string rm = "rm -rf '" + g_root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return vybench::RunAndRemove(argc, argv, g_app, g_root);
 }

@@ -34,13 +34,7 @@ std::unique_ptr<CVyApp> g_app;
 std::string g_root;
 std::vector<std::string> g_books;
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 void Fill(CVyDatabase& db) {
   db.BeginTrans();
@@ -81,11 +75,7 @@ void SetUp() {
 
 // Reads every row of the statement with so many columns of each kind.
 size_t ReadAll(const std::string& sql, int ints, int doubles, int texts) {
-  CVyDbRd rd(ints, doubles, texts, &g_app->m_session.m_db);
-  rd.OpenSql(sql);
-  size_t n = 0;
-  for (; !rd.IsEOF(); rd.MoveNext()) ++n;
-  return n;
+  return vybench::CountRows(g_app->m_session.m_db, sql, ints, doubles, texts);
 }
 
 void BM_Arrears(benchmark::State& state) {
@@ -148,10 +138,5 @@ BENCHMARK(BM_DailyCollections)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv) {
   SetUp();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_app.reset();
-  std::string rm = "rm -rf '" + g_root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return vybench::RunAndRemove(argc, argv, g_app, g_root);
 }

@@ -40,13 +40,7 @@ std::string g_root;
 
 CVyDatabase& Db() { return g_app->m_session.m_db; }
 
-double Seconds(const std::function<void()>& f) {
-  timespec t0, t1;
-  clock_gettime(CLOCK_MONOTONIC, &t0);
-  f();
-  clock_gettime(CLOCK_MONOTONIC, &t1);
-  return (t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-}
+using vybench::Seconds;
 
 std::string Transformer(int t) { return vy::Format("%02d%02d%02d", 1 + t / 200, 1 + t / 20 % 10, 1 + t % 20); }
 
@@ -227,10 +221,5 @@ BENCHMARK(BM_PreSummedReport)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 int main(int argc, char** argv) {
   SetUp();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  g_app.reset();
-  std::string rm = "rm -rf '" + g_root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return vybench::RunAndRemove(argc, argv, g_app, g_root);
 }

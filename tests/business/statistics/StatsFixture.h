@@ -17,6 +17,7 @@
 #include "business/collection/YsBook.h"
 #include "business/statistics/StatReport.h"
 #include "business/model/UserInfoRec.h"
+#include "shell/VySession.h"
 #include "tests/business/collection/SettleFixture.h"
 
 // The example's data; Build writes it into the signed-in year file, signing
@@ -166,6 +167,20 @@ class StatsExample {
  private:
   CVyDatabase* db_ = nullptr;
 };
+
+// The window tests' example: no levies, charge month May of the session's
+// year, with the arrears and check meters, built on the session's year file
+// dld00012026; signed in as opno afterwards.
+inline std::unique_ptr<StatsExample> BuildMayExample(CVySession& s, const std::string& opno) {
+  SetSettleParams();
+  for (double& d : DlRecParams().m_dParams) d = 0;
+  auto ex = std::make_unique<StatsExample>();
+  ex->kMonth = vy::Format("%d05", DlSessionYear());
+  ex->Build(s.m_db, [&s](const std::string& op) { s.SetSignIn("dld00012026", op); });
+  s.SetSignIn("dld00012026", opno);
+  ex->AddArrearsAndCheckMeters();
+  return ex;
+}
 
 // A signed-in year file holding the example.
 class StatsTest : public BusinessTest {

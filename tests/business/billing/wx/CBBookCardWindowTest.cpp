@@ -24,6 +24,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -35,32 +36,17 @@ namespace {
 class CardApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    s.m_db.ExecSQL("INSERT INTO PWR(OPNO,PWR) VALUES('102','1014')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1014"});
   }
 };
 
 using vytest::EachShowing;
 using vytest::Flush;
 
-class CBBookCardWindow : public testing::Test {
+class CBBookCardWindow : public vytest::DlAppWindowTest<CardApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallCBBookCardDocument();
-    app_ = std::make_unique<CardApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] { InstallCBBookCardDocument(); }));
     Flush();
     Exec("INSERT INTO Depart(KNO,NA) VALUES('11','东城所')");
     Exec("INSERT INTO KBook(KNO,NA) VALUES('1100101','一号卡本')");
@@ -77,35 +63,12 @@ class CBBookCardWindow : public testing::Test {
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {});
   }
   void Exec(const std::string& sql) { ASSERT_TRUE(app_->m_session.m_db.ExecSQL(sql)) << sql; }
   // Activates the entry of that name in the template box of the module.
-  void Open(int module, const std::string& name) {
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(module);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(module))->GetTemplateList();
-    long item = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == name) item = i;
-    ASSERT_GE(item, 0) << name;
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    list->SetItemState(item, both, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = item;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-  }
+  void Open(int module, const std::string& name) { vytest::OpenEntry(*windows_, *app_, module, name); }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<CardApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(CBBookCardWindow, BookChosenCardShownAndEveryCardPrinted) {
@@ -124,11 +87,7 @@ TEST_F(CBBookCardWindow, BookChosenCardShownAndEveryCardPrinted) {
     d->m_active->SetValue(true);
     vytest::Press(d, wxID_OK);
   }});
-  int module = -1;
-  for (int m = 0; m < 3; ++m)
-    if (auto* type = dynamic_cast<CFormDataType*>(app_->GetModuleAt(m)))
-      for (long i = 0; i < type->GetTemplateList()->GetItemCount(); ++i)
-        if (type->GetTemplateList()->GetItemString(i, 0) == "抄表卡") module = m;
+  const int module = vytest::ModuleOfEntry(*app_, "抄表卡");
   ASSERT_GE(module, 0);
   Open(module, "抄表卡");
   EXPECT_EQ(seen, (std::vector<std::string>{"未选择年度！", "没有适合条件的用户！"}));

@@ -40,6 +40,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -53,48 +54,27 @@ namespace {
 class ChargeApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* r : {"1010", "1007", "1008", "1009", "1101"})
-      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + r + "')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1010", "1007", "1008", "1009", "1101"});
   }
 };
 
-void Shot(const std::string& name, wxWindow* w) {
-  if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
-}
+using vytest::Shot;
 
-class DlDfWindow : public testing::Test {
+class DlDfWindow : public vytest::DlAppWindowTest<ChargeApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallChargeSheetDocument();
-    InstallCollectionHooks();
-    app_ = std::make_unique<ChargeApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] {
+      InstallChargeSheetDocument();
+      InstallCollectionHooks();
+    }));
     Flush();
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::ChargeSheet, {});
-    SetDlDfSettlementHooks({});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {
+      SetDlDocumentClasses(DlDocument::ChargeSheet, {});
+      SetDlDfSettlementHooks({});
+    });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
@@ -142,30 +122,7 @@ class DlDfWindow : public testing::Test {
     Messages().Clear();
   }
 
-  CDlDfDoc* Open() {
-    int module = -1;
-    CVyTemplateList* list = nullptr;
-    for (int m = 0; m < 3 && module < 0; ++m)
-      if (auto* type = dynamic_cast<CFormDataType*>(app_->GetModuleAt(m)))
-        for (long i = 0; i < type->GetTemplateList()->GetItemCount(); ++i)
-          if (type->GetTemplateList()->GetItemString(i, 0) == "电量电费单") module = m, list = type->GetTemplateList();
-    EXPECT_GE(module, 0);
-    if (module < 0) return nullptr;
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(module);
-    long item = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == "电量电费单") item = i;
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == item ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = item;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* d = wxDynamicCast(doc, CDlDfDoc)) return d;
-    return nullptr;
-  }
+  CDlDfDoc* Open() { return vytest::OpenDoc<CDlDfDoc>(*windows_, *app_, -1, "电量电费单"); }
   static wxListCtrl* ListOf(CDlDfDoc* doc) { return doc->FindListView()->GetList(); }
   static void Select(CDlDfDoc* doc, const std::vector<long>& items) {
     wxListCtrl* l = ListOf(doc);
@@ -192,9 +149,6 @@ class DlDfWindow : public testing::Test {
     Shot(name, doc->FindBillView()->GetFrame());
   }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<ChargeApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 
  public:
   std::vector<std::function<void(wxDialog*)>> steps_;

@@ -29,6 +29,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -43,29 +44,14 @@ namespace {
 class CounterApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    s.m_db.ExecSQL("INSERT INTO PWR(OPNO,PWR) VALUES('102','1101')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = wxDateTime::Today().GetYear();
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1101"}, "102", "张三", wxDateTime::Today().GetYear());
   }
 };
 
-class CounterWindow : public testing::Test {
+class CounterWindow : public vytest::DlAppWindowTest<CounterApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallCollectionCounter();
-    app_ = std::make_unique<CounterApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] { InstallCollectionCounter(); }));
     Flush();
     GetDlDataType()->m_nParams[13] = 0;   // settled to whole yuan
     GetDlDataType()->m_nParams[16] = ';';  // the card reader's start code
@@ -85,13 +71,8 @@ class CounterWindow : public testing::Test {
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {
+    });
   }
   void Exec(const std::string& sql) { ASSERT_TRUE(app_->m_session.m_db.ExecSQL(sql)) << sql; }
   int Count(const std::string& sql) { return GetSqlInt(&app_->m_session.m_db, sql); }
@@ -118,35 +99,17 @@ class CounterWindow : public testing::Test {
   }
   // Opens 1101 from the collection tab; the counter's document.
   CDfsqDoc* Open(bool fixDay = true) {
-    for (int m = 0; m < 3; ++m) {
-      auto* type = dynamic_cast<CFormDataType*>(app_->GetModuleAt(m));
-      if (!type) continue;
-      auto* list = type->GetTemplateList();
-      for (long i = 0; i < list->GetItemCount(); ++i) {
-        if (list->GetItemString(i, 0) != "电费收取") continue;
-        windows_->GetMainFrame()->GetTemplateBox()->SelectModule(m);
-        const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-        list->SetItemState(i, both, both);
-        wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-        e.SetEventObject(list);
-        e.m_itemIndex = i;
-        list->GetEventHandler()->ProcessEvent(e);
-        Flush();
-        for (wxDocument* d : GetVyDocManager()->GetDocumentsVector())
-          if (auto* doc = dynamic_cast<CDfsqDoc*>(d)) {
-            doc->m_printer = [this](CVyCardView& view, bool bill) {
-              const std::string path =
-                  vy::DataDir() + vy::Format("/%s%zu.pdf", bill ? "bill" : "receipt", printed_.size());
-              printed_.push_back(path);
-              return view.PrintCardToPdf(path, true);
-            };
-            // A fixed day, so the late fees do not follow the calendar.
-            if (fixDay) doc->m_Settle.date = vy::Format("%d%s", year_, day_.c_str());
-            return doc;
-          }
-      }
-    }
-    return nullptr;
+    vytest::OpenEntry(*windows_, *app_, -1, "电费收取");
+    auto* doc = vytest::FindDoc<CDfsqDoc>();
+    if (!doc) return nullptr;
+    doc->m_printer = [this](CVyCardView& view, bool bill) {
+      const std::string path = vy::DataDir() + vy::Format("/%s%zu.pdf", bill ? "bill" : "receipt", printed_.size());
+      printed_.push_back(path);
+      return view.PrintCardToPdf(path, true);
+    };
+    // A fixed day, so the late fees do not follow the calendar.
+    if (fixDay) doc->m_Settle.date = vy::Format("%d%s", year_, day_.c_str());
+    return doc;
   }
   void CloseWindow(CDfsqDoc* doc) {
     doc->GetBillView()->GetFrame()->Close(true);
@@ -195,9 +158,6 @@ class CounterWindow : public testing::Test {
     std::system(("pdftoppm -png -r 80 -singlefile -f 1 -l 1 '" + pdf + "' '" + dir + "/" + name + "'").c_str());
   }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<CounterApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
   int year_ = 0;
   std::string day_ = "0305";
   std::vector<std::string> printed_;

@@ -29,6 +29,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -41,18 +42,9 @@ namespace {
 class PrepayApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* code : {"1105", "1106", "1107", "1108"})
-      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + code + "')");
-    s.m_db.ExecSQL("INSERT INTO OPR(OPNO,NA) VALUES('102','张三')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1105", "1106", "1107", "1108"}, "102", "张三", 2026, [](CVyDatabase& db) {
+      db.ExecSQL("INSERT INTO OPR(OPNO,NA) VALUES('102','张三')");
+    });
   }
 };
 
@@ -65,35 +57,22 @@ std::string Today() {
   return vy::Format("%02d%02d", tm.tm_mon + 1, tm.tm_mday);
 }
 
-void Shot(const char* name, wxWindow* w) {
-  if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
-}
+using vytest::Shot;
 
-class PrepayWindow : public testing::Test {
+class PrepayWindow : public vytest::DlAppWindowTest<PrepayApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallPrepaymentDocuments();
-    app_ = std::make_unique<PrepayApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] { InstallPrepaymentDocuments(); }));
     Flush();
     Messages().Clear();
     Exec("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,BNUM0,BNUM1,DLY00,DLY01,DLY10,DLY11,HGBZ,LLQH,ZB)"
          " VALUES(0,'000101','01001','000101','东街商店','01','0101','1','202601','',1,0,0,5,0,100,'0','0',0)");
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::Prepayment, {});
-    SetDlDocumentClasses(DlDocument::PrepaymentLedger, {});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {
+      SetDlDocumentClasses(DlDocument::Prepayment, {});
+      SetDlDocumentClasses(DlDocument::PrepaymentLedger, {});
+    });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
@@ -101,34 +80,10 @@ class PrepayWindow : public testing::Test {
   // caller's watchers.
   template <class Doc>
   Doc* Open(const char* name) {
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(2);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(2))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == name) row = i;
-    EXPECT_GE(row, 0);
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* d = dynamic_cast<Doc*>(doc)) return d;
-    return nullptr;
+    return vytest::OpenDoc<Doc>(*windows_, *app_, 2, name);
   }
-  static std::string Column(CVyDoc* doc, int code) {
-    const int p = doc->FindColumn(code);
-    std::string out;
-    if (p < 0) return "-";
-    for (const auto& r : doc->m_Rows) out += r[size_t(p)] + ";";
-    return out;
-  }
+  static std::string Column(CVyDoc* doc, int code) { return vytest::ColumnCells(doc, code); }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<PrepayApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(PrepayWindow, DayBookEntersCorrectsAndReviewsAReceipt) {

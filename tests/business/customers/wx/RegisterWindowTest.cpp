@@ -37,6 +37,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -49,54 +50,32 @@ namespace {
 class RegisterApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* r : m_rights) s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + r + "')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {m_rights.begin(), m_rights.end()});
   }
   std::vector<const char*> m_rights = {"0906", "0902", "0903", "0904", "0905", "0907", "0908", "0912"};
 };
 
 using vytest::Flush;
 
-void Shot(const std::string& name, wxWindow* w) {
-  if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
-}
+using vytest::Shot;
 
-class RegisterWindow : public testing::Test {
+class RegisterWindow : public vytest::DlAppWindowTest<RegisterApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallCustomerOperations();
-    InstallCustomerRegister();
-    // The entry dialogs another test installed: this one sets its own.
-    SetCustomerModifyHook(nullptr);
-    SetResetStartReadingsHook(nullptr);
-    app_ = std::make_unique<RegisterApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] {
+      InstallCustomerOperations();
+      InstallCustomerRegister();
+      // The entry dialogs another test installed: this one sets its own.
+      SetCustomerModifyHook(nullptr);
+      SetResetStartReadingsHook(nullptr);
+    }));
     Flush();
     Messages().Clear();
   }
   void TearDown() override {
     SetCustomerModifyHook(nullptr);
     SetResetStartReadingsHook(nullptr);
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::CustomerInfo, {});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] { SetDlDocumentClasses(DlDocument::CustomerInfo, {}); });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
@@ -115,9 +94,6 @@ class RegisterWindow : public testing::Test {
                         rd.m_sValues[2].c_str());
     return out;
   }
-  CVyTemplateList* List(int tab) const {
-    return dynamic_cast<CFormDataType*>(app_->GetModuleAt(tab))->GetTemplateList();
-  }
   // Opens 0906 from the 业扩 tab with the search dialog answered.
   CUserInfoDoc* OpenRegister(int kind, const std::string& value, int state = -1) {
     vytest::ModalWatcher watch([&](wxDialog* d) {
@@ -131,22 +107,7 @@ class RegisterWindow : public testing::Test {
       Shot("search-dialog", dlg);
       vytest::Press(dlg, wxID_OK);
     });
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(0);
-    CVyTemplateList* list = List(0);
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == "用户信息表") row = i;
-    EXPECT_GE(row, 0);
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* u = wxDynamicCast(doc, CUserInfoDoc)) return u;
-    return nullptr;
+    return vytest::OpenDoc<CUserInfoDoc>(*windows_, *app_, 0, "用户信息表");
   }
   static wxListCtrl* ListOf(CUserInfoDoc* doc) { return doc->FindListView()->GetList(); }
   static std::string Items(CUserInfoDoc* doc) {
@@ -190,9 +151,6 @@ class RegisterWindow : public testing::Test {
   }
 
   std::string offered_;  // what the search dialog offered
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<RegisterApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(RegisterWindow, SearchWalkPrintAndOperations) {

@@ -28,6 +28,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -39,50 +40,23 @@ namespace {
 class BookApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    s.m_db.ExecSQL("INSERT INTO PWR(OPNO,PWR) VALUES('102','0911')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"0911"});
   }
 };
 
 using vytest::Flush;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using vytest::ReadFile;
 
-class UserBookWindow : public testing::Test {
+class UserBookWindow : public vytest::DlAppWindowTest<BookApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallCustomerBook();
-    app_ = std::make_unique<BookApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] { InstallCustomerBook(); }));
     Flush();
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::CustomerBook, {});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] { SetDlDocumentClasses(DlDocument::CustomerBook, {}); });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
@@ -109,22 +83,7 @@ class UserBookWindow : public testing::Test {
       dlg->m_states[0]->SetValue(true);
       vytest::Press(dlg, wxID_OK);
     });
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(0);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(0))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == "用户明细表") row = i;
-    EXPECT_GE(row, 0);
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* u = wxDynamicCast(doc, CUserBookDoc)) return u;
-    return nullptr;
+    return vytest::OpenDoc<CUserBookDoc>(*windows_, *app_, 0, "用户明细表");
   }
   static std::string Note(CUserBookDoc* doc, const char* name) {
     CVyFormHeadNote note;
@@ -132,18 +91,9 @@ class UserBookWindow : public testing::Test {
     dynamic_cast<CUserBookView*>(doc->GetFirstView())->GetNoteValue(note);
     return note.sWords;
   }
-  static std::string Column(CUserBookDoc* doc, int code) {
-    const int p = doc->FindColumn(code);
-    std::string out;
-    if (p < 0) return "-";
-    for (const auto& r : doc->m_Rows) out += r[size_t(p)] + ";";
-    return out;
-  }
+  static std::string Column(CUserBookDoc* doc, int code) { return vytest::ColumnCells(doc, code); }
 
   std::string offered_;
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<BookApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(UserBookWindow, ListsPrintsAndSavesTheVersionsOfAMonth) {
@@ -169,15 +119,10 @@ TEST_F(UserBookWindow, ListsPrintsAndSavesTheVersionsOfAMonth) {
   ASSERT_TRUE(view && view->GetGridWindow());
   view->GetGridWindow()->GetParent()->SetSize(1200, 600);
   Flush();
-  if (std::getenv("VY_SHOTS")) SaveScreenshot("user-book", view->GetGridWindow()->GetParent());
+  vytest::Shot("user-book", view->GetGridWindow()->GetParent());
   const std::string pdf = vy::test::TempDir() + "/userbook.pdf";
   ASSERT_TRUE(view->PrintToPdf(pdf));
-  const std::string text = vy::test::TempDir() + "/userbook.txt";
-  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
-  // The PDF's text comes back without the spaces between characters.
-  std::string words;
-  for (char c : vy::Utf8ToGbk(ReadAll(text)))
-    if (c != ' ') words += c;
+  const std::string words = vytest::PdfWords(pdf);
   for (const char* w : {"用户明细表", "共2户", "2026年05月", "张三丰", "李四", "户名"})
     EXPECT_NE(words.find(w), std::string::npos) << w;
 
@@ -185,7 +130,7 @@ TEST_F(UserBookWindow, ListsPrintsAndSavesTheVersionsOfAMonth) {
   BuildTextOutput(*doc, std::vector<bool>(size_t(TextColumnCount(*doc)), true), nullptr, &file);
   const std::string saved = vy::test::TempDir() + "/userbook-rows.txt";
   ASSERT_TRUE(WriteTextFile(saved, file, &reason)) << reason;
-  const std::string rows = ReadAll(saved);
+  const std::string rows = ReadFile(saved);
   EXPECT_NE(rows.find("000002"), std::string::npos);
   EXPECT_NE(rows.find("张三丰"), std::string::npos);
   EXPECT_EQ(rows.find("李四改"), std::string::npos);

@@ -23,6 +23,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -109,17 +110,7 @@ class BusinessWindow : public testing::Test {
     for (long i = 0; i < List(tab)->GetItemCount(); ++i) names.push_back(List(tab)->GetItemString(i, 0));
     return names;
   }
-  void Open(int tab, long row) {
-    box()->SelectModule(tab);
-    CVyTemplateList* list = List(tab);
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-  }
+  void Open(int tab, long row) { vytest::ActivateEntryRow(*windows_, *app_, tab, row); }
   // The main menu's 设置 popup after its update, as it is about to show.
   wxMenu* SetupMenu() {
     wxMenuBar* bar = frame()->GetMenuBar();

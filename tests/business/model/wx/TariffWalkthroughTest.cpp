@@ -26,6 +26,7 @@
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
 
@@ -116,21 +117,7 @@ class TariffWalkthrough : public testing::Test {
     frame()->GetEventHandler()->ProcessEvent(e);
   }
   // Opens the entry of the 电量电费 tab by its name, as a double click does.
-  void OpenEntry(const std::string& name) {
-    frame()->GetTemplateBox()->SelectModule(1);
-    CVyTemplateList* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(1))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == name) row = i;
-    ASSERT_GE(row, 0) << name;
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-  }
+  void OpenEntry(const std::string& name) { vytest::OpenEntry(*windows_, *app_, 1, name); }
   // Adds the rows through a code table's add dialog, one showing each.
   void AddCodes(int command, const std::vector<std::vector<std::string>>& rows, const std::string& shot) {
     size_t next = 0;

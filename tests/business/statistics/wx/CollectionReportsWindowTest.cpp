@@ -28,6 +28,7 @@
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/business/statistics/StatsFixture.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 
@@ -38,26 +39,9 @@ using vytest::Flush;
 class CounterApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* code : {"1102", "1103", "1110"})
-      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('104','") + code + "')");
-    s.SetSignIn("dld00012026", "104");
-    s.m_nYear = 2026;
-    s.SetOperatorName("复核员");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1102", "1103", "1110"}, "104", "复核员");
   }
 };
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void CloseUp(wxComboBox* box, int selection) {
   box->SetSelection(selection);
@@ -70,16 +54,10 @@ std::string Sel(wxComboBox* box) {
   return box->GetSelection() == wxNOT_FOUND ? "-" : vy::FromWx(box->GetStringSelection());
 }
 
-class CollectionReportsWindow : public testing::Test {
+class CollectionReportsWindow : public vytest::DlAppWindowTest<CounterApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallCollectionReports();
-    app_ = std::make_unique<CounterApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] { InstallCollectionReports(); }));
     Flush();
     SetSettleParams();
     for (double& d : DlRecParams().m_dParams) d = 0;
@@ -90,15 +68,10 @@ class CollectionReportsWindow : public testing::Test {
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::CollectionDetail, {});
-    SetDlDocumentClasses(DlDocument::CollectionSum, {});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {
+      SetDlDocumentClasses(DlDocument::CollectionDetail, {});
+      SetDlDocumentClasses(DlDocument::CollectionSum, {});
+    });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
 
@@ -114,22 +87,7 @@ class CollectionReportsWindow : public testing::Test {
       answer(*dlg);
       vytest::Press(dlg, wxID_OK);
     });
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(2);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(2))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (vy::FromWx(list->GetItemText(i, 0)) == entry) row = i;
-    EXPECT_GE(row, 0) << entry;
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* d = wxDynamicCast(doc, Doc)) return d;
-    return nullptr;
+    return vytest::OpenDoc<Doc>(*windows_, *app_, 2, entry);
   }
   // 0510 to 0511, every collector, every payment mode.
   static void Period(CYsBookOpenDlg& dlg) {
@@ -159,9 +117,6 @@ class CollectionReportsWindow : public testing::Test {
 
   std::string offered_;
   std::unique_ptr<StatsExample> ex_;
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
-  std::unique_ptr<CounterApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(CollectionReportsWindow, ReviewSortPrintReopenAndTheDailyStatistics) {
@@ -206,13 +161,10 @@ TEST_F(CollectionReportsWindow, ReviewSortPrintReopenAndTheDailyStatistics) {
   EXPECT_EQ(doc->QueryParams()[3] + doc->QueryParams()[4], "01");
   EXPECT_EQ(Column(doc, sh::kJo), ex_->H1 + ";" + ex_->H2 + ";" + ex_->H3 + ";");
 
-  const std::string pdf = vy::test::TempDir() + "/sheet.pdf", text = vy::test::TempDir() + "/sheet.txt";
+  const std::string pdf = vy::test::TempDir() + "/sheet.pdf";
   ASSERT_TRUE(view->PrintToPdf(pdf));
   if (const char* shots = std::getenv("VY_SHOTS")) std::system(("cp '" + pdf + "' '" + shots + "/'").c_str());
-  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()), 0);
-  std::string words;
-  for (char c : vy::Utf8ToGbk(ReadAll(text)))
-    if (c != ' ') words += c;
+  const std::string words = vytest::PdfWords(pdf);
   for (const char* w : {"电费收取明细表", "2026年05月10日至05月11日", "145.00", "130.00", "预收款", "违约金"})
     EXPECT_NE(words.find(w), std::string::npos) << w;
 

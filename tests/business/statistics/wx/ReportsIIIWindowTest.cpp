@@ -34,6 +34,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/business/statistics/StatsFixture.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
@@ -46,32 +47,8 @@ namespace {
 
 class DetailApp : public CVydlApp {
  public:
-  bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* code : {"1013", "0062"})
-      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + code + "')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
-  }
+  bool SignIn(const std::string&) override { return vytest::SignInYearFile(*this, {"1013", "0062"}); }
 };
-
-std::string PdfWords(const std::string& pdf) {
-  const std::string text = pdf + ".txt";
-  if (std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) != 0) return std::string();
-  std::ifstream in(text, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string words;
-  for (char c : vy::Utf8ToGbk(s.str()))
-    if (c != ' ') words += c;
-  return words;
-}
 
 void Shot(const std::string& name, wxWindow* w) {
   if (!std::getenv("VY_SHOTS")) return;
@@ -90,24 +67,14 @@ std::function<void(CFindUserDlg*)> Search(int kind, const std::string& value, co
   };
 }
 
-class DetailWindow : public testing::Test {
+class DetailWindow : public vytest::DlAppWindowTest<DetailApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallChargeDetailReport();
-    InstallUploadSummary();
-    app_ = std::make_unique<DetailApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
-    SetSettleParams();
-    for (double& d : DlRecParams().m_dParams) d = 0;
-    ex_ = std::make_unique<StatsExample>();
-    ex_->kMonth = vy::Format("%d05", DlSessionYear());
-    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
-    app_->m_session.SetSignIn("dld00012026", "102");
-    ex_->AddArrearsAndCheckMeters();
+    ASSERT_NO_FATAL_FAILURE(StartApp([] {
+      InstallChargeDetailReport();
+      InstallUploadSummary();
+    }));
+    ex_ = BuildMayExample(app_->m_session, "102");
     // The search offers the months of the reading books.
     for (const char* mt : {"04", "05"})
       app_->m_session.m_db.ExecSQL(std::string("INSERT INTO CBBook(MT,BKO) VALUES('") + mt + "','01001')");
@@ -115,62 +82,20 @@ class DetailWindow : public testing::Test {
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    SetDlDocumentClasses(DlDocument::ChargeDetail, {});
-    SetDlSetupAction(43127, {});
-    SetUploadPathDialog({});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] {
+      SetDlDocumentClasses(DlDocument::ChargeDetail, {});
+      SetDlSetupAction(43127, {});
+      SetUploadPathDialog({});
+    });
   }
 
-  CDldfSheetDoc* Open() {
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(1);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(1))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == "电量电费明细表") row = i;
-    EXPECT_GE(row, 0);
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* d = dynamic_cast<CDldfSheetDoc*>(doc)) return d;
-    return nullptr;
-  }
-  static std::string Column(CVyDoc* doc, int code) {
-    const int p = doc->FindColumn(code);
-    std::string out;
-    if (p < 0) return "-";
-    for (const auto& r : doc->m_Rows) out += r[size_t(p)] + ";";
-    return out;
-  }
+  CDldfSheetDoc* Open() { return vytest::OpenDoc<CDldfSheetDoc>(*windows_, *app_, 1, "电量电费明细表"); }
+  static std::string Column(CVyDoc* doc, int code) { return vytest::ColumnCells(doc, code); }
   std::string PrintAndClose(CVyDoc* doc, const std::string& name) {
-    auto* view = dynamic_cast<CForthView*>(doc->GetFirstView());
-    EXPECT_TRUE(view && view->GetGridWindow());
-    if (!view || !view->GetGridWindow()) return std::string();
-    view->GetGridWindow()->GetParent()->SetSize(1100, 500);
-    Flush();
-    Shot(name, windows_->GetMainFrame());
-    const std::string pdf = vy::test::TempDir() + "/" + name + ".pdf";
-    EXPECT_TRUE(view->PrintToPdf(pdf));
-    if (const char* shots = std::getenv("VY_SHOTS")) std::system(("cp '" + pdf + "' '" + shots + "/'").c_str());
-    view->GetFrame()->Close(true);
-    Flush();
-    return PdfWords(pdf);
+    return vytest::PrintAndClose(doc, name, [&] { Shot(name, windows_->GetMainFrame()); });
   }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<StatsExample> ex_;
-  std::unique_ptr<DetailApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(DetailWindow, SearchPrintAndUpload) {

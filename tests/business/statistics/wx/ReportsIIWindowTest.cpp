@@ -30,6 +30,7 @@
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/business/statistics/StatsFixture.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
@@ -42,32 +43,9 @@ namespace {
 class ReportsApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    CVyDatabase master;
-    if (!master.OpenEx("DSN=MQIS") || !master.ExecSQL("Create Database dld00012026")) return false;
-    CVySession& s = m_session;
-    if (!s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) return false;
-    CreateSystemTables(&s.m_db);
-    for (const char* code : {"1109", "1015", "1011"})
-      s.m_db.ExecSQL(std::string("INSERT INTO PWR(OPNO,PWR) VALUES('102','") + code + "')");
-    s.SetSignIn("dld00012026", "102");
-    s.m_nYear = 2026;
-    s.SetOperatorName("张三");
-    return CompleteSignIn(*this);
+    return vytest::SignInYearFile(*this, {"1109", "1015", "1011"});
   }
 };
-
-std::string PdfWords(const std::string& pdf) {
-  const std::string text = pdf + ".txt";
-  if (std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) != 0) return std::string();
-  std::ifstream in(text, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  // The PDF's text comes back with spaces between the characters.
-  std::string words;
-  for (char c : vy::Utf8ToGbk(s.str()))
-    if (c != ' ') words += c;
-  return words;
-}
 
 // Lets the window show itself (a dialog its first items), and saves its
 // screenshot when asked for.
@@ -76,87 +54,36 @@ void Shot(const std::string& name, wxWindow* w) {
   if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
 }
 
-class ReportsIIWindow : public testing::Test {
+class ReportsIIWindow : public vytest::DlAppWindowTest<ReportsApp> {
  protected:
   void SetUp() override {
-    dir_ = std::make_unique<vy::test::ScopedDataDir>();
-    vy::reg::Reload();
-    InstallArrearsReports();
-    InstallLineLossReport();
-    InstallChargeSumReports();
-    app_ = std::make_unique<ReportsApp>();
-    windows_ = std::make_unique<CVyWxAppWindows>();
-    app_->m_pWindows = windows_.get();
-    ASSERT_TRUE(app_->InitInstance());
+    ASSERT_NO_FATAL_FAILURE(StartApp([] {
+      InstallArrearsReports();
+      InstallLineLossReport();
+      InstallChargeSumReports();
+    }));
     // The worked example with the charge month May.
-    SetSettleParams();
-    for (double& d : DlRecParams().m_dParams) d = 0;
-    ex_ = std::make_unique<StatsExample>();
-    ex_->kMonth = vy::Format("%d05", DlSessionYear());
-    ex_->Build(app_->m_session.m_db, [this](const std::string& op) { app_->m_session.SetSignIn("dld00012026", op); });
-    app_->m_session.SetSignIn("dld00012026", "102");
-    ex_->AddArrearsAndCheckMeters();
+    ex_ = BuildMayExample(app_->m_session, "102");
     Flush();
     Messages().Clear();
   }
   void TearDown() override {
-    if (CVyMainFrm* f = windows_->GetMainFrame()) f->Close(true);
-    Flush();
-    app_->ExitInstance();
-    windows_.reset();
-    app_.reset();
-    for (DlDocument d : {DlDocument::Arrears, DlDocument::LineLoss, DlDocument::ChargeSum}) SetDlDocumentClasses(d, {});
-    dir_.reset();
-    vy::reg::Reload();
+    StopApp([] { for (DlDocument d : {DlDocument::Arrears, DlDocument::LineLoss, DlDocument::ChargeSum}) SetDlDocumentClasses(d, {}); });
   }
 
   // Opens the entry of the module by its name; the document of that class.
   template <class Doc>
   Doc* Open(int module, const std::string& name) {
-    windows_->GetMainFrame()->GetTemplateBox()->SelectModule(module);
-    auto* list = dynamic_cast<CFormDataType*>(app_->GetModuleAt(module))->GetTemplateList();
-    long row = -1;
-    for (long i = 0; i < list->GetItemCount(); ++i)
-      if (list->GetItemString(i, 0) == name) row = i;
-    EXPECT_GE(row, 0) << name;
-    const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    for (long i = 0; i < list->GetItemCount(); ++i) list->SetItemState(i, i == row ? both : 0, both);
-    wxListEvent e(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-    e.SetEventObject(list);
-    e.m_itemIndex = row;
-    list->GetEventHandler()->ProcessEvent(e);
-    Flush();
-    for (wxDocument* doc : GetVyDocManager()->GetDocumentsVector())
-      if (auto* d = dynamic_cast<Doc*>(doc)) return d;
-    return nullptr;
+    return vytest::OpenDoc<Doc>(*windows_, *app_, module, name);
   }
-  static std::string Column(CVyDoc* doc, int code) {
-    const int p = doc->FindColumn(code);
-    std::string out;
-    if (p < 0) return "-";
-    for (const auto& r : doc->m_Rows) out += r[size_t(p)] + ";";
-    return out;
-  }
+  static std::string Column(CVyDoc* doc, int code) { return vytest::ColumnCells(doc, code); }
   // Prints the view to PDF, saves a screenshot and closes the window; the
   // words of the PDF.
   std::string PrintAndClose(CVyDoc* doc, const std::string& name) {
-    auto* view = dynamic_cast<CForthView*>(doc->GetFirstView());
-    EXPECT_TRUE(view && view->GetGridWindow());
-    if (!view || !view->GetGridWindow()) return std::string();
-    view->GetGridWindow()->GetParent()->SetSize(1100, 500);
-    Flush();
-    Shot(name, windows_->GetMainFrame());
-    const std::string pdf = vy::test::TempDir() + "/" + name + ".pdf";
-    EXPECT_TRUE(view->PrintToPdf(pdf));
-    view->GetFrame()->Close(true);
-    Flush();
-    return PdfWords(pdf);
+    return vytest::PrintAndClose(doc, name, [&] { Shot(name, windows_->GetMainFrame()); });
   }
 
-  std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<StatsExample> ex_;
-  std::unique_ptr<ReportsApp> app_;
-  std::unique_ptr<CVyWxAppWindows> windows_;
 };
 
 TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
