@@ -49,13 +49,15 @@ class TestApp : public CStandInVydlApp {
 
 using vytest::Flush;
 
-// Runs the event loop for a while (timers fire).
-void RunFor(int ms) {
-  const wxLongLong end = wxGetLocalTimeMillis() + ms;
+// Runs the event loop for a while (timers fire); the milliseconds it
+// really took (a loaded machine may hold one turn far longer).
+int RunFor(int ms) {
+  const wxLongLong start = wxGetLocalTimeMillis(), end = start + ms;
   while (wxGetLocalTimeMillis() < end) {
     wxYield();
     wxMilliSleep(5);
   }
+  return static_cast<int>((wxGetLocalTimeMillis() - start).GetValue());
 }
 
 void SaveShot(const wxImage& img, const std::string& name) {
@@ -280,10 +282,10 @@ TEST_F(ReportEditDb, HeadersCtrlBlocksDragScrollingAndBorderDragsInAReportFromTh
   Mouse(p, wxEVT_MOTION, {At(1, 1).x, height + 40});
   const int first = p->FirstRow(), end = d.rectSel.bottom;
   EXPECT_TRUE(p->m_timer.IsRunning());
-  RunFor(520);
+  const int took = RunFor(520);
   const int scrolled = p->FirstRow() - first;
   EXPECT_GE(scrolled, 2) << "about one row per 100 ms (a loaded machine may miss a tick)";
-  EXPECT_LE(scrolled, 6);
+  EXPECT_LE(scrolled, took / 100 + 1) << "never more than one row per tick";
   EXPECT_EQ(d.rectSel.bottom - end, scrolled) << "the block end follows each row";
   Mouse(p, wxEVT_LEFT_UP, {At(1, 1).x, height + 40});
   EXPECT_FALSE(p->m_timer.IsRunning());
