@@ -133,7 +133,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
   std::vector<std::array<int, 3>> shapes;
   const int last = CUploadSummary::LatestMonth(Db());
   for (int t = 0; t < 4; ++t) {
-    for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4, 0, 2});
+    for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4 * last, 0, 2});
     std::vector<int> items;
     std::vector<std::string> exprs;
     CUploadSummary::GetItems(t, items, exprs);

@@ -116,18 +116,20 @@ int CUploadSummary::LatestMonth(CVyDatabase& year) {
 
 std::vector<std::string> CUploadSummary::CountStatements(int table, int lastMonth) {
   std::vector<std::string> out;
-  if (table >= 3) return out;
+  if (table >= 3 || lastMonth < 1) return out;
+  // One pass over the customers for every month: the groups are the same
+  // in each month, only the four counts differ.
   const std::string groups = Groups(table);
+  std::string sql = "Select ";
   for (int n = 1; n <= lastMonth; ++n) {
     const std::string m = Format("%d", DlSessionYear() * 100 + n);
     const char* c = m.c_str();
-    out.push_back("Select " +
-                  Format("%sT0<='%s' And (T1>='%s' Or T1='')%s", "Sum(Case When ", c, c, " Then 1 Else 0 End),") +
-                  Format("%sT0='%s' And BCl=0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-                  Format("%sT0='%s' And BCl>0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-                  Format("%sT1='%s' And BState='7'%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
-                  Format("%s From UserInfo Where CCI<'4' Group By %s", groups.c_str(), groups.c_str()));
+    sql += Format("%sT0<='%s' And (T1>='%s' Or T1='')%s", "Sum(Case When ", c, c, " Then 1 Else 0 End),") +
+           Format("%sT0='%s' And BCl=0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+           Format("%sT0='%s' And BCl>0%s", "Sum(Case When ", c, " Then 1 Else 0 End),") +
+           Format("%sT1='%s' And BState='7'%s", "Sum(Case When ", c, " Then 1 Else 0 End),");
   }
+  out.push_back(sql + Format("%s From UserInfo Where CCI<'4' Group By %s", groups.c_str(), groups.c_str()));
   return out;
 }
 
@@ -154,17 +156,27 @@ bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list
   // rows carry no collection month.
   const int at[4] = {CDlrptRow::FindItem(items, 1), CDlrptRow::FindItem(items, 10), CDlrptRow::FindItem(items, 11),
                      CDlrptRow::FindItem(items, 12)};
-  const std::vector<std::string> counts = CountStatements(table, table < 3 ? LatestMonth(year) : 0);
-  for (size_t n = 0; n < counts.size(); ++n) {
-    const std::string m = Format("%d", DlSessionYear() * 100 + int(n) + 1);
-    CVyDbRd rd(4, 0, 2, &year);
-    if (!rd.OpenSql(counts[n])) return false;
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-      row.Reset(items);
-      row.KNO = rd.m_sValues[0], row.KO = rd.m_sValues[1], row.MT = m;
-      for (int k = 0; k < 4; ++k)
-        if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size()) row.m_nValues[size_t(at[k])] = rd.m_nValues[k];
-      row.AddTo(list);
+  const int months = table < 3 ? LatestMonth(year) : 0;
+  for (const std::string& sql : CountStatements(table, months)) {
+    struct Group {
+      std::string KNO, KO;
+      std::vector<int32_t> counts;
+    };
+    std::vector<Group> found;
+    CVyDbRd rd(4 * months, 0, 2, &year);
+    if (!rd.OpenSql(sql)) return false;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) found.push_back({rd.m_sValues[0], rd.m_sValues[1], rd.m_nValues});
+    // Month by month, the groups in the order they came.
+    for (int n = 0; n < months; ++n) {
+      const std::string m = Format("%d", DlSessionYear() * 100 + n + 1);
+      for (const Group& g : found) {
+        row.Reset(items);
+        row.KNO = g.KNO, row.KO = g.KO, row.MT = m;
+        for (int k = 0; k < 4; ++k)
+          if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size())
+            row.m_nValues[size_t(at[k])] = g.counts[size_t(4 * n + k)];
+        row.AddTo(list);
+      }
     }
   }
 

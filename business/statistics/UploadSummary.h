@@ -54,7 +54,8 @@ class CUploadSummary {
   static void GetItems(int table, std::vector<int>& numbers, std::vector<std::string>& exprs);
   // Its group texts (KNO, then the office), the latest charge month of the
   // data year (0 without one), and the statements the rows are read with:
-  // the customer counts of months 1 to lastMonth and the charge sums.
+  // the customer counts of months 1 to lastMonth (one statement, four
+  // counts per month) and the charge sums.
   static std::string Groups(int table);
   static int LatestMonth(CVyDatabase& year);
   static std::vector<std::string> CountStatements(int table, int lastMonth);

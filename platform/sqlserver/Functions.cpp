@@ -532,9 +532,7 @@ void FnDec(sqlite3_context* c, int argc, sqlite3_value** argv) {
   } else if (!ParseNumber(Arg(argv[0]), &d)) {
     return Error(c, "Error converting data type varchar to numeric.");
   }
-  std::string r;
-  if (!RoundDecimalText(DoubleText(d), sqlite3_value_int(argv[1]), &r)) return sqlite3_result_double(c, d);
-  sqlite3_result_double(c, std::strtod(r.c_str(), nullptr));
+  sqlite3_result_double(c, DecimalForCompare(d, sqlite3_value_int(argv[1])));
 }
 
 }  // namespace
@@ -721,6 +719,29 @@ void FnColType(sqlite3_context* c, int argc, sqlite3_value** argv) {
 void FnFail(sqlite3_context* c, int, sqlite3_value** argv) { Error(c, std::string(Arg(argv[0]))); }
 
 }  // namespace
+
+double DecimalForCompare(double d, int s) {
+  std::string r;
+  if (!RoundDecimalText(DoubleText(d), s, &r)) return d;
+  return std::strtod(r.c_str(), nullptr);
+}
+
+std::string SsciKey(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  std::string k(s.substr(0, n));
+  // Letters fold only where they stand as single-byte characters, as in
+  // CompareSsci (a trail byte may be a letter).
+  for (size_t i = 0; i < n;) {
+    if (Lead(k[i]) && i + 1 < n) {
+      i += 2;
+    } else {
+      k[i] = static_cast<char>(Fold(static_cast<unsigned char>(k[i])));
+      ++i;
+    }
+  }
+  return k;
+}
 
 int CompareSsci(std::string_view a, std::string_view b) {
   size_t na = a.size(), nb = b.size();

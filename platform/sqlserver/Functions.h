@@ -18,6 +18,11 @@ void RegisterFunctions(sqlite3* db);
 // SSCI: trailing blanks ignored, single-byte ASCII letters folded, then GBK
 // byte order.
 int CompareSsci(std::string_view a, std::string_view b);
+// The text every SSCI-equal text shares (CompareSsci(a, b) == 0 exactly when
+// the keys are equal), for grouping texts outside the engine.
+std::string SsciKey(std::string_view s);
+// A number as ss_dec(d, s) rounds it for a comparison of decimal arithmetic.
+double DecimalForCompare(double d, int s);
 // SQL Server's LIKE on GBK texts ('%', '_', [a-c], [^x], optional escape);
 // trailing blanks of the value may remain after the pattern.
 bool LikeMatch(std::string_view pattern, std::string_view value, int escape = -1);

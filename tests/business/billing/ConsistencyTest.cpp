@@ -73,3 +73,60 @@ TEST_F(ConsistencyTest, PartsOfAnotherDateAndRecordsLeftWithoutParts) {
 }
 
 }  // namespace
+
+// What counts as a difference: each compared column of a part, the record's
+// own charges, missing parts and parts of no matching key, NULLs (left out
+// of the sum, or no comparison at all), texts equal as the server compares
+// them, and sums equal only as decimals.
+TEST_F(ConsistencyTest, WhatDiffers) {
+  struct Case {
+    const char* change;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"UPDATE DLDFPer SET JBDF=JBDF+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET DF=DF+1 WHERE HO='%s' AND DJCL='02'", true},
+      {"UPDATE DLDFPer SET LLDF=LLDF+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET DJDF=DJDF-0.01 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET DYDL=DYDL+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET QTDF=QTDF+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET BC1=BC1+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDFPer SET BC2=BC2+1 WHERE HO='%s' AND DJCL='01'", true},
+      {"UPDATE DLDF SET DLDF=DLDF+1 WHERE HO='%s'", true},
+      {"DELETE FROM DLDFPer WHERE HO='%s'", true},
+      {"UPDATE DLDFPer SET T2=NULL WHERE HO='%s'", true},
+      // One part's sum is NULL: the other part alone is compared.
+      {"UPDATE DLDFPer SET BC2=NULL WHERE HO='%s' AND DJCL='01'", true},
+      // Every part NULL, or the record's sum NULL: nothing is compared.
+      {"UPDATE DLDFPer SET BC2=NULL WHERE HO='%s'", false},
+      {"UPDATE DLDF SET BC2=NULL WHERE HO='%s'", false},
+      // Columns outside the sum, and amounts moved between columns.
+      {"UPDATE DLDFPer SET DL=DL+5,ZN=ZN+1,YE=YE+1 WHERE HO='%s'", false},
+      {"UPDATE DLDFPer SET JBDF=JBDF-1,DF=DF+1 WHERE HO='%s' AND DJCL='01'", false},
+      // Equal only as decimals (0.1 + 0.2 against 0.3).
+      {"UPDATE DLDFPer SET QTDF=QTDF+0.1 WHERE HO='%s' AND DJCL='01'; "
+       "UPDATE DLDFPer SET QTDF=QTDF+0.2 WHERE HO='%s' AND DJCL='02'; UPDATE DLDF SET QTDF=QTDF+0.3 WHERE HO='%s'",
+       false},
+      // Texts equal but for case.
+      {"UPDATE DLDF SET HO='0000ABCD' WHERE HO='%s'; UPDATE DLDFPer SET HO='0000abcd' WHERE HO='%s'", false},
+      // A check meter.
+      {"UPDATE DLDF SET CCI='5' WHERE HO='%s'; UPDATE DLDFPer SET QTDF=QTDF+1 WHERE HO='%s'", false},
+  };
+  std::string text = "下列用户的电量电费记录和电量电费分类记录有误差：\n";
+  int i = 0;
+  for (const Case& c : cases) {
+    const std::string ho = vy::Format("%08d", ++i);
+    std::string sql = c.change;
+    for (size_t at; (at = sql.find("%s")) != std::string::npos;) sql.replace(at, 2, ho);
+    for (size_t from = 0, to; from < sql.size(); from = to + 2) {
+      to = sql.find("; ", from);
+      if (to == std::string::npos) to = sql.size();
+      Exec(sql.substr(from, to - from));
+    }
+    if (c.listed) text += ho + "-202603\n";
+  }
+  text += "要修正吗？";
+  Messages().Push(Ans::No);
+  EXPECT_FALSE(CheckChargeConsistency(false));
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{text});
+}

@@ -201,5 +201,32 @@ TEST_F(ValuesTest, CollationIgnoresCaseAndTrailingBlanks) {
   EXPECT_GT(CompareSsci("\xea\x01" "A", "\xea"), 0);
 }
 
+// The key of a text is equal exactly where the collation says equal.
+TEST_F(ValuesTest, CollationKeysAgreeWithTheCollation) {
+  const std::string texts[] = {"abc", "ABC   ", "aBc", "ab", "", "   ", "\x81\x41", "\x81\x61", "\x81\x41  ",
+                               "A\x81\x41", "a\x81\x41", "\xea", "\xea ", "\xea\x01" "A", "\xea\x01" "a", "a b"};
+  for (const std::string& a : texts)
+    for (const std::string& b : texts)
+      EXPECT_EQ(CompareSsci(a, b) == 0, SsciKey(a) == SsciKey(b)) << '"' << a << "\" \"" << b << '"';
+}
+
+// Decimal comparisons round as ss_dec does in a statement.
+TEST_F(ValuesTest, DecimalForCompareRoundsAsTheStatement) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+  RegisterFunctions(raw);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "Select ss_dec(?1,2)", -1, &st, nullptr), SQLITE_OK);
+  for (double d : {0.1 + 0.2, 0.3, 1234.565, -2.675, 1e-7, 123456789012.345, 1e20, 0.0}) {
+    sqlite3_bind_double(st, 1, d);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(DecimalForCompare(d, 2), sqlite3_column_double(st, 0)) << d;
+    sqlite3_reset(st);
+  }
+  EXPECT_EQ(DecimalForCompare(0.1 + 0.2, 2), 0.3);
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+}
+
 }  // namespace
 }  // namespace vy::sql::test
