@@ -291,11 +291,16 @@ void CDlDfSumReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys,
   if (!m_sRestrict.empty()) where += " And " + m_sRestrict;
   const std::string& sub = m_nType == 5 ? m_sSubPer : m_sSubDf;
   if (!sub.empty()) where += " And " + sub;
+  ReadSums("Select " + sums +
+               Format("%s From %s %s Group By %s Order By %s", m_sGroup.c_str(), m_nType == 5 ? "DLDFPer" : "DLDF",
+                      where.c_str(), m_sGroup.c_str(), m_sGroup.c_str()),
+           ints, money, keys, cols);
+}
+
+void CDlDfSumReport::ReadSums(const std::string& sql, const std::vector<int>& ints, const std::vector<int>& money,
+                              const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
   CVyDbRd rd(int(ints.size()), int(money.size()), 1, m_doc.m_pDb);
-  if (!rd.OpenSql("Select " + sums +
-                  Format("%s From %s %s Group By %s Order By %s", m_sGroup.c_str(), m_nType == 5 ? "DLDFPer" : "DLDF",
-                         where.c_str(), m_sGroup.c_str(), m_sGroup.c_str())))
-    return;
+  if (!rd.OpenSql(sql)) return;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     std::vector<std::string> row;
     std::string flag;

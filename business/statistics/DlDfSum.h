@@ -80,6 +80,10 @@ class CDlDfSumReport : public CStatReport {
   // Subtotals, the indented codes and the group names.
   void Finish();
 
+  // Runs a grouped sum statement (the item sums in the order of ints and
+  // money, then the group) and merges each row into its group.
+  void ReadSums(const std::string& sql, const std::vector<int>& ints, const std::vector<int>& money,
+                const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
   // Adds the row into the row of its group, or appends it.
   void MergeRow(const DlDfSumKeys& keys, std::vector<std::string>& row, const std::string& flag,
                 const std::string& group, const std::vector<DlDfSumColumn>& cols);

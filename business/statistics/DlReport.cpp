@@ -96,17 +96,8 @@ void CDlReportReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys
     case 'Y': add(Format("T2<='%s' And Left(T2,4)='%s'", m, y)); break;
     case 'y': add(Format("(T2>'%s' Or T2='')", m)); break;
   }
-  CVyDbRd rd(int(ints.size()), int(money.size()), 1, m_doc.m_pDb);
-  if (!rd.OpenSql("Select " + sums +
-                  Format("%s From dlrpt%d %s Group By %s Order By %s", m_sGroup.c_str(), DlReportTable(m_nType),
-                         where.c_str(), m_sGroup.c_str(), m_sGroup.c_str())))
-    return;
-  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-    std::vector<std::string> row;
-    std::string flag;
-    m_doc.InitBlankRow(row, flag);
-    for (size_t k = 0; k < ints.size(); ++k) row[size_t(ints[k])] = Format("%d", rd.m_nValues[k]);
-    for (size_t k = 0; k < money.size(); ++k) row[size_t(money[k])] = Format("%.2lf", rd.m_dValues[k]);
-    MergeRow(keys, row, flag, rd.m_sValues[0], cols);
-  }
+  ReadSums("Select " + sums +
+               Format("%s From dlrpt%d %s Group By %s Order By %s", m_sGroup.c_str(), DlReportTable(m_nType),
+                      where.c_str(), m_sGroup.c_str(), m_sGroup.c_str()),
+           ints, money, keys, cols);
 }

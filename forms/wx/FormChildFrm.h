@@ -32,6 +32,16 @@ class CFormChildFrm : public CVyChildFrm, public wxDocChildFrameAnyBase {
  protected:
   bool TryBefore(wxEvent& event) override;
   bool TryAfter(wxEvent& event) override;
+  // A further view of the document (beside the frame's own) goes with the
+  // frame: unhooked from it and deleted; the pointer is cleared first.
+  template <class View>
+  static void DeleteFurtherView(View*& view) {
+    if (View* v = view) {
+      view = nullptr;
+      v->SetFrame(nullptr);
+      delete v;
+    }
+  }
 
  private:
   void HandleClose(wxCloseEvent& e);

@@ -611,16 +611,8 @@ CDlDfFrm::CDlDfFrm(wxMDIParentFrame* parent) : CFormChildFrm(parent) {}
 CDlDfFrm::~CDlDfFrm() {
   // The list and the receipt are further views of the document: they go
   // with the frame, the bill view as the frame's own.
-  if (CDlDfListView* list = m_pListView) {
-    m_pListView = nullptr;
-    list->SetFrame(nullptr);
-    delete list;
-  }
-  if (CDlDfZNView* receipt = m_pReceiptView) {
-    m_pReceiptView = nullptr;
-    receipt->SetFrame(nullptr);
-    delete receipt;
-  }
+  DeleteFurtherView(m_pListView);
+  DeleteFurtherView(m_pReceiptView);
 }
 
 bool CDlDfFrm::CreateBars(wxDocument* doc, wxView* view) {

@@ -500,11 +500,7 @@ CUserInfoFrm::CUserInfoFrm(wxMDIParentFrame* parent) : CFormChildFrm(parent) {}
 CUserInfoFrm::~CUserInfoFrm() {
   // The list pane is the document's second view: it goes with the frame,
   // and the document with its last view.
-  if (CUserInfoListView* list = m_pListView) {
-    m_pListView = nullptr;
-    list->SetFrame(nullptr);
-    delete list;
-  }
+  DeleteFurtherView(m_pListView);
 }
 
 bool CUserInfoFrm::CreateBars(wxDocument* doc, wxView* view) {
