@@ -265,9 +265,12 @@ bool CVybbChildFrm::OnCreate() {
   };
   m_pDock->AddPane(m_pToolBar, bar("toolbar", 0).BestSize(m_pToolBar->GetBestSize()));
   m_pDock->AddPane(m_pReportBar, bar("reportbar", 1).BestSize(m_pReportBar->GetBestSize()));
+  // The status bar spans the frame's width at its own height.
+  const int statusHeight = m_pStatusBar->GetBestSize().y;
   m_pDock->AddPane(m_pStatusBar, wxAuiPaneInfo().Name("status").Bottom().Layer(10).CaptionVisible(false)
                                      .PaneBorder(false).CloseButton(false).Dockable(false).Floatable(false)
-                                     .Movable(false).Resizable(false).BestSize(m_pStatusBar->GetBestSize()));
+                                     .Movable(false).Resizable(true).DockFixed(true)
+                                     .MinSize(wxSize(-1, statusHeight)).BestSize(wxSize(-1, statusHeight)));
   m_pDock->Update();
   BuildMenu();
   const wxAcceleratorEntry keys[] = {

@@ -696,7 +696,6 @@ TEST_F(ReportEdit, UndoAndRedoAcrossARowInsertionAndABorderDrag) {
   EXPECT_EQ(doc->GetCellPart(1, 1, 0), "B2");
 }
 
-}  // namespace
 
 TEST_F(ReportEdit, ASubTableStoresWhatIsTypedAndRefusesCellsWithAMotherText) {
   // "12" was typed in the mother table: it is the template's, not a value.
@@ -744,3 +743,5 @@ TEST_F(ReportEdit, ASubTableStoresWhatIsTypedAndRefusesCellsWithAMotherText) {
   EXPECT_EQ(back.arCellText[1], "5");
   EXPECT_EQ(back.arCellText[3], "");
 }
+
+}  // namespace

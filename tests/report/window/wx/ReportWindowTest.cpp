@@ -691,6 +691,9 @@ TEST_F(ReportWindow, TheBarsDockOnEverySideAndTurnAtTheLeftAndRight) {
     EXPECT_TRUE(p.IsTopDockable() && p.IsBottomDockable() && p.IsLeftDockable() && p.IsRightDockable());
     EXPECT_TRUE(p.IsFloatable());
   }
+  // The status bar stays below, across the frame.
+  EXPECT_GT(f->m_pStatusBar->GetSize().x, f->GetClientSize().x * 9 / 10);
+  EXPECT_GT(f->m_pStatusBar->GetPosition().y, f->m_pSplitter->GetPosition().y);
   // Docked at the left the tool bar stands upright; back at the top it lies.
   f->m_pDock->GetPane(f->m_pToolBar).Left();
   f->m_pDock->Update();
