@@ -177,6 +177,10 @@ const char* CVybbDoc::SubValueRefusal() {
          "子表数值请输入在母表正文为空的单元格中；要改表样，请按F2到母表正文编辑状态。";
 }
 
+const char* CVybbDoc::SubValuesRefused() {
+  return "有%d个数值落在母表正文单元格上，没有粘贴！\n\n母表正文属于表样，子表数值只能放在母表正文为空的单元格中。";
+}
+
 std::string CVybbDoc::StatusHint() const {
   if (m_data.nRowNum <= 0 || m_data.nColNum <= 0)
     return "新报表没有行、栏：请先用“格式”菜单的“增加行、栏 ...”建立表格。";

@@ -115,6 +115,8 @@ class CVybbDoc {
   bool HoldsMotherText(int col, int row) const;
   bool RefusesSubValue(int col, int row) const { return m_nEditPart == 3 && HoldsMotherText(col, row); }
   static const char* SubValueRefusal();
+  // The same for a pasted block: a format with the count of values left out.
+  static const char* SubValuesRefused();
   // What the message pane tells about the open report and its current
   // cell: how to reach what is greyed, and where a shown value comes from.
   std::string StatusHint() const;

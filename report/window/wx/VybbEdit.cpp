@@ -1159,11 +1159,14 @@ void CVybbView::OnEditPaste() {
   std::string& module = ModuleClipboard();
   const std::string& source = Visible(*m_doc, module) == text ? module : text;
   if (&source == &text) module.clear();
+  int refused = 0;
   for (int i = 0; i < size.rows || (i == 0 && size.rows == 0); ++i)
     for (int j = 0; j < size.cols; ++j) {
       const int c = d.nCurCol + j, r = d.nCurRow + i;
       if (c >= d.nColNum || r >= d.nRowNum) continue;
-      m_doc->SetCellText(c, r, d.util.GetTabbedCell(source, i, j));
+      const std::string value = d.util.GetTabbedCell(source, i, j);
+      if (m_doc->RefusesSubValue(c, r) && !m_doc->StripCodes(value).empty()) ++refused;
+      m_doc->SetCellText(c, r, value);
     }
   d.rectSel = {d.nCurCol, d.nCurRow, d.nCurCol, d.nCurRow};
   d.nCharAnchor = d.nCharEnd = d.nCaret = 0;
@@ -1179,6 +1182,9 @@ void CVybbView::OnEditPaste() {
     s.sText = old;
     m_doc->PushUndoStep(s, false, true, true);
   }
+  // The values that met a mother-table text are not lost unseen.
+  if (refused)
+    vy::ui::MessageBox(vy::Format(CVybbDoc::SubValuesRefused(), refused), vy::ui::Buttons::Ok, vy::ui::Icon::Warning);
 }
 
 // --- Undo and redo -------------------------------------------------------------------

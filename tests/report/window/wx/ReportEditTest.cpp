@@ -731,6 +731,18 @@ TEST_F(ReportEdit, ASubTableStoresWhatIsTypedAndRefusesCellsWithAMotherText) {
   EXPECT_EQ(shown.Texts(), std::vector<std::string>(3, CVybbDoc::SubValueRefusal()));
   EXPECT_EQ(doc->m_data.arCellText[3], before);
   EXPECT_EQ(doc->m_undo.size(), steps);
+  // A pasted block takes the free cells and names what it left out.
+  shown.Clear();
+  shown.Push(Answer::Ok);
+  ASSERT_TRUE(CVybbView::WriteClipboardText("1\t2\n3\t4\n"));
+  Command(child(), kPaste);
+  EXPECT_EQ(shown.Texts(), std::vector<std::string>{vy::Format(CVybbDoc::SubValuesRefused(), 1)});
+  EXPECT_EQ(doc->GetCellPart(0, 1, 0), "12");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[3], 3), "");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[4], 3), "2");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[7], 3), "4");
+  Command(child(), kUndo);
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[4], 3), "");
   // The message pane says where the shown 12 comes from.
   wxIdleEvent idle;
   child()->GetEventHandler()->ProcessEvent(idle);
