@@ -1012,7 +1012,8 @@ void CVybbSplitter::RedrawAllPanes(bool reset) {
   UpdateScrollBars();
   // Another window on the same report shows the change too.
   for (wxView* v : m_doc->GetViewsVector())
-    if (auto* w = dynamic_cast<CVybbWxView*>(v); w && w->Splitter() && w->Splitter() != this) w->Splitter()->RefreshPanes();
+    if (auto* w = dynamic_cast<CVybbWxView*>(v); w && w->Splitter() && w->Splitter() != this)
+      w->Splitter()->RefreshPanes();
 }
 
 void CVybbSplitter::RefreshPanes() {
