@@ -320,10 +320,11 @@ void CVyMainFrm::SaveState() {
 }
 
 void CVyMainFrm::HandleClose(wxCloseEvent& e) {
-  // Deleting the frame under an open dialog or a running step would free
-  // what they still use: the program ends the way a signal ends it, which
-  // closes the frame again once they are over.
-  if (e.CanVeto() && (vy::IsModalDialogOpen() || vy::IsLongStepRunning())) {
+  // Deleting the frame under an open dialog, a popup menu (a log-out may
+  // close the window while one is open) or a running step would free what
+  // they still use: the program ends the way a signal ends it, which closes
+  // the frame again once they are over.
+  if (e.CanVeto() && (vy::IsModalDialogOpen() || vy::IsPopupMenuOpen() || vy::IsLongStepRunning())) {
     e.Veto();
     vy::RequestProgramEnd();
     return;

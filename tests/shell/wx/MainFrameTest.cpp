@@ -6,6 +6,8 @@
 #include <wx/mdi.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
@@ -217,6 +219,42 @@ TEST_F(MainFrame, ClosedUnderAnOpenDialogItEndsTheDialogFirstThenClosesAsUsual) 
   local.Open(vy::DataDir() + "/vydl.PST");
   CVyCsTab t(&local);
   EXPECT_EQ(t.GetValue(1201, -2), "2");
+}
+
+TEST_F(MainFrame, ClosedUnderAPopupMenuItClosesTheMenuFirstThenClosesAsUsual) {
+  ASSERT_TRUE(Start());
+  vy::ClearEndRequest();
+  int finishes = 0;
+  vy::InstallEndHandling([this, &finishes] {
+    ++finishes;
+    if (frame()) frame()->Close();
+  });
+  bool vetoed = false, frameKept = false, forced = false;
+  {
+    // The template box's menu, as a right click shows it.
+    wxMenu menu;
+    menu.Append(wxID_HIGHEST + 1, "x");
+    Later close(200, [&] { vetoed = !frame()->Close(); });
+    // So that a menu left open fails the test instead of hanging it.
+    Later watchdog(4000, [&] {
+      forced = menu.m_popupShown;
+      menu.m_popupShown = false;
+    });
+    box()->PopupMenu(&menu, 10, 10);
+    frameKept = frame() && !frame()->IsBeingDeleted();
+  }
+  EXPECT_TRUE(vetoed);
+  EXPECT_TRUE(frameKept);
+  EXPECT_FALSE(forced);
+  for (wxStopWatch run; run.Time() < 300;) {
+    wxYield();
+    wxMilliSleep(5);
+  }
+  Flush();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(frame(), nullptr);
+  vy::RemoveEndHandling();
+  vy::ClearEndRequest();
 }
 
 TEST_F(MainFrame, WiderBoxOnTheSameSideKeepsItsWidth) {
