@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +80,7 @@ class MenuKey : public wxTimer {
  public:
   explicit MenuKey(wxWindow* w) : window(w) { StartOnce(300); }
   void Notify() override {
-    wxWindow* w = window;
+    wxWindow* w = window.get();
     window = nullptr;
     if (!w) return;
     w->SetFocus();
@@ -87,7 +88,7 @@ class MenuKey : public wxTimer {
     e.SetEventObject(w);
     w->GetEventHandler()->ProcessEvent(e);
   }
-  wxWindow* window;
+  wxWeakRef<wxWindow> window;  // gone with the window
 };
 
 // Reports every popup menu shown.
@@ -156,7 +157,7 @@ class Driver : public wxModalDialogHook {
     for (auto& p : presses_)
       if (p->dialog == d) p->dialog = nullptr;
     for (auto& k : keys_)
-      if (k->window && wxGetTopLevelParent(k->window) == d) k->window = nullptr;
+      if (k->window && wxGetTopLevelParent(k->window.get()) == d) k->window = nullptr;
   }
 
  private:
