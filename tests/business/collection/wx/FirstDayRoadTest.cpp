@@ -1,0 +1,211 @@
+// An office's first day on a fresh data folder with no printer set up: a
+// new year file, its code tables, tariff, card book and a customer archived
+// for the month; the reading typed into 抄表单 and the book audited and
+// computed from its book list; then the first payment at 电费收取, whose
+// bill goes straight to the printer. At each step the test looks at what the
+// clerk sees.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/choice.h>
+
+#include <memory>
+#include <string>
+
+#include "business/billing/BookList.h"
+#include "business/billing/wx/BookDlgs.h"
+#include "business/billing/wx/EditCbdDoc.h"
+#include "business/collection/Counter.h"
+#include "business/collection/wx/DfsqDoc.h"
+#include "business/collection/wx/DfsqFormView.h"
+#include "business/model/wx/DlDataType.h"
+#include "common/TextUtil.h"
+#include "common/VyDatabase.h"
+#include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
+#include "tests/forms/wx/DialogSteps.h"
+#include "tests/support/TestCups.h"
+#include "tests/support/TestSupport.h"
+
+using vy::test::Messages;
+using Ans = vy::ui::Answer;
+using vytest::Flush;
+
+namespace {
+
+constexpr int kYear = 2026;
+
+class RoadApp : public CVydlApp {
+ public:
+  bool SignIn(const std::string&) override {
+    return vytest::SignInYearFile(*this, {"1006", "1007", "1008", "1009", "1101"}, "102", "张三", kYear);
+  }
+};
+
+template <class T>
+T* Top() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
+  return nullptr;
+}
+
+void Command(wxWindow* target, int command) {
+  wxCommandEvent e(wxEVT_MENU, vyid::ToMenuId(command));
+  e.SetEventObject(target);
+  target->GetEventHandler()->ProcessEvent(e);
+}
+
+void Choose(wxChoice* c, int index) {
+  c->SetSelection(index);
+  wxCommandEvent e(wxEVT_CHOICE, c->GetId());
+  e.SetEventObject(c);
+  e.SetInt(index);
+  c->GetEventHandler()->ProcessEvent(e);
+}
+
+// The book list on April with its one book selected.
+bool PickApril(CBookListDlg* d) {
+  Choose(d->m_month, 3);
+  if (d->m_list->GetItemCount() != 1) return false;
+  d->m_list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  return true;
+}
+
+class FirstDayRoad : public vytest::DlAppWindowTest<RoadApp> {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartApp([] {
+      InstallReadingSheet();
+      InstallCollectionCounter();
+    }));
+    Flush();
+  }
+  void TearDown() override {
+    for (wxDocument* d : GetVyDocManager()->GetDocumentsVector()) d->Modify(false);
+    StopApp([] { SetDlDocumentClasses(DlDocument::ReadingSheet, {}); });
+  }
+  CVyDatabase& db() { return app_->m_session.m_db; }
+  void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
+  std::string Sql(const std::string& sql) { return GetSqlString(&db(), sql); }
+
+  // Runs the entry of the 电量电费 tab with its dialogs answered by steps.
+  void OpenWithSteps(const std::string& entry, formtest::Steps& steps) {
+    steps.Start(40);
+    vytest::OpenEntry(*windows_, *app_, 1, entry);
+    steps.Stop();
+    Flush();
+  }
+};
+
+TEST_F(FirstDayRoad, FromANewYearFileToTheFirstPaymentWithNoPrinter) {
+  // The year file is new: its tables are there and empty.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM UserInfo"), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM DLDF"), "0");
+
+  // Code tables, the tariff of the year, the card book and one customer of
+  // one meter archived for the month (no levy share), with the end reading
+  // of March.
+  Exec("INSERT INTO Depart(KNO,NA,ADR) VALUES('11','城关营业所','')");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('1100101','城关一号本')");
+  Exec("INSERT INTO OPR(OPNO,NA) VALUES('102','张三')");
+  Exec("INSERT INTO ElPriceCl(KNO,NA) VALUES('01','居民')");
+  Exec("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('2','202601','101')");
+  Exec("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','01','0','0.528')");
+  Exec("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,ADR,UO,WO,BState,T0,T1,BNUM0,BNUM1,HGBZ,LLQH,ZB,DNFS,CCI,DJCL0,DLPer0,"
+       "DJJPer0,BH001) VALUES(0,'000001','1100101','000001','王一','城关路1号','01','0101','1','202601','',1,0,'0',"
+       "'0',0,'0','0','01',100,0,'A11')");
+  Exec("UPDATE UserInfo SET DLRon=0,GDF=0,LLLevel=0,GDFNote='',MBO='',DJCL1='',DLPer1=0,DJJPer1=0,DJCL2='',"
+       "DLPer2=0,DJJPer2=0,DJCL3='',DLPer3=0,DJJPer3=0,DJCL4='',DLPer4=0,DJJPer4=0");
+  Exec("INSERT INTO DLDF(HO,KO,JO,MT,UO,DL001,T0,OPNO0) VALUES('000001','1100101','000001','202603','01',1000,'20',"
+       "'102')");
+
+  // 抄表单: the book of April, read on the 5th; the reading typed.
+  formtest::Steps open;
+  open.steps = {[&] {
+                  auto* d = Top<CBookListDlg>();
+                  if (!d) return false;
+                  EXPECT_TRUE(PickApril(d));
+                  formtest::Press(d, wxID_OK);
+                  return true;
+                },
+                [&] {
+                  auto* d = Top<CBookEntryDlg>();
+                  if (!d) return false;
+                  d->m_readDay->ChangeValue("5");
+                  d->m_entryDay->ChangeValue("5");
+                  formtest::Press(d, wxID_OK);
+                  return true;
+                }};
+  OpenWithSteps("抄表单", open);
+  auto* sheet = vytest::FindDoc<CEditCbdDoc>();
+  ASSERT_TRUE(sheet) << open.next;
+  CEditCbdView* view = nullptr;
+  for (wxView* v : sheet->GetViewsVector())
+    if (!view) view = dynamic_cast<CEditCbdView*>(v);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(sheet->GetRowCount(), 1);
+  EXPECT_EQ(sheet->m_Rows[0][size_t(sheet->FindColumn(cbd::StartCode(0)))], "1000");
+  view->TypeText("1250");
+  view->OnKeyDown(WXK_RETURN, false, false, false);
+  Messages().Push(Ans::Yes);
+  EXPECT_TRUE(sheet->DoFileSave());
+  EXPECT_EQ(Sql("SELECT DL001 FROM DLDF WHERE HO='000001' AND MT='202604'"), "1250.000");
+  view->GetFrame()->Close(true);
+  Flush();
+
+  // The book list: audited, then computed: 250 kWh at 0.528.
+  formtest::Steps work;
+  work.steps = {[&] {
+    auto* d = Top<CBookListDlg>();
+    if (!d) return false;
+    if (!PickApril(d)) return true;
+    Command(d->m_list, bookcmd::kAudit);
+    EXPECT_EQ(vy::FromWx(d->m_list->GetItemText(0, 3)), "102");
+    Command(d->m_list, bookcmd::kCompute);
+    EXPECT_EQ(vy::FromWx(d->m_list->GetItemText(0, 4)), "102");
+    formtest::Press(d, wxID_CANCEL);
+    return true;
+  }};
+  Messages().Clear();
+  OpenWithSteps("抄表单", work);
+  EXPECT_EQ(work.next, work.steps.size());
+  EXPECT_EQ(Sql("SELECT JFDL FROM DLDF WHERE HO='000001' AND MT='202604'"), "250");
+  EXPECT_EQ(Sql("SELECT DLDF FROM DLDF WHERE HO='000001' AND MT='202604'"), "132.00");
+  EXPECT_EQ(MoneyToChinese(132.00), "壹佰叁拾贰元整");
+
+  // 电费收取: number 000001 confirmed, 200 tendered, the payment confirmed.
+  // No printer is set up: the bill does not print, the clerk reads why,
+  // the payment stands and the form takes the next number.
+  vytest::OpenEntry(*windows_, *app_, -1, "电费收取");
+  auto* counter = vytest::FindDoc<CDfsqDoc>();
+  ASSERT_TRUE(counter);
+  counter->m_Settle.date = "20260420";
+  CDfsqFormView* f = counter->GetFormView();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->m_invoice->CurrentText(), "0000001");
+  f->m_number->ChangeValue("000001");
+  f->OnEnterKeyFrom(counter::kNumber);
+  ASSERT_TRUE(f->IsSettling());
+  EXPECT_EQ(f->BoxText(counter::kChargesDue), "132");
+  std::string bill;
+  for (const CVyCardItem& it : counter->m_Layout.m_Items) bill += it.m_sText + "|";
+  EXPECT_NE(bill.find("壹佰叁拾贰元整"), std::string::npos) << vy::GbkToUtf8(bill);
+  dynamic_cast<wxTextCtrl*>(f->Box(counter::kTendered))->SetValue("200");
+  EXPECT_EQ(f->BoxText(counter::kChange), "68");
+  Messages().Push(Ans::Ok);
+  {
+    vy::test::HangGuard guard("the first payment", 60);
+    f->OnConfirmPayment();
+  }
+  ASSERT_FALSE(Messages().Texts().empty());
+  EXPECT_EQ(Messages().Texts().back().rfind("没有可用的打印机！", 0), 0u) << vy::GbkToUtf8(Messages().Texts().back());
+  EXPECT_EQ(Sql("SELECT FPO FROM DLDF WHERE HO='000001' AND MT='202604' AND OPNO2='102'"), "0000001");
+  EXPECT_TRUE(windows_->GetMainFrame()->IsEnabled());
+  EXPECT_FALSE(f->IsSettling());
+  EXPECT_TRUE(f->m_number->IsEditable());
+  EXPECT_EQ(f->m_invoice->CurrentText(), "0000002");
+  EXPECT_EQ(f->m_list->GetItemCount(), 1);  // kept for 套打 once a printer is there
+}
+
+}  // namespace
