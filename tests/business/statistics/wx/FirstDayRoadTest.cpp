@@ -1,13 +1,14 @@
 // An office's first day on a fresh data folder with no printer set up: a
 // new year file, its code tables, tariff, card book and a customer archived
 // for the month; the reading typed into 抄表单 and the book audited and
-// computed from its book list; then the first payment at 电费收取, whose
-// bill goes straight to the printer. At each step the test looks at what the
-// clerk sees.
+// computed from its book list; the first payment at 电费收取, whose bill
+// goes straight to the printer; then the day's statistics sheets, printed to
+// PDF. At each step the test looks at what the clerk sees.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 
 #include <memory>
 #include <string>
@@ -18,6 +19,9 @@
 #include "business/collection/Counter.h"
 #include "business/collection/wx/DfsqDoc.h"
 #include "business/collection/wx/DfsqFormView.h"
+#include "business/collection/wx/YsBookOpenDlg.h"
+#include "business/statistics/wx/DfsqSheetDoc.h"
+#include "business/statistics/wx/DfsqSumDoc.h"
 #include "business/model/wx/DlDataType.h"
 #include "common/TextUtil.h"
 #include "common/VyDatabase.h"
@@ -39,7 +43,7 @@ constexpr int kYear = 2026;
 class RoadApp : public CVydlApp {
  public:
   bool SignIn(const std::string&) override {
-    return vytest::SignInYearFile(*this, {"1006", "1007", "1008", "1009", "1101"}, "102", "张三", kYear);
+    return vytest::SignInYearFile(*this, {"1006", "1007", "1008", "1009", "1101", "1102", "1110"}, "102", "张三", kYear);
   }
 };
 
@@ -64,6 +68,13 @@ void Choose(wxChoice* c, int index) {
   c->GetEventHandler()->ProcessEvent(e);
 }
 
+void CloseUp(wxComboBox* box, int selection) {
+  box->SetSelection(selection);
+  wxCommandEvent e(wxEVT_COMBOBOX_CLOSEUP, box->GetId());
+  e.SetEventObject(box);
+  box->GetEventHandler()->ProcessEvent(e);
+}
+
 // The book list on April with its one book selected.
 bool PickApril(CBookListDlg* d) {
   Choose(d->m_month, 3);
@@ -78,12 +89,16 @@ class FirstDayRoad : public vytest::DlAppWindowTest<RoadApp> {
     ASSERT_NO_FATAL_FAILURE(StartApp([] {
       InstallReadingSheet();
       InstallCollectionCounter();
+      InstallCollectionReports();
     }));
     Flush();
   }
   void TearDown() override {
     for (wxDocument* d : GetVyDocManager()->GetDocumentsVector()) d->Modify(false);
-    StopApp([] { SetDlDocumentClasses(DlDocument::ReadingSheet, {}); });
+    StopApp([] {
+      for (DlDocument d : {DlDocument::ReadingSheet, DlDocument::CollectionDetail, DlDocument::CollectionSum})
+        SetDlDocumentClasses(d, {});
+    });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
   void Exec(const std::string& sql) { ASSERT_TRUE(db().ExecSQL(sql)) << sql; }
@@ -95,6 +110,23 @@ class FirstDayRoad : public vytest::DlAppWindowTest<RoadApp> {
     vytest::OpenEntry(*windows_, *app_, 1, entry);
     steps.Stop();
     Flush();
+  }
+  // Opens a sheet of the 电费收取 tab for 20 April, every collector and
+  // payment mode.
+  template <class Doc>
+  Doc* OpenDay(const char* entry) {
+    vytest::ModalWatcher watch([&](wxDialog* d) {
+      auto* dlg = dynamic_cast<CYsBookOpenDlg*>(d);
+      if (!dlg) return;
+      CloseUp(dlg->m_firstMonth, 3);
+      dlg->m_firstDay->SetSelection(19);
+      CloseUp(dlg->m_lastMonth, 3);
+      dlg->m_lastDay->SetSelection(19);
+      dlg->m_opno->SetSelection(0);
+      CloseUp(dlg->m_modes, 0);
+      vytest::Press(dlg, wxID_OK);
+    });
+    return vytest::OpenDoc<Doc>(*windows_, *app_, 2, entry);
   }
 };
 
@@ -206,6 +238,23 @@ TEST_F(FirstDayRoad, FromANewYearFileToTheFirstPaymentWithNoPrinter) {
   EXPECT_TRUE(f->m_number->IsEditable());
   EXPECT_EQ(f->m_invoice->CurrentText(), "0000002");
   EXPECT_EQ(f->m_list->GetItemCount(), 1);  // kept for 套打 once a printer is there
+  counter->GetBillView()->GetFrame()->Close(true);
+  Flush();
+  Messages().Clear();
+
+  // The day's sheets: 132.00 due and 132.00 taken, on the screen and on paper.
+  auto* detail = OpenDay<CDfsqSheetDoc>("电费收取明细表");
+  ASSERT_TRUE(detail);
+  EXPECT_EQ(vytest::ColumnCells(detail, 111), "132;");
+  EXPECT_EQ(vytest::ColumnCells(detail, 12), "132;");
+  std::string words = vytest::PrintAndClose(detail, "road-detail", [] {});
+  EXPECT_NE(words.find("电费收取明细表"), std::string::npos);
+  EXPECT_NE(words.find("132.00132.00"), std::string::npos) << vy::GbkToUtf8(words);
+  auto* sum = OpenDay<CDfsqSumDoc>("电费收取统计表");
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(vytest::ColumnCells(sum, 111), "132;");
+  words = vytest::PrintAndClose(sum, "road-sum", [] {});
+  EXPECT_NE(words.find("132.00"), std::string::npos) << vy::GbkToUtf8(words);
 }
 
 }  // namespace
