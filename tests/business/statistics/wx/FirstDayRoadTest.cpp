@@ -2,14 +2,17 @@
 // new year file, its code tables, tariff, card book and a customer archived
 // for the month; the reading typed into 抄表单 and the book audited and
 // computed from its book list; the first payment at 电费收取, whose bill
-// goes straight to the printer; then the day's statistics sheets, printed to
-// PDF. At each step the test looks at what the clerk sees.
+// goes straight to the printer, and the bill printed into a PDF file; then
+// the day's statistics sheets, printed to PDF. At each step the test looks
+// at what the clerk sees.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,6 +32,8 @@
 #include "res/ControlIds.h"
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/forms/wx/DialogSteps.h"
+#include "controls/wx/VyPrintLayout.h"
+#include "tests/support/PdfWords.h"
 #include "tests/support/TestCups.h"
 #include "tests/support/TestSupport.h"
 
@@ -238,6 +243,29 @@ TEST_F(FirstDayRoad, FromANewYearFileToTheFirstPaymentWithNoPrinter) {
   EXPECT_TRUE(f->m_number->IsEditable());
   EXPECT_EQ(f->m_invoice->CurrentText(), "0000002");
   EXPECT_EQ(f->m_list->GetItemCount(), 1);  // kept for 套打 once a printer is there
+
+  // The bill printed in full into a PDF file reads as on the screen: its
+  // rows as far apart against the text as the card shows them.
+  const std::string pdf = vy::test::TempDir() + "/bill.pdf";
+  ASSERT_TRUE(counter->GetBillView()->PrintCardToPdf(pdf, false));
+  const std::vector<vy::test::PdfWord> printed = vy::test::PdfPageWords(pdf);
+  const vy::test::PdfWord *ho = vy::test::FindPdfWord(printed, "户号："),
+                          *tariff = vy::test::FindPdfWord(printed, "电价类别");
+  ASSERT_TRUE(ho && tariff) << printed.size();
+  if (const char* dir = std::getenv("VY_SHOTS"))
+    std::system(("pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + dir + "/road-bill'").c_str());
+  const CVyCardLayout& card = counter->m_Layout;
+  int hoTop = 0, tariffTop = 0;
+  for (const CVyCardItem& it : card.m_Items) {
+    if (it.m_sText == "户号：") hoTop = it.m_Rect.top;
+    if (it.m_sText == "电价类别") tariffTop = it.m_Rect.top;
+  }
+  ASSERT_NE(hoTop, tariffTop);
+  wxBitmap bmp(10, 10);
+  wxMemoryDC dc(bmp);
+  dc.SetFont(MakePrintFont(dc, card.m_BodyFont.height, card.m_BodyFont.weight, false, false, card.m_BodyFont.faceName));
+  const double screenRatio = dc.GetTextExtent(vy::ToWx("户号：")).y / ((tariffTop - hoTop) * card.m_dScreenScaleY);
+  EXPECT_NEAR(ho->Height() / (tariff->MidY() - ho->MidY()), screenRatio, 0.25 * screenRatio);
   counter->GetBillView()->GetFrame()->Close(true);
   Flush();
   Messages().Clear();
