@@ -2,15 +2,17 @@
 // new year file, its code tables, tariff, card book and a customer archived
 // for the month; the reading typed into 抄表单 and the book audited and
 // computed from its book list; the first payment at 电费收取, whose bill
-// goes straight to the printer, and the bill printed into a PDF file; then
-// the day's statistics sheets, printed to PDF. At each step the test looks
-// at what the clerk sees.
+// goes straight to the printer, and the bill printed into a PDF file; the
+// day's statistics sheets, printed to PDF; and a report of its own with a
+// formula, its month computed and printed to PDF. At each step the test
+// looks at what the clerk sees.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <memory>
@@ -32,7 +34,17 @@
 #include "res/ControlIds.h"
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/forms/wx/DialogSteps.h"
+#include "controls/wx/VyEdit.h"
 #include "controls/wx/VyPrintLayout.h"
+#include "report/sheet/BbDataType.h"
+#include "report/sheet/ReportForms.h"
+#include "report/sheet/wx/VybbDialogs.h"
+#include "report/sheet/wx/VybbRunDlgs.h"
+#include "report/sheet/wx/VybbTree.h"
+#include "report/window/wx/VybbIds.h"
+#include "report/window/wx/VybbView.h"
+#include "report/window/wx/VybbWindow.h"
+#include "tests/report/sheet/SheetSamples.h"
 #include "tests/support/PdfWords.h"
 #include "tests/support/TestCups.h"
 #include "tests/support/TestSupport.h"
@@ -47,6 +59,7 @@ constexpr int kYear = 2026;
 
 class RoadApp : public CVydlApp {
  public:
+  RoadApp() { m_makeReportModule = [] { return new CBbDataType; }; }
   bool SignIn(const std::string&) override {
     return vytest::SignInYearFile(*this, {"1006", "1007", "1008", "1009", "1101", "1102", "1110"}, "102", "张三", kYear);
   }
@@ -80,6 +93,19 @@ void CloseUp(wxComboBox* box, int selection) {
   box->GetEventHandler()->ProcessEvent(e);
 }
 
+// A click into a report cell, then the text typed there.
+void TypeInto(CVybbView* p, int col, int row, const char* gbk) {
+  const VyPixRect r = p->GetCellRect(col, row);
+  for (wxEventType t : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+    wxMouseEvent e(t);
+    e.m_x = (r.l + r.r) / 2, e.m_y = (r.t + r.b) / 2;
+    e.m_leftDown = t == wxEVT_LEFT_DOWN;
+    e.SetEventObject(p);
+    p->GetEventHandler()->ProcessEvent(e);
+  }
+  for (wxUniChar c : vy::ToWx(gbk)) vytest::SendKey(p, wxEVT_CHAR, 0, 0, nullptr, wxChar(c.GetValue()));
+}
+
 // The book list on April with its one book selected.
 bool PickApril(CBookListDlg* d) {
   Choose(d->m_month, 3);
@@ -95,6 +121,8 @@ class FirstDayRoad : public vytest::DlAppWindowTest<RoadApp> {
       InstallReadingSheet();
       InstallCollectionCounter();
       InstallCollectionReports();
+      InstallReportWindows();
+      InstallReportModuleWindows();
     }));
     Flush();
   }
@@ -103,6 +131,10 @@ class FirstDayRoad : public vytest::DlAppWindowTest<RoadApp> {
     StopApp([] {
       for (DlDocument d : {DlDocument::ReadingSheet, DlDocument::CollectionDetail, DlDocument::CollectionSum})
         SetDlDocumentClasses(d, {});
+      CBbDataType::SetTemplateFactory(nullptr);
+      CBbDataType::SetPageFactory(nullptr);
+      CBbDataType::SetPageCommand(nullptr);
+      CBbDataType::SetFileChooser(nullptr);
     });
   }
   CVyDatabase& db() { return app_->m_session.m_db; }
@@ -283,6 +315,89 @@ TEST_F(FirstDayRoad, FromANewYearFileToTheFirstPaymentWithNoPrinter) {
   EXPECT_EQ(vytest::ColumnCells(sum, 111), "132;");
   words = vytest::PrintAndClose(sum, "road-sum", [] {});
   EXPECT_NE(words.find("132.00"), std::string::npos) << vy::GbkToUtf8(words);
+
+  // 报表: a new report, a caption and a fetch formula typed under F4, saved
+  // under a name; its month sub table computed with F5 and printed to PDF.
+  auto* reports = dynamic_cast<CBbDataType*>(app_->GetModule(CBbDataType::kModuleIndex));
+  ASSERT_TRUE(reports);
+  CVyMainFrm* frame = windows_->GetMainFrame();
+  auto child = [frame] { return dynamic_cast<CVybbChildFrm*>(frame->GetActiveChild()); };
+  auto* report = dynamic_cast<CVybbWxDoc*>(reports->OpenReportWindow("", true, -1, "", false));
+  Flush();
+  ASSERT_TRUE(report && child());
+  EXPECT_EQ(vy::FromWx(child()->GetTitle()), "新报表");
+  // The window lays itself out over a few turns of the loop.
+  auto settle = [frame] {
+    frame->SetSize(1000, 700);
+    const wxLongLong end = wxGetLocalTimeMillis() + 150;
+    while (wxGetLocalTimeMillis() < end) {
+      wxYield();
+      wxMilliSleep(5);
+    }
+    Flush();
+  };
+  // A new report has no cells yet: two cells without fixed rows or columns
+  // on A4 with margins of 20 mm, as the size and page setup dialogs make
+  // them.
+  EXPECT_EQ(report->m_data.nColNum, 0);
+  report->m_data = vy::test::Blank(2, 1);
+  report->m_data.rectBound = {200, 200, 200, 200};
+  report->m_data.rectStatic = {0, 0, 0, 0};
+  report->m_data.sizePaper = {2100, 2970};
+  report->m_data.nLpFact = 100;
+  report->UpdateAllViews();
+  settle();
+  TypeInto(child()->Pane(), 0, 0, "售电收入");
+  Command(child(), rptid::ID_EDIT_FETCH);
+  TypeInto(child()->Pane(), 1, 0, "250*0.528");
+  report->m_nChange[0] = 1;
+  EXPECT_EQ(report->GetCellPart(1, 0, 1), "250*0.528");
+  {
+    vytest::ModalWatcher w([](wxDialog* d) {
+      if (auto* e = dynamic_cast<CVyEdit*>(d->FindWindow(vybbid::IDC_MOTHER_NAME))) e->ChangeValue(vy::ToWx("售电日报"));
+      vytest::Press(d, wxID_OK);
+    });
+    EXPECT_TRUE(report->DoFileSave());
+  }
+  EXPECT_EQ(vy::FromWx(child()->GetTitle()), "(1)售电日报");
+  EXPECT_EQ(report->GetCellPart(0, 0, 0), "售电收入");
+  CVybbData month = report->m_data;  // the month's sheet as the mother lays it out
+  child()->Close();
+  Flush();
+  month.sTitle = "4月";
+  month.arCellText.assign(month.arCellText.size(), "");
+  ASSERT_TRUE(month.SaveSubTableToDb("", 1, "4", true, &db()));
+  auto* tree = dynamic_cast<CVybbTree*>(reports->GetPage());
+  ASSERT_TRUE(tree);
+  tree->FillTree();
+  tree->m_path = {"1", "4"};
+  tree->SelectByPath(true);
+  tree->OnItemOpen();
+  Flush();
+  ASSERT_TRUE(child());
+  settle();
+  CVybbWxDoc* sub = child()->m_pDoc;
+  ASSERT_TRUE(sub && sub->m_bSubTable);
+  EXPECT_EQ(sub->GetCellPart(1, 0, 1), "250*0.528");
+  {
+    vytest::ModalWatcher w([](wxDialog* d) {
+      vytest::Press(d, vybbrun::IDC_RUN);
+      vytest::Press(d, vybbrun::IDC_RUN);  // 确认
+    });
+    Command(child(), rptid::ID_REPORT_CALC);
+    EXPECT_EQ(w.Seen(), 1);
+  }
+  EXPECT_EQ(sub->GetCellPart(1, 0, 3), "132.00");
+  const std::string reportPdf = vy::test::TempDir() + "/report.pdf";
+  ASSERT_TRUE(child()->Pane()->PrintToPdf(reportPdf));
+  words = vytest::PdfWords(reportPdf);
+  EXPECT_NE(words.find("售电收入"), std::string::npos) << vy::GbkToUtf8(words);
+  EXPECT_NE(words.find("132.00"), std::string::npos) << vy::GbkToUtf8(words);
+  // Closed, the computed month is kept.
+  Messages().Push(Ans::Yes);
+  child()->Close();
+  Flush();
+  EXPECT_EQ(Messages().Texts().back(), "当前报表：\n\n  (1)售电日报\\4\n\n    已被改变，存盘吗？");
 }
 
 }  // namespace
