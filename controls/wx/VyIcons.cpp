@@ -1,7 +1,5 @@
 #include "controls/wx/VyIcons.h"
 
-#include <cstring>
-
 namespace {
 
 const vy::icons::IconSource* Find(std::string_view name) {
@@ -14,7 +12,6 @@ const vy::icons::IconSource* Find(std::string_view name) {
 
 wxBitmapBundle VyIconBundle(std::string_view name, int size) {
   const vy::icons::IconSource* s = Find(name);
-  // The parser writes into the text it reads: it gets a copy.
   return s ? wxBitmapBundle::FromSVG(s->svg, wxSize(size, size)) : wxBitmapBundle();
 }
 
