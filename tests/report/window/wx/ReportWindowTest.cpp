@@ -27,6 +27,7 @@
 #include "report/sheet/ReportForms.h"
 #include "report/sheet/wx/VybbDialogs.h"
 #include "report/sheet/wx/VybbTree.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "platform/text/wx/WxText.h"
 #include "report/sheet/BbDataType.h"
@@ -635,6 +636,7 @@ TEST_F(ReportWindow, EveryButtonOfBothBarsShowsAPictureOfItsOwnWithItsTip) {
       {rptid::ID_SPAN_LEFT, "跨栏居左"},   {rptid::ID_ALL_THIN, "框网皆细"},
   };
   for (const auto& [id, tip] : kept) EXPECT_EQ(tips[id], tip) << id;
+  SaveScreenshot("report-window-bars", f);
 }
 
 TEST_F(ReportWindow, AReadOnlyFileAsksForANewName) {
