@@ -35,11 +35,13 @@ cat "$work/lintian.log"
 ! grep -q '^E:' "$work/lintian.log" || fail "lintian reports errors"
 
 # Started from the unpacked root, away from the sources and the build, as a
-# new user on a display of its own.
+# new user: on the test run's display when there is one, else on its own.
 mkdir -p "$work/home" "$work/data" "$work/config"
 cd "$work/home"
+display=()
+[ -n "${DISPLAY:-}" ] || display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 env -u VYDL_TEST HOME="$work/home" VYDL_DATA_DIR="$work/data" XDG_CONFIG_HOME="$work/config" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  "${display[@]}" bash -c '
     "$1" & pid=$!
     for _ in $(seq 1 120); do
       if xwininfo -root -tree | grep -F "\"打开岱湖帆数据文件\""; then
