@@ -1,6 +1,6 @@
 // The report child frame: its menu, toolbar, report bar with the three
 // boxes, status bar and accelerators, and the document commands it
-// handles. Commands whose handlers are not built yet stay greyed.
+// handles. The two bars dock on any side of the frame.
 #include <wx/accel.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
@@ -11,9 +11,11 @@
 #include <functional>
 #include <set>
 
+#include "controls/wx/VyBar.h"
 #include "controls/wx/VyIcons.h"
 #include "forms/wx/VyDoc.h"
 #include "platform/text/wx/WxText.h"
+#include "platform/ui/Message.h"
 #include "report/window/wx/VybbCommands.h"
 #include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
@@ -21,6 +23,7 @@
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
 #include "res/ShellIds.h"
+#include "shell/VyApp.h"
 
 using namespace rptid;
 
@@ -33,14 +36,15 @@ wxString W(const char* gbk) { return vy::ToWx(gbk); }
 // A button picture of the program's set, at the screen's scale.
 wxBitmapBundle P(const char* name) { return VyIconBundle(name); }
 
-// The commands the report window has handlers for; every other command of
-// its menu and bars is greyed until its handler lands.
+// The commands the frame handles itself (the view's and the format
+// commands are routed before these).
 const std::set<int>& HandledHere() {
-  static const std::set<int> ids = {ID_FILE_CLOSE,       ID_FILE_SAVE,          ID_FILE_SAVE_AS,  ID_SAVE_AS_TEXT,
-                                    ID_SAVE_FORMAT_FILE, ID_SAVE_FORMAT_DB,     ID_VIEW_TOOLBAR,  ID_VIEW_REPORT_BAR,
-                                    ID_VIEW_STATUS_BAR,  ID_WINDOW_CASCADE,     ID_WINDOW_TILE,   ID_WINDOW_ARRANGE,
-                                    ID_HELP,             ID_NEXT_PANE,          ID_PREV_PANE,     ID_EDIT_COPY,
-                                    ID_EDIT_CUT,         ID_EDIT_PASTE,         ID_EDIT_UNDO,     ID_EDIT_REDO};
+  static const std::set<int> ids = {ID_FILE_CLOSE,       ID_FILE_SAVE,       ID_FILE_SAVE_AS,  ID_SAVE_AS_TEXT,
+                                    ID_SAVE_FORMAT_FILE, ID_SAVE_FORMAT_DB,  ID_VIEW_TOOLBAR,  ID_VIEW_REPORT_BAR,
+                                    ID_VIEW_STATUS_BAR,  ID_WINDOW_NEW,      ID_WINDOW_CASCADE, ID_WINDOW_TILE,
+                                    ID_WINDOW_ARRANGE,   ID_HELP,            shellid::ID_CONTEXT_HELP, ID_APP_ABOUT,
+                                    ID_NEXT_PANE,        ID_PREV_PANE,       ID_EDIT_COPY,     ID_EDIT_CUT,
+                                    ID_EDIT_PASTE,       ID_EDIT_UNDO,       ID_EDIT_REDO};
   return ids;
 }
 
@@ -48,8 +52,13 @@ const std::set<int>& HandledHere() {
 const std::set<int>& HandledByMain() {
   static const std::set<int> ids = {shellid::ID_FILE_NEW, shellid::ID_FILE_OPEN, shellid::ID_APP_EXIT,
                                     ID_CALCULATOR,        ID_TEMPLATE_BOX,       ID_OUT_BOX,
-                                    shellid::ID_HELP_FINDER, ID_APP_ABOUT};
+                                    shellid::ID_HELP_FINDER, ID_FILE_PRINT_SETUP};
   return ids;
+}
+
+// A horizontal bar docked at the left or right turns vertical.
+bool IsSideDock(const wxAuiPaneInfo& p) {
+  return p.IsOk() && p.IsDocked() && (p.dock_direction == wxAUI_DOCK_LEFT || p.dock_direction == wxAUI_DOCK_RIGHT);
 }
 
 wxMenu* FileMenu() {
@@ -224,6 +233,7 @@ CVybbChildFrm::CVybbChildFrm(wxMDIParentFrame* parent) : CVyChildFrm(parent, wxI
 
 CVybbChildFrm::~CVybbChildFrm() {
   if (wxMDIParentFrame* parent = GetMDIParent()) parent->Unbind(wxEVT_CLOSE_WINDOW, &CVybbChildFrm::HandleMainClose, this);
+  delete m_pDock;  // before the bars it manages go
 }
 
 void CVybbChildFrm::HandleMainClose(wxCloseEvent& e) {
@@ -236,11 +246,22 @@ void CVybbChildFrm::HandleMainClose(wxCloseEvent& e) {
 
 bool CVybbChildFrm::OnCreate() {
   if (!CreateStatusBar() || !CreateToolBar() || !CreateReportBar()) return false;
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_pToolBar, 0, wxEXPAND);
-  sizer->Add(m_pReportBar, 0, wxEXPAND);
-  sizer->Add(m_pStatusBar, 0, wxEXPAND);
-  SetSizer(sizer);
+  // The bars dock as the main window's bars do; the status bar stays at
+  // the bottom.
+  m_pDock = new CVyDockBar(this, nullptr);
+  auto bar = [](const char* name, int row) {
+    return wxAuiPaneInfo().Name(name).ToolbarPane().Top().Row(row).Gripper(true).PaneBorder(false).CloseButton(false)
+        .Dockable(true).Floatable(true).Movable(true).Resizable(false).DestroyOnClose(false);
+  };
+  m_pDock->AddPane(m_pToolBar, bar("toolbar", 0).BestSize(m_pToolBar->GetBestSize()));
+  m_pDock->AddPane(m_pReportBar, bar("reportbar", 1).BestSize(m_pReportBar->GetBestSize()));
+  // The status bar spans the frame's width at its own height.
+  const int statusHeight = m_pStatusBar->GetBestSize().y;
+  m_pDock->AddPane(m_pStatusBar, wxAuiPaneInfo().Name("status").Bottom().Layer(10).CaptionVisible(false)
+                                     .PaneBorder(false).CloseButton(false).Dockable(false).Floatable(false)
+                                     .Movable(false).Resizable(true).DockFixed(true)
+                                     .MinSize(wxSize(-1, statusHeight)).BestSize(wxSize(-1, statusHeight)));
+  m_pDock->Update();
   BuildMenu();
   const wxAcceleratorEntry keys[] = {
       {wxACCEL_ALT, '2', M(ID_TEMPLATE_BOX)},        {wxACCEL_ALT, '3', M(ID_OUT_BOX)},
@@ -366,9 +387,38 @@ void CVybbChildFrm::BuildMenu() {
 
 CVybbSplitter* CVybbChildFrm::OnCreateClient(CVybbWxDoc* doc) {
   m_pSplitter = new CVybbSplitter(this, doc);
-  GetSizer()->Insert(2, m_pSplitter, 1, wxEXPAND);
-  Layout();
+  m_pDock->AddPane(m_pSplitter, wxAuiPaneInfo().Name("centre").CenterPane().PaneBorder(false));
+  m_pDock->Update();
   return m_pSplitter;
+}
+
+void CVybbChildFrm::ShowBar(wxWindow* bar, bool show) {
+  if (!bar || !m_pDock) return;
+  wxAuiPaneInfo& p = m_pDock->GetPane(bar);
+  if (!p.IsOk() || p.IsShown() == show) return;
+  p.Show(show);
+  m_pDock->Update();
+}
+
+void CVybbChildFrm::FollowDockSides() {
+  if (!m_pDock || m_bTurning || IsBeingDeleted()) return;
+  m_bTurning = true;
+  bool changed = false;
+  for (wxToolBar* bar : {m_pToolBar, static_cast<wxToolBar*>(m_pReportBar)}) {
+    wxAuiPaneInfo& p = m_pDock->GetPane(bar);
+    const bool vertical = IsSideDock(p);
+    if (vertical == bar->HasFlag(wxTB_VERTICAL)) continue;
+    long style = bar->GetWindowStyleFlag() & ~(wxTB_VERTICAL | wxTB_HORIZONTAL);
+    bar->SetWindowStyleFlag(style | (vertical ? wxTB_VERTICAL : wxTB_HORIZONTAL));
+    bar->Realize();
+    // The docking manager set the lying bar's size as its minimum.
+    bar->SetMinSize(wxDefaultSize);
+    bar->InvalidateBestSize();
+    p.BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+    changed = true;
+  }
+  if (changed) m_pDock->Update();
+  m_bTurning = false;
 }
 
 CVybbView* CVybbChildFrm::Pane() const { return m_pSplitter ? m_pSplitter->GetPane(0, 0) : nullptr; }
@@ -399,9 +449,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
   // Accelerators fire greyed commands too.
   if ((id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_SAVE_AS_TEXT) && !(m_pDoc && m_pDoc->CanSave())) return;
   auto toggle = [this](wxWindow* bar) {
-    if (!bar) return;
-    bar->Show(!bar->IsShown());
-    Layout();
+    if (bar) ShowBar(bar, !bar->IsShown());
   };
   CVybbView* pane = dynamic_cast<CVybbView*>(FindFocus());
   if (!pane || pane->GetDocument() != m_pDoc) pane = Pane();
@@ -434,6 +482,11 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
     case ID_VIEW_TOOLBAR: toggle(m_pToolBar); break;
     case ID_VIEW_REPORT_BAR: toggle(m_pReportBar); break;
     case ID_VIEW_STATUS_BAR: toggle(m_pStatusBar); break;
+    case ID_WINDOW_NEW:
+      if (m_pDoc)
+        if (auto* t = dynamic_cast<CVybbDocTemplate*>(m_pDoc->GetDocumentTemplate())) t->NewWindow(m_pDoc);
+      break;
+    case ID_APP_ABOUT: ShowAbout(); break;
     case ID_WINDOW_CASCADE:
       if (GetMDIParent()) GetMDIParent()->Cascade();
       break;
@@ -444,6 +497,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
       if (GetMDIParent()) GetMDIParent()->ArrangeIcons();
       break;
     case ID_HELP:
+    case shellid::ID_CONTEXT_HELP:
       if (CVybbView* p = dynamic_cast<CVybbView*>(FindFocus())) {
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_F1;
@@ -508,9 +562,26 @@ void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
   }
 }
 
+void CVybbChildFrm::ShowAbout() {
+  const CVyApp* app = GetApp();
+  const std::string name = app ? app->m_sProductTitle : std::string();
+  const std::string edition = app ? app->m_sEdition : std::string();
+  vy::ui::MessageBox(name + "\n\n版本 " + edition, vy::ui::Buttons::Ok, vy::ui::Icon::Information, "关于报表软件");
+}
+
 void CVybbChildFrm::OnIdleStatus(wxIdleEvent& e) {
   e.Skip();
+  // A bar dragged to another side has been docked there by now.
+  FollowDockSides();
   if (!m_pStatusBar) return;
+  // The hint replaces what the message pane said only when it changes.
+  if (m_pDoc) {
+    const std::string hint = m_pDoc->StatusHint();
+    if (hint != m_sHint) {
+      m_sHint = hint;
+      m_pStatusBar->SetStatusText(W(hint.c_str()), 0);
+    }
+  }
   const wxString caps = wxGetKeyState(WXK_CAPITAL) ? W("大写") : wxString();
   const wxString num = wxGetKeyState(WXK_NUMLOCK) ? W("数字") : wxString();
   if (m_pStatusBar->GetStatusText(3) != caps) m_pStatusBar->SetStatusText(caps, 3);
