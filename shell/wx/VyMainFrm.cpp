@@ -18,6 +18,7 @@
 #include "controls/Dib.h"
 #include "controls/wx/VyBar.h"
 #include "controls/wx/VyEndRequest.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -131,7 +132,13 @@ bool CVyMainFrm::CreateFrame(const wxString& title) {
   if (!Create(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 720),
               wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
     return false;
-  SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
+  wxIconBundle icons;
+  for (int size : {16, 32, 48, 64}) {
+    wxIcon icon;
+    icon.CopyFromBitmap(VyIcon("app", size));
+    icons.AddIcon(icon);
+  }
+  SetIcons(icons);
   CreateMenus();
   if (!CreateBars()) return false;
   LoadBackground();

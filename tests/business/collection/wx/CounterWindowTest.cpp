@@ -32,6 +32,7 @@
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
 #include "tests/support/TestCups.h"
 #include "tests/support/TestSupport.h"
 
@@ -177,6 +178,7 @@ TEST_F(CounterWindow, SwipeConfirmRefusalsPayPrintAndTheNextNumbers) {
   Swipe(f, "100001");
   const std::string y = vy::Format("%d", year_);
   EXPECT_EQ(Items(f), y + "01_000001 " + y + "02_000001 ");
+  for (long i = 0; i < 2; ++i) EXPECT_TRUE(vytest::ShowsPicture(f->m_list, i, "settle")) << i;
   EXPECT_TRUE(f->IsSettling());
   EXPECT_EQ(vy::FromWx(f->m_confirmNumber->GetLabel()), "&X.中止\n　结算");
   // A late fee runs on both months by 5 March.

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 #include <wx/statusbr.h>
 
+#include <map>
 #include <memory>
 
 #include <sys/stat.h>
@@ -20,15 +21,18 @@
 
 #include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
+#include "res/CommandIds.h"
 #include "res/ControlIds.h"
 #include "platform/registry/Registry.h"
 #include "report/sheet/ReportPassword.h"
 #include "report/sheet/ReportForms.h"
 #include "report/sheet/wx/VybbDialogs.h"
 #include "report/sheet/wx/VybbTree.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "platform/text/wx/WxText.h"
 #include "report/sheet/BbDataType.h"
+#include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
 #include "controls/wx/VyBar.h"
@@ -600,6 +604,41 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsByTheirRules) {
   f->GetEventHandler()->ProcessEvent(file);
   EXPECT_EQ(vy::FromWx(f->GetTitle()), "R1.QVT");
   EXPECT_EQ(f->m_pStatusBar->GetFieldsCount(), 5);
+}
+
+// Both bars show the program's pictures: one of its own per button, none
+// a stand-in shared with another, each with its tip.
+TEST_F(ReportWindow, EveryButtonOfBothBarsShowsAPictureOfItsOwnWithItsTip) {
+  ASSERT_TRUE(Open(qvt));
+  CVybbChildFrm* f = child();
+  ASSERT_TRUE(f->m_pReportBar && f->m_pToolBar);
+  std::map<std::string, int> seen;
+  std::map<int, std::string> tips;
+  for (wxToolBar* bar : {f->m_pToolBar, static_cast<wxToolBar*>(f->m_pReportBar)}) {
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+      const wxToolBarToolBase* tool = bar->GetToolByPos(int(i));
+      if (!tool || !tool->IsButton()) continue;
+      const int id = vyid::FromMenuId(tool->GetId());
+      const wxImage img = tool->GetNormalBitmap(wxSize(16, 16)).ConvertToImage();
+      ASSERT_TRUE(img.IsOk()) << id;
+      ASSERT_EQ(img.GetSize(), wxSize(16, 16)) << id;
+      ASSERT_TRUE(img.HasAlpha()) << id;
+      std::string pixels(reinterpret_cast<const char*>(img.GetData()), size_t(16 * 16 * 3));
+      pixels.append(reinterpret_cast<const char*>(img.GetAlpha()), size_t(16 * 16));
+      const auto [at, fresh] = seen.emplace(pixels, id);
+      EXPECT_TRUE(fresh) << id << " shows the picture of " << at->second;
+      tips[id] = vy::FromWx(tool->GetShortHelp());
+      EXPECT_EQ(tips[id], vy::FromWx(tool->GetLabel())) << id;
+    }
+  }
+  EXPECT_EQ(tips.size(), 46u);
+  const std::pair<int, const char*> kept[] = {
+      {rptid::ID_EDIT_MOTHER, "母表状态"}, {rptid::ID_REPORT_CALC, "报表计算"}, {ID_FILE_PRINT, "打印"},
+      {rptid::ID_FRAME_THICK, "框粗"},     {rptid::ID_BOLD, "字体加粗"},        {rptid::ID_ALIGN_LEFT, "居左"},
+      {rptid::ID_SPAN_LEFT, "跨栏居左"},   {rptid::ID_ALL_THIN, "框网皆细"},
+  };
+  for (const auto& [id, tip] : kept) EXPECT_EQ(tips[id], tip) << id;
+  SaveScreenshot("report-window-bars", f);
 }
 
 // A frame command's state as the frame's update handling leaves it.
