@@ -103,60 +103,55 @@ int CVyCardItem::NeededHeight(int fontHeight, int p) const {
   return p * std::clamp(m_Border.top, 0, 2) + n * (fontHeight + 2 * p - 2 + 1);
 }
 
-VyCardAxis::VyCardAxis(double scale, int origin, std::vector<int> edges)
+VyCardAxis::VyCardAxis(double scale, int origin, std::vector<int> edges, const std::vector<VyCardSpan>& spans)
     : m_dScale(scale), m_nOrigin(origin), m_Edges(std::move(edges)) {
   std::sort(m_Edges.begin(), m_Edges.end());
   m_Edges.erase(std::unique(m_Edges.begin(), m_Edges.end()), m_Edges.end());
-  m_Extra.assign(m_Edges.size(), 0.0);
-}
-
-double VyCardAxis::Extra(int unit) const {
-  if (m_Edges.empty() || unit <= m_Edges.front()) return 0;
-  if (unit >= m_Edges.back()) return m_Extra.back();
-  const size_t k = size_t(std::upper_bound(m_Edges.begin(), m_Edges.end(), unit) - m_Edges.begin());
-  const double a = m_Edges[k - 1], b = m_Edges[k];
-  return m_Extra[k - 1] + (m_Extra[k] - m_Extra[k - 1]) * (unit - a) / (b - a);
-}
-
-int VyCardAxis::Pos(int unit) const {
-  return int((unit - m_nOrigin) * m_dScale) + int(std::lround(Extra(unit) - Extra(m_nOrigin)));
-}
-
-void VyCardAxis::Grow(const VyCardSpan& span) {
-  if (span.to <= span.from || span.need <= 0) return;
-  const int lack = span.need - (Pos(span.to) - Pos(span.from));
-  if (lack <= 0) return;
-  // Spread over the edges inside the span in proportion to their distance.
-  const double length = span.to - span.from;
-  for (size_t k = 0; k < m_Edges.size(); ++k) {
-    const int u = std::clamp(m_Edges[k], span.from, span.to);
-    m_Extra[k] += (lack + 1) * (u - span.from) / length;  // one spare for the rounding
+  const size_t n = m_Edges.size();
+  m_At.assign(n, 0.0);
+  auto index = [this](int u) {
+    return size_t(std::lower_bound(m_Edges.begin(), m_Edges.end(), u) - m_Edges.begin());
+  };
+  // The spans by the edge they end at.
+  std::vector<std::vector<const VyCardSpan*>> ending(n);
+  for (const VyCardSpan& sp : spans) {
+    const size_t r = index(sp.to);
+    if (sp.need > 0 && sp.to > sp.from && r < n && m_Edges[r] == sp.to && index(sp.from) < r) ending[r].push_back(&sp);
+  }
+  // Left to right: an edge lies its scaled distance after the one before,
+  // or further where a span ending at it needs more (one dot spare for the
+  // rounding of both ends).
+  for (size_t k = 0; k < n; ++k) {
+    m_At[k] = k == 0 ? (m_Edges[0] - origin) * scale : m_At[k - 1] + (m_Edges[k] - m_Edges[k - 1]) * scale;
+    for (const VyCardSpan* sp : ending[k]) m_At[k] = std::max(m_At[k], m_At[index(sp->from)] + sp->need + 1);
   }
 }
 
-VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, std::vector<VyCardSpan> spans,
+double VyCardAxis::At(int unit) const {
+  if (m_Edges.empty()) return (unit - m_nOrigin) * m_dScale;
+  if (unit <= m_Edges.front()) return m_At.front() + (unit - m_Edges.front()) * m_dScale;
+  if (unit >= m_Edges.back()) return m_At.back() + (unit - m_Edges.back()) * m_dScale;
+  const size_t k = size_t(std::upper_bound(m_Edges.begin(), m_Edges.end(), unit) - m_Edges.begin());
+  const double a = m_Edges[k - 1], b = m_Edges[k];
+  return m_At[k - 1] + (m_At[k] - m_At[k - 1]) * (unit - a) / (b - a);
+}
+
+int VyCardAxis::Pos(int unit) const { return int(At(unit) - At(m_nOrigin)); }
+
+VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, const std::vector<VyCardSpan>& spans,
                        int start, int end) {
-  // The narrow spans first: a wide one often fits on the room given to
-  // the narrow ones inside it.
-  std::stable_sort(spans.begin(), spans.end(),
-                   [](const VyCardSpan& a, const VyCardSpan& b) { return a.to - a.from < b.to - b.from; });
-  auto build = [&](double s) {
-    VyCardAxis a(s, origin, edges);
-    for (const VyCardSpan& span : spans) a.Grow(span);
-    return a;
-  };
   auto length = [&](const VyCardAxis& a) { return a.Pos(end) - a.Pos(start); };
-  VyCardAxis fitted = build(scale);
+  VyCardAxis fitted(scale, origin, edges, spans);
   const int limit = int((end - start) * scale);
   if (length(fitted) <= limit) return fitted;
-  // Shrink the scale while the whole stays longer than before; below a
-  // quarter the items without text would vanish.
-  double lo = scale / 4, hi = scale;
-  VyCardAxis best = build(lo);
+  // The other items give up room: the largest scale at which the whole
+  // keeps its length. When even the needs alone are longer, they win.
+  double lo = 0, hi = scale;
+  VyCardAxis best(lo, origin, edges, spans);
   if (length(best) > limit) return best;
-  for (int i = 0; i < 30 && hi - lo > scale * 1e-4; ++i) {
+  for (int i = 0; i < 40 && hi - lo > scale * 1e-5; ++i) {
     const double mid = (lo + hi) / 2;
-    VyCardAxis a = build(mid);
+    VyCardAxis a(mid, origin, edges, spans);
     if (length(a) <= limit) {
       best = std::move(a);
       lo = mid;
@@ -276,8 +271,8 @@ void CVyCardLayout::Fit(VyCardDevice& d, const VyCardNeed& title, const std::vec
       tall.push_back({r.top, r.bottom, items[i].height});
     }
   }
-  d.axisX = FitCardAxis(d.scaleX, m_Box.left, xs, std::move(wide), m_Box.left, m_Box.right);
-  d.axisY = FitCardAxis(d.scaleY, m_Box.top, ys, std::move(tall), titleTop, m_Box.bottom);
+  d.axisX = FitCardAxis(d.scaleX, m_Box.left, xs, wide, m_Box.left, m_Box.right);
+  d.axisY = FitCardAxis(d.scaleY, m_Box.top, ys, tall, titleTop, m_Box.bottom);
   d.fitted = true;
 }
 

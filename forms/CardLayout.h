@@ -87,35 +87,32 @@ struct VyCardSpan {
 };
 
 // One axis of a card on a device: unit coordinates to dots at the device's
-// scale, plus the room given to items whose text would not fit. The room is
-// spread over the item's own stretch of the axis, so every edge keeps its
-// order and the edges shared by several rows stay shared.
+// scale, with more room where a span needs it. Each edge lies at least its
+// scaled distance after the one before it and far enough after the start of
+// every span ending there, so the edges keep their order and the edges
+// shared by several rows stay shared.
 class VyCardAxis {
  public:
   VyCardAxis() = default;
-  // The edges are the unit coordinates where room may be added (every item
-  // edge of the card).
-  VyCardAxis(double scale, int origin, std::vector<int> edges);
-  double Scale() const { return m_dScale; }
+  // The edges are the unit coordinates of the card's item edges.
+  VyCardAxis(double scale, int origin, std::vector<int> edges, const std::vector<VyCardSpan>& spans = {});
   // Dots from the origin to the unit coordinate.
   int Pos(int unit) const;
-  // Adds the room the span lacks, spread over its stretch.
-  void Grow(const VyCardSpan& span);
 
  private:
-  double Extra(int unit) const;
+  double At(int unit) const;
 
   double m_dScale = 1;
   int m_nOrigin = 0;
   std::vector<int> m_Edges;
-  std::vector<double> m_Extra;  // the room added up to each edge
+  std::vector<double> m_At;  // the place of each edge
 };
 
 // The axis on which every span gets its room while the stretch from `start`
 // to `end` keeps the length it has at the scale: the other items give up
 // room for it (the scale shrinks). When the spans need more than that
-// length, the stretch grows beyond it.
-VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, std::vector<VyCardSpan> spans,
+// length, the stretch grows to what they need.
+VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, const std::vector<VyCardSpan>& spans,
                        int start, int end);
 
 // The scales and offsets of one device.
@@ -172,6 +169,8 @@ class CVyCardLayout {
   // The device Draw uses: the texts measured in the fonts drawn with and
   // given their room (an overlay print keeps the stationery's places).
   VyCardDevice DrawDevice(wxDC& dc, bool overlay);
+  // Where the whole card lands on the screen, title included.
+  VyCardRect DrawnBox(wxDC& dc);
   bool PreparePrint(CVyPrintInfo& info);
 
   std::vector<CVyCardItem> m_Items;

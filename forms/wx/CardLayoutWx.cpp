@@ -82,15 +82,34 @@ VyCardDevice CVyCardLayout::DrawDevice(wxDC& dc, bool overlay) {
   if (overlay && printing) return d;
   const int pen = printing ? std::max(1, m_nPrintPen) : 1;
   const wxFont oldFont = dc.GetFont();
-  dc.SetFont(CardFont(dc, Scaled(m_TitleFont, d)));
-  const VyCardNeed title = Measure(dc, m_Title, pen);
-  dc.SetFont(CardFont(dc, Scaled(m_BodyFont, d)));
-  std::vector<VyCardNeed> items;
-  items.reserve(m_Items.size());
-  for (const CVyCardItem& it : m_Items) items.push_back(Measure(dc, it, pen));
+  // The screen scrolls to a card grown beyond its size; paper cannot, so
+  // there the card is printed smaller, its texts with it, until it fits.
+  for (int round = 0; round < 6; ++round) {
+    dc.SetFont(CardFont(dc, Scaled(m_TitleFont, d)));
+    const VyCardNeed title = Measure(dc, m_Title, pen);
+    dc.SetFont(CardFont(dc, Scaled(m_BodyFont, d)));
+    std::vector<VyCardNeed> items;
+    items.reserve(m_Items.size());
+    for (const CVyCardItem& it : m_Items) items.push_back(Measure(dc, it, pen));
+    Fit(d, title, items);
+    if (!printing) break;
+    const double wide = d.axisX.Pos(m_Box.right) - d.axisX.Pos(m_Box.left);
+    const double tall = d.axisY.Pos(m_Box.bottom) - d.axisY.Pos(m_Box.top - TitleHeight());
+    const double room = std::min(wide > 0 ? int(m_Box.Width() * d.scaleX) / wide : 1.0,
+                                 tall > 0 ? int((m_Box.Height() + TitleHeight()) * d.scaleY) / tall : 1.0);
+    if (room >= 1.0) break;
+    d.fontFactor *= room * 0.97;
+  }
   if (oldFont.IsOk()) dc.SetFont(oldFont);
-  Fit(d, title, items);
   return d;
+}
+
+VyCardRect CVyCardLayout::DrawnBox(wxDC& dc) {
+  const VyCardDevice d = DrawDevice(dc, false);
+  const VyCardRect title = TitleRect(d);
+  VyCardRect box = ItemRect(m_Box, d, title);
+  box.top = title.top;
+  return box;
 }
 
 void CVyCardLayout::Draw(wxDC& dc, bool overlay) {
