@@ -123,9 +123,6 @@ class CVyFormView : public wxView {
   // The texts changed: the columns are measured again before they are next
   // laid out.
   void InvalidateFit();
-  // The column widths in characters as laid out on the device: the form's,
-  // raised where a text would be cut.
-  std::vector<int> FittedWidths(bool printing) { return Geometry(printing).widths; }
   bool IsPrinting() const { return m_bPrinting; }
   // What the window shows: the page, the current cell with its caret and a
   // boundary being dragged.

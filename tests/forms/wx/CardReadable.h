@@ -11,6 +11,7 @@
 
 #include "controls/wx/VyPrintLayout.h"
 #include "forms/CardLayout.h"
+#include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 
 namespace vytest {
@@ -44,7 +45,7 @@ inline std::vector<std::string> CutCardTexts(CVyCardLayout& card, wxDC& dc, bool
       if (x < t.strip.left) where += " left";
       if (x + tw > t.strip.right) where += " right";
       if (t.y < t.strip.top || t.y + fh > t.strip.bottom) where += " height";
-      if (!where.empty()) cut.push_back(t.text + ":" + where);
+      if (!where.empty()) cut.push_back(vy::GbkToUtf8(t.text) + ":" + where);
     }
   };
   check(card.m_Title, title, card.m_TitleFont);
@@ -57,8 +58,8 @@ inline std::vector<std::string> CutCardTexts(CVyCardLayout& card, wxDC& dc, bool
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = 0; j < placed.size(); ++j) {
       const VyCardRect &a = card.m_Items[i].m_Rect, &b = card.m_Items[j].m_Rect;
-      if (a.right <= b.left && placed[i].right > placed[j].left) cut.push_back("order x " + card.m_Items[i].m_sText);
-      if (a.bottom <= b.top && placed[i].bottom > placed[j].top) cut.push_back("order y " + card.m_Items[i].m_sText);
+      if (a.right <= b.left && placed[i].right > placed[j].left) cut.push_back("order x " + vy::GbkToUtf8(card.m_Items[i].m_sText));
+      if (a.bottom <= b.top && placed[i].bottom > placed[j].top) cut.push_back("order y " + vy::GbkToUtf8(card.m_Items[i].m_sText));
     }
   if (printing) {
     // Within the margins of the paper (no unprintable border here).
