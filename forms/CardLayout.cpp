@@ -145,10 +145,11 @@ VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, 
   const int limit = int((end - start) * scale);
   if (length(fitted) <= limit) return fitted;
   // The other items give up room: the largest scale at which the whole
-  // keeps its length. When even the needs alone are longer, they win.
+  // keeps its length. When even the needs alone are longer, the whole
+  // grows and the others keep their scale.
   double lo = 0, hi = scale;
   VyCardAxis best(lo, origin, edges, spans);
-  if (length(best) > limit) return best;
+  if (length(best) > limit) return fitted;
   for (int i = 0; i < 40 && hi - lo > scale * 1e-5; ++i) {
     const double mid = (lo + hi) / 2;
     VyCardAxis a(mid, origin, edges, spans);

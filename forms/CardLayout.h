@@ -111,7 +111,7 @@ class VyCardAxis {
 // The axis on which every span gets its room while the stretch from `start`
 // to `end` keeps the length it has at the scale: the other items give up
 // room for it (the scale shrinks). When the spans need more than that
-// length, the stretch grows to what they need.
+// length, the stretch grows and the other items keep their scale.
 VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, const std::vector<VyCardSpan>& spans,
                        int start, int end);
 
