@@ -1,9 +1,12 @@
 // What a person sees of a form grid on the screen: which cell texts, column
-// heads and totals are wider than the room their cells leave them. Shared
-// by the window tests that fill sheets with the widest values of their
-// formats.
+// heads and totals are wider than the room their cells leave them, and of
+// a dialog: which lists are narrower than their entries. Shared by the
+// window tests that fill sheets and dialogs with the widest values of
+// their formats.
 #pragma once
 #include <wx/bitmap.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 
 #include <string>
@@ -55,6 +58,26 @@ inline std::vector<std::string> CutGridTexts(CForthView& view) {
         cut.push_back(vy::Format("HEAD %d-%d ", t.nCol1, t.nCol2) + vy::GbkToUtf8(line));
   }
   return cut;
+}
+
+// The shown lists of a dialog narrower than an entry they offer, in the
+// toolkit's own measure of a box for a text: one line per list.
+inline std::string NarrowBoxes(wxWindow* top) {
+  std::string out;
+  for (wxWindow* w : top->GetChildren()) {
+    out += NarrowBoxes(w);
+    auto* control = wxDynamicCast(w, wxControl);
+    if (!control || !w->IsShown()) continue;
+    wxArrayString values;
+    if (auto* combo = wxDynamicCast(w, wxComboBox)) values = combo->GetStrings();
+    else if (auto* choice = wxDynamicCast(w, wxChoice)) values = choice->GetStrings();
+    for (const wxString& v : values)
+      if (control->GetSizeFromText(v).x > w->GetSize().x) {
+        out += vy::Format("%d ", w->GetId()) + v.utf8_string() + "\n";
+        break;
+      }
+  }
+  return out;
 }
 
 }  // namespace vytest

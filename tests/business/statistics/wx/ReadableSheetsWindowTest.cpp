@@ -4,7 +4,6 @@
 // as the widest value it offers, in every mode.
 #include <gtest/gtest.h>
 
-#include <wx/choice.h>
 #include <wx/combobox.h>
 
 #include <memory>
@@ -41,25 +40,6 @@ std::string Lines(const std::vector<std::string>& v) {
   std::string s;
   for (const std::string& t : v) s += t + "\n";
   return s;
-}
-
-// The boxes of a dialog narrower than the widest value they offer.
-std::string NarrowBoxes(wxWindow* top) {
-  std::string out;
-  for (wxWindow* w : top->GetChildren()) {
-    out += NarrowBoxes(w);
-    auto* control = wxDynamicCast(w, wxControl);
-    if (!control || !w->IsShown()) continue;
-    wxArrayString values;
-    if (auto* combo = wxDynamicCast(w, wxComboBox)) values = combo->GetStrings();
-    else if (auto* choice = wxDynamicCast(w, wxChoice)) values = choice->GetStrings();
-    for (const wxString& v : values)
-      if (control->GetSizeFromText(v).x > w->GetSize().x) {
-        out += vy::Format("%d ", w->GetId()) + v.utf8_string() + "\n";
-        break;
-      }
-  }
-  return out;
 }
 
 class ReadableSheetsWindow : public vytest::DlAppWindowTest<SheetsApp> {
@@ -106,7 +86,7 @@ class ReadableSheetsWindow : public vytest::DlAppWindowTest<SheetsApp> {
       }
       dlg->m_firstDay->SetSelection(9);
       dlg->m_lastDay->SetSelection(10);
-      narrow_ += NarrowBoxes(dlg);
+      narrow_ += vytest::NarrowBoxes(dlg);
       if (std::getenv("VY_SHOTS")) SaveScreenshot(vy::Format("988-mode%d", dlg->m_nMode), dlg);
       vytest::Press(dlg, wxID_OK);
     });
@@ -138,7 +118,7 @@ TEST_F(ReadableSheetsWindow, CollectionSheetsAndTheirPeriodDialogShowEveryValueW
     dlg.m_nMode = mode;
     dlg.m_sFirst = "1227", dlg.m_sLast = "1231";
     dlg.InitDialog();
-    EXPECT_EQ(NarrowBoxes(&dlg), "") << mode;
+    EXPECT_EQ(vytest::NarrowBoxes(&dlg), "") << mode;
   }
 }
 
