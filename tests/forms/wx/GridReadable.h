@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "common/StrUtil.h"
+#include "controls/VyEdit.h"
+#include "controls/wx/VyEdit.h"
 #include "forms/GridRules.h"
 #include "forms/wx/ForthView.h"
 #include "forms/wx/VyDoc.h"
@@ -60,8 +62,10 @@ inline std::vector<std::string> CutGridTexts(CForthView& view) {
   return cut;
 }
 
-// The shown lists of a dialog narrower than an entry they offer, in the
-// toolkit's own measure of a box for a text: one line per list.
+// The shown lists of a dialog narrower than an entry they offer, and its
+// boxes of codes, numbers and dates narrower than the longest value their
+// class takes, in the toolkit's own measure of a box for a text: one line
+// per box.
 inline std::string NarrowBoxes(wxWindow* top) {
   std::string out;
   for (wxWindow* w : top->GetChildren()) {
@@ -71,6 +75,9 @@ inline std::string NarrowBoxes(wxWindow* top) {
     wxArrayString values;
     if (auto* combo = wxDynamicCast(w, wxComboBox)) values = combo->GetStrings();
     else if (auto* choice = wxDynamicCast(w, wxChoice)) values = choice->GetStrings();
+    else if (auto* edit = dynamic_cast<CVyEdit*>(w))
+      for (const std::string& t : EditWidestSamples(edit->GetInputClass(), edit->GetLimit1(), edit->GetLimit2()))
+        values.Add(vy::ToWx(t));
     for (const wxString& v : values)
       if (control->GetSizeFromText(v).x > w->GetSize().x) {
         out += vy::Format("%d ", w->GetId()) + v.utf8_string() + "\n";

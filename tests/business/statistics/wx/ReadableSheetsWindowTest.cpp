@@ -10,7 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "business/billing/wx/DlDfDlgs.h"
+#include "business/collection/wx/LateFeeDlg.h"
+#include "business/collection/wx/YsBookDoc.h"
 #include "business/collection/wx/YsBookOpenDlg.h"
+#include "business/model/wx/SysParamDlg.h"
+#include "business/model/wx/TariffDlg.h"
+#include "business/statistics/wx/DfsqNotDoc.h"
+#include "controls/wx/VyListPrint.h"
+#include "forms/wx/CardPrintSetupDlg.h"
 #include "business/model/wx/DlDataType.h"
 #include "business/model/wx/VydlApp.h"
 #include "business/statistics/wx/DfsqSheetDoc.h"
@@ -120,6 +128,33 @@ TEST_F(ReadableSheetsWindow, CollectionSheetsAndTheirPeriodDialogShowEveryValueW
     dlg.InitDialog();
     EXPECT_EQ(vytest::NarrowBoxes(&dlg), "") << mode;
   }
+}
+
+// The dialogs of this program's modules that ask for codes, numbers, dates
+// and choices: each box is as wide as the widest value it can show.
+TEST_F(ReadableSheetsWindow, DialogBoxesAreAsWideAsTheirWidestValue) {
+  ASSERT_TRUE(db().ExecSQL("INSERT INTO Depart(KNO,NA) VALUES('01','城区营业所')"));
+  wxWindow* main = windows_->GetMainFrame();
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"system parameters", [&] { return new CSysParamDlg(main); }},
+      {"tariff", [&] { return new CElPriceDlg(main); }},
+      {"prepayment book", [&] { return new CYsBookBookOpenDlg(main); }},
+      {"late fee", [&] { return new CLateFeeDlg(main); }},
+      {"arrears", [&] { return new CDfsqNotOpenDlg(main); }},
+      {"charge search", [&] { return new CFindUserDlg(main); }},
+      {"invoice number", [&] { return new CInvoiceNoDlg(main); }},
+      {"collection date", [&] { return new CCollectDateDlg("20261227", main); }},
+      {"list page setup", [&] { return new CVyListPageSetupDlg(main); }},
+      {"card print setup", [&] { return new CVyCardPrintSetupDlg(main); }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+    Flush();
+  }
+  EXPECT_TRUE(Messages().Shown().empty());
 }
 
 }  // namespace
