@@ -71,17 +71,18 @@ std::vector<std::string> EditWidestSamples(const std::string& storedClass, int l
     return Repeat(chars, limit2);
   }
   if (!Starts(type, "STRING") || limit1 <= 0) return {};
-  std::string spec = type.substr(6);
-  spec = spec.substr(std::min(spec.find_first_not_of(' '), spec.size()));
-  spec = spec.substr(0, spec.find(' '));
-  if (spec.empty() || Starts(spec, "NOT") || Starts(spec, "SPACE")) return {};
-  if (Starts(spec, "DIGIT")) return Repeat(Digits(), limit1);
-  if (Starts(spec, "UPPERCHAR")) return Repeat({"W", "M"}, limit1);
-  if (Starts(spec, "LOWERCHAR")) return Repeat({"w", "m"}, limit1);
-  if (Starts(spec, "CHAR") || Starts(spec, "ASCII")) return Repeat({"W", "M", "0"}, limit1);
+  std::string taken = type.substr(6);
+  taken = taken.substr(std::min(taken.find_first_not_of(' '), taken.size()));
+  taken = taken.substr(0, taken.find(' '));
+  if (taken.empty() || Starts(taken, "NOT") || Starts(taken, "SPACE")) return {};
+  if (Starts(taken, "DIGIT")) return Repeat(Digits(), limit1);
+  if (Starts(taken, "UPPERCHAR")) return Repeat({"W", "M"}, limit1);
+  if (Starts(taken, "LOWERCHAR")) return Repeat({"w", "m"}, limit1);
+  if (Starts(taken, "CHAR") || Starts(taken, "ASCII")) return Repeat({"W", "M", "0"}, limit1);
   // A list of the characters taken.
   std::vector<std::string> chars;
-  for (size_t i = 0; i < spec.size(); i += vy::GbkCharLen(spec, i)) chars.push_back(spec.substr(i, vy::GbkCharLen(spec, i)));
+  for (size_t i = 0; i < taken.size(); i += vy::GbkCharLen(taken, i))
+    chars.push_back(taken.substr(i, vy::GbkCharLen(taken, i)));
   return Repeat(chars, limit1);
 }
 

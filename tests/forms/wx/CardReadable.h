@@ -58,8 +58,9 @@ inline std::vector<std::string> CutCardTexts(CVyCardLayout& card, wxDC& dc, bool
   for (size_t i = 0; i < placed.size(); ++i)
     for (size_t j = 0; j < placed.size(); ++j) {
       const VyCardRect &a = card.m_Items[i].m_Rect, &b = card.m_Items[j].m_Rect;
-      if (a.right <= b.left && placed[i].right > placed[j].left) cut.push_back("order x " + vy::GbkToUtf8(card.m_Items[i].m_sText));
-      if (a.bottom <= b.top && placed[i].bottom > placed[j].top) cut.push_back("order y " + vy::GbkToUtf8(card.m_Items[i].m_sText));
+      const std::string text = vy::GbkToUtf8(card.m_Items[i].m_sText);
+      if (a.right <= b.left && placed[i].right > placed[j].left) cut.push_back("order x " + text);
+      if (a.bottom <= b.top && placed[i].bottom > placed[j].top) cut.push_back("order y " + text);
     }
   if (printing) {
     // Within the margins of the paper (no unprintable border here).

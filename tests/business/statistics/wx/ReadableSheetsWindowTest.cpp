@@ -115,7 +115,8 @@ TEST_F(ReadableSheetsWindow, CollectionSheetsAndTheirPeriodDialogShowEveryValueW
     Flush();
     EXPECT_GT(doc->GetRowCount(), 0) << entry;
     EXPECT_EQ(Lines(vytest::CutGridTexts(*view)), "") << entry;
-    if (std::getenv("VY_SHOTS")) SaveScreenshot(vy::Format("readable-%d", doc->m_nDocKind), view->GetGridWindow()->GetParent());
+    if (std::getenv("VY_SHOTS"))
+      SaveScreenshot(vy::Format("readable-%d", doc->m_nDocKind), view->GetGridWindow()->GetParent());
     view->GetFrame()->Close(true);
     Flush();
   }
