@@ -1191,7 +1191,10 @@ void CVyFormView::HandleMouse(wxMouseEvent& e) {
       const int d = Geometry(false).dBody;
       if (m_sDragKind == "TEXTH") {
         const int c = std::clamp(m_nDragCol - 1, 0, int(m_Widths.size()) - 1);
-        m_Widths[size_t(c)] = vygrid::DraggedColumnWidth(m_nDragX, m_nDragStartX, d, m_Widths[size_t(c)]);
+        // The drag starts from the width shown, which its texts may have raised.
+        const std::vector<int>& shown = Geometry(false).widths;
+        const int from = size_t(c) < shown.size() ? shown[size_t(c)] : m_Widths[size_t(c)];
+        m_Widths[size_t(c)] = vygrid::DraggedColumnWidth(m_nDragX, m_nDragStartX, d, from);
         UpdateScrollSizes(true);
       } else if (m_nDragY != m_nDragStartY) {
         const int oldSpacing = GetLineSpacing(false);
