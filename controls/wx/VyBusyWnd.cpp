@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/utils.h>
 
@@ -43,8 +44,14 @@ CVyBusyWnd::CVyBusyWnd(bool stoppable) : m_stoppable(stoppable) {
   if (stoppable) {
     auto* stop = new wxButton(m_wnd, wxID_STOP, vy::ToWx("停止(&S)"));
     stop->SetCursor(*wxSTANDARD_CURSOR);
-    stop->Move((374 - stop->GetSize().x) / 2, 92 + (40 - stop->GetSize().y) / 2 - 4);
     stop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_stopped = true; });
+    // Below the picture's text; a sizer, so the frame does not stretch its
+    // only child over the picture.
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->AddSpacer(92);
+    sizer->Add(stop, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 8);
+    m_wnd->SetSizer(sizer);
+    m_wnd->Layout();
   }
   if (auto* main = static_cast<wxWindow*>(GetMainWindowHandle())) {
     const wxRect r = main->GetScreenRect();
