@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,14 +14,65 @@ constexpr size_t kBufferSize = 1 << 16;
 
 // --- Checksum ---------------------------------------------------------------
 
+namespace {
+constexpr size_t kHashPiece = 1 << 20;
+constexpr size_t kHashPieces = 16;  // waiting at most: 16 MB
+}  // namespace
+
 VyBakHash::VyBakHash() {
   // Picks the fastest implementation of the processor.
   static const bool ready = sodium_init() >= 0;
   (void)ready;
   crypto_generichash_init(&state_, nullptr, 0, kBytes);
+  piece_.reserve(kHashPiece);
+}
+
+VyBakHash::~VyBakHash() {
+  if (thread_.joinable()) Hand(true);
+}
+
+void VyBakHash::Add(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const size_t n = std::min(size, kHashPiece - piece_.size());
+    piece_.append(p, n);
+    p += n;
+    size -= n;
+    if (piece_.size() == kHashPiece) Hand(false);
+  }
+}
+
+void VyBakHash::Hand(bool last) {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  {
+    std::unique_lock<std::mutex> l(m_);
+    room_.wait(l, [&] { return pieces_.size() < kHashPieces; });
+    if (!piece_.empty()) pieces_.push_back(std::move(piece_));
+    if (last) done_ = true;
+    ready_.notify_one();
+  }
+  piece_ = std::string();
+  piece_.reserve(kHashPiece);
+  if (last) thread_.join();
+}
+
+void VyBakHash::Run() {
+  for (;;) {
+    std::string piece;
+    {
+      std::unique_lock<std::mutex> l(m_);
+      ready_.wait(l, [&] { return !pieces_.empty() || done_; });
+      if (pieces_.empty()) return;
+      piece = std::move(pieces_.front());
+      pieces_.pop_front();
+      room_.notify_one();
+    }
+    crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
 }
 
 std::string VyBakHash::Hex() {
+  Hand(true);
   unsigned char digest[kBytes];
   crypto_generichash_final(&state_, digest, kBytes);
   char hex[2 * kBytes + 1];

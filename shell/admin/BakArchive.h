@@ -5,27 +5,42 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <sodium.h>
 
 // The checksum kept beside a backup file: BLAKE2b-512 of every byte of the
 // file, as "b2sum" writes and checks it (hex digest, two blanks, the name).
+// The bytes are hashed on a thread of its own, in pieces, so that writing
+// or reading the file does not wait for the hash.
 class VyBakHash {
  public:
   VyBakHash();
-  void Add(const void* data, size_t size) {
-    crypto_generichash_update(&state_, static_cast<const unsigned char*>(data), size);
-  }
-  // The digest in lower-case hex; once only.
+  ~VyBakHash();
+  VyBakHash(const VyBakHash&) = delete;
+  VyBakHash& operator=(const VyBakHash&) = delete;
+  void Add(const void* data, size_t size);
+  // The digest in lower-case hex, once all added is hashed; once only.
   std::string Hex();
   static constexpr size_t kBytes = crypto_generichash_BYTES_MAX;
 
  private:
+  void Hand(bool last);
+  void Run();
   crypto_generichash_state state_;
+  std::string piece_;  // bytes not yet handed over
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> pieces_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 // The checksum file of a backup file: its path with this extension.

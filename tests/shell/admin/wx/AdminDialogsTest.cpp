@@ -68,6 +68,14 @@ TEST_F(AdminDialogTest, BackupExportsThenCopies) {
   EXPECT_FALSE(dlg->ValidateData());
   EXPECT_EQ(2, dlg->m_nStep);
   EXPECT_EQ(ReadBytes(dlg->m_strExportPath), ReadBytes(copy));
+  // The export and the copy each have their checksum file, under their
+  // own names.
+  const std::string exportSum = ReadBytes(dlg->m_strExportPath + ".b2");
+  ASSERT_GT(exportSum.size(), 128u);
+  EXPECT_EQ("  dld00012026.bak\n", exportSum.substr(128));
+  const std::string copySum = ReadBytes(copy + ".b2");
+  EXPECT_EQ(exportSum.substr(0, 128) + "  " + vy::NativePath(dlg->m_strDefaultName) + "\n", copySum);
+  EXPECT_TRUE(CVyMDBBak().Verify(copy));
   // A second copy onto the same place asks first.
   vy::test::Messages().Push(vy::ui::Answer::No);
   EXPECT_FALSE(dlg->ValidateData());
