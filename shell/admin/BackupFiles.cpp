@@ -90,6 +90,9 @@ struct FolderSearch {
   std::set<std::pair<dev_t, ino_t>> seen;  // folders and files already met
   std::vector<std::string>* files;
   bool stopped = false;
+  // Entries reached through a link, taken once the rest is walked: what
+  // can be reached without a link is listed under its own path.
+  std::vector<std::string> links;
 
   bool Inside(const std::string& native) const {
     char* real = realpath(native.c_str(), nullptr);
@@ -99,7 +102,20 @@ struct FolderSearch {
     return r.compare(0, root.size(), root) == 0;
   }
 
+  bool Stop() {
+    if (!stopped && *stop && (*stop)()) stopped = true;
+    return stopped;
+  }
+
   void Walk(const std::string& base) {
+    WalkFolder(base);
+    for (size_t i = 0; i < links.size() && !Stop(); ++i) {
+      const std::string path = links[i];
+      Entry(path, path.substr(path.find_last_of('/') + 1), true);
+    }
+  }
+
+  void WalkFolder(const std::string& base) {
     DIR* dir = opendir(vy::NativePath(base).c_str());
     if (!dir) return;  // unreadable: skipped
     std::vector<std::string> names;
@@ -109,31 +125,36 @@ struct FolderSearch {
     }
     closedir(dir);
     for (const std::string& n : names) {
-      if (stopped || (*stop && (*stop)())) {
-        stopped = true;
-        return;
-      }
-      const std::string path = base + n;
-      const std::string native = vy::NativePath(path);
-      struct stat link, st;
-      if (lstat(native.c_str(), &link) != 0 || stat(native.c_str(), &st) != 0) continue;
-      // A link is followed only where it stays inside the chosen folder.
-      if (S_ISLNK(link.st_mode) && !Inside(native)) continue;
-      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // no FIFO, device or socket
-      if (!seen.insert({st.st_dev, st.st_ino}).second) continue;
-      if (S_ISDIR(st.st_mode)) {
-        Walk(path + "/");
-        continue;
-      }
-      size_t dot = n.rfind('.');
-      if (dot == std::string::npos || vy::GbkUpper(n.substr(dot + 1)) != "BAK") continue;
-      const std::string stem = vy::GbkUpper(n.substr(0, dot));
-      if (stem.size() < 3 || stem.size() < upperPrefix.size() ||
-          stem.compare(stem.size() - upperPrefix.size(), upperPrefix.size(), upperPrefix) != 0)
-        continue;
-      if (access(native.c_str(), R_OK) != 0) continue;
-      files->push_back(path);
+      if (Stop()) return;
+      Entry(base + n, n, false);
     }
+  }
+
+  void Entry(const std::string& path, const std::string& n, bool followLink) {
+    const std::string native = vy::NativePath(path);
+    struct stat link, st;
+    if (lstat(native.c_str(), &link) != 0) return;
+    if (S_ISLNK(link.st_mode) && !followLink) {
+      links.push_back(path);
+      return;
+    }
+    if (stat(native.c_str(), &st) != 0) return;
+    // A link is followed only where it stays inside the chosen folder.
+    if (S_ISLNK(link.st_mode) && !Inside(native)) return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;  // no FIFO, device or socket
+    if (!seen.insert({st.st_dev, st.st_ino}).second) return;
+    if (S_ISDIR(st.st_mode)) {
+      WalkFolder(path + "/");
+      return;
+    }
+    size_t dot = n.rfind('.');
+    if (dot == std::string::npos || vy::GbkUpper(n.substr(dot + 1)) != "BAK") return;
+    const std::string stem = vy::GbkUpper(n.substr(0, dot));
+    if (stem.size() < 3 || stem.size() < upperPrefix.size() ||
+        stem.compare(stem.size() - upperPrefix.size(), upperPrefix.size(), upperPrefix) != 0)
+      return;
+    if (access(native.c_str(), R_OK) != 0) return;
+    files->push_back(path);
   }
 };
 

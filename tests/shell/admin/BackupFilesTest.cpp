@@ -63,9 +63,10 @@ TEST(BackupFilesTest, RemembersTheFolder) {
   EXPECT_EQ(1, rs.m_nValues[0]);
 }
 
-// Links back into the tree (two to ".", one to "..", one to a sub-folder),
-// a link out of it, a FIFO and a folder named like a backup: every backup
-// below the folder is listed once and nothing else, and the search ends.
+// Links back into the tree (two to ".", one to "..", one to a sub-folder,
+// one to a backup), a link out of it, a FIFO and a folder named like a
+// backup: every backup below the folder is listed once, under its own path,
+// and nothing else, and the search ends.
 TEST(BackupFilesTest, SearchVisitsEachFolderOnceAndListsOnlyRegularFiles) {
   const std::string top = vy::test::TempDir();
   const std::string root = top + "/备份";
@@ -76,7 +77,8 @@ TEST(BackupFilesTest, SearchVisitsEachFolderOnceAndListsOnlyRegularFiles) {
   for (const char* f : {"/a_dld.bak", "/子/b_dld.bak", "/子/深/c_dld.bak"}) std::ofstream(vy::NativePath(root + f)) << "x";
   std::ofstream(vy::NativePath(outside + "/e_dld.bak")) << "x";
   const std::pair<const char*, const char*> links[] = {
-      {".", "/l1"}, {".", "/l2"}, {"..", "/子/上"}, {"../../子", "/子/深/回"}, {"../别处", "/外"}};
+      {".", "/l1"}, {".", "/l2"}, {"..", "/子/上"}, {"../../子", "/子/深/回"}, {"../别处", "/外"},
+      {"../../a_dld.bak", "/子/深/z_dld.bak"}};
   for (const auto& [target, name] : links)
     ASSERT_EQ(0, symlink(vy::NativePath(target).c_str(), vy::NativePath(root + name).c_str())) << name;
   ASSERT_EQ(0, mkfifo(vy::NativePath(root + "/f_dld.bak").c_str(), 0600));
