@@ -516,26 +516,31 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.WriteInt(ns);
   // The row count goes before the rows. It is read in the backup's
   // transaction, so the rows that follow are as many; the file is written
-  // straight on, which lets its checksum be computed as it is written.
+  // straight on, which lets its checksum be computed as it is written. A
+  // table read in parts is counted while its parts are being read.
   int64_t count = -1;
-  try {
-    std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select COUNT(*) From " + table);
-    if (cur->Next()) count = vy::sql::ValueAsLong(cur->Get(0));
-  } catch (const vy::sql::SqlError&) {
-  }
-  if (count < 0 || count > INT32_MAX) {
-    vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
-    return false;
-  }
-  ar.WriteInt(static_cast<int32_t>(count));
+  auto writeCount = [&]() {
+    try {
+      std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select COUNT(*) From " + table);
+      if (cur->Next()) count = vy::sql::ValueAsLong(cur->Get(0));
+    } catch (const vy::sql::SqlError&) {
+    }
+    if (count < 0 || count > INT32_MAX) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return false;
+    }
+    ar.WriteInt(static_cast<int32_t>(count));
+    return true;
+  };
 
   // The rows straight from the engine's cursor, without a copy of each row.
   int64_t rows = 0;
   std::vector<std::string> columnList;
   for (const auto& g : groups) columnList.insert(columnList.end(), g.begin(), g.end());
-  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows);
+  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows, writeCount);
   if (parts == PartsResult::Failed) return false;
   if (parts == PartsResult::NotInParts) {
+    if (!writeCount()) return false;
     try {
       std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
       std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
@@ -560,7 +565,8 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
 }
 
 CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const std::vector<std::string>& columns,
-                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows) {
+                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows,
+                                               const std::function<bool()>& writeCount) {
   vy::sql::EngineConnection* engine = m_pDb->engine();
   long long first = 0, last = 0;
   const int64_t keys = std::max<int64_t>(1, m_nBlockKeys);
@@ -621,6 +627,7 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
       for (auto& t : threads) t.join();
     }
   } joiner{queues, threads};
+  if (!writeCount()) return PartsResult::Failed;
   for (int64_t b = 0; b < blocks; ++b) {
     RowBlock block;
     if (!queues[b % n]->Take(block) || block.failed) {

@@ -90,11 +90,13 @@ class CVyMDBBak {
  private:
   bool WriteSet(VyBakWriter& ar);
   bool WriteTable(const std::string& table, VyBakWriter& ar);
-  // The rows of a large table read in parts on several connections; false
-  // when it cannot be read so (nothing written then).
+  // The rows of a large table read in parts on several connections, after
+  // writeCount (run while the parts are read); NotInParts when it cannot
+  // be read so (nothing written then, writeCount not run).
   enum class PartsResult { Written, NotInParts, Failed };
   PartsResult WriteInParts(const std::string& table, const std::vector<std::string>& columns, int ni, int nd, int ns,
-                           VyBakWriter& ar, int64_t& rows);
+                           VyBakWriter& ar, int64_t& rows,
+                           const std::function<bool()>& writeCount);
   // The backup's own transaction holds the write lock: other connections
   // opened now see what it sees.
   bool m_readInParts = false;
