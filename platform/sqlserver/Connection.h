@@ -15,6 +15,10 @@
 namespace vy::sql {
 
 // A failure of the connection, the server or a statement.
+// The native error of a database file the engine finds damaged (SQL
+// Server's 823).
+inline constexpr int kDamagedFileError = 823;
+
 class SqlError : public std::runtime_error {
  public:
   // message: a text like SQL Server's ("Invalid object name 'X'.", "String or
