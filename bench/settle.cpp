@@ -116,7 +116,10 @@ void SetUp() {
   g_root = vybench::SignInNewYearFile("settle", kDb, g_app);
   DlRecParams().m_nParams[13] = 0;
   const double t = Seconds(Fill);
-  std::fprintf(stderr, "fixture: %d bills of %zu settlement numbers, %.1f s\n", g_bills, g_numbers.size(), t);
+  // The next sign-in gathers the planner's statistics of the filled year.
+  const double stats = Seconds([] { Db().RefreshStatistics(); });
+  std::fprintf(stderr, "fixture: %d bills of %zu settlement numbers, %.1f s; statistics %.3f s\n", g_bills,
+               g_numbers.size(), t, stats);
 }
 
 void Restore() {
