@@ -82,7 +82,9 @@ void UserBookLists::Load(const std::string& month) {
   sheetMonth = sheet.FindForMonth(0, month) ? sheet.T : std::string();
 }
 
-std::vector<std::string> UserBookRowTexts(const CUserInfoRec& r, const UserBookLists& lists) {
+std::vector<std::string> UserBookRowTexts(const CUserInfoRec& version, const UserBookLists& lists) {
+  CUserInfoRec r(version);
+  r.ZeroMissingNumbers();
   std::string current, voltage, active, reactive;
   r.GetRatioTexts(current, voltage);
   r.GetMeterNumberTexts(active, reactive);
