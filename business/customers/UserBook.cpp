@@ -83,8 +83,11 @@ void UserBookLists::Load(const std::string& month) {
 }
 
 std::vector<std::string> UserBookRowTexts(const CUserInfoRec& version, const UserBookLists& lists) {
-  CUserInfoRec r(version);
-  r.ZeroMissingNumbers();
+  // Empty number columns (a row another tool wrote) show as 0; a copy only
+  // for such a row, as the list has a row per customer.
+  CUserInfoRec zeroed;
+  if (version.HasMissingNumbers()) zeroed = version, zeroed.ZeroMissingNumbers();
+  const CUserInfoRec& r = version.HasMissingNumbers() ? zeroed : version;
   std::string current, voltage, active, reactive;
   r.GetRatioTexts(current, voltage);
   r.GetMeterNumberTexts(active, reactive);
