@@ -48,11 +48,12 @@ Rebuilt RebuildParts(const std::string& ho, const std::string& mt) {
       return Rebuilt::NoParts;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       CDlDfPerRec p;
-      p.DL = rd.m_nValues[0], p.DJDL = rd.m_nValues[1], p.BhDL = rd.m_nValues[2];
+      p.DL = DlZeroIfNull(rd.m_nValues[0]), p.DJDL = DlZeroIfNull(rd.m_nValues[1]);
+      p.BhDL = DlZeroIfNull(rd.m_nValues[2]);
       int d = 0;
       for (double* v : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1,
                         &p.BC2})
-        *v = rd.m_dValues[d++];
+        *v = DlZeroIfNull(rd.m_dValues[d++]);
       p.DJCL = p.ClassName = rd.m_sValues[0];
       parts.push_back(p);
     }

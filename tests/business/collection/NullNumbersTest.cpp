@@ -132,4 +132,26 @@ TEST_F(NullNumbersTest, SettlementBalancesAndCollectionsTakeANullNumberAsZero) {
   }
 }
 
+// Settling a record in full (the window and the batch of a book) pays an
+// empty charge as 0: the cash is the rest of the charges, never empty.
+TEST_F(NullNumbersTest, SettlingInFullPaysANullChargeAsZero) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DLDF", "YE"},   {"DLDF", "JBDF"},    {"DLDF", "DLDF"},    {"DLDF", "LLDF"},    {"DLDF", "DJDF"},
+      {"DLDF", "DYDL"}, {"DLDF", "QTDF"},    {"DLDFPer", "YE"},   {"DLDFPer", "JBDF"}, {"DLDFPer", "DF"},
+      {"DLDFPer", "LLDF"}, {"DLDFPer", "DJDF"}, {"DLDFPer", "DYDL"}, {"DLDFPer", "QTDF"}};
+  int n = 0;
+  for (const auto& [table, column] : cases) {
+    const std::string nul = Format("%06d", ++n), zero = Format("%06d", ++n);
+    for (const auto& [ho, v] : {std::pair{nul, "NULL"}, std::pair{zero, "0"}}) {
+      Make(ho, StrToInt(ho));
+      Exec(Format("UPDATE %s SET %s=%s WHERE HO='%s' AND MT='202602'", table, column, v, ho.c_str()));
+      CDlDfRec r;
+      r.HO = ho, r.MT = "202602";
+      ASSERT_TRUE(r.SettleInFull("20260305")) << table << "." << column;
+    }
+    EXPECT_EQ(StrReplace(Stored(nul), nul, zero), Stored(zero)) << table << "." << column;
+    EXPECT_NEAR(CDlDfRec::GetCarriedBalance(nul), CDlDfRec::GetCarriedBalance(zero), 0.001) << table << "." << column;
+  }
+}
+
 }  // namespace
