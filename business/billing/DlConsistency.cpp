@@ -38,7 +38,10 @@ Rebuilt RebuildParts(const std::string& ho, const std::string& mt) {
   bill::HeldMessages held;
   CDlTrans trans(db);
   if (!trans.IsOpen()) return Rebuilt::Failed;
-  if (r.ComputeCustomerMonth(u, tables, false, true) == DlComputeResult::Failed) return Rebuilt::Failed;
+  const DlComputeResult computed = r.ComputeCustomerMonth(u, tables, false, true);
+  if (computed == DlComputeResult::Failed) return Rebuilt::Failed;
+  // A missing reading refused the computation (shown): nothing is rebuilt.
+  if (computed == DlComputeResult::Skipped && !r.GetMissingReading(u).empty()) return Rebuilt::Skipped;
   std::vector<CDlDfPerRec> parts;
   {
     CVyDbRd rd(3, 12, 1, db);
