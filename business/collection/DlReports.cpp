@@ -422,7 +422,7 @@ int CDlDfRec::LoadLineLossRows(const std::string& month, std::vector<std::string
       auto it = std::find(texts[0].begin(), texts[0].end(), rd.m_sValues[0]);
       if (it == texts[0].end()) continue;
       const size_t k = it - texts[0].begin();
-      values[0][k] = rd.m_nValues[0];
+      values[0][k] = DlZeroIfNull(rd.m_nValues[0]);
       if (!rd.m_sValues[1].empty()) kind[k] = rd.m_sValues[1][0];
     }
   }
