@@ -1,6 +1,7 @@
 #include "forms/CardLayout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "common/AppAccess.h"
@@ -120,7 +121,22 @@ void CVyCardLayout::ComputePrintScale() {
   const bool empty = m_Items.empty();
   m_dPaperScaleX = Scale(m_nPaperWidth - m_nPrintLeft - m_nPrintRight, m_Box.Width(), empty);
   m_dPaperScaleY = Scale(m_nPaperLength - m_nPrintTop - m_nPrintBottom, TitleHeight() + m_Box.Height(), empty);
+  m_dTenthsPerPixel = 0;
+  if (m_bKeepProportions && !empty) {
+    ComputeScreenScale();
+    const double k = std::min(m_dPaperScaleX / m_dScreenScaleX, m_dPaperScaleY / m_dScreenScaleY);
+    if (std::isfinite(k) && k > 0) {
+      m_dTenthsPerPixel = k;
+      m_dPaperScaleX = k * m_dScreenScaleX;
+      m_dPaperScaleY = k * m_dScreenScaleY;
+    }
+  }
   SetPrintResolution(m_dMarginFactorX, m_dMarginFactorY);
+}
+
+int CVyCardLayout::PrintPen(int devicePen) const {
+  if (m_dTenthsPerPixel <= 0) return std::max(1, devicePen);
+  return std::max(1, int(std::lround(m_dTenthsPerPixel * m_dMarginFactorX)));
 }
 
 void CVyCardLayout::SetPrintResolution(double dotsX, double dotsY) {
@@ -128,8 +144,9 @@ void CVyCardLayout::SetPrintResolution(double dotsX, double dotsY) {
   m_dMarginFactorY = dotsY;
   m_dPrintScaleX = m_dPaperScaleX * dotsX;
   m_dPrintScaleY = m_dPaperScaleY * dotsY;
-  // Font heights are hundredths of an inch on paper: 2.54 tenths each.
-  m_dPrintFontFactor = (m_nLandscape ? dotsX : dotsY) * 2.54;
+  // Font heights are hundredths of an inch on paper (2.54 tenths each), or
+  // screen pixels of a card that keeps its proportions.
+  m_dPrintFontFactor = (m_nLandscape ? dotsX : dotsY) * (m_dTenthsPerPixel > 0 ? m_dTenthsPerPixel : 2.54);
 }
 
 VyCardDevice CVyCardLayout::ScreenDevice() const {

@@ -95,7 +95,10 @@ class CVyCardLayout {
   VyCardRect TitleRect(const VyCardDevice& d) const;
   VyCardRect ItemRect(const VyCardRect& item, const VyCardDevice& d, const VyCardRect& title) const;
 
-  // The print scales in tenths of a millimetre per unit (before the factors).
+  // The print scales in tenths of a millimetre per unit (before the factors):
+  // the paper less its margins; with m_bKeepProportions, the card as the
+  // screen shows it at its card size, enlarged evenly as far as that area
+  // allows, with its fonts and lines.
   void ComputePrintScale();
   // Device dots per tenth of a millimetre of the printed page: the margin
   // factors, the device print scales and the print font factor.
@@ -133,7 +136,14 @@ class CVyCardLayout {
   // Set by the print job while it draws a page: the pen width in dots.
   bool m_bPrinting = false;
   int m_nPrintPen = 1;
+  // Set by the print job: a print in full keeps the card's proportions; an
+  // overprint keeps the paper's geometry, which the stationery's boxes
+  // follow, and its font heights in hundredths of an inch.
+  bool m_bKeepProportions = false;
+  // The pen of a printed page for the device's own pen width, in dots.
+  int PrintPen(int devicePen) const;
 
  private:
   double m_dPaperScaleX = 0, m_dPaperScaleY = 0;  // tenths per unit
+  double m_dTenthsPerPixel = 0;                    // kept proportions: a screen pixel on paper
 };

@@ -112,6 +112,8 @@ bool CompleteSignIn(CVyApp& app) {
     m->LoadPageState();
     m->RefreshPage();
   }
+  // The year has grown since the planner last looked at it.
+  db->RefreshStatistics();
   app.ShowTemplateBox(true);
   return true;
 }

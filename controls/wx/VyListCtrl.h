@@ -109,6 +109,7 @@ class CVyListCtrl : public wxListCtrl {
   int m_nImageCount = 0;
   wxPoint m_menuPoint;
   bool m_bMenuPointValid = false;
+  bool m_bClipboardAssumed = false;  // paste judged without asking the clipboard
 };
 
 // The find dialog of lists (dialog 803).

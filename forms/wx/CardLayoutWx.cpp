@@ -113,6 +113,7 @@ bool CVyCardLayout::PageSetup() {
 }
 
 bool CVyCardPrintJob::OnPreparePrinting(CVyPrintInfo& info) {
+  m_layout.m_bKeepProportions = !m_bOverlay;
   if (!m_layout.PreparePrint(info)) return false;
   m_nPaperWidth = m_layout.m_nPaperWidth;
   m_nPaperHeight = m_layout.m_nPaperLength;
@@ -121,7 +122,7 @@ bool CVyCardPrintJob::OnPreparePrinting(CVyPrintInfo& info) {
 
 void CVyCardPrintJob::OnBeginPrinting(wxDC&, CVyPrintInfo& info) {
   m_layout.SetPrintResolution(info.DotsPerTenthX(), info.DotsPerTenthY());
-  m_layout.m_nPrintPen = GetDeviceScale(true, info.pagePixels.x, info.pageMM.x);
+  m_layout.m_nPrintPen = m_layout.PrintPen(GetDeviceScale(true, info.pagePixels.x, info.pageMM.x));
 }
 
 void CVyCardPrintJob::OnPrint(wxDC& dc, CVyPrintInfo&) {

@@ -72,6 +72,9 @@ class Connection {
   bool Rollback();
   bool InTransaction() const;
 
+  // See EngineConnection::RefreshStatistics; nothing when not open.
+  void RefreshStatistics();
+
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }
 

@@ -981,6 +981,8 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
+  // The restored year is planned on its own rows, not on the old file's.
+  m_pDb->RefreshStatistics();
   return true;
 }
 

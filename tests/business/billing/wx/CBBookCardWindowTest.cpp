@@ -26,6 +26,7 @@
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -100,6 +101,7 @@ TEST_F(CBBookCardWindow, BookChosenCardShownAndEveryCardPrinted) {
   CCBBookListView* list = doc->FindListView();
   ASSERT_TRUE(view && list);
   ASSERT_EQ(list->GetItemCount(), 2);
+  for (long i = 0; i < 2; ++i) EXPECT_TRUE(vytest::ShowsPicture(list, i, "customer")) << i;
   list->Select(1, true);
   Flush();
   EXPECT_EQ(doc->m_sCustomer, "00000002");
