@@ -17,6 +17,7 @@
 
 #include "bench/BusinessYearFile.h"
 #include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
 #include "business/statistics/DfsqNot.h"
 #include "business/statistics/DlDfCost.h"
 #include "business/statistics/DlDfSum.h"
@@ -165,7 +166,7 @@ void BM_ByTransformer(benchmark::State& state) {
   int ni = 0, nm = 0;
   for (size_t i = 0; i < numbers.size(); ++i) {
     if (numbers[i] < 20) continue;
-    (numbers[i] < 70 ? ints : money) += "Sum(" + exprs[i] + "),";
+    (numbers[i] < 70 ? ints : money) += "Sum(" + DlZeroNulls(exprs[i]) + "),";
     ++(numbers[i] < 70 ? ni : nm);
   }
   const std::string plain = "Select " + ints + money +

@@ -52,6 +52,7 @@ void CCBBookCard::Load(const std::string& ho, vy::sql::Connection* db1, vy::sql:
   Clear();
   for (int m = 1; m <= 12; ++m) m_Rows[m - 1][0] = m_Rows[m - 1][8] = vy::Format("%d", m);
   if (ho.empty() || !m_User.LoadLatest(ho)) return;
+  m_User.ZeroMissingNumbers();  // an empty number column shows as 0
   m_bHasUser = true;
   const int kind = m_bReactive ? 1 : 0;
   CDlDfRec rec;

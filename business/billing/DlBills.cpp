@@ -234,8 +234,11 @@ void CDlDfRec::LayOutBill(int layout, std::vector<CVyCardItem>& items) {
   }
 }
 
-void CDlDfRec::FillBillValues(int layout, const CUserInfoRec& user, const std::vector<CDlDfPerRec>& parts,
+void CDlDfRec::FillBillValues(int layout, const CUserInfoRec& version, const std::vector<CDlDfPerRec>& parts,
                               const std::string& lastDate, std::vector<CVyCardItem>& items, int page) const {
+  // Empty number columns of the version (a row another tool wrote) show as 0.
+  CUserInfoRec user(version);
+  user.ZeroMissingNumbers();
   switch (layout) {
     case 0:
     case 3: FillFullBillValues(layout, user, parts, lastDate, items); break;

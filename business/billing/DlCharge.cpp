@@ -104,6 +104,13 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   // A version with empty number columns (an imported row) computes as 0,
   // never with the record set's NULL placeholder.
   user.ZeroMissingNumbers();
+  // A reading left empty would bill from 0 (or as a meter run round).
+  const std::string missing = GetMissingReading(user);
+  if (!missing.empty()) {
+    vy::billing::Error(
+        Format("用户%s、%s月份的电量电费记录中%s为空，不能计算电费！", HO.c_str(), MT.c_str(), missing.c_str()));
+    return DlComputeResult::Skipped;
+  }
   if (!ComputeMeteredEnergy(user, tables.models)) {
     // Energy by a ratio that is no whole multiplier would be billed unseen.
     vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", user.HO.c_str()));

@@ -38,7 +38,10 @@ Rebuilt RebuildParts(const std::string& ho, const std::string& mt) {
   bill::HeldMessages held;
   CDlTrans trans(db);
   if (!trans.IsOpen()) return Rebuilt::Failed;
-  if (r.ComputeCustomerMonth(u, tables, false, true) == DlComputeResult::Failed) return Rebuilt::Failed;
+  const DlComputeResult computed = r.ComputeCustomerMonth(u, tables, false, true);
+  if (computed == DlComputeResult::Failed) return Rebuilt::Failed;
+  // A missing reading refused the computation (shown): nothing is rebuilt.
+  if (computed == DlComputeResult::Skipped && !r.GetMissingReading(u).empty()) return Rebuilt::Skipped;
   std::vector<CDlDfPerRec> parts;
   {
     CVyDbRd rd(3, 12, 1, db);
@@ -48,11 +51,12 @@ Rebuilt RebuildParts(const std::string& ho, const std::string& mt) {
       return Rebuilt::NoParts;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       CDlDfPerRec p;
-      p.DL = rd.m_nValues[0], p.DJDL = rd.m_nValues[1], p.BhDL = rd.m_nValues[2];
+      p.DL = DlZeroIfNull(rd.m_nValues[0]), p.DJDL = DlZeroIfNull(rd.m_nValues[1]);
+      p.BhDL = DlZeroIfNull(rd.m_nValues[2]);
       int d = 0;
       for (double* v : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1,
                         &p.BC2})
-        *v = rd.m_dValues[d++];
+        *v = DlZeroIfNull(rd.m_dValues[d++]);
       p.DJCL = p.ClassName = rd.m_sValues[0];
       parts.push_back(p);
     }

@@ -281,9 +281,11 @@ void CReadingSheet::LoadRows() {
       for (int e = 0; e < 2; ++e) {
         const double v = r.DL[kind][k][e];
         std::string text;
+        // A reading stored empty stays empty, to be read, never a 0.
+        const bool empty = r.NullReadings >> (kind * 6 + k * 2 + e) & 1u;
         if (!Zero(v))
           text = ReadingText(v);
-        else if (has[i] && k < count)
+        else if (has[i] && k < count && !empty)
           text = "0";
         put(e ? cbd::EndCode(k) : cbd::StartCode(k), text);
       }

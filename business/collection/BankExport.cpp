@@ -131,6 +131,7 @@ std::string CustomerLine(const std::string& ho, const std::string& month, const 
                          const std::vector<CDnbRec>& models, double& total) {
   CUserInfoRec user;
   if (!user.LoadForMonth(month, ho)) user = CUserInfoRec();
+  user.ZeroMissingNumbers();
   CDlDfRec r;
   r.HO = ho;
   r.MT = month;

@@ -55,8 +55,12 @@ void ComputeCounterArithmetic(SettlementTotals& t) {
 
 std::string CheckCounterAmounts(const SettlementTotals& t) {
   if (std::fabs(t.newBalance) <= 0.001) return std::string();
-  const double b = CDlDfRec::GetPrecisionRemainder(t.chargesDue + t.prevBalance);
-  if (std::fabs(t.newBalance - b) <= 0.001 || std::fabs(t.newBalance - (b - 1)) <= 0.001) return std::string();
+  const double a = RoundTo(t.chargesDue + t.prevBalance, 2);
+  // The fraction may stay owed of the whole amount or of what is left for
+  // the cash once the prepayment has taken its part: the split proposes
+  // the latter when the prepayment is smaller than the fraction.
+  for (const double b : {CDlDfRec::GetPrecisionRemainder(a), CDlDfRec::GetPrecisionRemainder(a - t.prepayUsed)})
+    if (std::fabs(t.newBalance - b) <= 0.001 || std::fabs(t.newBalance - (b - 1)) <= 0.001) return std::string();
   return "实收电费不正确！";
 }
 

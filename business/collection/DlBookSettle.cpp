@@ -141,15 +141,17 @@ bool CDlDfRec::SettleInFull(const std::string& date) {
     return false;
   }
   int n = 0;
-  if (!db->ExecSQLCount(Format("Update DLDF Set BC1=YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,OPNO2='%s',T2='%s' \t\tWhere "
+  // An empty (NULL) charge pays as 0 instead of leaving the cash empty.
+  if (!db->ExecSQLCount(Format("Update DLDF Set BC1=%s,OPNO2='%s',T2='%s' \t\tWhere "
                                "HO='%s' And MT='%s' And OPNO2='' And OPNO1<>''",
-                               Q(DlOperatorNo()).c_str(), d.c_str(), ho.c_str(), mt.c_str()),
+                               DlZeroNulls("YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF").c_str(), Q(DlOperatorNo()).c_str(),
+                               d.c_str(), ho.c_str(), mt.c_str()),
                         n) ||
       n < 1)
     return false;
-  if (!db->ExecSQL(Format("Update DLDFPer Set BC1=YE+JBDF+DF+LLDF+DJDF+DYDL+QTDF,\t\tT2='%s' Where HO='%s' And "
+  if (!db->ExecSQL(Format("Update DLDFPer Set BC1=%s,\t\tT2='%s' Where HO='%s' And "
                           "MT='%s' And T2=''",
-                          d.c_str(), ho.c_str(), mt.c_str()))) {
+                          DlZeroNulls("YE+JBDF+DF+LLDF+DJDF+DYDL+QTDF").c_str(), d.c_str(), ho.c_str(), mt.c_str()))) {
     trans.Rollback();
     ShowDlWriteFailed();
     return false;

@@ -188,7 +188,8 @@ int CDlDfRec::BuildArrearsQuery(bool upToMonth, const std::string& month, const 
   // binary fractions: half a cent decides, so a record that nets to zero
   // (0.10 + 0.20 - 0.30) owes nothing and a sum on a band limit counts as
   // on it. The limits enter the statement as numbers only.
-  const char* const expr = "DLDF+LLDF+JBDF+DJDF+DYDL+QTDF+YE-BC1-BC2";
+  const std::string owed = DlZeroNulls("DLDF+LLDF+JBDF+DJDF+DYDL+QTDF+YE-BC1-BC2");
+  const char* const expr = owed.c_str();
   std::string having;
   const double lo = Limit(band[0]), hi = Limit(band[1]);
   if (!noBand && (lo > 0 || hi > 0)) {
@@ -331,8 +332,9 @@ int CDlDfRec::LoadDailyCollections(const std::string& first, const std::string& 
   CVyDatabase* db = DlSessionDb();
   if (!db) return 0;
   std::string sql =
-      "Select sum(case when bc1=0 then 0 else 1 end),sum(case when zn=0 then 0 else 1 end),"
-      "sum(case when bc2=0 then 0 else 1 end),sum(bc1),sum(Zn),sum(bc2),T2 From DlDf tf ";
+      "Select sum(case when IsNull(bc1,0)=0 then 0 else 1 end),sum(case when IsNull(zn,0)=0 then 0 else 1 end),"
+      "sum(case when IsNull(bc2,0)=0 then 0 else 1 end),sum(IsNull(bc1,0)),sum(IsNull(Zn,0)),sum(IsNull(bc2,0)),T2 "
+      "From DlDf tf ";
   sql += first == last ? Format("Where T2='%s'", Q(first).c_str())
                        : Format("Where T2>='%s' And T2<='%s'", Q(first).c_str(), Q(last).c_str());
   if (!collector.empty()) sql += Format(" And OPNO2='%s'", Q(collector).c_str());
@@ -420,7 +422,7 @@ int CDlDfRec::LoadLineLossRows(const std::string& month, std::vector<std::string
       auto it = std::find(texts[0].begin(), texts[0].end(), rd.m_sValues[0]);
       if (it == texts[0].end()) continue;
       const size_t k = it - texts[0].begin();
-      values[0][k] = rd.m_nValues[0];
+      values[0][k] = DlZeroIfNull(rd.m_nValues[0]);
       if (!rd.m_sValues[1].empty()) kind[k] = rd.m_sValues[1][0];
     }
   }
@@ -469,7 +471,7 @@ int CDlDfRec::LoadLineLossRows(const std::string& month, std::vector<std::string
   {
     std::unordered_map<std::string, Sums> byNode;
     CVyDbRd rd(1, 1, 2, db);
-    if (rd.OpenSql(Format("Select Count(*),sum(BJDL0),HO,WO From DLDF Where (CCI='0' Or CCI='2') And MT='%s' "
+    if (rd.OpenSql(Format("Select Count(*),sum(IsNull(BJDL0,0)),HO,WO From DLDF Where (CCI='0' Or CCI='2') And MT='%s' "
                           "Group By HO,WO",
                           mt.c_str())))
       for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {

@@ -55,9 +55,11 @@ std::string CheckSet(vy::sql::Connection* db, const std::string& jo, const std::
 double CDlDfRec::GetCarriedBalance(const std::string& jo, vy::sql::Connection* db) {
   if (!db) db = DlSessionDb();
   const std::string j = Q(jo);
-  const double rest = GetCountedDouble(db, Format("sum(DfRest) From UserRest Where JO='%s'", j.c_str()));
-  const double open = GetCountedDouble(
-      db, Format("sum(JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2) From DlDf Where JO='%s' And T2<>''", j.c_str()));
+  const double rest =
+      GetCountedDouble(db, Format("sum(%s) From UserRest Where JO='%s'", DlZeroNulls("DfRest").c_str(), j.c_str()));
+  const double open =
+      GetCountedDouble(db, Format("sum(%s) From DlDf Where JO='%s' And T2<>''",
+                                  DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2").c_str(), j.c_str()));
   return Cents(rest + open);
 }
 
@@ -164,7 +166,13 @@ void CDlDfRec::AllocatePayments(std::vector<CDlDfRec>& records, const Settlement
       if (!StepCode(&invoice, true)) invoice.clear();
     }
     const double x = Cents(r.GetChargeTotal() + r.YE);
-    if (p > x + 0.0005) {
+    if (x < 0.0005) {
+      // Nothing owed (a credit): no prepayment is spent on it, and the
+      // credit goes to the cash for the records after it.
+      r.BC2 = 0;
+      r.BC1 = x < q ? x : Cents(q);
+      q = x < q ? Cents(q - x) : 0;
+    } else if (p > x + 0.0005) {
       r.BC2 = x;
       r.BC1 = 0;
       p = Cents(p - x);
@@ -243,7 +251,7 @@ bool CDlDfRec::SaveSettlementParts(vy::sql::Connection* db) const {
   std::vector<double> df;
   std::vector<std::string> cls;
   for (; !rd.IsEOF(); rd.MoveNext()) {
-    df.push_back(rd.m_dValues[0]);
+    df.push_back(DlZeroIfNull(rd.m_dValues[0]));
     cls.push_back(Tr(rd.m_sValues[0]));
   }
   if (df.empty()) return true;

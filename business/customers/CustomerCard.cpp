@@ -101,7 +101,10 @@ void BuildCardLayout(std::vector<CVyCardItem>& items, int parts) {
     }
 }
 
-void FillCardValues(const CUserInfoRec& u, std::vector<CVyCardItem>& items, int parts) {
+void FillCardValues(const CUserInfoRec& version, std::vector<CVyCardItem>& items, int parts) {
+  // Empty number columns (a row another tool wrote) show as 0.
+  CUserInfoRec u(version);
+  u.ZeroMissingNumbers();
   static const char* const kModes[] = {"低供低计", "高供低计", "高供高计", "定额农网计费", "差额农网计费", "分时计费"};
   static const char* const kLevels[] = {"普通表", "分表", "总表", "母子表", "一般考核表", "节点考核表"};
   static const char* const kFactor[] = {"不需力率考核", "实际力率考核", "固定调整率", "总表功率因数", "固定调整价"};

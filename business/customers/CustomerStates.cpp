@@ -229,7 +229,8 @@ void CUserInfoRec::Close(const std::vector<std::string>& list, vy::sql::Connecti
       return Step::Refused;
     }
     const double owed =
-        GetCountedDouble(db, Format("sum(JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2) From DLDF Where HO='%s'", h.c_str()));
+        GetCountedDouble(db, Format("sum(%s) From DLDF Where HO='%s'",
+                                    DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2").c_str(), h.c_str()));
     if (owed > 0.001 || owed < -0.001) {
       refusal = ForCustomer("户号为“%s”的用户的电费未结清！", ho);
       return Step::Refused;

@@ -102,7 +102,8 @@ bool CUserInfoRec::DeleteUnarchivedVersion(const std::string& ho, int bcl, std::
                                   h.c_str())) > 0)
       error = "此户号已被别的用户作为总表户号，不能删除！";
     else {
-      const double rest = GetCountedDouble(db, Format("sum(DfRest) From UserRest Where JO='%s'", h.c_str()));
+      const double rest = GetCountedDouble(
+          db, Format("sum(%s) From UserRest Where JO='%s'", DlZeroNulls("DfRest").c_str(), h.c_str()));
       if (rest > 0.001 || rest < -0.001) error = Format("此用户还有%.2lf元的上年尾款，不能删除！", rest);
     }
     if (!error.empty()) return false;

@@ -82,7 +82,12 @@ void UserBookLists::Load(const std::string& month) {
   sheetMonth = sheet.FindForMonth(0, month) ? sheet.T : std::string();
 }
 
-std::vector<std::string> UserBookRowTexts(const CUserInfoRec& r, const UserBookLists& lists) {
+std::vector<std::string> UserBookRowTexts(const CUserInfoRec& version, const UserBookLists& lists) {
+  // Empty number columns (a row another tool wrote) show as 0; a copy only
+  // for such a row, as the list has a row per customer.
+  CUserInfoRec zeroed;
+  if (version.HasMissingNumbers()) zeroed = version, zeroed.ZeroMissingNumbers();
+  const CUserInfoRec& r = version.HasMissingNumbers() ? zeroed : version;
   std::string current, voltage, active, reactive;
   r.GetRatioTexts(current, voltage);
   r.GetMeterNumberTexts(active, reactive);

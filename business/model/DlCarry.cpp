@@ -150,8 +150,9 @@ void CDlDfRec::CarryForwardCustomers(vy::sql::Connection* source, vy::sql::Conne
 bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target) {
   std::vector<std::string> order;
   std::map<std::string, double> totals;
-  for (const char* sql : {"Select sum(DfRest),JO From UserRest Group By JO",
-                          "Select sum(JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2),JO From DlDf Where T2<>'' Group By JO"}) {
+  for (const std::string& sql :
+       {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
+        "Select sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + "),JO From DlDf Where T2<>'' Group By JO"}) {
     CVyDbRd rd(0, 0, 2, source);
     if (!rd.OpenSql(sql)) return false;
     for (; !rd.IsEOF(); rd.MoveNext()) {

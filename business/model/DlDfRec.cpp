@@ -104,18 +104,31 @@ void CDlDfRec::ReadRow(const CVyDbRd& rd) {
   if (iv.size() < 13 || dv.size() < 26 || sv.size() < 18) return;
   int p = 0;
   for (int* a : {TZDL, FeDL, CuDL, ZBDL, BJDL})
-    for (int k = 0; k < 2; ++k) a[k] = iv[p++];
-  XSDL = iv[p++], JFDL = iv[p++], DJDL = iv[p++];
+    for (int k = 0; k < 2; ++k) a[k] = DlZeroIfNull(iv[p++]);
+  XSDL = DlZeroIfNull(iv[p++]), JFDL = DlZeroIfNull(iv[p++]), DJDL = DlZeroIfNull(iv[p++]);
   p = 0;
   for (double* d : {&LL, &JBDF, &DLDF, &LLDF, &DJDF, &DYDL, &QTDF, &YE, &BC1, &BC2, &FL, &ZN, &SZN, &BhDF})
-    *d = dv[p++];
+    *d = DlZeroIfNull(dv[p++]);
+  NullReadings = 0;
   for (int k = 0; k < 2; ++k)
     for (int m = 0; m < 3; ++m)
-      for (int x = 0; x < 2; ++x) DL[k][m][x] = dv[p++];
+      for (int x = 0; x < 2; ++x) {
+        const double v = dv[p++];
+        if (v == kVyNullDouble) NullReadings |= 1u << (k * 6 + m * 2 + x);
+        DL[k][m][x] = DlZeroIfNull(v);
+      }
   HO = sv[0], KO = sv[1], JO = sv[2], WO = sv[3], UO = sv[4], MT = sv[5], FPO = sv[6], ZNO = sv[7];
   CCI = StrToInt(sv[8]);
   for (int i = 0; i < 5; ++i) OPNO[i] = sv[9 + i];
   for (int i = 0; i < 4; ++i) T[i] = sv[14 + i];
+}
+
+std::string CDlDfRec::GetMissingReading(const CUserInfoRec& user) const {
+  for (int k = 0; k < 2; ++k)
+    for (int m = 0; m < std::min(DlZeroIfNull(user.BNUM[k]), 3); ++m)
+      for (int x = 0; x < 2; ++x)
+        if (NullReadings >> (k * 6 + m * 2 + x) & 1u) return Format("DL%d%d%d", k, m, x);
+  return std::string();
 }
 
 namespace {
@@ -337,6 +350,8 @@ DlSaveResult CDlDfRec::SaveReadings() const {
 void CDlDfRec::LoadParts(CUserInfoRec& user, std::vector<CDlDfPerRec>& parts) const {
   const int n = DlPartCount();
   if (static_cast<int>(parts.size()) < n) parts.resize(n);
+  // Shares read from empty columns split as 0, never as the stand-in.
+  user.ZeroMissingNumbers();
   std::vector<CElPriceRec> prices;
   CDirSheetRec sheet;
   if (sheet.FindForMonth(2, MT)) CElPriceRec().LoadAll(prices, sheet.T);
@@ -354,11 +369,12 @@ void CDlDfRec::LoadParts(CUserInfoRec& user, std::vector<CDlDfPerRec>& parts) co
         for (int i = 0; i < n; ++i) {
           CDlDfPerRec& p = parts[i];
           if (p.DJCL != rd.m_sValues[0]) continue;
-          p.DL = rd.m_nValues[0], p.DJDL = rd.m_nValues[1], p.BhDL = rd.m_nValues[2];
+          p.DL = DlZeroIfNull(rd.m_nValues[0]), p.DJDL = DlZeroIfNull(rd.m_nValues[1]);
+          p.BhDL = DlZeroIfNull(rd.m_nValues[2]);
           int d = 0;
           for (double* v : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1,
                             &p.BC2})
-            *v = rd.m_dValues[d++];
+            *v = DlZeroIfNull(rd.m_dValues[d++]);
           break;
         }
   }
@@ -895,8 +911,8 @@ bool CDlDfRec::UpgradeParts(vy::sql::Connection* db) {
       return false;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       Part p;
-      p.DL = rd.m_nValues[0];
-      p.DF = rd.m_dValues[0];
+      p.DL = DlZeroIfNull(rd.m_nValues[0]);
+      p.DF = DlZeroIfNull(rd.m_dValues[0]);
       p.DJCL = rd.m_sValues[0];
       parts.push_back(p);
     }

@@ -67,7 +67,12 @@ class CDlDfRec {
   // "Select <columns> From DLDF " with the counts set on rd (on db, the
   // session's when null).
   static std::string GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db = nullptr);
+  // Number columns that are NULL (a row another tool wrote) read as 0;
+  // which readings were NULL is kept in NullReadings.
   void ReadRow(const CVyDbRd& rd);
+  // The column of the first reading read as NULL on a meter the customer
+  // has (BNUM), empty when none: billing it as 0 would be wrong.
+  std::string GetMissingReading(const CUserInfoRec& user) const;
   std::string GetInsertSql() const;
   // The row's values as literals in the order of GetColumnNames.
   std::vector<std::string> GetValueTexts() const;
@@ -282,6 +287,8 @@ class CDlDfRec {
   std::string FPO, ZNO;
   double YE = 0, BC1 = 0, BC2 = 0, FL = 0, ZN = 0, SZN = 0;
   double BhDF = 0;
+  // Bit kind * 6 + meter * 2 + end: that reading of DL was read as NULL.
+  unsigned NullReadings = 0;
 };
 
 // Customer numbers as lists of quoted literals for "HO In (...)", so many

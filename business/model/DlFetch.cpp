@@ -91,7 +91,9 @@ bool DlBuildSumQuery(int item, const std::string& period, const std::string& m, 
     case 'y': cond += vy::Format(" And (Left(T2,6)>'%s' Or T2='')", m.c_str()); break;
     default: break;
   }
-  *tail = vy::Format("sum(%s) From %s %s", expr.c_str(), perClass ? "DlDfPer" : "DlDf", cond.c_str());
+  // A NULL column (a row another tool wrote) sums as 0 instead of
+  // dropping its row out of the item.
+  *tail = vy::Format("sum(%s) From %s %s", DlZeroNulls(expr).c_str(), perClass ? "DlDfPer" : "DlDf", cond.c_str());
   return true;
 }
 

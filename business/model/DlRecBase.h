@@ -20,6 +20,15 @@ std::string DlOperatorNo();
 void ShowDlWriteFailed();
 void ShowDlError(const std::string& text);
 
+// A number column read from an empty (NULL) cell holds the record set's
+// stand-in; these give 0 in its place.
+int DlZeroIfNull(int v);
+double DlZeroIfNull(double v);
+// An SQL number expression over columns (as "JBDF+DLDF-BC1") with every
+// column taken as 0 where it is NULL, so that a row written by another
+// tool counts with what it holds instead of dropping out of a sum.
+std::string DlZeroNulls(const std::string& expr);
+
 // A transaction on a connection that rolls back unless committed. Inside
 // a transaction of the caller it joins that one: nothing is begun or
 // committed here, and a failure is left to the caller to roll back.

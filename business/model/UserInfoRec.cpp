@@ -124,6 +124,17 @@ void CUserInfoRec::ZeroMissingNumbers() {
     if (*d == kVyNullDouble) *d = 0;
 }
 
+bool CUserInfoRec::HasMissingNumbers() const {
+  for (const int* i : {&BCl, &DLY[0][0], &DLY[0][1], &DLY[1][0], &DLY[1][1], &BNUM[0], &BNUM[1], &ZB})
+    if (*i == kVyNullInt) return true;
+  for (const std::vector<int>* v : {&DLPer, &DJJPer})
+    for (int i : *v)
+      if (i == kVyNullInt) return true;
+  for (const double* d : {&LLLevel, &GDF, &DYA, &DLRon})
+    if (*d == kVyNullDouble) return true;
+  return false;
+}
+
 namespace {
 bool LoadFirst(CUserInfoRec& rec, const std::string& where) {
   CVyDatabase* db = DlSessionDb();

@@ -35,6 +35,7 @@ class CUserInfoRec {
   // Numbers read from NULL columns (the record set's placeholders) become 0,
   // for arithmetic on the version.
   void ZeroMissingNumbers();
+  bool HasMissingNumbers() const;
 
   bool LoadVersion();
   // The audited version of the customer valid in the month.

@@ -270,7 +270,7 @@ void CDlDfSumReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys,
     for (size_t p = 0; p < cols.size(); ++p) {
       const DlDfSumColumn& c = cols[p];
       if (c.kind != kind || c.item < 20 || c.first != pair[0] || c.second != pair[1]) continue;
-      sums += "Sum(" + m_itemExprs[size_t(c.expr)] + "),";
+      sums += "Sum(" + DlZeroNulls(m_itemExprs[size_t(c.expr)]) + "),";
       (kind ? money : ints).push_back(int(p));
     }
   if (ints.empty() && money.empty()) return;

@@ -140,7 +140,7 @@ std::string CUploadSummary::SumStatement(int table) {
   const std::string groups = Groups(table);
   std::string sql = "Select ";
   for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
-    sql += "Sum(" + exprs[i] + "),";
+    sql += "Sum(" + DlZeroNulls(exprs[i]) + "),";
   return sql + Format("%s,MT,Left(T2,6) From DlDf%s Where CCI<'4' Group By %s,MT,Left(T2,6)", groups.c_str(),
                       table == 3 ? "Per" : "", groups.c_str());
 }

@@ -228,6 +228,7 @@ bool CDlDfAdjustDlg::TransferDataFromWindow() {
       for (int x = 0; x < 2; ++x) m_rec.DL[k][i][x] = StrToDouble(m_reading[k][i][x]->CurrentText());
     m_rec.TZDL[k] = StrToInt(m_energy[k]->CurrentText());
   }
+  m_rec.NullReadings = 0;  // every reading now is what its box holds
   m_rec.QTDF = StrToDouble(m_charge->CurrentText());
   return true;
 }

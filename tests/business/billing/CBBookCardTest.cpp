@@ -65,5 +65,16 @@ TEST_F(CBBookCardTest, CardOfACustomerWithTwoMetersOfAFiveDialModel) {
   // Year choice 0 in 2005.
   card.m_nDataYear = 2005, card.m_nYearChoice = 0;
   EXPECT_EQ(card.ReplaceHeader("#cbyear1"), "2004 年度");
+
+  // Numbers another tool left empty show as 0 does (a capacity of 0 as
+  // none).
+  Exec("UPDATE UserInfo SET DLRon=NULL,DLY00=NULL,DLPer1=NULL WHERE HO='00000001'");
+  card.Load("00000001", &db(), nullptr);
+  const std::pair<const char*, const char*> shown[] = {
+      {"容量", " KVA"}, {"电流互感器", "0／5"}, {"用电性质划分", "注：居民:60％，工业:0％。"}};
+  for (const auto& [note, value] : shown) {
+    card.GetNoteValue(note, text);
+    EXPECT_EQ(text, value) << note;
+  }
 }
 }  // namespace

@@ -55,6 +55,20 @@ TEST_F(ConsistencyTest, TwentyMismatchesListedDeclinedAndRebuilt) {
   EXPECT_TRUE(CheckChargeConsistency(false));
 }
 
+// A record whose reading another tool left empty is not recomputed for
+// the rebuild: it is named and its parts stay as they are.
+TEST_F(ConsistencyTest, ARecordWithAMissingReadingIsNotRebuilt) {
+  Exec("UPDATE DLDFPer SET QTDF=QTDF+1 WHERE HO='00000001' AND DJCL='01'");
+  Exec("UPDATE DLDF SET DL001=NULL WHERE HO='00000001'");
+  const std::string before = Parts();
+  Messages().Push(Ans::Yes);
+  Messages().Push(Ans::Ok);
+  EXPECT_TRUE(CheckChargeConsistency(true));
+  EXPECT_EQ(Messages().Texts().back(), "用户00000001、202603月份的电量电费记录中DL001为空，不能计算电费！");
+  EXPECT_EQ(Parts(), before);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM DLDF WHERE HO='00000001' AND DL001 IS NULL"), 1);
+}
+
 TEST_F(ConsistencyTest, PartsOfAnotherDateAndRecordsLeftWithoutParts) {
   // Parts carrying another settlement date count as none.
   Exec("UPDATE DLDF SET T2='20260420' WHERE HO='00000001'");

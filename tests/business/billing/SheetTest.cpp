@@ -463,4 +463,18 @@ TEST_F(SheetTest, ZeroReadingsOfStoredRows) {
   EXPECT_EQ(At(*doc, 1, cbd::StartCode(0)), "");
 }
 
+// A reading another tool left NULL stays empty, to be read, never a 0 to
+// be saved and billed.
+TEST_F(SheetTest, NullReadingsOfStoredRowsStayEmpty) {
+  Meters("11000001", 2);
+  Readings("11000001", 3, 5);
+  Exec("UPDATE DLDF SET DL000=NULL,DL011=NULL WHERE HO='11000001'");
+  auto doc = OpenSheet(&db(), {kBook});
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(At(*doc, 0, cbd::StartCode(0)), "");
+  EXPECT_EQ(At(*doc, 0, cbd::EndCode(0)), "5");
+  EXPECT_EQ(At(*doc, 0, cbd::StartCode(1)), "0");
+  EXPECT_EQ(At(*doc, 0, cbd::EndCode(1)), "");
+}
+
 }  // namespace

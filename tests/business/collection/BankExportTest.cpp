@@ -117,6 +117,23 @@ TEST_F(BankExportTest, FileOfTheBankComparedLineByLineAndReadBack) {
   EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"一共卸出 2 个用户数据，\n应收电费合计数为：91.51元！"});
 }
 
+// A number column another tool left NULL goes to the bank as 0 does.
+TEST_F(BankExportTest, ANullNumberIsWrittenAsZero) {
+  const std::pair<const char*, const char*> cases[] = {{"UserInfo", "DLRon"}, {"UserInfo", "DLPer0"},
+                                                       {"DLDF", "QTDF"},      {"DLDF", "DL001"},
+                                                       {"DLDFPer", "DF"},     {"DLDFPer", "DJDL"}};
+  for (const auto& [table, column] : cases) {
+    std::string file[2];
+    for (int v = 0; v < 2; ++v) {
+      Exec(vy::Format("UPDATE %s SET %s=%s WHERE HO='00000101'", table, column, v ? "NULL" : "0"));
+      Messages().Push(Ans::Ok);
+      ASSERT_TRUE(bank_export::ExportBankData(Path(), "01", kMonth).written);
+      file[v] = ReadFile(Path());
+    }
+    EXPECT_EQ(file[1], file[0]) << table << "." << column;
+  }
+}
+
 TEST_F(BankExportTest, NoCustomerWritesNoFile) {
   Messages().Push(Ans::Ok);
   EXPECT_TRUE(bank_export::ExportBankData(Path(), "09", kMonth).written);

@@ -155,4 +155,40 @@ TEST_F(CounterTest, LoadRemoveAndPayOnce) {
   EXPECT_EQ(PartsAstray(), "");
 }
 
+// Whatever the split proposes, typed back as the boxes show it, settles,
+// and leaves the balance the form showed: the next balance brought forward
+// is that balance and the prepayment is spent by what was proposed.
+TEST_F(CounterTest, EveryProposalSettlesAndLeavesTheBalanceItShowed) {
+  const std::vector<std::vector<double>> charges = {{123.45}, {0, 99.99}, {0.30}, {1000.05, 0.99}};
+  const double carried[] = {0, 3.45, -0.55, -200};
+  const double prepay[] = {0, 0.30, 0.45, 50.30, 5000};
+  int n = 0;
+  for (int precision : {2, 1, 0, -1, -2})
+    for (const auto& months : charges)
+      for (double rest : carried)
+        for (double y : prepay) {
+          DlRecParams().m_nParams[13] = precision;
+          const std::string ho = Format("%06d", ++n), jo = Format("J%d", n);
+          Customer(ho, jo);
+          for (size_t m = 0; m < months.size(); ++m) Record(ho, jo, Format("20260%d", int(m) + 1), months[m]);
+          if (rest != 0) Exec(Format("INSERT INTO UserRest(JO,DfRest) VALUES('%s',%.2f)", jo.c_str(), rest));
+          if (y != 0) Prepay(jo, "0110", n, 1, y);
+          const std::string what = Format("precision %d, charges %.2f%s, carried %.2f, prepayment %.2f", precision,
+                                          months[0], months.size() > 1 ? Format("+%.2f", months[1]).c_str() : "",
+                                          rest, y);
+          CCounterSettlement s;
+          s.date = "20260320";
+          ASSERT_EQ(s.Load(jo), int(months.size())) << what;
+          const SettlementTotals proposed = s.totals;
+          s.SetTyped(StrToDouble(CounterAmountText(proposed.cashPaid)), StrToDouble(CounterAmountText(0)), 0);
+          EXPECT_NEAR(s.totals.newBalance, proposed.newBalance, 0.001) << what;
+          std::string invoice, receipt;
+          const size_t shown = Messages().Texts().size();
+          ASSERT_EQ(s.Pay(invoice, receipt), CounterPayResult::Committed) << what;
+          EXPECT_EQ(Messages().Texts().size(), shown) << what;
+          EXPECT_NEAR(CDlDfRec::GetCarriedBalance(jo), proposed.newBalance, 0.001) << what;
+          EXPECT_NEAR(CYSBookRec::GetBalance(jo), RoundTo(y - proposed.prepayUsed, 2), 0.001) << what;
+        }
+}
+
 }  // namespace

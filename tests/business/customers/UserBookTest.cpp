@@ -106,6 +106,23 @@ TEST_F(UserBookTest, ColumnTextsFromTheListsLoadedOnce) {
   EXPECT_EQ(u[22], "");
 }
 
+// Number columns left NULL by another tool show as 0, never as the
+// record set's stand-in.
+TEST_F(UserBookTest, ANullNumberShowsAsZero) {
+  for (const char* ho : {"000001", "000002"})
+    AddCustomer(ho, "0100101", 0, 1, "202601", "", "DJCL0,DLPer0,DJJPer0,DYA,DLRon,LLQH,LLLevel",
+                "'01',100,100,10.5,315,'2',1.5");
+  Exec("UPDATE UserInfo SET DYA=NULL,DLRon=NULL,ZB=NULL,LLLevel=NULL,DLPer0=NULL,DLY00=NULL WHERE HO='000001'");
+  Exec("UPDATE UserInfo SET DYA=0,DLRon=0,ZB=0,LLLevel=0,DLPer0=0,DLY00=0 WHERE HO='000002'");
+  UserBookLists lists;
+  lists.Load("202605");
+  std::vector<CUserInfoRec> found;
+  ASSERT_EQ(FindUserBookVersions("202605", 0, "00000", -1, found), 2);
+  std::vector<std::string> t[2] = {UserBookRowTexts(found[0], lists), UserBookRowTexts(found[1], lists)};
+  for (auto& texts : t) texts.erase(texts.begin(), texts.begin() + 4);  // numbers and name
+  EXPECT_EQ(t[0], t[1]);
+}
+
 TEST_F(UserBookTest, DefaultFormShowsTheNameAlways) {
   CVyFormDef def;
   DefineUserBookForm(def);

@@ -109,6 +109,18 @@ TEST_F(FetchTest, ReadsTheNamedYearFile) {
   EXPECT_EQ(Dl("\"MM\",51,,,,,3,\"dld00012026\"").value, "50");
 }
 
+// A number column another tool left NULL sums as 0: the row still counts
+// with the others it holds.
+TEST_F(FetchTest, ANullNumberSumsAsZero) {
+  CVyDatabase& prev = MakePreviousYear();
+  AddCustomer("00000009", "00101", 0, 0, "202601", "", "", "", &prev);
+  AddCharge("00000009", "00101", "202603", 100, 0, &prev);
+  ASSERT_TRUE(prev.ExecSQL("UPDATE DLDF SET CCI='0',T2='20260301',DLDF=10,JBDF=NULL,BC1=NULL,BC2=4.5,JFDL=NULL"));
+  EXPECT_EQ(Dl("\"MM\",77,,,,,3,\"dld00012025\"").value, "10");
+  EXPECT_EQ(Dl("\"MM\",90,,,,,3,\"dld00012025\"").value, "4.5");
+  EXPECT_EQ(Dl("\"MM\",51,,,,,3,\"dld00012025\"").value, "0");
+}
+
 TEST_F(FetchTest, SummaryModeReadsDlrpt) {
   CVyDatabase master;
   ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
@@ -136,11 +148,14 @@ TEST(FetchQueries, BuildersConditions) {
   EXPECT_EQ(t, "Count(*) From UserInfo Where CCI<'4' And T0<='200503' And Left(T0,4)='2005' And BCl>0");
   EXPECT_FALSE(DlBuildCountQuery(12, "M", "200503", &t));
   ASSERT_TRUE(DlBuildSumQuery(77, "MM", "200503", false, &t));
-  EXPECT_EQ(t, "sum(JBDF+DLDF+LLDF+DJDF+DYDL+QTDF) From DlDf Where CCI<'4' And MT='200503' And Left(T2,6)='200503'");
+  EXPECT_EQ(t,
+            "sum(IsNull(JBDF,0)+IsNull(DLDF,0)+IsNull(LLDF,0)+IsNull(DJDF,0)+IsNull(DYDL,0)+IsNull(QTDF,0)) From DlDf "
+            "Where CCI<'4' And MT='200503' And Left(T2,6)='200503'");
   ASSERT_TRUE(DlBuildSumQuery(51, "Ly", "200503", true, &t));
-  EXPECT_EQ(t, "sum(DL) From DlDfPer Where CCI<'4' And Left(MT,4)<'2005' And (Left(T2,6)>'200503' Or T2='')");
+  EXPECT_EQ(t,
+            "sum(IsNull(DL,0)) From DlDfPer Where CCI<'4' And Left(MT,4)<'2005' And (Left(T2,6)>'200503' Or T2='')");
   ASSERT_TRUE(DlBuildSumQuery(90, "XY", "200503", false, &t));
-  EXPECT_EQ(t, "sum(BC1+BC2) From DlDf Where CCI<'4' And Left(T2,6)<='200503' And Left(T2,4)='2005'");
+  EXPECT_EQ(t, "sum(IsNull(BC1,0)+IsNull(BC2,0)) From DlDf Where CCI<'4' And Left(T2,6)<='200503' And Left(T2,4)='2005'");
   EXPECT_FALSE(DlBuildSumQuery(77, "M", "200503", false, &t));
   EXPECT_FALSE(DlBuildSumQuery(10, "MM", "200503", false, &t));
   ASSERT_TRUE(DlBuildSummaryCountQuery(1, "Y", "200503", 2, &t));

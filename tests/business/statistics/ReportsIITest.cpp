@@ -273,6 +273,39 @@ TEST_F(ReportsIITest, ChargeSumsKeepGroupsWithoutANodeAndFilterByMode) {
   EXPECT_EQ(q.mode + q.bank, "");
 }
 
+// A number column of a record or part left NULL by another tool sums as 0
+// in every item of the statistics, each column in turn.
+TEST_F(ReportsIITest, ChargeSumsTakeANullNumberAsZero) {
+  DlDfSumQuery q;
+  q.month = "05";
+  for (const auto& [kind, table] : {std::pair{184, "DLDF"}, std::pair{189, "DLDFPer"}}) {
+    std::vector<std::string> names, exprs, codes = {"M1"};
+    std::vector<int> numbers;
+    CDlParams::GetStatItems(false, kind == 189, names, numbers, exprs);
+    for (int item : numbers)
+      if (item >= 20) codes.push_back(vy::Format("MN%d", item));
+    std::vector<std::string> columns;
+    if (kind == 184) {
+      std::vector<std::string> ints, reals, texts;
+      CDlDfRec::GetColumnNames(ints, reals, texts);
+      for (const auto* list : {&ints, &reals}) columns.insert(columns.end(), list->begin(), list->end());
+    } else {
+      columns = {"DL", "DJDL", "BhDL", "JBDF", "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN", "SZN", "BC1", "BC2"};
+    }
+    const std::string where = vy::Format(" WHERE HO='%s' AND MT='%s'", ex_->H1.c_str(), may.c_str());
+    for (const std::string& c : columns) {
+      const std::string stored = Str(vy::Format("SELECT %s FROM %s", c.c_str(), table) + where);
+      std::vector<std::string> rows[2];
+      for (int v = 0; v < 2; ++v) {
+        Exec(vy::Format("UPDATE %s SET %s=%s", table, c.c_str(), v ? "NULL" : "0") + where);
+        rows[v] = Sums(kind, codes, q)->All();
+      }
+      EXPECT_EQ(rows[1], rows[0]) << table << "." << c;
+      Exec(vy::Format("UPDATE %s SET %s=%s", table, c.c_str(), stored.empty() ? "0" : stored.c_str()) + where);
+    }
+  }
+}
+
 TEST_F(ReportsIITest, PeriodCodesOfTheColumns) {
   const std::vector<int> items = {1, 10, 20, 51, 72};
   struct Case {

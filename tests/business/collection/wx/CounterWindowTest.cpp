@@ -389,6 +389,26 @@ TEST_F(CounterWindow, RemovingTheBalanceCarrierAndPayingWithoutOverprintFlags) {
   EXPECT_FALSE(f->IsSettling());
 }
 
+// A prepayment smaller than the fraction below the precision: the cashier
+// confirms the amounts the form proposes and the settlement goes through.
+TEST_F(CounterWindow, TheProposedAmountsAreAccepted) {
+  day_ = "0301";  // no late fee yet
+  Exec("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('100002','0110','P2','','',2,1,0.30,'101',"
+       "'102')");
+  CDfsqDoc* doc = Open();
+  ASSERT_TRUE(doc);
+  doc->OnToggleInvoiceOverprint();
+  CDfsqFormView* f = doc->GetFormView();
+  Swipe(f, "100002");
+  EXPECT_EQ(Amounts(f), "0|123.45|123|0.3|0.15|123|0|0|0|0|");
+  if (std::getenv("VY_SHOTS")) SaveScreenshot("counter-proposal", windows_->GetMainFrame());
+  f->OnConfirmPayment();
+  EXPECT_TRUE(Messages().Texts().empty());
+  EXPECT_FALSE(f->IsSettling());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM DLDF WHERE JO='100002' AND OPNO2='102' AND BC1=123 AND BC2=0.30"), 1);
+  EXPECT_NEAR(CDlDfRec::GetCarriedBalance("100002", &app_->m_session.m_db), 0.15, 1e-9);
+}
+
 TEST_F(CounterWindow, OutsideTheDataYearTheDayIsAskedForFirst) {
   const wxDateTime today = wxDateTime::Today();
   app_->m_session.m_nYear = year_ + 1;
