@@ -429,4 +429,49 @@ TEST_F(BusinessWindow, TradeTableAddsRefusesModifiesAndDeletesThroughItsCommand)
   EXPECT_EQ(pick.m_row, (std::vector<std::string>{"01", "工业"}));
 }
 
+// 新增 proposes an office code under the branch company, which 确认 takes;
+// a typed code is refused with the rule it breaks.
+TEST_F(BusinessWindow, OfficeTableProposesACodeItAcceptsAndSaysWhyOneIsRefused) {
+  app_->m_rights = {"0052"};
+  app_->SignIn("");
+  ASSERT_TRUE(db().ExecSQL("INSERT INTO Dlco(KNO,NA) VALUES('1','分公司')"));
+  box()->SelectModule(1);
+  std::vector<std::string> seen;
+  int step = 0;
+  {
+    EveryModal items([&](wxDialog* d) {
+      auto* item = dynamic_cast<CCodeItemDlg*>(d);
+      if (!item) return;
+      seen.push_back(vy::FromWx(item->m_edits[0]->GetValue()));
+      switch (step++) {
+        case 0:  // the proposal as it stands
+          item->m_edits[1]->ChangeValue(vy::ToWx("城区所"));
+          vytest::Press(d, wxID_OK);
+          break;
+        case 1:  // the next proposal, then codes that break a rule
+          for (const char* code : {"21", "11"}) {
+            item->m_edits[0]->ChangeValue(code);
+            Messages().Push(Ans::Ok);
+            vytest::Press(d, wxID_OK);
+          }
+          seen.push_back(d->IsModal() ? "open" : "closed");
+          vytest::Press(d, wxID_CANCEL);
+          break;
+        default: vytest::Press(d, wxID_CANCEL);
+      }
+    });
+    vytest::ModalWatcher tables([&](wxDialog* d) {
+      auto* table = dynamic_cast<CCodeTableDlg*>(d);
+      if (!table) return;
+      table->m_list->SendCommand(ID_ITEM_ADD);
+      vytest::Press(d, wxID_CANCEL);
+    });
+    Fire(44302);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"11", "12", "open"}));
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"代码不合适：营业机构代码应以分公司代码“1”开头！",
+                                                          "代码不合适：代码“11”已存在！"}));
+  EXPECT_EQ(GetSqlString(&db(), "Select RTrim(KNO) From Depart"), "11");
+}
+
 }  // namespace
