@@ -2,10 +2,12 @@
 
 #include <wx/button.h>
 #include <wx/print.h>
+#include <wx/stockitem.h>
 #include <wx/translation.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/wx/ToolkitLanguage.h"
@@ -40,6 +42,11 @@ TEST(ToolkitLanguage, PreviewSpeaksChineseInAnEnglishSession) {
   ASSERT_TRUE(close);
   EXPECT_EQ(Gbk(close->GetLabel()), "关闭(&C)");
   frame->Destroy();
+  // A label equal to a stock label's translation would become the toolkit's
+  // stock button, which speaks the session's language: the message boxes'
+  // own 是/否 stay the program's.
+  for (auto [id, label] : {std::pair{wxID_YES, "是(&Y)"}, std::pair{wxID_NO, "否(&N)"}})
+    EXPECT_FALSE(wxIsStockLabel(id, vy::ToWx(label))) << label;
   wxTranslations::Set(nullptr);
 }
 
