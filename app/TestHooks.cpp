@@ -2,9 +2,14 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/treectrl.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +22,8 @@
 
 #include "controls/wx/VyDlg.h"
 #include "shell/wx/VyAppWindows.h"
+#include "shell/wx/VyMainFrm.h"
+#include "shell/wx/VyTemplateBox.h"
 
 namespace vydl_test {
 namespace {
@@ -59,9 +66,68 @@ class Press : public wxTimer {
   int button;
 };
 
+// The first list or tree in the window, depth first.
+wxWindow* FirstListOrTree(wxWindow* w) {
+  if (dynamic_cast<wxListCtrl*>(w) || dynamic_cast<wxTreeCtrl*>(w)) return w;
+  for (wxWindow* child : w->GetChildren())
+    if (wxWindow* found = FirstListOrTree(child)) return found;
+  return nullptr;
+}
+
+// The context-menu key on a window, once it is up and idle: what the key
+// sends, the menu at the keyboard's place.
+class MenuKey : public wxTimer {
+ public:
+  explicit MenuKey(wxWindow* w) : window(w) { StartOnce(300); }
+  void Notify() override {
+    wxWindow* w = window.get();
+    window = nullptr;
+    if (!w) return;
+    w->SetFocus();
+    wxContextMenuEvent e(wxEVT_CONTEXT_MENU, w->GetId(), wxDefaultPosition);
+    e.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(e);
+  }
+  wxWeakRef<wxWindow> window;  // gone with the window
+};
+
+// Reports every popup menu shown.
+class MenuReport : public wxEventFilter {
+ public:
+  int FilterEvent(wxEvent& e) override {
+    if (e.GetEventType() == wxEVT_MENU_OPEN) {
+      auto& me = static_cast<wxMenuEvent&>(e);
+      wxMenu* menu = me.GetMenu();
+      // One showing may pass here twice.
+      if (menu && (me.IsPopup() || menu->GetInvokingWindow()) && menu != last_) Report("menu");
+      last_ = menu;
+    } else if (e.GetEventType() == wxEVT_MENU_CLOSE) {
+      last_ = nullptr;
+    }
+    return Event_Skip;
+  }
+
+ private:
+  wxMenu* last_ = nullptr;
+};
+
+int MenuDialog() {
+  const char* v = std::getenv("VYDL_TEST_MENU");
+  return v && *v ? std::atoi(v) : -1;
+}
+
 class Driver : public wxModalDialogHook {
  public:
-  explicit Driver(std::vector<Click> clicks) : clicks_(std::move(clicks)) {}
+  explicit Driver(std::vector<Click> clicks) : clicks_(std::move(clicks)), menuDialog_(MenuDialog()) {
+    wxEvtHandler::AddFilter(&menus_);
+  }
+  ~Driver() override { wxEvtHandler::RemoveFilter(&menus_); }
+
+  // The context-menu key on the window.
+  void PressMenuKey(wxWindow* w) {
+    if (w) keys_.push_back(std::make_unique<MenuKey>(w));
+  }
+  bool MenuOnMainWindow() const { return menuDialog_ == 0; }
 
  protected:
   int Enter(wxDialog* d) override {
@@ -79,6 +145,10 @@ class Driver : public wxModalDialogHook {
         presses_.push_back(std::make_unique<Press>(d, number, c.button));
         break;
       }
+    if (number != 0 && number == menuDialog_) {
+      menuDialog_ = -1;
+      PressMenuKey(FirstListOrTree(d));
+    }
     return wxID_NONE;
   }
   void Exit(wxDialog* d) override {
@@ -86,10 +156,15 @@ class Driver : public wxModalDialogHook {
     // Timers are kept to the end: one may be running its own press.
     for (auto& p : presses_)
       if (p->dialog == d) p->dialog = nullptr;
+    for (auto& k : keys_)
+      if (k->window && wxGetTopLevelParent(k->window.get()) == d) k->window = nullptr;
   }
 
  private:
   std::vector<Click> clicks_;
+  int menuDialog_;
+  MenuReport menus_;
+  std::vector<std::unique_ptr<MenuKey>> keys_;
   std::vector<wxDialog*> open_;
   std::vector<std::unique_ptr<Press>> presses_;
 };
@@ -127,6 +202,9 @@ void RemoveHooks() { TheDriver().reset(); }
 
 void RunStartCommand(CVyWxAppWindows& windows) {
   if (!Active()) return;
+  if (TheDriver() && TheDriver()->MenuOnMainWindow())
+    if (CVyMainFrm* frame = windows.GetMainFrame(); frame && frame->GetTemplateBox())
+      TheDriver()->PressMenuKey(frame->GetTemplateBox()->GetCurrentPage());
   const char* v = std::getenv("VYDL_TEST_COMMAND");
   const int command = v ? std::atoi(v) : 0;
   if (command <= 0) return;

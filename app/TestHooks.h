@@ -8,7 +8,11 @@
 //     first dialog of that number shown, once per entry, after reporting
 //     "vydl-test: pressed <dialog> <button>";
 //   - VYDL_TEST_COMMAND=<command> runs that application command once
-//     start-up is over.
+//     start-up is over;
+//   - VYDL_TEST_MENU=<dialog> presses the context-menu key (Shift+F10) on the
+//     first list or tree of the first dialog of that number shown, or with 0
+//     on the template box's page once start-up is over; every popup menu
+//     shown is reported as "vydl-test: menu".
 #pragma once
 
 class CVyWxAppWindows;

@@ -3,7 +3,8 @@
 // allows at best). Each backup and restore benchmark reports its time as a
 // multiple of the copy ("x_copy"); the restore, which must leave the new
 // file on the disk, also as a multiple of a copy followed by an fsync
-// ("x_copy_fsync").
+// ("x_copy_fsync"). The backup writes its checksum file, and the restore
+// checks the file against it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -175,6 +176,7 @@ void BM_Backup(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     CVyMDBBak bak(g->app->m_session.GetDb());
+    bak.m_bWriteChecksum = true;  // as the backup dialog writes it
     total += Seconds([&] {
       if (!bak.Backup(g->bakFile)) state.SkipWithError("backup failed");
     });

@@ -4,16 +4,23 @@
 
 #include <cstring>
 
+#include "common/PrintService.h"
+
 #include "platform/text/Gbk.h"
 
 bool GetPrinterPort(const char* printerName, std::string* port) {
   port->clear();
+  // A print service that does not answer in time counts as one that
+  // cannot be asked.
+  CVyPrintService service;
+  if (!service.Http()) return false;
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int count = cupsGetDests2(service.Http(), &dests);
   // No printer at all together with an error means the print system could
   // not be asked; "not found" is its answer when it has no printers.
   const ipp_status_t status = cupsLastError();
-  if (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND) {
+  if (service.TimedOut() ||
+      (count == 0 && status > IPP_STATUS_OK_EVENTS_COMPLETE && status != IPP_STATUS_ERROR_NOT_FOUND)) {
     cupsFreeDests(count, dests);
     return false;
   }

@@ -58,6 +58,11 @@ class CVyCardItem {
   // The text lines in the device rectangle, for a font of that height.
   std::vector<VyCardTextLine> TextLines(const VyCardRect& r, int pen, int fontHeight) const;
 
+  // The width and height of the item that show its text whole: the widest
+  // line's extent and the font height in dots.
+  int NeededWidth(int textWidth, int pen) const;
+  int NeededHeight(int fontHeight, int pen) const;
+
   // Declared here, drawn with the windows.
   void Draw(wxDC& dc, const VyLogFont& font, uint32_t colour, bool overlayPrinting, int pen) const;
 
@@ -69,12 +74,57 @@ class CVyCardItem {
   int m_nOverlay = 1;  // printed by overlay printing
 };
 
+// The width and height in dots an item needs to show its text whole.
+struct VyCardNeed {
+  int width = 0, height = 0;
+};
+
+// The room a text needs between two unit coordinates of one axis, in dots.
+struct VyCardSpan {
+  int from = 0, to = 0;
+  int need = 0;
+  bool operator==(const VyCardSpan&) const = default;
+};
+
+// One axis of a card on a device: unit coordinates to dots at the device's
+// scale, with more room where a span needs it. Each edge lies at least its
+// scaled distance after the one before it and far enough after the start of
+// every span ending there, so the edges keep their order and the edges
+// shared by several rows stay shared.
+class VyCardAxis {
+ public:
+  VyCardAxis() = default;
+  // The edges are the unit coordinates of the card's item edges.
+  VyCardAxis(double scale, int origin, std::vector<int> edges, const std::vector<VyCardSpan>& spans = {});
+  // Dots from the origin to the unit coordinate.
+  int Pos(int unit) const;
+
+ private:
+  double At(int unit) const;
+
+  double m_dScale = 1;
+  int m_nOrigin = 0;
+  std::vector<int> m_Edges;
+  std::vector<double> m_At;  // the place of each edge
+};
+
+// The axis on which every span gets its room while the stretch from `start`
+// to `end` keeps the length it has at the scale: the other items give up
+// room for it (the scale shrinks). When the spans need more than that
+// length, the stretch grows and the other items keep their scale.
+VyCardAxis FitCardAxis(double scale, int origin, const std::vector<int>& edges, const std::vector<VyCardSpan>& spans,
+                       int start, int end);
+
 // The scales and offsets of one device.
 struct VyCardDevice {
   double scaleX = 1, scaleY = 1;
   double factorX = 1, factorY = 1;  // margin factors
   double fontFactor = 1;
   int marginLeft = 0, marginTop = 0;
+  // Set when the texts were measured on the device (CVyCardLayout::Fit);
+  // without them the scales alone place the items.
+  bool fitted = false;
+  VyCardAxis axisX, axisY;
 };
 
 class CVyCardLayout {
@@ -94,8 +144,14 @@ class CVyCardLayout {
   VyCardDevice PrintDevice(int minMarginX, int minMarginY) const;
   VyCardRect TitleRect(const VyCardDevice& d) const;
   VyCardRect ItemRect(const VyCardRect& item, const VyCardDevice& d, const VyCardRect& title) const;
+  // Gives the device the axes on which each text gets the room it needs
+  // (the title's, then one per item; 0 for an item without text).
+  void Fit(VyCardDevice& d, const VyCardNeed& title, const std::vector<VyCardNeed>& items) const;
 
-  // The print scales in tenths of a millimetre per unit (before the factors).
+  // The print scales in tenths of a millimetre per unit (before the factors):
+  // the paper less its margins; with m_bKeepProportions, the card as the
+  // screen shows it at its card size, enlarged evenly as far as that area
+  // allows, with its fonts and lines.
   void ComputePrintScale();
   // Device dots per tenth of a millimetre of the printed page: the margin
   // factors, the device print scales and the print font factor.
@@ -113,6 +169,11 @@ class CVyCardLayout {
   // device, preparing a print job (false when nothing can be printed).
   bool PageSetup();
   void Draw(wxDC& dc, bool overlay);
+  // The device Draw uses: the texts measured in the fonts drawn with and
+  // given their room (an overlay print keeps the stationery's places).
+  VyCardDevice DrawDevice(wxDC& dc, bool overlay);
+  // Where the whole card lands on the screen, title included.
+  VyCardRect DrawnBox(wxDC& dc);
   bool PreparePrint(CVyPrintInfo& info);
 
   std::vector<CVyCardItem> m_Items;
@@ -133,7 +194,14 @@ class CVyCardLayout {
   // Set by the print job while it draws a page: the pen width in dots.
   bool m_bPrinting = false;
   int m_nPrintPen = 1;
+  // Set by the print job: a print in full keeps the card's proportions; an
+  // overprint keeps the paper's geometry, which the stationery's boxes
+  // follow, and its font heights in hundredths of an inch.
+  bool m_bKeepProportions = false;
+  // The pen of a printed page for the device's own pen width, in dots.
+  int PrintPen(int devicePen) const;
 
  private:
   double m_dPaperScaleX = 0, m_dPaperScaleY = 0;  // tenths per unit
+  double m_dTenthsPerPixel = 0;                    // kept proportions: a screen pixel on paper
 };

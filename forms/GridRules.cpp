@@ -147,6 +147,38 @@ std::vector<int> ColumnXs(const Metrics& m) {
   return xs;
 }
 
+std::vector<int> FitColumnWidths(const Metrics& m, std::vector<ColumnNeed> needs) {
+  std::vector<int> w = m.widths;
+  const int n = int(w.size());
+  const int d = std::max(1, m.dBody);
+  needs.erase(std::remove_if(needs.begin(), needs.end(),
+                             [n](const ColumnNeed& c) {
+                               return c.width <= 0 || c.first < 0 || c.last < c.first || c.last >= n;
+                             }),
+              needs.end());
+  std::stable_sort(needs.begin(), needs.end(), [](const ColumnNeed& a, const ColumnNeed& b) {
+    return a.last - a.first < b.last - b.first;
+  });
+  for (const ColumnNeed& c : needs) {
+    long have = 0;
+    for (int k = c.first; k <= c.last; ++k) have += long(w[size_t(k)] + 1) * d;
+    if (have >= c.width) continue;
+    const int lack = int((c.width - have + d - 1) / d), count = c.last - c.first + 1;
+    for (int k = c.first; k <= c.last; ++k) w[size_t(k)] += lack / count + (k - c.first < lack % count ? 1 : 0);
+  }
+  if (!m.printing) return w;
+  Metrics p = m;
+  for (int round = 0; round < 4; ++round) {
+    p.widths = w;
+    const std::vector<int> xs = ColumnXs(p);
+    bool raised = false;
+    for (const ColumnNeed& c : needs)
+      if (xs[size_t(c.last) + 1] - xs[size_t(c.first)] < c.width) ++w[size_t(c.last)], raised = true;
+    if (!raised) break;
+  }
+  return w;
+}
+
 int PositionX(const Metrics& m, int position) {
   return m.left + int(long(m.extentWidth - m.right - m.left) * position / 1000);
 }

@@ -67,6 +67,18 @@ int RowTop(const Metrics& m, std::string_view area, int row);
 // widths, stretched evenly to the window with the remainder at the last
 // boundary; paper: shares of the paper width rounded to character widths).
 std::vector<int> ColumnXs(const Metrics& m);
+// The room a text needs from the left boundary of column `first` to the
+// right boundary of column `last`, in device units.
+struct ColumnNeed {
+  int first = 0, last = 0;
+  int width = 0;
+  bool operator==(const ColumnNeed&) const = default;
+};
+// The column widths in characters raised (never lowered) until every need
+// fits where ColumnXs puts the boundaries: the narrow needs first, a span's
+// lack spread over its columns; on paper a column short of its room after
+// the rounding to characters gets one more (a few rounds at most).
+std::vector<int> FitColumnWidths(const Metrics& m, std::vector<ColumnNeed> needs);
 // The x of a HEAD or FOOT cell at position thousandths of the table width.
 int PositionX(const Metrics& m, int position);
 // Pages for a row count at rows per page (1 for no rows, 0 when no row fits).

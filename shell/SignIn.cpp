@@ -101,7 +101,11 @@ bool StampDataVersion(CVyApp& app, vy::sql::Connection* db) {
 bool CompleteSignIn(CVyApp& app) {
   CVySession& s = app.m_session;
   CVyDatabase* db = s.GetDb();
-  s.LoadPermissions();
+  // Rights that cannot be read are not assumed: no sign-in then.
+  if (!s.ReadPermissions(true)) {
+    s.m_db.Close();
+    return false;
+  }
   if (app.m_pWindows) app.m_pWindows->UpdateFrameTitle();
 
   StampDataVersion(app, db);
@@ -112,6 +116,8 @@ bool CompleteSignIn(CVyApp& app) {
     m->LoadPageState();
     m->RefreshPage();
   }
+  // The year has grown since the planner last looked at it.
+  db->RefreshStatistics();
   app.ShowTemplateBox(true);
   return true;
 }
@@ -206,7 +212,7 @@ bool CSignInLogic::Validate() {
                     session.GetOperatorNo() == m_current.m_sOpno;
   if (same) {
     // Already signed in there as this operator: only the version check.
-    if (!CheckDataVersion(session.GetDb())) {
+    if (!CheckDataVersion(session.GetDb()) || !session.ReadPermissions(true)) {
       session.m_db.Close();
       m_focus = VySignInFocus::Tree;
       return false;
@@ -230,6 +236,12 @@ bool CSignInLogic::Validate() {
     // The version is checked before the current sign-in is given up, so a
     // refused file leaves the operator where they were.
     if (!CheckDataVersion(candidate.GetDb())) {
+      m_focus = VySignInFocus::Tree;
+      return false;
+    }
+    // A file whose permissions cannot be read is refused here, before the
+    // current sign-in is given up.
+    if (!candidate.ReadPermissions(true)) {
       m_focus = VySignInFocus::Tree;
       return false;
     }

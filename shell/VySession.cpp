@@ -6,9 +6,44 @@
 #include "common/SqlQuote.h"
 #include "common/TextUtil.h"
 #include "common/VyCsTab.h"
+#include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
+
+namespace {
+
+// Opens rd on sql for a read of the sign-in. A damaged year file is told as
+// such, once: the file, the engine's reason and that a backup can be put
+// back; any other refusal is shown as every statement's is. damaged: set
+// when it was the damage.
+bool OpenSignInRead(CVyDbRd& rd, const std::string& sql, const std::string& database, bool report, bool* damaged) {
+  *damaged = false;
+  try {
+    rd.vy::sql::RecordSet::Open(sql);
+    return true;
+  } catch (const vy::sql::SqlError& e) {
+    if (rd.IsOpen()) rd.Close();
+    *damaged = e.native() == vy::sql::kDamagedFileError;
+    if (!report) return false;
+    if (*damaged)
+      ReportDamagedYearFile(database, e.what());
+    else
+      ShowSqlError(sql);
+  } catch (const std::exception&) {
+    if (rd.IsOpen()) rd.Close();
+    if (report) ShowSqlError(sql);
+  }
+  return false;
+}
+
+}  // namespace
+
+void ReportDamagedYearFile(const std::string& database, const std::string& reason) {
+  vy::ui::MessageBox(vy::Format("年度数据文件“%s”已损坏，不能登录！\n%s\n请用该年度文件的备份件恢复其数据。",
+                                database.c_str(), reason.c_str()),
+                     vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+}
 
 bool CVySession::ReportError(int code, bool report) {
   static const char* const kMessages[] = {
@@ -26,15 +61,19 @@ bool CVySession::Open(CVyConnectInfo& info, const std::string& name, const std::
   info.m_sDatabase = name;
   if (!m_db.OpenEx(info.GetConnectString())) return ReportError(-2, report);
   m_sOperatorNo = operatorNo;
+  m_bDamaged = false;
   if (!LoadSysTab(report)) return false;
   if (LoadOperator(report)) return true;
+  if (m_bDamaged) return false;
   return LoadFallbackOperator(report);
 }
 
 bool CVySession::LoadSysTab(bool report) {
   CVyDbRd rd(2, 0, 5, &m_db);
-  if (!rd.OpenSql("SELECT PY,MM,rtrim(NA),rtrim(KJ),rtrim(AN),rtrim(T1),rtrim(T13) FROM SYSTAB"))
-    return ReportError(-3, report);
+  bool damaged = false;
+  if (!OpenSignInRead(rd, "SELECT PY,MM,rtrim(NA),rtrim(KJ),rtrim(AN),rtrim(T1),rtrim(T13) FROM SYSTAB", m_sDatabase,
+                      report, &damaged))
+    return damaged ? false : ReportError(-3, report);
   if (rd.IsEOF()) return ReportError(-4, report);
   if (rd.m_nValues[0] != m_nYear) return ReportError(-5, report);
   m_nMonth = rd.m_nValues[1];
@@ -50,8 +89,13 @@ bool CVySession::LoadOperator(bool report) {
   if (m_sOperatorNo.empty()) return false;
   // The password stays in the year file; only the name is read.
   CVyDbRd rd(0, 0, 1, &m_db);
-  if (!rd.OpenSql("select Rtrim(na) from opr where opno=" + SqlLiteral(m_sOperatorNo)))
-    return ReportError(-6, report);
+  bool damaged = false;
+  if (!OpenSignInRead(rd, "select Rtrim(na) from opr where opno=" + SqlLiteral(m_sOperatorNo), m_sDatabase, report,
+                      &damaged)) {
+    // A damaged file is not a missing operator: no other one is tried.
+    m_bDamaged = damaged;
+    return damaged ? false : ReportError(-6, report);
+  }
   if (rd.IsEOF()) return ReportError(-8, report);
   m_sOperatorName = rd.m_sValues[0];
   return true;
@@ -61,7 +105,9 @@ bool CVySession::LoadFallbackOperator(bool report) {
   m_sOperatorNo.clear();
   m_sOperatorName.clear();
   CVyDbRd rd(0, 0, 2, &m_db);
-  if (!rd.OpenSql("select Rtrim(opno),Rtrim(na) from opr order by opno")) return ReportError(-6, report);
+  bool damaged = false;
+  if (!OpenSignInRead(rd, "select Rtrim(opno),Rtrim(na) from opr order by opno", m_sDatabase, report, &damaged))
+    return damaged ? false : ReportError(-6, report);
   if (rd.IsEOF()) return ReportError(-7, report);
   std::string no = rd.m_sValues[0], na = rd.m_sValues[1];
   if (no == "101") {
@@ -73,15 +119,32 @@ bool CVySession::LoadFallbackOperator(bool report) {
   return true;
 }
 
-bool CVySession::LoadPermissions() {
+bool CVySession::LoadPermissions() { return ReadPermissions(false) && !m_sPermissions.empty(); }
+
+bool CVySession::ReadPermissions(bool report) {
   m_sPermissions.clear();
   if (!m_db.IsOpen()) return false;
+  const std::string sql = "select Rtrim(pwr) from pwr where opno=" + SqlLiteral(m_sOperatorNo);
   CVyDbRd rd(0, 0, 1, &m_db);
-  if (!rd.OpenSql("select Rtrim(pwr) from pwr where opno=" + SqlLiteral(m_sOperatorNo))) return false;
+  bool damaged = false;
+  if (!OpenSignInRead(rd, sql, m_sDatabase, report, &damaged)) return false;
+  // Rows are read to the end here, so a failure further on is seen too:
+  // rights read in part are no rights.
   std::string codes;
-  for (; !rd.IsEOF(); rd.MoveNext()) codes += rd.m_sValues[0] + " ";
+  try {
+    for (; !rd.IsEOF(); rd.vy::sql::RecordSet::MoveNext()) codes += rd.m_sValues[0] + " ";
+  } catch (const vy::sql::SqlError& e) {
+    if (report && e.native() == vy::sql::kDamagedFileError)
+      ReportDamagedYearFile(m_sDatabase, e.what());
+    else if (report)
+      ShowSqlError(sql);
+    return false;
+  } catch (const std::exception&) {
+    if (report) ShowSqlError(sql);
+    return false;
+  }
   m_sPermissions = codes;
-  return !m_sPermissions.empty();
+  return true;
 }
 
 void CVySession::SetSignIn(const std::string& database, const std::string& operatorNo) {

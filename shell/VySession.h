@@ -31,6 +31,10 @@ class CVySession {
   // Rebuilds the permission string from PWR: every code followed by one
   // blank. True when it is not empty.
   bool LoadPermissions();
+  // The same; true when PWR could be read to its end (the string may then
+  // be empty), else the string stays empty and, with report, the failure is
+  // shown (a damaged year file as such).
+  bool ReadPermissions(bool report);
   // Stores the remembered database name and operator number without
   // opening anything, so that the sign-in can preselect them.
   void SetSignIn(const std::string& database, const std::string& operatorNo);
@@ -88,7 +92,12 @@ class CVySession {
   void Reload(bool reload) {
     if (reload) LoadSysTab(false);
   }
+  bool m_bDamaged = false;  // Open found the year file damaged
 };
+
+// The refusal of a sign-in into a damaged year file: the file, the engine's
+// reason, and that a backup can be put back.
+void ReportDamagedYearFile(const std::string& database, const std::string& reason);
 
 // Fills the record and the operator number from the rows Cs=1202 of the
 // local settings file; missing rows leave the values as they are. The

@@ -232,6 +232,7 @@ void CDlDfRec::ComputeBooks(const std::string& month, const std::vector<std::str
   CDlChargeTables tables;
   LoadChargeTables(month, tables);
   for (const std::string& book : books) ComputeBook(month, book, tables);
+  if (CVyDatabase* db = DlSessionDb()) db->RefreshStatistics();
 }
 
 void CDlDfRec::CancelBookComputation(const std::string& month, const std::vector<std::string>& books) {

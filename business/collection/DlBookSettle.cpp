@@ -236,6 +236,7 @@ void CDlDfRec::SettleBook(const std::vector<std::string>& books, const std::stri
       }
     }
   }
+  db->RefreshStatistics();
 }
 
 // The review stamps the book's collections of the month and the uses of

@@ -11,7 +11,8 @@ class wxFrame;
 
 class CVyBusyWnd {
  public:
-  CVyBusyWnd();
+  // stoppable: the window carries a stop button (see Stopped).
+  explicit CVyBusyWnd(bool stoppable = false);
   ~CVyBusyWnd();
   CVyBusyWnd(const CVyBusyWnd&) = delete;
   CVyBusyWnd& operator=(const CVyBusyWnd&) = delete;
@@ -19,6 +20,10 @@ class CVyBusyWnd {
   void Hide();
   void Show();
   bool IsShown() const;
+  // For a step that may stop between its units of work: now and then lets
+  // the busy window (and only it) take its clicks; true once the stop
+  // button was pressed or the program is asked to end.
+  bool Stopped();
   wxFrame* GetWindow() const { return m_wnd; }
 
   // Hides every busy window (run before each message box).
@@ -27,5 +32,8 @@ class CVyBusyWnd {
  private:
   vy::CVyLongStep m_step;
   wxFrame* m_wnd = nullptr;
+  bool m_stoppable = false;
+  bool m_stopped = false;
+  long long m_lastYield = 0;  // ms
   static std::vector<CVyBusyWnd*> s_live;
 };

@@ -1,6 +1,9 @@
 #include "controls/wx/VyDlg.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/sizer.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -11,9 +14,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/AppAccess.h"
 #include "controls/VyDlg.h"
+#include "controls/VyEdit.h"
+#include "controls/wx/VyEdit.h"
 #include "controls/wx/VyCalcDlg.h"
 #include "controls/wx/VyMenuEnable.h"
 #include "platform/text/wx/WxText.h"
@@ -51,6 +58,63 @@ void CVyDlg::HandleInitDialog(wxInitDialogEvent&) {
   if (m_bInitialised) return;
   m_bInitialised = true;
   OnInitDialog();
+  // The sizes were set for other fonts: a value shown must be readable.
+  FitControlsToValues(this);
+}
+
+namespace {
+
+// The widest text the control may show, in its own font; 0 when it is not
+// one of those fitted.
+int WidestValue(wxWindow* w) {
+  int widest = 0;
+  auto measure = [&](const wxString& s) {
+    if (!s.empty()) widest = std::max(widest, w->GetTextExtent(s).x);
+  };
+  if (auto* combo = wxDynamicCast(w, wxComboBox)) {
+    for (unsigned i = 0; i < combo->GetCount(); ++i) measure(combo->GetString(i));
+    measure(combo->GetValue());
+  } else if (auto* choice = wxDynamicCast(w, wxChoice)) {
+    for (unsigned i = 0; i < choice->GetCount(); ++i) measure(choice->GetString(i));
+  } else if (auto* edit = dynamic_cast<CVyEdit*>(w)) {
+    const std::vector<std::string> samples =
+        EditWidestSamples(edit->GetInputClass(), edit->GetLimit1(), edit->GetLimit2());
+    for (const std::string& t : samples) measure(vy::ToWx(t));
+    if (!samples.empty()) measure(edit->GetValue());
+  }
+  return widest;
+}
+
+bool FitChildren(wxWindow* parent) {
+  bool grew = false;
+  for (wxWindow* w : parent->GetChildren()) {
+    if (w->IsTopLevel()) continue;
+    grew |= FitChildren(w);
+    auto* control = wxDynamicCast(w, wxControl);
+    if (!control || !w->GetContainingSizer()) continue;
+    const int widest = WidestValue(w);
+    if (widest <= 0) continue;
+    const int need = control->GetSizeFromTextSize(widest).x;
+    const wxSize min = w->GetMinSize();
+    if (need <= std::max(min.x, w->GetSize().x)) continue;
+    w->SetMinSize(wxSize(need, min.y));
+    grew = true;
+  }
+  return grew;
+}
+
+}  // namespace
+
+bool FitControlsToValues(wxWindow* top) {
+  if (!top || !FitChildren(top)) return false;
+  if (wxSizer* sizer = top->GetSizer()) {
+    const wxSize fit = sizer->ComputeFittingWindowSize(top), now = top->GetSize();
+    if (fit.x > now.x || fit.y > now.y) top->SetSize(std::max(fit.x, now.x), std::max(fit.y, now.y));
+    const wxSize min = top->GetMinSize();
+    if (min.x > 0 || min.y > 0) top->SetMinSize(wxSize(std::max(min.x, fit.x), std::max(min.y, fit.y)));
+  }
+  top->Layout();
+  return true;
 }
 
 void CVyDlg::OnInitDialog() {

@@ -12,6 +12,14 @@
 #include "controls/BackPicture.h"
 
 class wxMenu;
+class wxWindow;
+
+// Makes every combo box, choice list and masked edit under `top` that a
+// sizer places at least as wide as the widest value it can show (its items,
+// its text, the longest value of its input class, in its own font), then
+// lets the window grow to what its sizer asks. Never shrinks anything; true
+// when something grew. Free text scrolls in its box and is left as it is.
+bool FitControlsToValues(wxWindow* top);
 
 class CVyDlg : public wxDialog {
  public:

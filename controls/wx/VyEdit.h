@@ -20,6 +20,8 @@ class CVyEdit : public wxTextCtrl {
   // "MDBSTRING" is kept as "STRING NOT |[]'"; an empty class admits all.
   void SetInputClass(const std::string& inputClass, int limit1 = -1, int limit2 = -1);
   const std::string& GetInputClass() const { return m_strClass; }
+  int GetLimit1() const { return m_nLimit1; }
+  int GetLimit2() const { return m_nLimit2; }
   // The box's text as GBK.
   std::string CurrentText() const;
   // A password box never hands its text to the calculator.

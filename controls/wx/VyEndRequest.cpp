@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
 
@@ -31,6 +33,17 @@ class ModalWatch : public wxModalDialogHook {
   void Exit(wxDialog* dialog) override;
 };
 
+// The popup menus open now, innermost last. A popup menu runs a loop of its
+// own inside the code that showed it (a list's or a dialog's handler): the
+// window under it, and a dialog's loop, must wait until that code has
+// returned.
+class MenuWatch : public wxEventFilter {
+ public:
+  std::vector<wxMenu*> open;
+  bool closing = false;  // one was closed; the code that showed it may not have returned yet
+  int FilterEvent(wxEvent& e) override;
+};
+
 // Tries again later while the innermost dialog cannot be ended yet (its loop
 // has not started, or the toolkit runs it).
 class RetryTimer : public wxTimer {
@@ -38,9 +51,19 @@ class RetryTimer : public wxTimer {
   void Notify() override { TakeUp(); }
 };
 
+// The next step once a closed menu's loop has returned: the menu's loop
+// leaves at the end of the toolkit's iteration that closed it, and a timer
+// fires only in a later one.
+class AfterMenuTimer : public wxTimer {
+ public:
+  void Notify() override;
+};
+
 struct State {
   std::unique_ptr<ModalWatch> watch;
+  std::unique_ptr<MenuWatch> menus;
   std::unique_ptr<RetryTimer> retry;
+  std::unique_ptr<AfterMenuTimer> afterMenu;
   std::function<void()> finish;
   int longSteps = 0;
   bool scheduled = false;
@@ -76,6 +99,43 @@ void ModalWatch::Exit(wxDialog* dialog) {
   if (IsEndRequested()) Schedule();
 }
 
+int MenuWatch::FilterEvent(wxEvent& e) {
+  const wxEventType type = e.GetEventType();
+  if (type != wxEVT_MENU_OPEN && type != wxEVT_MENU_CLOSE) return Event_Skip;
+  auto& me = static_cast<wxMenuEvent&>(e);
+  wxMenu* menu = me.GetMenu();
+  if (!menu) return Event_Skip;
+  // One showing may reach here twice (the menu's handler, then its window).
+  const auto it = std::find(open.begin(), open.end(), menu);
+  if (type == wxEVT_MENU_OPEN) {
+    if (it != open.end() || (!me.IsPopup() && !menu->GetInvokingWindow())) return Event_Skip;
+    open.push_back(menu);
+    // Shown after the request: closed at once.
+    if (IsEndRequested()) Schedule();
+  } else if (it != open.end()) {
+    open.erase(it);
+    if (IsEndRequested() && S().afterMenu) {
+      closing = true;
+      S().afterMenu->StartOnce(20);
+    }
+  }
+  return Event_Skip;
+}
+
+void AfterMenuTimer::Notify() {
+  if (S().menus) S().menus->closing = false;
+  TakeUp();
+}
+
+// A popup menu is closed as Escape closes it, through GTK, reached at run
+// time in the toolkit that wx has loaded.
+void CloseToolkitMenu(wxMenu* menu) {
+  using PopdownFn = void (*)(void*);
+  static void* const gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  static const auto popdown = gtk ? reinterpret_cast<PopdownFn>(dlsym(gtk, "gtk_menu_popdown")) : nullptr;
+  if (popdown && menu && menu->m_menu) popdown(menu->m_menu);
+}
+
 // A dialog that GTK runs itself (page set-up, printing) has no wx loop to
 // end: it is answered as if cancelled through GTK, reached at run time in the
 // toolkit that wx has loaded. It holds the toolkit's modal grab; wx's own
@@ -104,6 +164,16 @@ bool CancelToolkitDialog() {
 void TakeUp() {
   State& s = S();
   if (!IsEndRequested() || !s.watch) return;
+  // A popup menu first: ending the dialog under it, or closing the window,
+  // would leave the menu's loop running on what is gone. Its close starts
+  // the next step.
+  if (s.menus && !s.menus->open.empty()) {
+    CloseToolkitMenu(s.menus->open.back());
+    // Again while it has not closed.
+    if (s.retry) s.retry->StartOnce(100);
+    return;
+  }
+  if (s.menus && s.menus->closing) return;
   if (!s.watch->open.empty()) {
     // A long step begun inside the dialog (by its button) runs to its end
     // first, with the dialog still shown; the step's end schedules again.
@@ -146,14 +216,20 @@ void InstallEndHandling(std::function<void()> finish) {
   if (!s.watch) {
     s.watch = std::make_unique<ModalWatch>();
     s.watch->Register();
+    s.menus = std::make_unique<MenuWatch>();
+    wxEvtHandler::AddFilter(s.menus.get());
     s.retry = std::make_unique<RetryTimer>();
+    s.afterMenu = std::make_unique<AfterMenuTimer>();
   }
 }
 
 void RemoveEndHandling() {
   State& s = S();
   s.watch.reset();
+  if (s.menus) wxEvtHandler::RemoveFilter(s.menus.get());
+  s.menus.reset();
   s.retry.reset();
+  s.afterMenu.reset();
   s.finish = nullptr;
 }
 
@@ -176,6 +252,8 @@ void RequestProgramEnd() {
 }
 
 bool IsModalDialogOpen() { return S().watch && !S().watch->open.empty(); }
+
+bool IsPopupMenuOpen() { return S().menus && !S().menus->open.empty(); }
 
 bool IsLongStepRunning() { return S().longSteps > 0; }
 

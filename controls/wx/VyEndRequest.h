@@ -3,6 +3,9 @@
 // window from inside a dialog's loop would free the dialogs that still live
 // on the stack of the code that showed them; so a request to end is taken up
 // in steps, each from the event loop:
+//   0. an open popup menu is closed as Escape closes it, and the next step
+//      waits until the code that showed it has returned (the menu runs a
+//      loop of its own inside that code, in a window or in a dialog);
 //   1. the innermost open modal dialog is ended as if cancelled, and each one
 //      further out once the code that showed the inner one has returned to it;
 //      from the request on, every dialog and message box that code shows is
@@ -40,6 +43,8 @@ void RequestProgramEnd();
 // Whether a modal dialog is showing (only known while the watch is
 // installed).
 bool IsModalDialogOpen();
+// Whether a popup menu is showing (likewise).
+bool IsPopupMenuOpen();
 bool IsLongStepRunning();
 
 // A step that must reach its end or a safe point before the program may end:

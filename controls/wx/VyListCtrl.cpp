@@ -48,7 +48,8 @@ CVyListCtrl::CVyListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(wxEVT_MENU, &CVyListCtrl::HandleCommand, this, c);
     Bind(wxEVT_MENU, &CVyListCtrl::HandleCommand, this, vyid::ToMenuId(c));
   }
-  for (int c : {ID_EDIT_FIND, ID_EDIT_REPEAT}) {
+  // Cut, copy and paste for a frame's tool bar while the list has the focus.
+  for (int c : {ID_EDIT_FIND, ID_EDIT_REPEAT, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
     Bind(wxEVT_UPDATE_UI, &CVyListCtrl::HandleUpdateUI, this, c);
     Bind(wxEVT_UPDATE_UI, &CVyListCtrl::HandleUpdateUI, this, vyid::ToMenuId(c));
   }
@@ -231,7 +232,7 @@ bool CVyListCtrl::IsCommandEnabled(int command) {
   s.selectedCount = GetSelectedItemCount();
   s.singleSelection = HasFlag(wxLC_SINGLE_SEL);
   if (command == ID_FILE_PRINT || command == ID_FILE_PAGE_SETUP) s.canPrint = CanPrint();
-  if (command == ID_EDIT_PASTE) s.clipboardHasFormat = IsClipboardFormatAvailable(m_nClipboardFormat);
+  if (command == ID_EDIT_PASTE) s.clipboardHasFormat = m_bClipboardAssumed || IsClipboardFormatAvailable(m_nClipboardFormat);
   s.hasSearchText = !m_strSearch.empty();
   return ListCommandBaseRule(command, s) && AllowCommand(command);
 }
@@ -303,7 +304,14 @@ void CVyListCtrl::HandleChar(wxKeyEvent& e) {
 
 void CVyListCtrl::HandleActivated(wxListEvent&) { OnItemOpen(); }
 
-void CVyListCtrl::HandleUpdateUI(wxUpdateUIEvent& e) { e.Enable(IsCommandEnabled(vyid::FromMenuId(e.GetId()))); }
+void CVyListCtrl::HandleUpdateUI(wxUpdateUIEvent& e) {
+  // A tool bar asks at every idle time, and asking the clipboard runs the
+  // toolkit's loop: its paste is judged without it (the paste reads the
+  // clipboard itself). A menu asks once, fully.
+  m_bClipboardAssumed = !dynamic_cast<wxMenu*>(e.GetEventObject());
+  e.Enable(IsCommandEnabled(vyid::FromMenuId(e.GetId())));
+  m_bClipboardAssumed = false;
+}
 
 void CVyListCtrl::OnSelectAll() {
   const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;

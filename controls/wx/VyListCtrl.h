@@ -109,6 +109,7 @@ class CVyListCtrl : public wxListCtrl {
   int m_nImageCount = 0;
   wxPoint m_menuPoint;
   bool m_bMenuPointValid = false;
+  bool m_bClipboardAssumed = false;  // paste judged without asking the clipboard
   // Right-button presses seen, and the one the last menu was shown for.
   int m_nRightDowns = 0, m_nMenuRightDown = -1;
 };

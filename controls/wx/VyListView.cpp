@@ -72,8 +72,8 @@ void CVyListView::LoadImages() {
   for (const wxBitmap& b : icons) {
     if (!b.IsOk()) continue;
     const wxImage img = b.ConvertToImage();
-    m_large->Add(wxBitmap(img.Scale(32, 32)));
-    m_small->Add(wxBitmap(img.Scale(16, 16)));
+    m_large->Add(wxBitmap(img.Scale(32, 32, wxIMAGE_QUALITY_HIGH)));
+    m_small->Add(wxBitmap(img.Scale(16, 16, wxIMAGE_QUALITY_HIGH)));
   }
 }
 

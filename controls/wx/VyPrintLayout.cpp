@@ -8,12 +8,18 @@
 #include <wx/printdlg.h>
 #include <wx/toplevel.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 #include "common/AppAccess.h"
+#include "common/PrintService.h"
 #include "common/StrUtil.h"
 #include "controls/wx/PdfPrint.h"
+#include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -97,6 +103,33 @@ wxPrintDialogData DialogData(const CVyPrintInfo& info) {
   return data;
 }
 
+// A print without the print dialog: the pages go into a PDF file that is
+// handed to the printer through the print service, every step of it with a
+// time limit, so that a missing, refusing or hung printer ends the print
+// with a message instead of holding the program.
+bool PrintDirect(wxPrintout& printout, int paperWidth, int paperHeight) {
+  CVyDirectPrinter printer(VyPrintData().GetPrinterName().utf8_string());
+  if (!printer.Ready()) {
+    vy::ui::MessageBox(printer.Message(), vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+    return false;
+  }
+  std::error_code ec;
+  std::string path = (std::filesystem::temp_directory_path(ec) / "vydl-printXXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd < 0) {
+    vy::ui::MessageBox("无法启动打印作业！", vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+    return false;
+  }
+  close(fd);
+  bool ok = PrintoutToPdf(printout, vy::FromNativePath(path), paperWidth, paperHeight);
+  if (ok && !printer.Send(path, printout.GetTitle().utf8_string())) {
+    vy::ui::MessageBox(printer.Message(), vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+    ok = false;
+  }
+  std::remove(path.c_str());
+  return ok;
+}
+
 }  // namespace
 
 wxPrintData& VyPrintData() {
@@ -167,12 +200,16 @@ bool CVyPrintLayout::Print(int command) {
   CVyPrintInfo info;
   info.direct = command == vyid::ID_FILE_PRINT_DIRECT;
   if (!OnPreparePrinting(info)) return false;
+  if (info.direct) {
+    LayoutPrintout printout(*this, info);
+    return PrintDirect(printout, m_nPaperWidth, m_nPaperHeight);
+  }
   wxPrintDialogData data = DialogData(info);
   wxPrinter printer(&data);
   LayoutPrintout printout(*this, info);
   wxWindow* main = MainWindow();
   if (main) main->Disable();
-  const bool ok = printer.Print(main, &printout, !info.direct);
+  const bool ok = printer.Print(main, &printout, true);
   if (main) main->Enable();
   if (ok) {
     VyPrintData() = printer.GetPrintDialogData().GetPrintData();

@@ -16,6 +16,9 @@ CVyTreeCtrl::CVyTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
   Bind(wxEVT_TREE_ITEM_ACTIVATED, &CVyTreeCtrl::HandleActivated, this);
   Bind(wxEVT_KEY_DOWN, &CVyTreeCtrl::HandleKeyDown, this);
   Bind(wxEVT_MENU, &CVyTreeCtrl::HandleMenu, this);
+  // Cut, copy and paste for a frame's tool bar while the tree has the focus.
+  for (int c : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+    Bind(wxEVT_UPDATE_UI, &CVyTreeCtrl::HandleUpdateUI, this, vyid::ToMenuId(c));
 }
 
 CVyTreeCtrl::~CVyTreeCtrl() = default;
@@ -59,8 +62,19 @@ void CVyTreeCtrl::LoadImages() {
 }
 
 bool CVyTreeCtrl::IsCommandEnabled(int command) {
-  return TreeCommandEnabled(command, GetSelection().IsOk(), IsClipboardFormatAvailable(m_nClipboardFormat),
-                            AllowCommand(command));
+  // Only the paste rule asks the clipboard.
+  const bool clipboard =
+      command == ID_EDIT_PASTE && (m_bClipboardAssumed || IsClipboardFormatAvailable(m_nClipboardFormat));
+  return TreeCommandEnabled(command, GetSelection().IsOk(), clipboard, AllowCommand(command));
+}
+
+void CVyTreeCtrl::HandleUpdateUI(wxUpdateUIEvent& e) {
+  // A tool bar asks at every idle time, and asking the clipboard runs the
+  // toolkit's loop: its paste is judged without it (the paste reads the
+  // clipboard itself). A menu asks once, fully.
+  m_bClipboardAssumed = !dynamic_cast<wxMenu*>(e.GetEventObject());
+  e.Enable(IsCommandEnabled(vyid::FromMenuId(e.GetId())));
+  m_bClipboardAssumed = false;
 }
 
 std::string CVyTreeCtrl::GetLabel(wxTreeItemId item) const { return vy::FromWx(GetItemText(item)); }

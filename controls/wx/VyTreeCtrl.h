@@ -70,7 +70,10 @@ class CVyTreeCtrl : public wxTreeCtrl {
   void HandleMenu(wxCommandEvent& e);
   void ShowMenuAt(const wxPoint& clientPoint);
 
+  void HandleUpdateUI(wxUpdateUIEvent& e);
+
   std::unique_ptr<wxMenu> m_menu;
   std::unique_ptr<wxImageList> m_first, m_second;
   int m_nIconCount = 0;
+  bool m_bClipboardAssumed = false;  // paste judged without asking the clipboard
 };

@@ -8,6 +8,7 @@
 
 #include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyCalcDlg.h"
+#include "forms/CardLayout.h"
 #include "forms/wx/CardDoc.h"
 #include "forms/wx/CardPrint.h"
 #include "forms/wx/FormChildFrm.h"
@@ -141,7 +142,11 @@ void CVyCardView::UpdateLayout() {
   m_pLayout->m_Title.SetCaption(doc->GetCardParam(m_nCardNo), m_pLayout->m_Title.m_sText);
   m_pLayout->ComputeScreenScale();
   if (m_pCanvas) {
-    m_pCanvas->SetScrollbars(1, 1, m_pLayout->m_nScreenWidth, m_pLayout->m_nScreenHeight);
+    // A card grown for its texts scrolls as far as it reaches.
+    wxClientDC dc(m_pCanvas);
+    const VyCardRect box = m_pLayout->DrawnBox(dc);
+    m_pCanvas->SetScrollbars(1, 1, std::max(m_pLayout->m_nScreenWidth, box.right + m_pLayout->m_nScreenRight),
+                             std::max(m_pLayout->m_nScreenHeight, box.bottom + m_pLayout->m_nScreenBottom));
     m_pCanvas->Refresh();
   }
 }

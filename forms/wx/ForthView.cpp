@@ -84,6 +84,7 @@ void CForthView::OnUpdate(wxView* sender, wxObject* hint) {
 void CForthView::ChangeRowCount(int count) {
   if (CVyDoc* doc = GetDoc()) doc->ChangeRowCount(count);
   m_bTotalsValid = false;
+  InvalidateFit();
 }
 
 void CForthView::GetCellText(int row, int col, const std::string& area, std::string& text, std::string& type,
@@ -93,12 +94,13 @@ void CForthView::GetCellText(int row, int col, const std::string& area, std::str
 
 void CForthView::SetCellText(int row, int col, const std::string& area, const std::string& text) {
   if (CVyDoc* doc = GetDoc()) doc->SetCellText(row, col, area, text);
-  if (area == "TEXT") m_bTotalsValid = false;
+  if (area == "TEXT") m_bTotalsValid = false, InvalidateFit();
 }
 
 void CForthView::InsertRows(int row, int lastRow, int count) {
   if (CVyDoc* doc = GetDoc()) doc->InsertRows(row, lastRow, count);
   m_bTotalsValid = false;
+  InvalidateFit();
 }
 
 void CForthView::DrawFoot(wxDC& dc) {
@@ -190,6 +192,24 @@ std::vector<std::string> CForthView::ComputeTotals() {
     m_bTotalsValid = true;
   }
   return texts;
+}
+
+void CForthView::CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs) {
+  CThirdView::CollectColumnNeeds(printing, needs);
+  CVyDoc* doc = GetDoc();
+  if (!doc || m_nFormFootRows <= 0) return;
+  // The totals of the whole form: a page's are never longer.
+  const bool was = m_bPrinting;
+  m_bPrinting = false;
+  const std::vector<std::string> texts = ComputeTotals();
+  m_bPrinting = was;
+  const int half = std::max(1, TextExtent(2, printing, "T")) / 2;
+  for (int p = 0; p < doc->m_nShowCount && p < int(texts.size()); ++p) {
+    if (!TakesPart(p) || TotalFlag(p) == 0) continue;
+    const size_t i = size_t(doc->m_ShowIndex[size_t(p)]);
+    const std::string text = NumToStr(StrToDouble(texts[size_t(p)]), 0, doc->m_ColMinDec[i], doc->m_ColMaxDec[i]);
+    needs.push_back({p, p, TextExtent(2, printing, text) + 2 * half + 2});
+  }
 }
 
 void CForthView::DrawFormFoot(wxDC& dc) { DrawTotalCells(ComputeTotals(), dc); }

@@ -19,6 +19,8 @@ class CForthView : public CThirdView {
                    int& decimals) override;
   void SetCellText(int row, int col, const std::string& area, const std::string& text) override;
   void InsertRows(int row, int lastRow, int count) override;
+  // And the totals row.
+  void CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs) override;
   void DrawFoot(wxDC& dc) override;
   void DrawCell(wxDC& dc, int row, int col, const std::string& area) override;
   void DrawPageHead(wxDC& dc) override;

@@ -144,6 +144,17 @@ void CSecondView::DrawNoteText(int row, int colOrPos, wxDC& dc, const std::strin
   dc.DrawText(vy::ToWx(text), x, y);
 }
 
+void CSecondView::CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs) {
+  CVyFormView::CollectColumnNeeds(printing, needs);
+  // DrawBlockText centres a line only with more than four dots to spare.
+  for (const CVyFormTopWord& w : HeadForm().m_TopWords) {
+    int widest = 0;
+    for (const std::string& line : vygrid::SplitBlockText(w.sWords))
+      if (!line.empty()) widest = std::max(widest, TextExtent(2, printing, line));
+    if (widest > 0) needs.push_back({w.nCol1 - 1, w.nCol2 - 1, widest + 6});
+  }
+}
+
 void CSecondView::DrawHeadArea(wxDC& dc) {
   if (!m_bPageHead || GetRowsPerPage(m_bPrinting) < 1) return;
   DrawRowText(0, dc, m_FormDef.m_sTitle, "MID", "TOPIC");

@@ -101,6 +101,7 @@ void CVyFormView::OnUpdate(wxView* sender, wxObject* hint) {
     return;
   }
   wxView::OnUpdate(sender, hint);
+  InvalidateFit();
   if (m_pWnd) m_pWnd->Refresh();
 }
 
@@ -229,7 +230,7 @@ void CVyFormView::ResetView() {
   LoadCurrentCell();
   m_PageSet.Load(m_pDb, m_nDocKind, m_PageSet.m_sFieldMode);
   ApplyColumnWidths();
-  m_bCacheValid = false;
+  InvalidateFit();
 }
 
 void CVyFormView::InitLayout() {
@@ -262,7 +263,7 @@ void CVyFormView::SetAreaRows(int text, int formHead, int formFoot, int head, in
 
 void CVyFormView::SetColumns(const std::vector<int>& widths) {
   m_Widths = widths.empty() ? std::vector<int>{8} : widths;
-  m_bCacheValid = false;
+  InvalidateFit();
 }
 
 void CVyFormView::SetAreaCells(const std::string& area, int row, const std::vector<std::pair<int, int>>& cells) {
@@ -282,7 +283,7 @@ void CVyFormView::ApplyColumnWidths() {
   } else {
     m_PageSet.m_Widths = m_Widths;
   }
-  m_bCacheValid = false;
+  InvalidateFit();
 }
 
 int CVyFormView::GetCellCount(int row, const std::string& area) const {
@@ -374,6 +375,17 @@ vygrid::Metrics CVyFormView::ComputeMetrics(bool printing) {
     dc.SetFont(MakeAreaFont(i, printing, nullptr));
     *widths[i] = std::max(1, dc.GetTextExtent("T").x);
   }
+  // The form's widths count characters of "T"; wider digits and Chinese
+  // would be cut, so a column gets the room its texts need.
+  if (!KeepsColumnWidths(printing)) {
+    const int k = printing ? 1 : 0;
+    if (!m_bFitValid[k]) {
+      m_fitNeeds[k].clear();
+      CollectColumnNeeds(printing, m_fitNeeds[k]);
+      m_bFitValid[k] = true;
+    }
+    m.widths = vygrid::FitColumnWidths(m, m_fitNeeds[k]);
+  }
   if (printing) {
     m.extentWidth = int((m_PageSet.PageWidth - 2 * minX) * m_fScaleX);
     m.extentHeight = int((m_PageSet.PageLength - 2 * minY) * m_fScaleY);
@@ -397,6 +409,48 @@ const vygrid::Metrics& CVyFormView::Geometry(bool printing) {
   m_cacheXs = vygrid::ColumnXs(m_cache);
   m_bCacheValid = true;
   return m_cache;
+}
+
+void CVyFormView::InvalidateFit() {
+  m_bFitValid[0] = m_bFitValid[1] = false;
+  m_bCacheValid = false;
+}
+
+int CVyFormView::TextExtent(int fontIndex, bool printing, const std::string& text) {
+  wxMemoryDC& dc = MeasureDC();
+  dc.SetFont(MakeAreaFont(fontIndex, printing, nullptr));
+  return dc.GetTextExtent(vy::ToWx(text)).x;
+}
+
+void CVyFormView::CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs) {
+  // A cell leaves half a character on either side and a dot for its line.
+  wxMemoryDC& dc = MeasureDC();
+  dc.SetFont(MakeAreaFont(2, printing, nullptr));
+  const int half = std::max(1, dc.GetTextExtent("T").x) / 2;
+  const int n = int(m_Widths.size());
+  for (int c = 0; c < n; ++c) {
+    // The widest text is among the longest: only those are measured.
+    std::vector<std::string> texts;
+    size_t longest = 0;
+    for (int r = 0; r < m_nTextRows; ++r) {
+      std::string text, type;
+      int width = 0, decimals = 0;
+      GetCellText(r, c, "TEXT", text, type, width, decimals);
+      if (text.size() * 4 < longest * 3) continue;
+      longest = std::max(longest, text.size());
+      texts.push_back(std::move(text));
+    }
+    std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+      return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+    int widest = 0, measured = 0;
+    for (const std::string& t : texts) {
+      if (t.size() * 4 < longest * 3 || ++measured > 64) break;
+      widest = std::max(widest, dc.GetTextExtent(vy::ToWx(t)).x);
+    }
+    if (widest > 0) needs.push_back({c, c, widest + 2 * half + 2});
+  }
 }
 
 int CVyFormView::GetRowsPerPage(bool printing) { return vygrid::RowsPerPage(Geometry(printing)); }
@@ -1148,7 +1202,10 @@ void CVyFormView::HandleMouse(wxMouseEvent& e) {
       const int d = Geometry(false).dBody;
       if (m_sDragKind == "TEXTH") {
         const int c = std::clamp(m_nDragCol - 1, 0, int(m_Widths.size()) - 1);
-        m_Widths[size_t(c)] = vygrid::DraggedColumnWidth(m_nDragX, m_nDragStartX, d, m_Widths[size_t(c)]);
+        // The drag starts from the width shown, which its texts may have raised.
+        const std::vector<int>& shown = Geometry(false).widths;
+        const int from = size_t(c) < shown.size() ? shown[size_t(c)] : m_Widths[size_t(c)];
+        m_Widths[size_t(c)] = vygrid::DraggedColumnWidth(m_nDragX, m_nDragStartX, d, from);
         UpdateScrollSizes(true);
       } else if (m_nDragY != m_nDragStartY) {
         const int oldSpacing = GetLineSpacing(false);

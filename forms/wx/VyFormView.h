@@ -84,6 +84,12 @@ class CVyFormView : public wxView {
     (void)row, (void)colOrPos, (void)dc, (void)text, (void)placement, (void)area, (void)yOffset;
   }
   virtual void ResetView();
+  // What the texts of the columns need on the device (cells, heads,
+  // totals), in device units, measured in the fonts they are drawn with.
+  virtual void CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs);
+  // True while the columns keep the widths the form sets (an overprint
+  // lands in the boxes of the stationery).
+  virtual bool KeepsColumnWidths(bool printing) { (void)printing; return false; }
   virtual void FreeBuffers();
   virtual void AppendRowIfFilled();
   virtual bool CanInsertRows() { return true; }
@@ -117,6 +123,9 @@ class CVyFormView : public wxView {
   wxColour GetAreaColor(const std::string& area) const;
   int GetTextWidth(wxDC& dc, const std::string& text);
   void UpdateScrollSizes(bool repaint);
+  // The texts changed: the columns are measured again before they are next
+  // laid out.
+  void InvalidateFit();
   bool IsPrinting() const { return m_bPrinting; }
   // What the window shows: the page, the current cell with its caret and a
   // boundary being dragged.
@@ -234,6 +243,10 @@ class CVyFormView : public wxView {
     wxFont font;
   };
   CachedFont m_fonts[2][4];
+  // The width of a text in an area's font on the device.
+  int TextExtent(int fontIndex, bool printing, const std::string& text);
+  bool m_bFitValid[2] = {false, false};
+  std::vector<vygrid::ColumnNeed> m_fitNeeds[2];
   bool m_bCacheValid = false;
   vygrid::Metrics m_cache;
   std::vector<int> m_cacheXs;
@@ -264,6 +277,11 @@ class CSecondView : public CVyFormView {
   void InitLayout() override;
   int GetRowsPerPage(bool printing) override;
   void DrawBody(wxDC& dc) override;
+  // The cells and the blocks of the column head.
+  void CollectColumnNeeds(bool printing, std::vector<vygrid::ColumnNeed>& needs) override;
+  bool KeepsColumnWidths(bool printing) override { return printing && m_bOverprint; }
+  // The form whose column head is drawn.
+  virtual const CVyFormDef& HeadForm() const { return m_FormDef; }
   void DrawNoteText(int row, int colOrPos, wxDC& dc, const std::string& text, const std::string& placement,
                     const std::string& area, int yOffset) override;
   void ResetView() override;
@@ -337,6 +355,7 @@ class CThirdView : public CSecondView {
   void DrawFoot(wxDC& dc) override;
   void ResetView() override;
   void DrawPageHead(wxDC& dc) override;
+  const CVyFormDef& HeadForm() const override { return m_ViewDef; }
   void OnInitialUpdate() override;
   void OnPrepareDC(wxDC& dc, CVyPrintInfo& info) override;
   bool OnKeyDown(int key, bool shift, bool ctrl, bool alt) override;

@@ -1,6 +1,5 @@
 #include "forms/wx/VyTemplateList.h"
 
-#include <wx/artprov.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 
@@ -8,6 +7,7 @@
 #include "common/VyDatabase.h"
 #include "controls/VyCodeList.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "controls/wx/VyIcons.h"
 #include "forms/TemplateForms.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/VyDoc.h"
@@ -27,6 +27,17 @@ const int kListOwnCommands[] = {formid::ID_COPY_FORM, formid::ID_DOC_PROPERTIES,
                                 formid::ID_IMPORT_STRUCTURE, formid::ID_RENAME_MODULE, ID_TEMPLATE_BOX};
 
 CFormDataType* ModuleOf(int index) { return dynamic_cast<CFormDataType*>(GetModule(index)); }
+
+// The picture of an entry's icon resource: what kind of document it opens.
+const char* EntryPicture(int icon) {
+  switch (icon) {
+    case 658: case 664: case 629: case 622: return "form-card";
+    case 623: case 659: case 661: case 690: case 687: return "form-params";
+    case 680: case 681: case 682: case 685: case 686: case 688: case 669: case 674: return "form-chart";
+    case 655: case 632: return "form-money";
+    default: return "form-sheet";
+  }
+}
 
 wxString NativeWx(const std::string& path) { return wxString::FromUTF8(vy::NativePath(path)); }
 std::string FromNativeWx(const wxString& path) { return vy::FromNativePath(path.utf8_string()); }
@@ -171,7 +182,7 @@ std::string CVyTemplateList::GetListName() const {
 void CVyTemplateList::GetIcons(std::vector<wxBitmap>& icons) {
   for (CVyFormTemplate* t : ModuleTemplates(m_nModuleIndex))
     for (size_t i = 0; i < t->m_Entries.size(); ++i)
-      icons.push_back(wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_OTHER, wxSize(32, 32)));
+      icons.push_back(VyIcon(EntryPicture(t->m_Entries[i].m_nIcon), 32));
 }
 
 void CVyTemplateList::OnItemAdd() {

@@ -178,6 +178,10 @@ void Connection::ExecuteSQL(const std::string& sql) {
   engine_->Execute(sql);
 }
 
+void Connection::RefreshStatistics() {
+  if (engine_) engine_->RefreshStatistics();
+}
+
 long Connection::GetRowCount() const { return engine_ ? engine_->RowCount() : 0; }
 
 bool Connection::BeginTrans() {

@@ -15,6 +15,10 @@
 namespace vy::sql {
 
 // A failure of the connection, the server or a statement.
+// The native error of a database file the engine finds damaged (SQL
+// Server's 823).
+inline constexpr int kDamagedFileError = 823;
+
 class SqlError : public std::runtime_error {
  public:
   // message: a text like SQL Server's ("Invalid object name 'X'.", "String or
@@ -71,6 +75,9 @@ class Connection {
   bool CommitTrans();
   bool Rollback();
   bool InTransaction() const;
+
+  // See EngineConnection::RefreshStatistics; nothing when not open.
+  void RefreshStatistics();
 
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }

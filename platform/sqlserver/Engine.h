@@ -107,6 +107,12 @@ class EngineConnection {
   virtual std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                                       const std::vector<std::string>& columns) = 0;
 
+  // Gathers the planner's statistics of this database, bounded in time, so
+  // that keyed statements take the index of their key however the year's
+  // data is shaped. Best effort: a database another connection is writing
+  // is left as it is, and nothing is thrown.
+  virtual void RefreshStatistics() {}
+
   // The table's columns and their types; false when there is none.
   virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
   // For a bulk fill of a database being built for a replacement: drops the

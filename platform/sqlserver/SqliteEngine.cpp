@@ -291,6 +291,16 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return c;
   }
 
+  void RefreshStatistics() override {
+    if (name_ == "master" || depth_ > 0 || !sqlite3_get_autocommit(db_)) return;
+    // A bounded sample per index is enough to rank the keys; it must not
+    // wait behind another workstation's write.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_exec(db_, "PRAGMA analysis_limit=1000; ANALYZE main;", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 10000);
+    SchemaChanged();
+  }
+
   std::string Explain(const std::string& sql) override {
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);

@@ -35,6 +35,7 @@ Answer SafeAnswer(Buttons b) {
 }
 
 Answer Show(const Message& m) {
+  if (!m.details.empty()) std::fprintf(stderr, "%s\n%s\n", GbkToUtf8(m.text).c_str(), GbkToUtf8(m.details).c_str());
   if (g_sink) return g_sink->Show(m);
   std::fprintf(stderr, "%s\n", GbkToUtf8(m.text).c_str());
   return SafeAnswer(m.buttons);

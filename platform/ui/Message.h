@@ -17,6 +17,9 @@ struct Message {
   std::string caption;  // GBK; empty: the program's title
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
+  // GBK; what a clerk need not read (a statement, the engine's reason): not
+  // in the box but written to the program's log.
+  std::string details;
 };
 
 class MessageSink {

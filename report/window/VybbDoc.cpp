@@ -168,6 +168,32 @@ void CVybbDoc::SetCellPart(std::string& text, std::string value, int part) const
   text = std::move(out);
 }
 
+bool CVybbDoc::HoldsMotherText(int col, int row) const {
+  return !RemoveChars(StripCodes(PartOf(CellAt(m_data, col, row), 0)), ",").empty();
+}
+
+const char* CVybbDoc::SubValueRefusal() {
+  return "该单元格是母表正文，子表中不能输入数值！\n\n母表正文属于表样，在子表的公式中按0计算。\n"
+         "子表数值请输入在母表正文为空的单元格中；要改表样，请按F2到母表正文编辑状态。";
+}
+
+const char* CVybbDoc::SubValuesRefused() {
+  return "有%d个数值落在母表正文单元格上，没有粘贴！\n\n母表正文属于表样，子表数值只能放在母表正文为空的单元格中。";
+}
+
+std::string CVybbDoc::StatusHint() const {
+  if (m_data.nRowNum <= 0 || m_data.nColNum <= 0)
+    return "新报表没有行、栏：请先用“格式”菜单的“增加行、栏 ...”建立表格。";
+  if (!m_bSubTable) {
+    if (m_bInDb)
+      return "母表(表样)：报表计算、审核、汇总只对子表进行，请先在报表目录中产生并打开本表的子表(如月子表)。";
+    return "母表(表样)：报表计算、审核只对子表进行，请先打开本表的子表文件(*.BSJ)。";
+  }
+  if (m_nEditPart == 3 && HoldsMotherText(m_data.nCurCol, m_data.nCurRow))
+    return "本单元格是母表正文(表样)，不是子表数值：子表公式中按0计算，子表中不能输入。";
+  return std::string();
+}
+
 std::string CVybbDoc::GetPartPlain(const std::string& text, int part) const {
   if (CountParts(text) <= part) return {};
   return StripCodes(PartOf(text, part));

@@ -110,6 +110,16 @@ class CVybbDoc {
   VyCellDrawInfo GetCellDrawInfo(int col, int row) const;
   // The format codes before the first visible character.
   std::string FormatPrefix(const std::string& text) const;
+  // The cell carries a mother-table text (part 0 not blank): such a cell
+  // holds no sub-table value, so the sub-table state cannot type into it.
+  bool HoldsMotherText(int col, int row) const;
+  bool RefusesSubValue(int col, int row) const { return m_nEditPart == 3 && HoldsMotherText(col, row); }
+  static const char* SubValueRefusal();
+  // The same for a pasted block: a format with the count of values left out.
+  static const char* SubValuesRefused();
+  // What the message pane tells about the open report and its current
+  // cell: how to reach what is greyed, and where a shown value comes from.
+  std::string StatusHint() const;
 
   // --- Opening and saving ---
   bool OpenReportData(const std::string& path);

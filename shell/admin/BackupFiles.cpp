@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
+#include <utility>
 
 #include "common/StrUtil.h"
 #include "common/VyCsTab.h"
@@ -78,33 +81,101 @@ void SaveBackupFolder(vy::localdb::Database* local, const std::string& folder) {
   }
 }
 
-void FindBackupFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files) {
-  const std::string base = WithSeparator(folder);
-  DIR* dir = opendir(vy::NativePath(base).c_str());
-  if (!dir) return;
-  const std::string upperPrefix = vy::GbkUpper(prefix);
-  std::vector<std::string> names;
-  while (dirent* e = readdir(dir)) {
-    std::string n = vy::FromNativePath(e->d_name);
-    if (n != "." && n != "..") names.push_back(n);
+namespace {
+
+struct FolderSearch {
+  std::string upperPrefix;
+  std::string root;  // the chosen folder as the file system resolves it, with '/'
+  const std::function<bool()>* stop;
+  std::set<std::pair<dev_t, ino_t>> seen;  // folders and files already met
+  std::vector<std::string>* files;
+  bool stopped = false;
+  // Entries reached through a link, taken once the rest is walked: what
+  // can be reached without a link is listed under its own path.
+  std::vector<std::string> links;
+
+  bool Inside(const std::string& native) const {
+    char* real = realpath(native.c_str(), nullptr);
+    if (!real) return false;
+    std::string r = std::string(real) + "/";
+    free(real);
+    return r.compare(0, root.size(), root) == 0;
   }
-  closedir(dir);
-  for (const std::string& n : names) {
-    const std::string path = base + n;
-    struct stat st;
-    if (stat(vy::NativePath(path).c_str(), &st) != 0) continue;
+
+  bool Stop() {
+    if (!stopped && *stop && (*stop)()) stopped = true;
+    return stopped;
+  }
+
+  void Walk(const std::string& base) {
+    WalkFolder(base);
+    for (size_t i = 0; i < links.size() && !Stop(); ++i) {
+      const std::string path = links[i];
+      Entry(path, path.substr(path.find_last_of('/') + 1), true);
+    }
+  }
+
+  void WalkFolder(const std::string& base) {
+    DIR* dir = opendir(vy::NativePath(base).c_str());
+    if (!dir) return;  // unreadable: skipped
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+      std::string n = vy::FromNativePath(e->d_name);
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(dir);
+    for (const std::string& n : names) {
+      if (Stop()) return;
+      Entry(base + n, n, false);
+    }
+  }
+
+  void Entry(const std::string& path, const std::string& n, bool followLink) {
+    const std::string native = vy::NativePath(path);
+    struct stat link, st;
+    if (lstat(native.c_str(), &link) != 0) return;
+    if (S_ISLNK(link.st_mode) && !followLink) {
+      links.push_back(path);
+      return;
+    }
+    if (stat(native.c_str(), &st) != 0) return;
+    // A link is followed only where it stays inside the chosen folder.
+    if (S_ISLNK(link.st_mode) && !Inside(native)) return;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;  // no FIFO, device or socket
+    if (!seen.insert({st.st_dev, st.st_ino}).second) return;
     if (S_ISDIR(st.st_mode)) {
-      FindBackupFiles(path + "/", prefix, files);
-      continue;
+      WalkFolder(path + "/");
+      return;
     }
     size_t dot = n.rfind('.');
-    if (dot == std::string::npos || vy::GbkUpper(n.substr(dot + 1)) != "BAK") continue;
+    if (dot == std::string::npos || vy::GbkUpper(n.substr(dot + 1)) != "BAK") return;
     const std::string stem = vy::GbkUpper(n.substr(0, dot));
     if (stem.size() < 3 || stem.size() < upperPrefix.size() ||
         stem.compare(stem.size() - upperPrefix.size(), upperPrefix.size(), upperPrefix) != 0)
-      continue;
-    files.push_back(path);
+      return;
+    if (access(native.c_str(), R_OK) != 0) return;
+    files->push_back(path);
   }
+};
+
+}  // namespace
+
+bool FindBackupFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files,
+                     const std::function<bool()>& stop) {
+  const std::string base = WithSeparator(folder);
+  FolderSearch search;
+  search.upperPrefix = vy::GbkUpper(prefix);
+  search.stop = &stop;
+  search.files = &files;
+  char* real = realpath(vy::NativePath(base).c_str(), nullptr);
+  if (!real) return true;
+  search.root = std::string(real);
+  free(real);
+  if (search.root.empty() || search.root.back() != '/') search.root += '/';
+  struct stat st;
+  if (stat(vy::NativePath(base).c_str(), &st) == 0) search.seen.insert({st.st_dev, st.st_ino});
+  search.Walk(base);
+  return !search.stopped;
 }
 
 std::string FileSizeKb(const std::string& path) {

@@ -3,6 +3,7 @@
 // texts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ std::string LoadBackupFolder(vy::localdb::Database* local);
 void SaveBackupFolder(vy::localdb::Database* local, const std::string& folder);
 std::string WithSeparator(const std::string& folder);
 
-// Appends every file below folder (sub-folders included) whose extension is
-// BAK and whose name without it is at least three characters long and ends
-// with the prefix, the case of neither mattering.
-void FindBackupFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files);
+// Appends every readable regular file below folder (sub-folders included)
+// whose extension is BAK and whose name without it is at least three
+// characters long and ends with the prefix, the case of neither mattering.
+// Each folder and file is visited once, whatever links lead to it, and a
+// link is followed only where it stays inside folder. stop is asked before
+// each entry; false when it stopped the search (files then holds what was
+// found so far).
+bool FindBackupFiles(const std::string& folder, const std::string& prefix, std::vector<std::string>& files,
+                     const std::function<bool()>& stop = {});
 
 // A file's size in whole kilobytes with thousands separators.
 std::string FileSizeKb(const std::string& path);

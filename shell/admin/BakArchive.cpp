@@ -2,11 +2,122 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/paths/Paths.h"
 
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
 }  // namespace
+
+// --- Checksum ---------------------------------------------------------------
+
+namespace {
+constexpr size_t kHashPiece = 1 << 20;
+constexpr size_t kHashPieces = 16;  // waiting at most: 16 MB
+}  // namespace
+
+VyBakHash::VyBakHash() {
+  // Picks the fastest implementation of the processor.
+  static const bool ready = sodium_init() >= 0;
+  (void)ready;
+  crypto_generichash_init(&state_, nullptr, 0, kBytes);
+  piece_.reserve(kHashPiece);
+}
+
+VyBakHash::~VyBakHash() {
+  if (thread_.joinable()) Hand(true);
+}
+
+void VyBakHash::Add(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const size_t n = std::min(size, kHashPiece - piece_.size());
+    piece_.append(p, n);
+    p += n;
+    size -= n;
+    if (piece_.size() == kHashPiece) Hand(false);
+  }
+}
+
+void VyBakHash::Hand(bool last) {
+  if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+  {
+    std::unique_lock<std::mutex> l(m_);
+    room_.wait(l, [&] { return pieces_.size() < kHashPieces; });
+    if (!piece_.empty()) pieces_.push_back(std::move(piece_));
+    if (last) done_ = true;
+    ready_.notify_one();
+  }
+  piece_ = std::string();
+  piece_.reserve(kHashPiece);
+  if (last) thread_.join();
+}
+
+void VyBakHash::Run() {
+  for (;;) {
+    std::string piece;
+    {
+      std::unique_lock<std::mutex> l(m_);
+      ready_.wait(l, [&] { return !pieces_.empty() || done_; });
+      if (pieces_.empty()) return;
+      piece = std::move(pieces_.front());
+      pieces_.pop_front();
+      room_.notify_one();
+    }
+    crypto_generichash_update(&state_, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+}
+
+std::string VyBakHash::Hex() {
+  Hand(true);
+  unsigned char digest[kBytes];
+  crypto_generichash_final(&state_, digest, kBytes);
+  char hex[2 * kBytes + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, kBytes);
+  return hex;
+}
+
+bool WriteBakChecksum(const std::string& path, const std::string& hexDigest) {
+  const std::string sum = path + kBakChecksumExtension;
+  const std::string temp = sum + ".tmp";
+  FILE* f = fopen(vy::NativePath(temp).c_str(), "wb");
+  if (!f) return false;
+  const size_t slash = path.find_last_of('/');
+  const std::string line =
+      hexDigest + "  " + vy::NativePath(slash == std::string::npos ? path : path.substr(slash + 1)) + "\n";
+  bool ok = fwrite(line.data(), 1, line.size(), f) == line.size();
+  if (fclose(f) != 0) ok = false;
+  if (ok && std::rename(vy::NativePath(temp).c_str(), vy::NativePath(sum).c_str()) != 0) ok = false;
+  if (!ok) std::remove(vy::NativePath(temp).c_str());
+  return ok;
+}
+
+std::string ReadBakChecksum(const std::string& path) {
+  const std::string native = vy::NativePath(path + kBakChecksumExtension);
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return std::string();
+  if (!S_ISREG(st.st_mode)) return "?";
+  FILE* f = fopen(native.c_str(), "rb");
+  if (!f) return "?";
+  char text[2 * VyBakHash::kBytes + 1] = {};
+  const size_t n = fread(text, 1, 2 * VyBakHash::kBytes, f);
+  fclose(f);
+  if (n != 2 * VyBakHash::kBytes) return "?";
+  std::string hex;
+  for (size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c >= 'A' && c <= 'F')
+      hex += static_cast<char>(c - 'A' + 'a');
+    else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))
+      hex += c;
+    else
+      return "?";
+  }
+  return hex;
+}
 
 // --- Writer -------------------------------------------------------------------
 
@@ -17,6 +128,7 @@ VyBakWriter::VyBakWriter(std::string* out) : out_(out), buf_(new char[kBufferSiz
 VyBakWriter::~VyBakWriter() = default;
 
 void VyBakWriter::Emit(const void* data, size_t size) {
+  if (hash_) hash_->Add(data, size);
   if (out_)
     out_->append(static_cast<const char*>(data), size);
   else if (fwrite(data, 1, size, file_) != size)
@@ -35,27 +147,6 @@ void VyBakWriter::Spill(const void* data, size_t size) {
   }
   std::memcpy(buf_.get(), data, size);
   used_ = size;
-}
-
-void VyBakWriter::PatchInt(uint64_t position, int32_t value) {
-  uint32_t u = static_cast<uint32_t>(value);
-  unsigned char b[4] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8),
-                        static_cast<unsigned char>(u >> 16), static_cast<unsigned char>(u >> 24)};
-  if (position >= written_ && position + 4 <= written_ + used_) {
-    std::memcpy(buf_.get() + (position - written_), b, 4);
-    return;
-  }
-  if (position + 4 > written_) {
-    failed_ = true;  // straddles the buffer: never for an integer written on its own
-    return;
-  }
-  if (out_) {
-    std::memcpy(out_->data() + (out_->size() - written_) + position, b, 4);
-    return;
-  }
-  if (fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(position), SEEK_SET) != 0 || fwrite(b, 1, 4, file_) != 4 ||
-      fflush(file_) != 0 || fseeko(file_, static_cast<off_t>(written_), SEEK_SET) != 0)
-    failed_ = true;
 }
 
 void VyBakWriter::WriteLongText(std::string_view text) {
@@ -103,12 +194,13 @@ bool VyBakReader::Fill() {
   buf_.resize(have + kBufferSize);
   size_t got = fread(buf_.data() + have, 1, kBufferSize, file_);
   buf_.resize(have + got);
+  if (hash_ && got > 0) hash_->Add(buf_.data() + have, got);
   return got > 0;
 }
 
 void VyBakReader::Need(size_t n) {
   while (buf_.size() - at_ < n)
-    if (!Fill()) throw VyBakFormatError{};
+    if (!Fill()) throw VyBakFormatError(VyBakFormatError::kTruncated);
 }
 
 size_t VyBakReader::ReadRaw(void* data, size_t size) {
@@ -158,7 +250,7 @@ uint64_t VyBakReader::ReadTextLength() {
   }
   // A length past the end of the file is a damaged file, not a reason to
   // allocate.
-  if (pos_ + n > size_) throw VyBakFormatError{};
+  if (pos_ + n > size_) throw VyBakFormatError(VyBakFormatError::kTruncated);
   return n;
 }
 

@@ -5,10 +5,52 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include <sodium.h>
+
+// The checksum kept beside a backup file: BLAKE2b-512 of every byte of the
+// file, as "b2sum" writes and checks it (hex digest, two blanks, the name).
+// The bytes are hashed on a thread of its own, in pieces, so that writing
+// or reading the file does not wait for the hash.
+class VyBakHash {
+ public:
+  VyBakHash();
+  ~VyBakHash();
+  VyBakHash(const VyBakHash&) = delete;
+  VyBakHash& operator=(const VyBakHash&) = delete;
+  void Add(const void* data, size_t size);
+  // The digest in lower-case hex, once all added is hashed; once only.
+  std::string Hex();
+  static constexpr size_t kBytes = crypto_generichash_BYTES_MAX;
+
+ private:
+  void Hand(bool last);
+  void Run();
+  crypto_generichash_state state_;
+  std::string piece_;  // bytes not yet handed over
+  std::mutex m_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> pieces_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// The checksum file of a backup file: its path with this extension.
+inline constexpr const char* kBakChecksumExtension = ".b2";
+// Writes the checksum file of path (replacing it only once complete); false
+// when that fails.
+bool WriteBakChecksum(const std::string& path, const std::string& hexDigest);
+// The digest held by the checksum file of path: empty when there is none;
+// "?" when it is there but cannot be read or holds no digest.
+std::string ReadBakChecksum(const std::string& path);
 
 // Writes to an open file through a large buffer; errors are remembered and
 // reported by Flush.
@@ -18,6 +60,8 @@ class VyBakWriter {
   // Appends to out instead (the rows of a table read in parts, in the
   // order they are written out).
   explicit VyBakWriter(std::string* out);
+  // Every byte written from now on also goes into hash (not owned).
+  void HashInto(VyBakHash* hash) { hash_ = hash; }
   ~VyBakWriter();
   VyBakWriter(const VyBakWriter&) = delete;
   VyBakWriter& operator=(const VyBakWriter&) = delete;
@@ -45,10 +89,8 @@ class VyBakWriter {
     for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(u >> (8 * i));
     WriteBytes(b, 8);
   }
-  // Bytes written so far, and a later change of an integer written at such
-  // a position (a count known only once what it counts is written).
+  // Bytes written so far.
   uint64_t Position() const { return written_ + used_; }
-  void PatchInt(uint64_t position, int32_t value);
   // A backup writes tens of millions of small values: the usual case is a
   // copy into the buffer.
   void WriteBytes(const void* data, size_t size) {
@@ -69,6 +111,7 @@ class VyBakWriter {
   void Emit(const void* data, size_t size);
   FILE* file_ = nullptr;
   std::string* out_ = nullptr;
+  VyBakHash* hash_ = nullptr;
   std::unique_ptr<char[]> buf_;
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes handed to the file before the buffer's
@@ -76,8 +119,21 @@ class VyBakWriter {
 };
 
 // Thrown by the reader when the file ends early or a length cannot be right;
-// it never leaves the backup engine.
-struct VyBakFormatError {};
+// it never leaves the backup engine. Where it was found, as far as known, so
+// that the operator is told what is wrong with the file.
+struct VyBakFormatError {
+  enum What {
+    kDamaged,    // a value that cannot be right
+    kTruncated,  // the file ends before what it says it holds
+    kTrailing,   // bytes after the last table
+    kChecksum,   // sound in form, but not the file its checksum file names
+  };
+  VyBakFormatError(What w = kDamaged) : what(w) {}  // NOLINT: thrown as VyBakFormatError{}
+  What what;
+  int block = 0;      // the table block (1-based; 0: in the header)
+  std::string table;  // its table, once its heading was read
+  int64_t row = 0;    // the row of the block (1-based; 0: heading or counts)
+};
 
 // Reads from an open file through a large buffer.
 class VyBakReader {
@@ -85,6 +141,9 @@ class VyBakReader {
   explicit VyBakReader(FILE* file);
   // Reads the bytes of a whole file held in memory.
   explicit VyBakReader(std::string_view bytes);
+  // Every byte read from the file from now on also goes into hash (not
+  // owned); by AtEnd() true, all of the file went in.
+  void HashInto(VyBakHash* hash) { hash_ = hash; }
   VyBakReader(const VyBakReader&) = delete;
   VyBakReader& operator=(const VyBakReader&) = delete;
 
@@ -107,6 +166,7 @@ class VyBakReader {
   uint64_t ReadTextLength();
   bool Fill();
   FILE* file_ = nullptr;  // none: everything is in buf_
+  VyBakHash* hash_ = nullptr;
   uint64_t size_ = 0;  // of the whole file, to refuse lengths past its end
   uint64_t pos_ = 0;
   std::string buf_;

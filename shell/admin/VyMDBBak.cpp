@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <deque>
 #include <map>
 #include <memory>
@@ -41,7 +44,53 @@ bool SameName(const std::string& a, const char* b) { return vy::GbkUpper(a) == v
 // The file that a failed save must not leave in place of an older good one.
 std::string TempPathOf(const std::string& path) { return path + ".tmp"; }
 
-void ReportFormatError() { vy::ui::Warn("非预期的文件格式。"); }
+// Opens a backup file for reading. Only a regular file is opened, and the
+// open itself never waits (a FIFO named *.bak would wait for a writer for
+// ever).
+FILE* OpenForReading(const std::string& path) {
+  const int fd = open(vy::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "rb");
+  if (!f) close(fd);
+  return f;
+}
+
+// One short message naming the file and what is wrong with it.
+std::string DamageText(const std::string& path, const VyBakFormatError& e) {
+  switch (e.what) {
+    case VyBakFormatError::kChecksum:
+      return vy::Format("备份件“%s”已损坏：与校验文件“%s”不符！", path.c_str(),
+                        (path + kBakChecksumExtension).c_str());
+    case VyBakFormatError::kTrailing:
+      return vy::Format("备份件“%s”已损坏：最后一个表之后还有多余的数据！", path.c_str());
+    default: break;
+  }
+  std::string where;
+  if (e.block == 0)
+    where = "文件头";
+  else if (e.table.empty())
+    where = vy::Format("第%d个表的表头", e.block);
+  else if (e.row == 0)
+    where = vy::Format("%s表的表头", e.table.c_str());
+  else
+    where = vy::Format("%s表第%lld行", e.table.c_str(), static_cast<long long>(e.row));
+  if (e.what == VyBakFormatError::kTruncated)
+    return vy::Format("备份件“%s”不完整：在%s处中断！", path.c_str(), where.c_str());
+  return vy::Format("备份件“%s”已损坏：%s有误！", path.c_str(), where.c_str());
+}
+
+void ReportDamage(const std::string& path, const VyBakFormatError& e) { vy::ui::Warn(DamageText(path, e)); }
+
+// Checks the digest once the whole file went through the hash.
+void CheckDigest(VyBakHash& hash, const std::string& expected) {
+  if (!expected.empty() && hash.Hex() != expected) throw VyBakFormatError(VyBakFormatError::kChecksum);
+}
 
 // A table heading "name(col,col,...)" split into its parts.
 bool SplitHeading(const std::string& heading, std::string& table, std::vector<std::string>& columns) {
@@ -130,7 +179,25 @@ constexpr int kChunkRows = 2048;
 // least one, the last marked); sink returns false to stop the reading.
 // Without, the block is only checked. Throws VyBakFormatError when the
 // block is not sound.
-bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, const TableFits* fits = nullptr) {
+bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, const TableFits* fits,
+                    std::string& table, int64_t& row);
+
+bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, int index, const TableFits* fits = nullptr) {
+  std::string table;
+  int64_t row = 0;
+  try {
+    return ParseBlockRows(ar, sink, fits, table, row);
+  } catch (VyBakFormatError& e) {
+    e.block = index + 1;
+    e.table = table;
+    e.row = row;
+    throw;
+  }
+}
+
+// table and row: how far the reading came, for the report of a damage.
+bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, const TableFits* fits,
+                    std::string& table, int64_t& row) {
   auto block = std::make_shared<BakBlock>();
   BakBlock& b = *block;
   const std::string heading = ar.ReadText();
@@ -140,8 +207,11 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, co
   b.ns = ar.ReadInt();
   b.rows = ar.ReadInt();
   if (b.ni < 0 || b.nd < 0 || b.ns < 0 || b.rows < 0 || static_cast<int64_t>(b.ni) + b.nd + b.ns != columnCount ||
-      !SplitHeading(heading, b.table, b.columns) || static_cast<int>(b.columns.size()) != columnCount)
+      !SplitHeading(heading, b.table, b.columns) || static_cast<int>(b.columns.size()) != columnCount) {
+    if (SplitHeading(heading, b.table, b.columns)) table = b.table;
     throw VyBakFormatError{};
+  }
+  table = b.table;
   // Where each column of the block is in its table, to convert its values
   // here rather than on the thread that inserts.
   const vy::sql::TableFit* fit = nullptr;
@@ -163,6 +233,7 @@ bool ParseBlock(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink, co
   start(0);
   std::string text;
   for (int r = 0; r < b.rows; ++r) {
+    row = r + 1;
     for (int i = 0; i < b.ni; ++i) {
       const int32_t v = ar.ReadInt();
       if (sink) chunk.ints.push_back(v);
@@ -331,14 +402,25 @@ bool CVyMDBBak::Backup(const std::string& path) {
   }
   bool ok = false;
   bool written = false;
+  VyBakHash hash;
   {
     VyBakWriter ar(f);
+    if (m_bWriteChecksum) ar.HashInto(&hash);
     ok = WriteSet(ar);
     written = ar.Flush();
   }
   if (fclose(f) != 0) written = false;
+  // The checksum file of the file replaced goes first: a checksum never
+  // stands beside a file it was not computed from.
+  const std::string sum = path + kBakChecksumExtension;
+  if (ok && written) {
+    struct stat st;
+    if (lstat(vy::NativePath(sum).c_str(), &st) == 0 && std::remove(vy::NativePath(sum).c_str()) != 0) written = false;
+  }
   if (ok && written && std::rename(vy::NativePath(temp).c_str(), vy::NativePath(path).c_str()) != 0) written = false;
   if (!ok || !written) std::remove(vy::NativePath(temp).c_str());
+  // Computed as the bytes were written: no second pass over the file.
+  if (ok && written && m_bWriteChecksum && !WriteBakChecksum(path, hash.Hex())) written = false;
   if (ok && !written) vy::ui::Warn("保存文档失败。");
   return ok && written;
 }
@@ -432,18 +514,33 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
   ar.WriteInt(ni);
   ar.WriteInt(nd);
   ar.WriteInt(ns);
-  // The row count goes before the rows; it is written once they are read,
-  // which spares a second pass over the table.
-  const uint64_t countAt = ar.Position();
-  ar.WriteInt(0);
+  // The row count goes before the rows. It is read in the backup's
+  // transaction, so the rows that follow are as many; the file is written
+  // straight on, which lets its checksum be computed as it is written. A
+  // table read in parts is counted while its parts are being read.
+  int64_t count = -1;
+  auto writeCount = [&]() {
+    try {
+      std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select COUNT(*) From " + table);
+      if (cur->Next()) count = vy::sql::ValueAsLong(cur->Get(0));
+    } catch (const vy::sql::SqlError&) {
+    }
+    if (count < 0 || count > INT32_MAX) {
+      vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
+      return false;
+    }
+    ar.WriteInt(static_cast<int32_t>(count));
+    return true;
+  };
 
   // The rows straight from the engine's cursor, without a copy of each row.
   int64_t rows = 0;
   std::vector<std::string> columnList;
   for (const auto& g : groups) columnList.insert(columnList.end(), g.begin(), g.end());
-  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows);
+  const PartsResult parts = WriteInParts(table, columnList, ni, nd, ns, ar, rows, writeCount);
   if (parts == PartsResult::Failed) return false;
   if (parts == PartsResult::NotInParts) {
+    if (!writeCount()) return false;
     try {
       std::unique_ptr<vy::sql::EngineCursor> cur = m_pDb->engine()->Query("Select " + columns + " From " + table);
       std::vector<vy::sql::EngineCursor::Cell> cells(static_cast<size_t>(ni + nd + ns));
@@ -459,17 +556,17 @@ bool CVyMDBBak::WriteTable(const std::string& table, VyBakWriter& ar) {
       return false;
     }
   }
-  if (rows > INT32_MAX) {
+  if (rows != count) {
     vy::ui::Stop(table + "表中的记录行无法打开，备份失败！");
     return false;
   }
-  ar.PatchInt(countAt, static_cast<int32_t>(rows));
   if (m_progress) m_progress(table, rows);
   return true;
 }
 
 CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const std::vector<std::string>& columns,
-                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows) {
+                                               int ni, int nd, int ns, VyBakWriter& ar, int64_t& rows,
+                                               const std::function<bool()>& writeCount) {
   vy::sql::EngineConnection* engine = m_pDb->engine();
   long long first = 0, last = 0;
   const int64_t keys = std::max<int64_t>(1, m_nBlockKeys);
@@ -530,6 +627,7 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
       for (auto& t : threads) t.join();
     }
   } joiner{queues, threads};
+  if (!writeCount()) return PartsResult::Failed;
   for (int64_t b = 0; b < blocks; ++b) {
     RowBlock block;
     if (!queues[b % n]->Take(block) || block.failed) {
@@ -548,37 +646,79 @@ CVyMDBBak::PartsResult CVyMDBBak::WriteInParts(const std::string& table, const s
 // --- Reading -----------------------------------------------------------------
 
 bool CVyMDBBak::Restore(const std::string& path, int mode) {
-  FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+  FILE* f = OpenForReading(path);
   if (!f) {
     vy::ui::Warn("打开文档失败。");
     return false;
   }
   FileCloser closer{f};
   VyBakReader ar(f);
+  if (mode >= 2) {
+    // Modes 2 and 3 read the whole file: its checksum file, when there is
+    // one, must name these very bytes.
+    m_sExpectedDigest = ReadBakChecksum(path);
+    if (m_sExpectedDigest == "?") {
+      vy::ui::Warn(vy::Format("备份件“%s”的校验文件“%s”无法读取！", path.c_str(),
+                              (path + kBakChecksumExtension).c_str()));
+      return false;
+    }
+  }
   try {
     return ReadSet(mode, ar, path);
-  } catch (const VyBakFormatError&) {
+  } catch (const VyBakFormatError& e) {
     if (m_pDb && m_pDb->InTransaction()) m_pDb->Rollback();
-    ReportFormatError();
+    ReportDamage(path, e);
     return false;
   }
 }
 
 bool CVyMDBBak::CheckFile(VyBakReader& ar) {
   try {
-    m_sSignature = ar.ReadText();
-    if (m_sSignature != m_sExpectedSignature) return false;
-    m_sDatabaseName = ar.ReadText();
-    m_nProductNo = ar.ReadInt();
-    m_nYear = ar.ReadInt();
-    ReadHeaderTail(ar);
-    const int count = ar.ReadInt();
-    if (count < 0) return false;
-    ReadTables(count, ar);
-    return ar.AtEnd();
+    CheckWhole(ar);
+    return m_sSignature == m_sExpectedSignature;
   } catch (const VyBakFormatError&) {
     return false;
   }
+}
+
+void CVyMDBBak::CheckWhole(VyBakReader& ar, VyBakHash* hash, const std::string& expectedDigest) {
+  m_sSignature = ar.ReadText();
+  if (m_sSignature != m_sExpectedSignature) return;
+  m_sDatabaseName = ar.ReadText();
+  m_nProductNo = ar.ReadInt();
+  m_nYear = ar.ReadInt();
+  ReadHeaderTail(ar);
+  const int count = ar.ReadInt();
+  if (count < 0) throw VyBakFormatError{};
+  ReadTables(count, ar);
+  if (!ar.AtEnd()) throw VyBakFormatError(VyBakFormatError::kTrailing);
+  if (hash) CheckDigest(*hash, expectedDigest);
+}
+
+bool CVyMDBBak::Verify(const std::string& path) {
+  FILE* f = OpenForReading(path);
+  if (!f) {
+    vy::ui::Warn("打开文档失败。");
+    return false;
+  }
+  FileCloser closer{f};
+  const std::string expected = ReadBakChecksum(path);
+  if (expected == "?") {
+    vy::ui::Warn(vy::Format("备份件“%s”的校验文件“%s”无法读取！", path.c_str(),
+                            (path + kBakChecksumExtension).c_str()));
+    return false;
+  }
+  VyBakReader ar(f);
+  VyBakHash hash;
+  ar.HashInto(&hash);
+  CVyMDBBak check;
+  try {
+    check.CheckWhole(ar, &hash, expected);
+  } catch (const VyBakFormatError& e) {
+    ReportDamage(path, e);
+    return false;
+  }
+  return check.m_sSignature == check.m_sExpectedSignature;
 }
 
 void CVyMDBBak::ReadHeaderTail(VyBakReader& ar) {
@@ -612,26 +752,28 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
   if (!ListTables(tables)) return false;
   if (mode == 2 && count != static_cast<int>(tables.size())) {
     // A damaged file is refused before the question.
-    FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+    FILE* f = OpenForReading(path);
     if (!f) throw VyBakFormatError{};
     FileCloser closer{f};
     VyBakReader check(f);
-    if (!CVyMDBBak().CheckFile(check)) throw VyBakFormatError{};
+    VyBakHash hash;
+    check.HashInto(&hash);
+    CVyMDBBak().CheckWhole(check, &hash, m_sExpectedDigest);
     if (vy::ui::MessageBox("备份集中的表数目与当前数据文件中的表数目不一致，继续吗！", vy::ui::Buttons::YesNo,
                            vy::ui::Icon::Question) != vy::ui::Answer::Yes)
       return false;
   }
   // The fill reads the whole file again and checks all of it, to its last
-  // byte, as it goes; the new database takes the year file's place only when
-  // the check passed and every row is in, so a damaged file, like any
-  // failure, leaves the year file as it was.
+  // byte and its checksum, as it goes; the new database takes the year
+  // file's place only when the check passed and every row is in, so a
+  // damaged file, like any failure, leaves the year file as it was.
   auto fill = [&]() {
     try {
       return FillFrom(path, count);
-    } catch (const VyBakFormatError&) {
+    } catch (const VyBakFormatError& e) {
       if (m_pDb->InTransaction()) m_pDb->Rollback();
+      ReportDamage(path, e);
     }
-    ReportFormatError();
     return false;
   };
   return ReplaceYearDatabase(m_pDb, fill);
@@ -643,7 +785,7 @@ namespace {
 // of it) through bulk, made when null; base: the rows bulk took before the
 // chunk. -1 when all are in, else the refused row of the chunk.
 int InsertRows(vy::sql::Connection& db, const BakChunk& c, const std::string& into,
-               std::unique_ptr<vy::sql::BulkInsert>& bulk, long long base) {
+               std::unique_ptr<vy::sql::BulkInsert>& bulk, long long base, std::string* reason) {
   const BakBlock& b = *c.block;
   int r = 0;
   try {
@@ -671,15 +813,17 @@ int InsertRows(vy::sql::Connection& db, const BakChunk& c, const std::string& in
     }
     // Every chunk is written before the next, so a refused row is one of it.
     if (bulk) bulk->Flush();
-  } catch (const vy::sql::SqlError&) {
+  } catch (const vy::sql::SqlError& e) {
     if (bulk) r = static_cast<int>(std::clamp<long long>(bulk->FailedRow() - base, 0, c.rows - 1));
+    if (reason) *reason = e.what();
     return r;
   }
   return -1;
 }
 
-// A refused row shows the statement it stands for.
-void ShowRefusedRow(const BakChunk& c, int r) {
+// A refused row: one short message naming the file, the table and the row;
+// the statement it stands for and the engine's reason go to the details.
+void ShowRefusedRow(const std::string& path, const BakChunk& c, int r, const std::string& reason) {
   const BakBlock& b = *c.block;
   const int32_t* ints = c.ints.data() + static_cast<size_t>(r) * b.ni;
   const double* numbers = c.numbers.data() + static_cast<size_t>(r) * b.nd;
@@ -713,8 +857,12 @@ void ShowRefusedRow(const BakChunk& c, int r) {
     sql += SqlLiteral(c.Text(text0 + i));
   }
   sql += ')';
-  ShowSqlError(sql);
-  vy::ui::Stop(sql + "\n插入记录行出错，恢复失败！");
+  vy::ui::Message m;
+  m.text = vy::Format("备份件“%s”中%s表第%lld行插入记录行出错，恢复失败！", path.c_str(), b.table.c_str(),
+                      static_cast<long long>(c.first) + r + 1);
+  m.details = sql + "\n" + reason;
+  m.icon = vy::ui::Icon::Stop;
+  vy::ui::Show(m);
 }
 
 void ReportProgress(const std::function<void(const std::string&, int64_t)>& progress, const BakChunk& c) {
@@ -756,6 +904,7 @@ class PartFiller {
   // row (-1: not a row of it) in refused.
   int failedPart() const { return failedPart_; }
   int refusedRow() const { return refusedRow_; }
+  const std::string& reason() const { return reason_; }
   const BakChunk& refused() const { return refused_; }
 
  private:
@@ -771,7 +920,7 @@ class PartFiller {
           part = j.part;
           db_.engine()->CreatePartTable(*j.definition, j.chunk.block->table, PartName(part));
         }
-        const int r = InsertRows(db_, j.chunk, PartName(part), bulk, j.chunk.first - j.first);
+        const int r = InsertRows(db_, j.chunk, PartName(part), bulk, j.chunk.first - j.first, &reason_);
         if (r >= 0) {
           failedPart_ = part;
           refusedRow_ = r;
@@ -794,6 +943,7 @@ class PartFiller {
   std::thread thread_;
   int failedPart_ = -1, refusedRow_ = -1;
   BakChunk refused_;
+  std::string reason_;
 };
 
 }  // namespace
@@ -805,13 +955,15 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     app->CreateSystemTables(m_pDb);
   }
   // Second pass: the same file from its start, now inserting.
-  FILE* f = fopen(vy::NativePath(path).c_str(), "rb");
+  FILE* f = OpenForReading(path);
   if (!f) {
     vy::ui::Warn("打开文档失败。");
     return false;
   }
   FileCloser closer{f};
   VyBakReader again(f);
+  VyBakHash hash;
+  again.HashInto(&hash);
   if (again.ReadText() != m_sExpectedSignature) throw VyBakFormatError{};
   again.ReadText();
   again.ReadInt();
@@ -858,18 +1010,31 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   };
   std::vector<PartedTable> parted;
   ChunkQueue queue;
-  std::thread reader([&queue, &again, &fits, count] {
+  // What the reader found wrong; set before it finishes the queue.
+  VyBakFormatError readerError;
+  std::thread reader([&queue, &again, &fits, &hash, &readerError, count, this] {
     bool sound = false;
     try {
       const std::function<bool(BakChunk&&)> sink = [&queue](BakChunk&& c) { return queue.Put(std::move(c)); };
       bool all = true;
-      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink, &fits);
-      sound = all && again.AtEnd();
+      for (int i = 0; i < count && all; ++i) all = ParseBlock(again, &sink, i, &fits);
+      if (all && !again.AtEnd()) throw VyBakFormatError(VyBakFormatError::kTrailing);
+      if (all) CheckDigest(hash, m_sExpectedDigest);
+      sound = all;
+    } catch (const VyBakFormatError& e) {
+      readerError = e;
     } catch (...) {
-      // A damaged file, or no memory for it: not restored either way.
+      // No memory for it: not restored either way.
     }
     queue.Finish(sound);
   });
+  auto take = [&queue, &readerError](BakChunk& c) {
+    try {
+      return queue.Take(c);
+    } catch (const VyBakFormatError&) {
+      throw readerError;
+    }
+  };
   struct Joiner {
     ChunkQueue& queue;
     std::thread& thread;
@@ -883,13 +1048,14 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   bool ok = true;
   BakChunk refused;  // of this connection
   int refusedRow = -1;
+  std::string reason;
   {
     std::unique_ptr<vy::sql::BulkInsert> bulk;
     std::shared_ptr<const std::string> definition;  // of the table being filled in parts
     int parts = 0;
     int tablePart = -1, partFirst = 0;  // of the table being filled in parts
     BakChunk chunk;
-    while (ok && queue.Take(chunk)) {
+    while (ok && take(chunk)) {
       const BakBlock& b = *chunk.block;
       if (chunk.first == 0) {
         bulk.reset();
@@ -913,7 +1079,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
         }
       }
       if (!definition) {
-        refusedRow = InsertRows(*m_pDb, chunk, b.table, bulk, chunk.first);
+        refusedRow = InsertRows(*m_pDb, chunk, b.table, bulk, chunk.first, &reason);
         if (refusedRow >= 0) {
           refused = std::move(chunk);
           ok = false;
@@ -957,9 +1123,9 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   if (failed || !ok) {
     m_pDb->Rollback();
     if (failed && failed->refusedRow() >= 0)
-      ShowRefusedRow(failed->refused(), failed->refusedRow());
+      ShowRefusedRow(path, failed->refused(), failed->refusedRow(), failed->reason());
     else if (!failed && refusedRow >= 0)
-      ShowRefusedRow(refused, refusedRow);
+      ShowRefusedRow(path, refused, refusedRow, reason);
     else
       vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
@@ -981,10 +1147,12 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
+  // The restored year is planned on its own rows, not on the old file's.
+  m_pDb->RefreshStatistics();
   return true;
 }
 
 bool CVyMDBBak::ReadTables(int count, VyBakReader& ar) {
-  for (int i = 0; i < count; ++i) ParseBlock(ar, nullptr);
+  for (int i = 0; i < count; ++i) ParseBlock(ar, nullptr, i);
   return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CVyDatabase;
+class VyBakHash;
 class VyBakReader;
 class VyBakWriter;
 
@@ -43,6 +44,10 @@ class CVyMDBBak {
   // without a database: the header (read into the members), every table
   // block and nothing after them. Shows nothing; false when not sound.
   bool CheckFile(VyBakReader& ar);
+  // The same check of the file path, with its checksum file when it has
+  // one; what is wrong is shown (the file and where it is damaged). True
+  // when sound.
+  bool Verify(const std::string& path);
 
   // The database's user tables, SysTab first and SysCsTab second.
   bool ListTables(std::vector<std::string>& names);
@@ -63,6 +68,10 @@ class CVyMDBBak {
   // number and the signed-in data year (set by the constructor).
   int m_nAppProductNo = 0;
   int m_nAppYear = 0;
+  // Backup also writes the checksum file beside the file (its path +
+  // kBakChecksumExtension), computed as the file is written. A restore
+  // checks a file against its checksum file whenever there is one.
+  bool m_bWriteChecksum = false;
   // Creates every table of the program in the freshly created database;
   // empty: the application's CreateSystemTables.
   std::function<void(CVyDatabase*)> m_createTables;
@@ -81,11 +90,13 @@ class CVyMDBBak {
  private:
   bool WriteSet(VyBakWriter& ar);
   bool WriteTable(const std::string& table, VyBakWriter& ar);
-  // The rows of a large table read in parts on several connections; false
-  // when it cannot be read so (nothing written then).
+  // The rows of a large table read in parts on several connections, after
+  // writeCount (run while the parts are read); NotInParts when it cannot
+  // be read so (nothing written then, writeCount not run).
   enum class PartsResult { Written, NotInParts, Failed };
   PartsResult WriteInParts(const std::string& table, const std::vector<std::string>& columns, int ni, int nd, int ns,
-                           VyBakWriter& ar, int64_t& rows);
+                           VyBakWriter& ar, int64_t& rows,
+                           const std::function<bool()>& writeCount);
   // The backup's own transaction holds the write lock: other connections
   // opened now see what it sees.
   bool m_readInParts = false;
@@ -94,5 +105,11 @@ class CVyMDBBak {
   // when the file is not sound.
   bool ReadTables(int count, VyBakReader& ar);
   bool FillFrom(const std::string& path, int count);
+  // CheckFile's steps, throwing VyBakFormatError with where the file is
+  // damaged; with hash (fed by ar), the digest must be expectedDigest
+  // unless that is empty.
+  void CheckWhole(VyBakReader& ar, VyBakHash* hash = nullptr, const std::string& expectedDigest = std::string());
+  // Of the file being restored (empty: it has no checksum file).
+  std::string m_sExpectedDigest;
   void ReadHeaderTail(VyBakReader& ar);
 };

@@ -94,5 +94,6 @@ void CCarryOver::Run(const std::vector<int>& positions, const VyStatusText& stat
     if (CVyDataType* module = GetModule(id / 1000))
       module->CarryForward(id / 100 % 10, vy::Format("%d", id % 100), &m_source, m_pTarget, status);
   }
+  if (m_pTarget) m_pTarget->RefreshStatistics();
   FillGroups();
 }

@@ -1,9 +1,9 @@
 #include "shell/wx/BookDirTree.h"
 
-#include <wx/artprov.h>
 
 #include "common/VyDatabase.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
@@ -26,11 +26,7 @@ CBookDirTree::CBookDirTree(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
 }
 
 void CBookDirTree::GetIcons(std::vector<wxBitmap>& first, std::vector<wxBitmap>& second) {
-  const wxSize s(16, 16);
-  first = {wxArtProvider::GetBitmap(wxART_HARDDISK, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, s)};
+  first = {VyIcon("cabinet"), VyIcon("folder"), VyIcon("folder-open"), VyIcon("database")};
   second = first;
 }
 

@@ -2,6 +2,7 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/dialog.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/filedlg.h>
@@ -17,6 +18,7 @@
 #include "controls/Dib.h"
 #include "controls/wx/VyBar.h"
 #include "controls/wx/VyEndRequest.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -130,7 +132,13 @@ bool CVyMainFrm::CreateFrame(const wxString& title) {
   if (!Create(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 720),
               wxDEFAULT_FRAME_STYLE | wxFRAME_NO_WINDOW_MENU))
     return false;
-  SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
+  wxIconBundle icons;
+  for (int size : {16, 32, 48, 64}) {
+    wxIcon icon;
+    icon.CopyFromBitmap(VyIcon("app", size));
+    icons.AddIcon(icon);
+  }
+  SetIcons(icons);
   CreateMenus();
   if (!CreateBars()) return false;
   LoadBackground();
@@ -147,6 +155,10 @@ bool CVyMainFrm::CreateFrame(const wxString& title) {
   Bind(wxEVT_MENU, &CVyMainFrm::HandleOpenCommand, this, M(ID_OPEN_COMMAND));
   Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, M(ID_NEXT_PANE));
   Bind(wxEVT_MENU, &CVyMainFrm::HandleNextPane, this, M(ID_PREV_PANE));
+  for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE}) {
+    Bind(wxEVT_MENU, &CVyMainFrm::HandleClipboardTool, this, M(id));
+    Bind(wxEVT_UPDATE_UI, &CVyMainFrm::HandleUpdateClipboardTool, this, M(id));
+  }
   return true;
 }
 
@@ -326,10 +338,11 @@ void CVyMainFrm::SaveState() {
 }
 
 void CVyMainFrm::HandleClose(wxCloseEvent& e) {
-  // Deleting the frame under an open dialog or a running step would free
-  // what they still use: the program ends the way a signal ends it, which
-  // closes the frame again once they are over.
-  if (e.CanVeto() && (vy::IsModalDialogOpen() || vy::IsLongStepRunning())) {
+  // Deleting the frame under an open dialog, a popup menu (a log-out may
+  // close the window while one is open) or a running step would free what
+  // they still use: the program ends the way a signal ends it, which closes
+  // the frame again once they are over.
+  if (e.CanVeto() && (vy::IsModalDialogOpen() || vy::IsPopupMenuOpen() || vy::IsLongStepRunning())) {
     e.Veto();
     vy::RequestProgramEnd();
     return;
@@ -431,4 +444,52 @@ void CVyMainFrm::HandleNextPane(wxCommandEvent& e) {
     ActivateNext();
   else
     ActivatePrevious();
+}
+
+// The tool bar's copy and paste are the focused window's: the first window
+// from it outwards inside this frame that has the command decides. The
+// active document window has been asked before (the MDI frame sends it
+// these first).
+wxWindow* CVyMainFrm::ClipboardCommandWindow(int menuId, bool* enabled) {
+  *enabled = false;
+  std::vector<wxWindow*> chain;
+  wxWindow* w = wxWindow::FindFocus();
+  for (; w && w != this; w = w->GetParent()) {
+    // A dialog's windows are its own, not the frame's.
+    if (dynamic_cast<wxDialog*>(w)) return nullptr;
+    chain.push_back(w);
+  }
+  if (w != this) return nullptr;
+  for (wxWindow* c : chain) {
+    wxUpdateUIEvent ask(menuId);
+    ask.SetEventObject(GetToolBar());
+    if (!c->ProcessWindowEventLocally(ask)) continue;
+    *enabled = !ask.GetSetEnabled() || ask.GetEnabled();
+    return c;
+  }
+  return nullptr;
+}
+
+void CVyMainFrm::HandleUpdateClipboardTool(wxUpdateUIEvent& e) {
+  if (!GetToolBar() || e.GetEventObject() != GetToolBar()) {
+    e.Skip();
+    return;
+  }
+  bool enabled = false;
+  ClipboardCommandWindow(e.GetId(), &enabled);
+  e.Enable(enabled);
+}
+
+void CVyMainFrm::HandleClipboardTool(wxCommandEvent& e) {
+  if (!GetToolBar() || e.GetEventObject() != GetToolBar()) {
+    e.Skip();
+    return;
+  }
+  // Asked again: the button's state is only as fresh as the last idle time.
+  bool enabled = false;
+  wxWindow* target = ClipboardCommandWindow(e.GetId(), &enabled);
+  if (!target || !enabled) return;
+  wxCommandEvent run(wxEVT_MENU, e.GetId());
+  run.SetEventObject(target);
+  target->ProcessWindowEventLocally(run);
 }

@@ -80,6 +80,9 @@ class CVyMainFrm : public wxMDIParentFrame {
   void HandleHelp(wxCommandEvent& e);
   void HandleOpenCommand(wxCommandEvent& e);
   void HandleNextPane(wxCommandEvent& e);
+  void HandleClipboardTool(wxCommandEvent& e);
+  void HandleUpdateClipboardTool(wxUpdateUIEvent& e);
+  wxWindow* ClipboardCommandWindow(int menuId, bool* enabled);
 
   CMdiClient* m_pClient = nullptr;
   wxImageList m_captionImages;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "common/PrintService.h"
 #include "controls/wx/VyPrintLayout.h"
 #include "platform/text/wx/WxText.h"
 #include "shell/wx/VyAppWindows.h"
@@ -14,13 +15,15 @@
 namespace {
 
 // One destination of the print system with its details; empty when the
-// printer is unknown.
+// printer is unknown or the print service does not answer in time.
 class CupsDest {
  public:
   explicit CupsDest(const std::string& name) {
-    n_ = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests_);
+    if (!service_.Http()) return;
+    n_ = cupsGetDests2(service_.Http(), &dests_);
     dest_ = cupsGetDest(name.empty() ? nullptr : name.c_str(), nullptr, n_, dests_);
-    if (dest_) info_ = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest_);
+    if (dest_ && !service_.TimedOut()) info_ = cupsCopyDestInfo(service_.Http(), dest_);
+    if (service_.TimedOut()) dest_ = nullptr;
   }
   ~CupsDest() {
     if (info_) cupsFreeDestInfo(info_);
@@ -32,8 +35,10 @@ class CupsDest {
   bool ok() const { return dest_ && info_; }
   cups_dest_t* dest() const { return dest_; }
   cups_dinfo_t* info() const { return info_; }
+  http_t* http() const { return service_.Http(); }
 
  private:
+  CVyPrintService service_;
   int n_ = 0;
   cups_dest_t* dests_ = nullptr;
   cups_dest_t* dest_ = nullptr;
@@ -55,7 +60,7 @@ bool CVyWxAppWindows::GetDefaultPrinterBlock(VyPrinterBlock* block) {
   *block = VyPrinterBlock();
   block->printer = d.dest()->name;
   cups_size_t size;
-  if (d.info() && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+  if (d.info() && cupsGetDestMediaDefault(d.http(), d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
     block->paperWidth = size.width / 10;
     block->paperHeight = size.length / 10;
     block->paperNumber = PaperNumber(block->paperWidth, block->paperHeight);
@@ -96,10 +101,10 @@ std::vector<VyPaper> CVyWxAppWindows::GetPrinterPapers(const std::string& printe
   std::vector<VyPaper> papers;
   CupsDest d(printer);
   if (!d.ok()) return papers;
-  const int count = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT);
+  const int count = cupsGetDestMediaCount(d.http(), d.dest(), d.info(), CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {
     cups_size_t size;
-    if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, d.dest(), d.info(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (!cupsGetDestMediaByIndex(d.http(), d.dest(), d.info(), i, CUPS_MEDIA_FLAGS_DEFAULT, &size))
       continue;
     VyPaper p;
     p.width = size.width / 10;
@@ -109,7 +114,7 @@ std::vector<VyPaper> CVyWxAppWindows::GetPrinterPapers(const std::string& printe
     papers.push_back(p);
   }
   // A printer that takes sizes of its own lists the user-defined paper last.
-  if (ipp_attribute_t* media = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest(), d.info(), CUPS_MEDIA))
+  if (ipp_attribute_t* media = cupsFindDestSupported(d.http(), d.dest(), d.info(), CUPS_MEDIA))
     for (int i = 0; i < ippGetCount(media); ++i)
       if (const char* s = ippGetString(media, i, nullptr); s && std::strncmp(s, "custom_min_", 11) == 0) {
         papers.push_back({kUserDefinedPaper, 0, 0});
@@ -122,7 +127,7 @@ bool CVyWxAppWindows::GetPrinterCaps(const VyPrinterBlock& block, VyPrinterCaps*
   CupsDest d(block.printer);
   if (!d.ok()) return false;
   cups_size_t size;
-  if (!cupsGetDestMediaBySize(CUPS_HTTP_DEFAULT, d.dest(), d.info(), block.paperWidth * 10, block.paperHeight * 10,
+  if (!cupsGetDestMediaBySize(d.http(), d.dest(), d.info(), block.paperWidth * 10, block.paperHeight * 10,
                               CUPS_MEDIA_FLAGS_DEFAULT, &size))
     return false;
   caps->printableWidthMm = (size.width - size.left - size.right) / 100;

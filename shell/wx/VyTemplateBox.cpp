@@ -1,6 +1,5 @@
 #include "shell/wx/VyTemplateBox.h"
 
-#include <wx/artprov.h>
 #include <algorithm>
 #include <wx/button.h>
 #include <wx/frame.h>
@@ -11,6 +10,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
 #include "res/ControlIds.h"
 #include "res/ShellIds.h"
@@ -21,15 +21,13 @@ namespace {
 
 // The tab icon of a module's resource.
 wxBitmap ModuleIcon(int resourceId) {
-  wxArtID art = wxART_NORMAL_FILE;
   switch (resourceId) {
-    case shellid::IDR_MODULE_CUSTOMERS: art = wxART_HELP_BOOK; break;
-    case shellid::IDR_MODULE_CHARGES: art = wxART_LIST_VIEW; break;
-    case shellid::IDR_MODULE_COLLECTION: art = wxART_REPORT_VIEW; break;
-    case shellid::IDR_MODULE_REPORTS: art = wxART_FOLDER; break;
-    default: break;
+    case shellid::IDR_MODULE_CUSTOMERS: return VyIcon("module-customers");
+    case shellid::IDR_MODULE_CHARGES: return VyIcon("module-charges");
+    case shellid::IDR_MODULE_COLLECTION: return VyIcon("module-collection");
+    case shellid::IDR_MODULE_REPORTS: return VyIcon("module-reports");
+    default: return VyIcon("form");
   }
-  return wxArtProvider::GetBitmap(art, wxART_OTHER, wxSize(16, 16));
 }
 
 }  // namespace

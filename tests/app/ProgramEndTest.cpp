@@ -181,17 +181,19 @@ class ProgramEnd : public testing::Test {
 
   // Runs the program until the line, sends SIGTERM, and checks that it
   // ended through its normal exit.
-  void EndAt(const std::vector<std::string>& env, const std::string& line, bool yearFile = true) {
+  void EndAt(const std::vector<std::string>& env, const std::string& line, bool yearFile = true,
+             int sig = SIGTERM) {
     Program p(env);
     ASSERT_TRUE(p.Started());
     ASSERT_TRUE(p.WaitForLine(line, 30)) << "never saw \"" << line << "\"\n" << p.Output() << p.Errors();
-    p.Signal(SIGTERM);
+    p.Signal(sig);
     const int status = p.WaitForExit(30);
-    ASSERT_NE(status, -1) << "still running 30 s after SIGTERM";
+    ASSERT_NE(status, -1) << "still running 30 s after signal " << sig;
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     for (const char* fault : {"munmap_chunk", "free()", "double free", "corrupted", "malloc", "Segmentation"})
       EXPECT_EQ(p.Errors().find(fault), std::string::npos) << p.Errors();
+    errors_ = p.Errors();
 
     // The local settings file was written at exit and reads back.
     vy::localdb::Database local;
@@ -207,10 +209,12 @@ class ProgramEnd : public testing::Test {
   }
 
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
+  std::string errors_;  // the standard error of the last EndAt
 };
 
 std::string Clicks(const std::string& list) { return "VYDL_TEST_CLICKS=" + list; }
 std::string Command(int id) { return "VYDL_TEST_COMMAND=" + std::to_string(id); }
+std::string MenuIn(const std::string& dialog) { return "VYDL_TEST_MENU=" + dialog; }
 
 // Dialog numbers and buttons the clicks name.
 const std::string kSignIn = "815", kOperators = "810", kOperatorEdit = "811", kBackup = "817";
@@ -238,6 +242,28 @@ TEST_F(ProgramEnd, SigtermAtTheOperatorEditDialogOverTheOperators) {
   PrepareYearFile();
   EndAt({Clicks(kSignIn + ":" + kOk + "," + kOperators + ":" + kOk), Command(shellid::ID_OPERATORS)},
         "vydl-test: dialog " + kOperatorEdit);
+}
+
+TEST_F(ProgramEnd, EachEndingSignalWhileAPopupMenuIsOpen) {
+  // The menu runs its own loop inside the list's or tree's handler, in the
+  // main window or inside a dialog's loop.
+  const struct {
+    const char* where;
+    std::vector<std::string> env;
+    int sig;
+  } cases[] = {
+      {"template box", {Clicks(kSignIn + ":" + kOk), MenuIn("0")}, SIGTERM},
+      {"operators dialog", {Clicks(kSignIn + ":" + kOk), Command(shellid::ID_OPERATORS), MenuIn(kOperators)}, SIGINT},
+      {"sign-in tree", {MenuIn(kSignIn)}, SIGHUP},
+      {"operators dialog", {Clicks(kSignIn + ":" + kOk), Command(shellid::ID_OPERATORS), MenuIn(kOperators)}, SIGTERM},
+  };
+  PrepareYearFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.where) + ", signal " + std::to_string(c.sig));
+    EndAt(c.env, "vydl-test: menu", true, c.sig);
+    // Not even the toolkit's warnings about a menu left behind.
+    EXPECT_EQ(errors_, "");
+  }
 }
 
 TEST_F(ProgramEnd, SigtermDuringABackupGivesTheBackupUp) {

@@ -52,3 +52,35 @@ TEST(EditRules, CalculatorExpressionOfABox) {
   EXPECT_EQ(EditCalcExpression("-12.5"), "-12.5");
   EXPECT_EQ(EditCalcExpression("1,234"), "0") << "not a plain number";
 }
+
+TEST(EditRules, WidestValuesOfAClass) {
+  // The first and the last of the samples, and how many there are.
+  struct Case {
+    const char* cls;
+    int l1, l2;
+    size_t count;
+    std::string first, last;
+  } cases[] = {
+      {"STRING DIGIT", 6, -1, 10, "000000", "999999"},
+      {"STRING 0123456789+-", 3, -1, 12, "000", "---"},
+      {"STRING UPPERCHAR", 2, -1, 2, "WW", "MM"},
+      {"NUMBER", 9, 2, 10, "-000000000.00", "-999999999.99"},
+      {"NUMBER 0", 4, 0, 10, "-0000", "-9999"},
+      {"TIMESTRING", 111, -1, 10, "00000000", "99999999"},
+      {"TIMESTRING", 11, -1, 10, "0000", "9999"},
+      {"CLASSNOSTRING -", 3, 5, 11, "00000", "-----"},
+      {"STRING 年月", 4, -1, 2, "年年", "月月"},
+      // Free text scrolls in its box; no limit, no widest value.
+      {kMdbStringClass, 40, -1, 0, "", ""},
+      {"MDBSTRING", 40, -1, 0, "", ""},
+      {"STRING DIGIT", -1, -1, 0, "", ""},
+      {"NUMBER", -1, -1, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> s = EditWidestSamples(c.cls, c.l1, c.l2);
+    ASSERT_EQ(s.size(), c.count) << c.cls << " " << c.l1;
+    if (s.empty()) continue;
+    EXPECT_EQ(s.front(), c.first) << c.cls;
+    EXPECT_EQ(s.back(), c.last) << c.cls;
+  }
+}

@@ -110,3 +110,56 @@ TEST(CardItem, BordersAndTextPlaces) {
 }
 
 }  // namespace
+
+TEST(CardLayout, AxisGivesEachSpanItsRoomKeepingOrderAndLength) {
+  // A card from 0 to 100 at 4 dots a unit: 400 dots long. Edges of two rows.
+  const std::vector<int> edges{0, 20, 40, 50, 60, 100};
+  auto places = [&](const VyCardAxis& a) {
+    std::vector<int> p;
+    for (int e : edges) p.push_back(a.Pos(e));
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<VyCardSpan> spans;
+    std::vector<int> places;
+  } cases[] = {
+      {"no needs: the plain scale", {}, {0, 80, 160, 200, 240, 400}},
+      {"needs that fit change nothing", {{0, 20, 60}, {50, 100, 150}}, {0, 80, 160, 200, 240, 400}},
+      // 0-20 needs 120: the others give up room, the card stays 400 long.
+      {"one narrow item", {{0, 20, 120}}, {0, 121, 190, 225, 260, 400}},
+      // Needs of 300 and 150 in a row of 400: more than the card has.
+      {"more than the card has", {{0, 40, 300}, {40, 100, 150}}, {0, 80, 301, 341, 381, 541}},
+  };
+  for (const Case& c : cases) {
+    const VyCardAxis a = FitCardAxis(4, 0, edges, c.spans, 0, 100);
+    const std::vector<int> p = places(a);
+    for (const VyCardSpan& s : c.spans) EXPECT_GE(a.Pos(s.to) - a.Pos(s.from), s.need) << c.what;
+    for (size_t k = 1; k < p.size(); ++k) EXPECT_GE(p[k], p[k - 1]) << c.what;
+    if (c.spans.size() < 2) EXPECT_LE(p.back(), 400) << c.what;
+    EXPECT_EQ(p, c.places) << c.what;
+  }
+}
+
+TEST(CardItem, RoomItsTextNeeds) {
+  // Widths: a border left of the text, the alignment's own offsets, one
+  // dot spare; heights: one font height per line.
+  CVyCardItem left = Item(0, 0, 10, 10, "a");
+  left.m_nAlign = CVyCardItem::kAlignLeft;
+  CVyCardItem right = left, centre = left;
+  right.m_nAlign = CVyCardItem::kAlignRight;
+  centre.m_nAlign = CVyCardItem::kAlignCentre;
+  struct Case {
+    const CVyCardItem* item;
+    int pen, width, height;
+  } cases[] = {{&left, 1, 56, 14}, {&right, 1, 57, 14}, {&centre, 1, 54, 14},
+               {&left, 3, 64, 20}, {&right, 3, 63, 20}, {&centre, 3, 66, 20}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.item->NeededWidth(50, c.pen), c.width) << c.item->m_nAlign << " " << c.pen;
+    EXPECT_EQ(c.item->NeededHeight(12, c.pen), c.height) << c.item->m_nAlign << " " << c.pen;
+  }
+  EXPECT_EQ(left.NeededWidth(0, 1), 0);
+  CVyCardItem two = left;
+  two.m_sText = "a\\b";
+  EXPECT_EQ(two.NeededHeight(12, 1), 1 + 2 * 13);
+}

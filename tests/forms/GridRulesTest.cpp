@@ -304,3 +304,41 @@ TEST_F(FindHistoryTest, NewestFirstAtMost51AndKnownTextsKeepTheirPlace) {
   ASSERT_TRUE(vyfind::SaveWholeMatch(&db(), false));
   EXPECT_FALSE(vyfind::LoadWholeMatch(&db()));
 }
+
+TEST(GridGeometry, ColumnsGrowToTheRoomTheirTextsNeed) {
+  // Columns of 10, 5 and 3 "T" (8 dots): boundary distances 88, 48, 32.
+  struct Case {
+    const char* what;
+    std::vector<ColumnNeed> needs;
+    std::vector<int> widths;
+  } cases[] = {
+      {"nothing needed", {}, {10, 5, 3}},
+      {"needs that fit", {{0, 0, 88}, {2, 2, 30}}, {10, 5, 3}},
+      {"one dot more than a column has", {{1, 1, 49}}, {10, 6, 3}},
+      {"a wide text", {{2, 2, 100}}, {10, 5, 12}},
+      {"a head over two columns spread over both", {{1, 2, 120}}, {10, 8, 5}},
+      {"a head already covered by its columns' own needs", {{1, 1, 64}, {2, 2, 56}, {1, 2, 120}}, {10, 7, 6}},
+      {"needs outside the columns are ignored", {{3, 3, 500}, {1, 0, 500}, {-1, 0, 500}}, {10, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    const Metrics m = Screen({10, 5, 3}, 100);
+    EXPECT_EQ(FitColumnWidths(m, c.needs), c.widths) << c.what;
+  }
+}
+
+TEST(GridGeometry, PrintedColumnsKeepTheirRoomAfterTheRoundingToCharacters) {
+  // On paper the boundaries are shares of the paper rounded to characters:
+  // a column whose share falls short of its need gets one more.
+  Metrics m = Screen({6, 6, 6, 6}, 0);
+  m.printing = true;
+  m.left = 50, m.right = 40;
+  // 50 dots fit 6 characters on the screen (56); a share of 54 rounds to 48.
+  const std::vector<ColumnNeed> needs{{0, 0, 50}, {1, 1, 50}, {2, 2, 50}, {3, 3, 50}};
+  for (int paper : {320, 325, 330, 340}) {
+    m.paperWidth = paper;
+    Metrics fitted = m;
+    fitted.widths = FitColumnWidths(m, needs);
+    const std::vector<int> xs = ColumnXs(fitted);
+    for (const ColumnNeed& c : needs) EXPECT_GE(xs[size_t(c.last) + 1] - xs[size_t(c.first)], c.width) << paper;
+  }
+}

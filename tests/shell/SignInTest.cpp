@@ -1,4 +1,10 @@
+#include <sqlite3.h>
+
+#include <cstdio>
+
 #include "common/VyCsTab.h"
+#include "platform/paths/Paths.h"
+#include "platform/sqlserver/Server.h"
 #include "platform/text/Gbk.h"
 #include "shell/SignIn.h"
 #include "tests/shell/SignInFixture.h"
@@ -14,6 +20,37 @@ std::unique_ptr<CSignInLogic> Dialog(CVyApp& app, const std::string& name, const
   s->m_info.m_sDatabase = name;
   s->m_current.m_sOpno = op;
   return s;
+}
+
+// Zeroes the page of a table in a year file, as a disk fault would: the
+// engine's integrity check then fails on it.
+void ZeroTablePage(const std::string& name, const std::string& table) {
+  vy::sql::ServerInfo info;
+  ASSERT_TRUE(vy::sql::FindDataSource("MQIS", &info));
+  auto& folder = vy::sql::ServerFolder::For(info.folder);
+  const std::string file = vy::NativePath(folder.PathOf(folder.Resolve(name)));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(file.c_str(), &db));
+  sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  long long pageSize = 0, root = 0;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+  if (sqlite3_step(st) == SQLITE_ROW) pageSize = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)", -1, &st,
+                     nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(st) == SQLITE_ROW) root = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  ASSERT_GT(pageSize, 0);
+  ASSERT_GT(root, 1);
+  FILE* f = fopen(file.c_str(), "r+b");
+  ASSERT_NE(nullptr, f);
+  const std::string zeros(static_cast<size_t>(pageSize), '\0');
+  ASSERT_EQ(0, fseeko(f, static_cast<off_t>((root - 1) * pageSize), SEEK_SET));
+  ASSERT_EQ(zeros.size(), fwrite(zeros.data(), 1, zeros.size(), f));
+  fclose(f);
 }
 }  // namespace
 
@@ -240,4 +277,46 @@ TEST_F(SignInTest, DataSourceChecks) {
   CVyConnectInfo good;
   int focus = 0;
   EXPECT_TRUE(ValidateOdbcSource(good, CVyConnectInfo(), nullptr, &focus));
+}
+
+// A year file whose permission table (or system table) the engine finds
+// damaged: the sign-in is refused with one message naming the file, the
+// engine's reason and the way back; the operator signed in before stays
+// where they were, and no rights are assumed.
+TEST_F(SignInTest, DamagedYearFileRefusesTheSignIn) {
+  CreateYear("0001", 2026);
+  CreateYear("0001", 2027);
+  for (const char* table : {"Pwr", "SysTab"}) {
+    SCOPED_TRACE(table);
+    SignInAs("dld00012026", "101");
+    const std::string rights = app_->m_session.GetPermissions();
+    if (std::string(table) == "SysTab") {
+      CreateYear("0002", 2027);
+      ZeroTablePage("dld00022027", table);
+    } else {
+      ZeroTablePage("dld00012027", table);
+    }
+    const std::string name = std::string(table) == "SysTab" ? "dld00022027" : "dld00012027";
+    Messages().Clear();
+    Messages().Push(Ans::Ok);
+    auto s = Dialog(*app_, name, "101");
+    EXPECT_FALSE(s->Validate());
+    EXPECT_EQ(VySignInFocus::Tree, s->m_focus);
+    const auto texts = Messages().Texts();
+    ASSERT_EQ(1u, texts.size());
+    EXPECT_EQ(0u, texts[0].find("年度数据文件“" + name + "”已损坏，不能登录！\n")) << texts[0];
+    EXPECT_NE(std::string::npos, texts[0].find("damaged")) << texts[0];  // the engine's reason
+    EXPECT_NE(std::string::npos, texts[0].find("备份件"));
+    EXPECT_EQ("dld00012026", app_->m_session.GetDatabaseName());
+    EXPECT_EQ(rights, app_->m_session.GetPermissions());
+  }
+  // Rights that cannot be read are none: the completion refuses too.
+  app_->m_session.m_db.Close();
+  CVyConnectInfo info = app_->m_connect;
+  ASSERT_TRUE(app_->m_session.Open(info, "dld00012027", "101", true));
+  Messages().Clear();
+  Messages().Push(Ans::Ok);
+  EXPECT_FALSE(CompleteSignIn(*app_));
+  EXPECT_EQ("", app_->m_session.GetPermissions());
+  EXPECT_FALSE(app_->m_session.GetDb()->IsOpen());
 }

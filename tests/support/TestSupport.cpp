@@ -73,6 +73,11 @@ int RunAllTests(int argc, char** argv) {
   setenv("VYDL_DATA_DIR", (Root() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (Root() + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (Root() + "/share").c_str(), 1);
+  // Nor the machine's printers: a test without a print service of its own
+  // runs on a machine where none is set up.
+  setenv("CUPS_SERVER", (Root() + "/no-print-service.sock").c_str(), 1);
+  unsetenv("PRINTER");
+  unsetenv("LPDEST");
   setenv("TZ", GetEnv("TZ").empty() ? "Asia/Shanghai" : GetEnv("TZ").c_str(), 1);
   Messages().SetFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
   vy::ui::Install(&Messages());

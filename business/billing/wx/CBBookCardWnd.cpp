@@ -10,6 +10,7 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/VyDatabase.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -284,7 +285,7 @@ void CCBBookListView::GetColumns(std::vector<int>& widths, std::vector<std::stri
 void CCBBookListView::FillList() {
   DeleteAllItems();
   if (!m_pDoc) return;
-  for (const std::string& ho : m_pDoc->m_Customers) AppendItem({ho});
+  for (const std::string& ho : m_pDoc->m_Customers) AppendItem({ho}, 0);
 }
 
 void CCBBookListView::PrepareContextMenu(wxMenu* popup) {
@@ -294,8 +295,7 @@ void CCBBookListView::PrepareContextMenu(wxMenu* popup) {
   popup->Insert(0, vyid::ToMenuId(ID_PRINT_ALL_CARDS), vy::ToWx("打印全部抄表卡"));
 }
 
-// The program has no icon pictures of its own: the list shows none.
-void CCBBookListView::GetIcons(std::vector<wxBitmap>& icons) { icons.clear(); }
+void CCBBookListView::GetIcons(std::vector<wxBitmap>& icons) { icons = {VyIcon("customer")}; }
 
 bool CCBBookListView::AllowCommand(int command) {
   if (command == ID_PRINT_SELECTED_CARDS) return GetSelectedItemCount() > 0;

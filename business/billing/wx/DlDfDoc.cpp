@@ -2,7 +2,6 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -23,6 +22,7 @@
 #include "common/TextUtil.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyCalcDlg.h"
+#include "controls/wx/VyIcons.h"
 #include "forms/wx/VyDocTemplate.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
@@ -513,8 +513,8 @@ bool CDlDfListView::OnCreate(wxDocument* doc, long flags) {
   m_pList->InsertColumn(0, vy::ToWx("户号"), wxLIST_FORMAT_LEFT, 80);
   for (int size : {32, 16}) {
     auto* images = new wxImageList(size, size);
-    images->Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(size, size)));
-    images->Add(wxArtProvider::GetBitmap(wxART_EXECUTABLE_FILE, wxART_OTHER, wxSize(size, size)));
+    images->Add(VyIcon("charge", size));
+    images->Add(VyIcon("customer", size));
     m_pList->AssignImageList(images, size == 32 ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
   }
   m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnItemChanged(); });

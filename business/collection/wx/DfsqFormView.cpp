@@ -9,6 +9,7 @@
 #include "business/collection/wx/DfsqDoc.h"
 #include "business/model/DlRecBase.h"
 #include "common/StrUtil.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/localdb/LocalDb.h"
 #include "common/AppAccess.h"
 #include "platform/text/wx/WxText.h"
@@ -99,7 +100,7 @@ void CDfsqListCtrl::LoadSettlementNumber(const std::string& jo) {
   doc->m_Settle.Clear();
   doc->m_nCurrent = -1;
   if (!jo.empty()) doc->m_Settle.Load(jo);
-  for (const CDlDfRec& r : doc->m_Settle.records) AppendItem({r.MT + "_" + r.HO});
+  for (const CDlDfRec& r : doc->m_Settle.records) AppendItem({r.MT + "_" + r.HO}, 0);
   Recompute(true);
 }
 
@@ -146,8 +147,7 @@ bool CDfsqListCtrl::AllowCommand(int command) {
   }
 }
 
-// The program has no icon pictures of its own: the list shows none.
-void CDfsqListCtrl::GetIcons(std::vector<wxBitmap>& icons) { icons.clear(); }
+void CDfsqListCtrl::GetIcons(std::vector<wxBitmap>& icons) { icons = {VyIcon("settle")}; }
 
 bool CDfsqListCtrl::GetPrintInfo(int* printId, std::string* title) const {
   if (printId) *printId = 977;

@@ -2,7 +2,6 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/splitter.h>
@@ -15,6 +14,7 @@
 #include "business/customers/wx/UserSqlEditDlg.h"
 #include "business/model/wx/DlDataType.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "controls/wx/VyIcons.h"
 #include "controls/wx/VyMenuEnable.h"
 #include "forms/wx/CardView.h"
 #include "forms/wx/VyDocTemplate.h"
@@ -388,7 +388,7 @@ bool CUserInfoListView::OnCreate(wxDocument* doc, long flags) {
   m_pList->InsertColumn(0, vy::ToWx("户号"), wxLIST_FORMAT_LEFT, 80);
   for (int size : {32, 16}) {
     auto* images = new wxImageList(size, size);
-    images->Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(size, size)));
+    images->Add(VyIcon("customer", size));
     m_pList->AssignImageList(images, size == 32 ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL);
   }
   m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnItemChanged(e.GetIndex()); });

@@ -1,6 +1,5 @@
 #include "business/customers/wx/UserLogDlg.h"
 
-#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -9,6 +8,7 @@
 #include "business/customers/CustomerRegister.h"
 #include "business/model/UserInfoRec.h"
 #include "common/StrUtil.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "shell/VyApp.h"
@@ -31,7 +31,7 @@ void CUserLogListCtrl::PrepareContextMenu(wxMenu* menu) {
 }
 
 void CUserLogListCtrl::GetIcons(std::vector<wxBitmap>& icons) {
-  icons = {wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_OTHER, wxSize(16, 16))};
+  icons = {VyIcon("log")};
 }
 
 std::string CUserLogListCtrl::GetListName() const {

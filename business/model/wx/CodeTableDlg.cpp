@@ -9,10 +9,30 @@
 #include "business/model/DlRecBase.h"
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
+
+namespace {
+
+// The picture of a table's icon resource.
+const char* TablePicture(int icon) {
+  switch (icon) {
+    case 606: return "branch";
+    case 685: return "office";
+    case 686: return "trade";
+    case 683: return "bank";
+    case 688: return "price";
+    case 689: return "power-factor";
+    case 682: return "transformer";
+    case 684: return "meter";
+    default: return "form";
+  }
+}
+
+}  // namespace
 
 // --- CCodeTableList ---------------------------------------------------------------
 
@@ -28,9 +48,11 @@ std::string CCodeTableList::GetListName() const {
 
 void CCodeTableList::FillList(const std::string& select) {
   DeleteAllItems();
-  for (const auto& row : LoadDlCodeList(m_table)) AppendItem(row);
+  for (const auto& row : LoadDlCodeList(m_table)) AppendItem(row, 0);
   if (!select.empty()) SelectItemByText(select);
 }
+
+void CCodeTableList::GetIcons(std::vector<wxBitmap>& icons) { icons = {VyIcon(TablePicture(m_table.icon))}; }
 
 void CCodeTableList::PrepareContextMenu(wxMenu* menu) {
   for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})

@@ -22,6 +22,7 @@ class CCodeTableList : public CVyListCtrl {
   void PrepareContextMenu(wxMenu* menu) override;
   bool AllowCommand(int command) override;
   std::string GetListName() const override;
+  void GetIcons(std::vector<wxBitmap>& icons) override;
   void OnItemAdd() override;
   void OnItemOpen() override;
   void OnItemModify() override;

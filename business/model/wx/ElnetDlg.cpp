@@ -1,6 +1,5 @@
 #include "business/model/wx/ElnetDlg.h"
 
-#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
@@ -16,6 +15,7 @@
 #include "common/VyDatabase.h"
 #include "common/wx/Clipboard.h"
 #include "controls/VyListCtrl.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
@@ -25,29 +25,6 @@
 namespace {
 
 constexpr int kButtonIds[4] = {1006, 1007, 1008, 1009};
-
-// A small picture per level: a filled square (substation), a bar (line),
-// a circle pair (transformer).
-wxBitmap LevelIcon(int level) {
-  wxBitmap b(16, 16);
-  wxMemoryDC dc(b);
-  dc.SetBackground(*wxWHITE_BRUSH);
-  dc.Clear();
-  const wxColour c[] = {wxColour(200, 40, 40), wxColour(30, 90, 200), wxColour(20, 140, 60)};
-  dc.SetPen(wxPen(c[level], 2));
-  dc.SetBrush(wxBrush(c[level]));
-  if (level == 0)
-    dc.DrawRectangle(3, 3, 10, 10);
-  else if (level == 1)
-    dc.DrawRectangle(1, 7, 14, 3);
-  else {
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawCircle(6, 8, 4);
-    dc.DrawCircle(10, 8, 4);
-  }
-  dc.SelectObject(wxNullBitmap);
-  return b;
-}
 
 bool IsEditCommand(int command) {
   switch (command) {
@@ -212,7 +189,7 @@ bool CElnetDlg::AllowListCommand(int command) {
 }
 
 void CElnetDlg::GetIcons(std::vector<wxBitmap>& icons) {
-  icons = {LevelIcon(0), LevelIcon(1), LevelIcon(2)};
+  icons = {VyIcon("substation"), VyIcon("line"), VyIcon("transformer")};
 }
 
 bool CElnetDlg::CodeExists(const std::string& code) { return Node(code).Select(m_db, 0) > 0; }

@@ -10,6 +10,7 @@
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
 #include "controls/VyCodeList.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
 #include "res/ControlIds.h"
 #include "platform/ui/Message.h"
@@ -39,8 +40,10 @@ void CKBookListCtrl::FillList() {
   if (office.empty()) return;
   std::vector<CKBookRec> books;
   CKBookRec::LoadByPrefix(office, books);
-  for (const auto& b : books) AppendItem({b.KNO, b.NA});
+  for (const auto& b : books) AppendItem({b.KNO, b.NA}, 0);
 }
+
+void CKBookListCtrl::GetIcons(std::vector<wxBitmap>& icons) { icons = {VyIcon("cardbook")}; }
 
 void CKBookListCtrl::PrepareContextMenu(wxMenu* menu) {
   // Cut and paste stay: they move books between account sets.

@@ -30,6 +30,7 @@ class CKBookListCtrl : public CVyListCtrl {
   void PrepareContextMenu(wxMenu* menu) override;
   bool AllowCommand(int command) override;
   std::string GetListName() const override;
+  void GetIcons(std::vector<wxBitmap>& icons) override;
   int GetClipboardFormat() const override { return kKBookClipboardFormat; }
   void OnItemAdd() override;
   void OnItemOpen() override;

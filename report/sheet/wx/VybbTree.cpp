@@ -1,12 +1,12 @@
 #include "report/sheet/wx/VybbTree.h"
 
 #include <strings.h>
-#include <wx/artprov.h>
 
 #include <cstdlib>
 
 #include "common/VyDatabase.h"
 #include "common/wx/Clipboard.h"
+#include "controls/wx/VyIcons.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -56,11 +56,7 @@ std::string CVybbTree::GetTreeName() const {
 }
 
 void CVybbTree::GetIcons(std::vector<wxBitmap>& first, std::vector<wxBitmap>& second) {
-  const wxSize s(16, 16);
-  first = {wxArtProvider::GetBitmap(wxART_REPORT_VIEW, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, s),
-           wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, s)};
+  first = {VyIcon("cabinet"), VyIcon("folder"), VyIcon("folder-open"), VyIcon("report")};
   second = first;
 }
 

@@ -265,7 +265,7 @@ void CVybbView::OnPasswords() {
 void CVybbView::OnCalculator() {
   SetFocus();
   m_doc->ClampBlock();
-  const bool send = Editable();
+  const bool send = Editable() && !m_doc->RefusesSubValue(m_doc->m_data.nCurCol, m_doc->m_data.nCurRow);
   CVyCalcDlg dlg(send, m_doc->BuildSumExpression(), DialogParent(this));
   if (dlg.ShowModal() != wxID_OK || !send || !Editable()) return;
   CVybbData& d = m_doc->m_data;

@@ -16,6 +16,7 @@
 #include "forms/GridRules.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
+#include "platform/ui/Message.h"
 #include "report/sheet/BbDataType.h"
 #include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
@@ -76,6 +77,13 @@ bool CVybbView::HasCells() const { return m_doc->m_data.nRowNum > 0 && m_doc->m_
 // Editing commands check this in their handlers: accelerators fire greyed
 // commands as well.
 bool CVybbView::Editable() const { return HasCells() && !m_doc->m_bReadOnly; }
+
+bool CVybbView::RefuseSubValue() {
+  const CVybbData& d = m_doc->m_data;
+  if (!m_doc->RefusesSubValue(d.nCurCol, d.nCurRow)) return false;
+  vy::ui::MessageBox(CVybbDoc::SubValueRefusal(), vy::ui::Buttons::Ok, vy::ui::Icon::Warning);
+  return true;
+}
 
 namespace {
 
@@ -889,7 +897,7 @@ void CVybbView::TypeText(const std::string& gbk) {
   m_bShift = false;
   PrepareKeyMove(0);
   m_bShift = shift;
-  if (before == 2) return;
+  if (before == 2 || RefuseSubValue()) return;
   std::string text = m_doc->GetCellPart(d.nCurCol, d.nCurRow, m_doc->m_nEditPart);
   const bool reuse = !m_doc->m_undo.empty() && m_doc->m_undo.back().nKind == CVybbDoc::kTyping &&
                      m_doc->m_undo.back().nCol == d.nCurCol && m_doc->m_undo.back().nRow == d.nCurRow &&
@@ -918,6 +926,7 @@ void CVybbView::DeleteKey(int key) {
       return;
     }
   }
+  if (RefuseSubValue()) return;
   std::string text = m_doc->GetCellPart(d.nCurCol, d.nCurRow, m_doc->m_nEditPart);
   const size_t at = CellIndex(d, d.nCurCol, d.nCurRow);
   const std::string old = d.arCellText[at];
@@ -1128,6 +1137,7 @@ void CVybbView::OnEditPaste() {
   }
   const vygrid::BlockSize size = vygrid::GetTextBlockSize(text);
   if (size.rows <= 1 && size.cols <= 1) {
+    if (RefuseSubValue()) return;
     const size_t at = CellIndex(d, d.nCurCol, d.nCurRow);
     VyUndoStep s;
     s.nKind = CVybbDoc::kCellText;
@@ -1149,11 +1159,14 @@ void CVybbView::OnEditPaste() {
   std::string& module = ModuleClipboard();
   const std::string& source = Visible(*m_doc, module) == text ? module : text;
   if (&source == &text) module.clear();
+  int refused = 0;
   for (int i = 0; i < size.rows || (i == 0 && size.rows == 0); ++i)
     for (int j = 0; j < size.cols; ++j) {
       const int c = d.nCurCol + j, r = d.nCurRow + i;
       if (c >= d.nColNum || r >= d.nRowNum) continue;
-      m_doc->SetCellText(c, r, d.util.GetTabbedCell(source, i, j));
+      const std::string value = d.util.GetTabbedCell(source, i, j);
+      if (m_doc->RefusesSubValue(c, r) && !m_doc->StripCodes(value).empty()) ++refused;
+      m_doc->SetCellText(c, r, value);
     }
   d.rectSel = {d.nCurCol, d.nCurRow, d.nCurCol, d.nCurRow};
   d.nCharAnchor = d.nCharEnd = d.nCaret = 0;
@@ -1169,6 +1182,9 @@ void CVybbView::OnEditPaste() {
     s.sText = old;
     m_doc->PushUndoStep(s, false, true, true);
   }
+  // The values that met a mother-table text are not lost unseen.
+  if (refused)
+    vy::ui::MessageBox(vy::Format(CVybbDoc::SubValuesRefused(), refused), vy::ui::Buttons::Ok, vy::ui::Icon::Warning);
 }
 
 // --- Undo and redo -------------------------------------------------------------------

@@ -1,10 +1,8 @@
 // The report child frame: its menu, toolbar, report bar with the three
 // boxes, status bar and accelerators, and the document commands it
-// handles. Commands whose handlers are not built yet stay greyed.
+// handles. The two bars dock on any side of the frame.
 #include <wx/accel.h>
-#include <wx/artprov.h>
 #include <wx/combobox.h>
-#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -13,8 +11,11 @@
 #include <functional>
 #include <set>
 
+#include "controls/wx/VyBar.h"
+#include "controls/wx/VyIcons.h"
 #include "forms/wx/VyDoc.h"
 #include "platform/text/wx/WxText.h"
+#include "platform/ui/Message.h"
 #include "report/window/wx/VybbCommands.h"
 #include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
@@ -22,6 +23,7 @@
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
 #include "res/ShellIds.h"
+#include "shell/VyApp.h"
 
 using namespace rptid;
 
@@ -31,37 +33,18 @@ constexpr int M(int command) { return vyid::ToMenuId(command); }
 int C(int id) { return vyid::FromMenuId(id); }
 wxString W(const char* gbk) { return vy::ToWx(gbk); }
 
-wxBitmap Art(const wxArtID& id) { return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(16, 15)); }
+// A button picture of the program's set, at the screen's scale.
+wxBitmapBundle P(const char* name) { return VyIconBundle(name); }
 
-// A button image of one glyph (the images are ours to draw).
-wxBitmap Glyph(const char* gbk, bool bold = false) {
-  wxBitmap bmp(16, 15, 24);
-  {
-    wxMemoryDC dc(bmp);
-    dc.SetBackground(*wxWHITE_BRUSH);
-    dc.Clear();
-    VyLogFont f;
-    f.height = 12;
-    f.weight = bold ? 700 : 400;
-    dc.SetFont(ReportFont(f));
-    dc.SetTextForeground(*wxBLACK);
-    const wxString s = vy::ToWx(gbk);
-    const wxSize e = dc.GetTextExtent(s);
-    dc.DrawText(s, (16 - e.x) / 2, (15 - e.y) / 2);
-  }
-  wxImage img = bmp.ConvertToImage();
-  img.SetMaskColour(255, 255, 255);
-  return wxBitmap(img);
-}
-
-// The commands the report window has handlers for; every other command of
-// its menu and bars is greyed until its handler lands.
+// The commands the frame handles itself (the view's and the format
+// commands are routed before these).
 const std::set<int>& HandledHere() {
-  static const std::set<int> ids = {ID_FILE_CLOSE,       ID_FILE_SAVE,          ID_FILE_SAVE_AS,  ID_SAVE_AS_TEXT,
-                                    ID_SAVE_FORMAT_FILE, ID_SAVE_FORMAT_DB,     ID_VIEW_TOOLBAR,  ID_VIEW_REPORT_BAR,
-                                    ID_VIEW_STATUS_BAR,  ID_WINDOW_CASCADE,     ID_WINDOW_TILE,   ID_WINDOW_ARRANGE,
-                                    ID_HELP,             ID_NEXT_PANE,          ID_PREV_PANE,     ID_EDIT_COPY,
-                                    ID_EDIT_CUT,         ID_EDIT_PASTE,         ID_EDIT_UNDO,     ID_EDIT_REDO};
+  static const std::set<int> ids = {ID_FILE_CLOSE,       ID_FILE_SAVE,       ID_FILE_SAVE_AS,  ID_SAVE_AS_TEXT,
+                                    ID_SAVE_FORMAT_FILE, ID_SAVE_FORMAT_DB,  ID_VIEW_TOOLBAR,  ID_VIEW_REPORT_BAR,
+                                    ID_VIEW_STATUS_BAR,  ID_WINDOW_NEW,      ID_WINDOW_CASCADE, ID_WINDOW_TILE,
+                                    ID_WINDOW_ARRANGE,   ID_HELP,            shellid::ID_CONTEXT_HELP, ID_APP_ABOUT,
+                                    ID_NEXT_PANE,        ID_PREV_PANE,       ID_EDIT_COPY,     ID_EDIT_CUT,
+                                    ID_EDIT_PASTE,       ID_EDIT_UNDO,       ID_EDIT_REDO};
   return ids;
 }
 
@@ -69,8 +52,13 @@ const std::set<int>& HandledHere() {
 const std::set<int>& HandledByMain() {
   static const std::set<int> ids = {shellid::ID_FILE_NEW, shellid::ID_FILE_OPEN, shellid::ID_APP_EXIT,
                                     ID_CALCULATOR,        ID_TEMPLATE_BOX,       ID_OUT_BOX,
-                                    shellid::ID_HELP_FINDER, ID_APP_ABOUT};
+                                    shellid::ID_HELP_FINDER, ID_FILE_PRINT_SETUP};
   return ids;
+}
+
+// A horizontal bar docked at the left or right turns vertical.
+bool IsSideDock(const wxAuiPaneInfo& p) {
+  return p.IsOk() && p.IsDocked() && (p.dock_direction == wxAUI_DOCK_LEFT || p.dock_direction == wxAUI_DOCK_RIGHT);
 }
 
 wxMenu* FileMenu() {
@@ -173,7 +161,7 @@ CVyReportBar::CVyReportBar(wxWindow* parent)
     : wxToolBar(parent, M(ID_VIEW_REPORT_BAR), wxDefaultPosition, wxDefaultSize, wxTB_FLAT | wxTB_HORIZONTAL) {}
 
 bool CVyReportBar::Build() {
-  SetToolBitmapSize(wxSize(16, 15));
+  SetToolBitmapSize(wxSize(16, 16));
   VyLogFont lf;
   lf.height = 12;
   m_font = ReportFont(lf);
@@ -191,22 +179,33 @@ bool CVyReportBar::Build() {
   AddSeparator();
   struct Item {
     int id;
-    const char* glyph;
+    const char* picture;
     const char* tip;
     bool check;
   };
   const Item items[] = {
-      {ID_BOLD, "B", "字体加粗", true},          {ID_ITALIC, "I", "斜体字", true},
-      {ID_UNDERLINE, "U", "加下划线", true},     {0, nullptr, nullptr, false},
-      {ID_ALIGN_LEFT, "左", "居左", true},        {ID_ALIGN_CENTER, "中", "居中", true},
-      {ID_ALIGN_RIGHT, "右", "居右", true},       {ID_ALIGN_SPREAD, "散", "分散居中", true},
-      {0, nullptr, nullptr, false},              {ID_SPAN_LEFT, "左", "跨栏居左", true},
-      {ID_SPAN_CENTER, "中", "跨栏居中", true},   {ID_SPAN_RIGHT, "右", "跨栏居右", true},
-      {ID_SPAN_SPREAD, "散", "跨栏分散居中", true}, {0, nullptr, nullptr, false},
-      {ID_ROWS_TOP, "上", "跨行靠上", true},      {ID_VCENTER, "垂", "垂直居中", true},
-      {ID_ROWS_BOTTOM, "下", "跨行靠下", true},   {ID_ROWS_CENTER, "跨", "跨行居中", true},
-      {0, nullptr, nullptr, false},              {ID_FRAME_THICK_GRID_THIN, "粗", "框粗网细", false},
-      {ID_FRAME_THICK_NO_GRID, "框", "框粗网无", false}, {ID_ALL_THIN, "细", "框网皆细", false},
+      {ID_BOLD, "bold", "字体加粗", true},
+      {ID_ITALIC, "italic", "斜体字", true},
+      {ID_UNDERLINE, "underline", "加下划线", true},
+      {0, nullptr, nullptr, false},
+      {ID_ALIGN_LEFT, "align-left", "居左", true},
+      {ID_ALIGN_CENTER, "align-center", "居中", true},
+      {ID_ALIGN_RIGHT, "align-right", "居右", true},
+      {ID_ALIGN_SPREAD, "align-spread", "分散居中", true},
+      {0, nullptr, nullptr, false},
+      {ID_SPAN_LEFT, "span-left", "跨栏居左", true},
+      {ID_SPAN_CENTER, "span-center", "跨栏居中", true},
+      {ID_SPAN_RIGHT, "span-right", "跨栏居右", true},
+      {ID_SPAN_SPREAD, "span-spread", "跨栏分散居中", true},
+      {0, nullptr, nullptr, false},
+      {ID_ROWS_TOP, "rows-top", "跨行靠上", true},
+      {ID_VCENTER, "vcenter", "垂直居中", true},
+      {ID_ROWS_BOTTOM, "rows-bottom", "跨行靠下", true},
+      {ID_ROWS_CENTER, "rows-center", "跨行居中", true},
+      {0, nullptr, nullptr, false},
+      {ID_FRAME_THICK_GRID_THIN, "lines-thick-thin", "框粗网细", false},
+      {ID_FRAME_THICK_NO_GRID, "lines-thick-none", "框粗网无", false},
+      {ID_ALL_THIN, "lines-thin-thin", "框网皆细", false},
       {0, nullptr, nullptr, false},
   };
   for (const Item& it : items) {
@@ -214,7 +213,7 @@ bool CVyReportBar::Build() {
       AddSeparator();
       continue;
     }
-    AddTool(M(it.id), W(it.tip), Glyph(it.glyph, it.id == ID_BOLD), W(it.tip), it.check ? wxITEM_CHECK : wxITEM_NORMAL);
+    AddTool(M(it.id), W(it.tip), P(it.picture), W(it.tip), it.check ? wxITEM_CHECK : wxITEM_NORMAL);
   }
   m_pZoom = box(IDC_ZOOM, 55, wxCB_READONLY, "显示百分比");
   return m_pFontName && m_pFontSize && m_pZoom && Realize();
@@ -234,6 +233,7 @@ CVybbChildFrm::CVybbChildFrm(wxMDIParentFrame* parent) : CVyChildFrm(parent, wxI
 
 CVybbChildFrm::~CVybbChildFrm() {
   if (wxMDIParentFrame* parent = GetMDIParent()) parent->Unbind(wxEVT_CLOSE_WINDOW, &CVybbChildFrm::HandleMainClose, this);
+  delete m_pDock;  // before the bars it manages go
 }
 
 void CVybbChildFrm::HandleMainClose(wxCloseEvent& e) {
@@ -246,11 +246,22 @@ void CVybbChildFrm::HandleMainClose(wxCloseEvent& e) {
 
 bool CVybbChildFrm::OnCreate() {
   if (!CreateStatusBar() || !CreateToolBar() || !CreateReportBar()) return false;
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
-  sizer->Add(m_pToolBar, 0, wxEXPAND);
-  sizer->Add(m_pReportBar, 0, wxEXPAND);
-  sizer->Add(m_pStatusBar, 0, wxEXPAND);
-  SetSizer(sizer);
+  // The bars dock as the main window's bars do; the status bar stays at
+  // the bottom.
+  m_pDock = new CVyDockBar(this, nullptr);
+  auto bar = [](const char* name, int row) {
+    return wxAuiPaneInfo().Name(name).ToolbarPane().Top().Row(row).Gripper(true).PaneBorder(false).CloseButton(false)
+        .Dockable(true).Floatable(true).Movable(true).Resizable(false).DestroyOnClose(false);
+  };
+  m_pDock->AddPane(m_pToolBar, bar("toolbar", 0).BestSize(m_pToolBar->GetBestSize()));
+  m_pDock->AddPane(m_pReportBar, bar("reportbar", 1).BestSize(m_pReportBar->GetBestSize()));
+  // The status bar spans the frame's width at its own height.
+  const int statusHeight = m_pStatusBar->GetBestSize().y;
+  m_pDock->AddPane(m_pStatusBar, wxAuiPaneInfo().Name("status").Bottom().Layer(10).CaptionVisible(false)
+                                     .PaneBorder(false).CloseButton(false).Dockable(false).Floatable(false)
+                                     .Movable(false).Resizable(true).DockFixed(true)
+                                     .MinSize(wxSize(-1, statusHeight)).BestSize(wxSize(-1, statusHeight)));
+  m_pDock->Update();
   BuildMenu();
   const wxAcceleratorEntry keys[] = {
       {wxACCEL_ALT, '2', M(ID_TEMPLATE_BOX)},        {wxACCEL_ALT, '3', M(ID_OUT_BOX)},
@@ -300,50 +311,50 @@ bool CVybbChildFrm::CreateStatusBar() {
 bool CVybbChildFrm::CreateToolBar() {
   m_pToolBar = new wxToolBar(this, M(shellid::AFX_IDW_TOOLBAR), wxDefaultPosition, wxDefaultSize,
                              wxTB_FLAT | wxTB_HORIZONTAL);
-  m_pToolBar->SetToolBitmapSize(wxSize(16, 15));
+  m_pToolBar->SetToolBitmapSize(wxSize(16, 16));
   struct Button {
     int id;
-    wxBitmap image;
+    wxBitmapBundle image;
     const char* tip;
   };
   const Button buttons[] = {
-      {shellid::ID_FILE_NEW, Art(wxART_NEW), "新建"},
-      {shellid::ID_FILE_OPEN, Art(wxART_FILE_OPEN), "打开"},
-      {ID_FILE_SAVE, Art(wxART_FILE_SAVE), "保存"},
+      {shellid::ID_FILE_NEW, P("new"), "新建"},
+      {shellid::ID_FILE_OPEN, P("open"), "打开"},
+      {ID_FILE_SAVE, P("save"), "保存"},
       {0, {}, nullptr},
-      {ID_EDIT_MOTHER, Glyph("母"), "母表状态"},
-      {ID_EDIT_SUB, Glyph("子"), "子表状态"},
-      {ID_EDIT_FETCH, Glyph("取"), "取数公式状态"},
-      {ID_EDIT_AUDIT, Glyph("审"), "审核公式状态"},
+      {ID_EDIT_MOTHER, P("edit-mother"), "母表状态"},
+      {ID_EDIT_SUB, P("edit-sub"), "子表状态"},
+      {ID_EDIT_FETCH, P("edit-fetch"), "取数公式状态"},
+      {ID_EDIT_AUDIT, P("edit-audit"), "审核公式状态"},
       {0, {}, nullptr},
-      {ID_ROW_PRINT, Glyph("行"), "逐行打印"},
-      {ID_COL_PRINT, Glyph("栏"), "逐栏打印"},
+      {ID_ROW_PRINT, P("print-rows"), "逐行打印"},
+      {ID_COL_PRINT, P("print-cols"), "逐栏打印"},
       {0, {}, nullptr},
-      {ID_FILE_PRINT_PREVIEW, Glyph("览"), "打印预览"},
-      {ID_FILE_PRINT, Art(wxART_PRINT), "打印"},
+      {ID_FILE_PRINT_PREVIEW, P("preview"), "打印预览"},
+      {ID_FILE_PRINT, P("print"), "打印"},
       {0, {}, nullptr},
-      {ID_REPORT_CALC, Glyph("算"), "报表计算"},
-      {ID_REPORT_AUDIT, Glyph("核"), "报表审核"},
-      {ID_REPORT_SUM, Glyph("汇"), "报表汇总"},
-      {ID_CALCULATOR, Glyph("计"), "计算器"},
+      {ID_REPORT_CALC, P("report-calc"), "报表计算"},
+      {ID_REPORT_AUDIT, P("report-audit"), "报表审核"},
+      {ID_REPORT_SUM, P("report-sum"), "报表汇总"},
+      {ID_CALCULATOR, P("calculator"), "计算器"},
       {0, {}, nullptr},
-      {ID_EDIT_CUT, Art(wxART_CUT), "剪切"},
-      {ID_EDIT_COPY, Art(wxART_COPY), "复制"},
-      {ID_EDIT_PASTE, Art(wxART_PASTE), "粘贴"},
+      {ID_EDIT_CUT, P("cut"), "剪切"},
+      {ID_EDIT_COPY, P("copy"), "复制"},
+      {ID_EDIT_PASTE, P("paste"), "粘贴"},
       {0, {}, nullptr},
-      {ID_EDIT_UNDO, Art(wxART_UNDO), "撤消"},
-      {ID_EDIT_REDO, Art(wxART_REDO), "恢复撤消"},
+      {ID_EDIT_UNDO, P("undo"), "撤消"},
+      {ID_EDIT_REDO, P("redo"), "恢复撤消"},
       {0, {}, nullptr},
-      {ID_APP_ABOUT, Art(wxART_INFORMATION), "关于报表软件"},
-      {shellid::ID_CONTEXT_HELP, Art(wxART_HELP), "帮助"},
+      {ID_APP_ABOUT, P("about"), "关于报表软件"},
+      {shellid::ID_CONTEXT_HELP, P("help"), "帮助"},
       {0, {}, nullptr},
-      {ID_FRAME_THICK, Glyph("粗"), "框粗"},
-      {ID_FRAME_THIN, Glyph("细"), "框细"},
+      {ID_FRAME_THICK, P("frame-thick"), "框粗"},
+      {ID_FRAME_THIN, P("frame-thin"), "框细"},
       {0, {}, nullptr},
-      {ID_GRID_THICK, Glyph("网", true), "网粗"},
-      {ID_GRID_THIN, Glyph("网"), "网细"},
-      {ID_GRID_NONE, Glyph("无"), "去掉网格线"},
-      {ID_FRAME_NONE, Glyph("边"), "去掉边框线"},
+      {ID_GRID_THICK, P("grid-thick"), "网粗"},
+      {ID_GRID_THIN, P("grid-thin"), "网细"},
+      {ID_GRID_NONE, P("grid-none"), "去掉网格线"},
+      {ID_FRAME_NONE, P("frame-none"), "去掉边框线"},
   };
   for (const Button& b : buttons) {
     if (!b.id) {
@@ -376,9 +387,38 @@ void CVybbChildFrm::BuildMenu() {
 
 CVybbSplitter* CVybbChildFrm::OnCreateClient(CVybbWxDoc* doc) {
   m_pSplitter = new CVybbSplitter(this, doc);
-  GetSizer()->Insert(2, m_pSplitter, 1, wxEXPAND);
-  Layout();
+  m_pDock->AddPane(m_pSplitter, wxAuiPaneInfo().Name("centre").CenterPane().PaneBorder(false));
+  m_pDock->Update();
   return m_pSplitter;
+}
+
+void CVybbChildFrm::ShowBar(wxWindow* bar, bool show) {
+  if (!bar || !m_pDock) return;
+  wxAuiPaneInfo& p = m_pDock->GetPane(bar);
+  if (!p.IsOk() || p.IsShown() == show) return;
+  p.Show(show);
+  m_pDock->Update();
+}
+
+void CVybbChildFrm::FollowDockSides() {
+  if (!m_pDock || m_bTurning || IsBeingDeleted()) return;
+  m_bTurning = true;
+  bool changed = false;
+  for (wxToolBar* bar : {m_pToolBar, static_cast<wxToolBar*>(m_pReportBar)}) {
+    wxAuiPaneInfo& p = m_pDock->GetPane(bar);
+    const bool vertical = IsSideDock(p);
+    if (vertical == bar->HasFlag(wxTB_VERTICAL)) continue;
+    long style = bar->GetWindowStyleFlag() & ~(wxTB_VERTICAL | wxTB_HORIZONTAL);
+    bar->SetWindowStyleFlag(style | (vertical ? wxTB_VERTICAL : wxTB_HORIZONTAL));
+    bar->Realize();
+    // The docking manager set the lying bar's size as its minimum.
+    bar->SetMinSize(wxDefaultSize);
+    bar->InvalidateBestSize();
+    p.BestSize(bar->GetBestSize()).MinSize(bar->GetBestSize());
+    changed = true;
+  }
+  if (changed) m_pDock->Update();
+  m_bTurning = false;
 }
 
 CVybbView* CVybbChildFrm::Pane() const { return m_pSplitter ? m_pSplitter->GetPane(0, 0) : nullptr; }
@@ -409,9 +449,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
   // Accelerators fire greyed commands too.
   if ((id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS || id == ID_SAVE_AS_TEXT) && !(m_pDoc && m_pDoc->CanSave())) return;
   auto toggle = [this](wxWindow* bar) {
-    if (!bar) return;
-    bar->Show(!bar->IsShown());
-    Layout();
+    if (bar) ShowBar(bar, !bar->IsShown());
   };
   CVybbView* pane = dynamic_cast<CVybbView*>(FindFocus());
   if (!pane || pane->GetDocument() != m_pDoc) pane = Pane();
@@ -444,6 +482,11 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
     case ID_VIEW_TOOLBAR: toggle(m_pToolBar); break;
     case ID_VIEW_REPORT_BAR: toggle(m_pReportBar); break;
     case ID_VIEW_STATUS_BAR: toggle(m_pStatusBar); break;
+    case ID_WINDOW_NEW:
+      if (m_pDoc)
+        if (auto* t = dynamic_cast<CVybbDocTemplate*>(m_pDoc->GetDocumentTemplate())) t->NewWindow(m_pDoc);
+      break;
+    case ID_APP_ABOUT: ShowAbout(); break;
     case ID_WINDOW_CASCADE:
       if (GetMDIParent()) GetMDIParent()->Cascade();
       break;
@@ -454,6 +497,7 @@ void CVybbChildFrm::OnCommand(wxCommandEvent& e) {
       if (GetMDIParent()) GetMDIParent()->ArrangeIcons();
       break;
     case ID_HELP:
+    case shellid::ID_CONTEXT_HELP:
       if (CVybbView* p = dynamic_cast<CVybbView*>(FindFocus())) {
         wxKeyEvent key(wxEVT_CHAR_HOOK);
         key.m_keyCode = WXK_F1;
@@ -518,9 +562,26 @@ void CVybbChildFrm::OnUpdate(wxUpdateUIEvent& e) {
   }
 }
 
+void CVybbChildFrm::ShowAbout() {
+  const CVyApp* app = GetApp();
+  const std::string name = app ? app->m_sProductTitle : std::string();
+  const std::string edition = app ? app->m_sEdition : std::string();
+  vy::ui::MessageBox(name + "\n\n版本 " + edition, vy::ui::Buttons::Ok, vy::ui::Icon::Information, "关于报表软件");
+}
+
 void CVybbChildFrm::OnIdleStatus(wxIdleEvent& e) {
   e.Skip();
+  // A bar dragged to another side has been docked there by now.
+  FollowDockSides();
   if (!m_pStatusBar) return;
+  // The hint replaces what the message pane said only when it changes.
+  if (m_pDoc) {
+    const std::string hint = m_pDoc->StatusHint();
+    if (hint != m_sHint) {
+      m_sHint = hint;
+      m_pStatusBar->SetStatusText(W(hint.c_str()), 0);
+    }
+  }
   const wxString caps = wxGetKeyState(WXK_CAPITAL) ? W("大写") : wxString();
   const wxString num = wxGetKeyState(WXK_NUMLOCK) ? W("数字") : wxString();
   if (m_pStatusBar->GetStatusText(3) != caps) m_pStatusBar->SetStatusText(caps, 3);

@@ -257,12 +257,9 @@ bool CVybbView::OnFilePrint(bool preview) {
   for (wxWindow* w = GetParent(); w && !frame; w = w->GetParent()) frame = dynamic_cast<CVybbChildFrm*>(w);
   wxToolBar* bar = frame ? frame->m_pToolBar : nullptr;
   const bool shown = bar && bar->IsShown();
-  if (shown) bar->Hide();
+  if (shown) frame->ShowBar(bar, false);
   const bool ok = job.Preview(frame);
-  if (shown && frame) {
-    bar->Show();
-    frame->Layout();
-  }
+  if (shown && frame) frame->ShowBar(bar, true);
   return ok;
 }
 

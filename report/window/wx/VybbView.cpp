@@ -525,6 +525,9 @@ void CVybbView::DrawCell(wxDC& dc, int col, int row, const VyPixRect* rect, bool
     return;
   }
   std::string text = m_doc->GetCellPart(col, row, m_doc->m_nEditPart);
+  // An empty formula or sub-table part shows the cell's text, as the cell
+  // shows it when it is not current: the cell must not look empty.
+  if (m_doc->m_nEditPart > 0 && m_doc->StripCodes(text).empty()) text = m_doc->GetCellShownText(col, row, true, false);
   const uint32_t back = sel ? Invert(info.back) : info.back;
   frameRect(r, back);
   frameRect(r.Inset(1, 1), back);
@@ -1007,6 +1010,16 @@ void CVybbSplitter::RedrawAllPanes(bool reset) {
         p->Update();
       }
   UpdateScrollBars();
+  // Another window on the same report shows the change too.
+  for (wxView* v : m_doc->GetViewsVector())
+    if (auto* w = dynamic_cast<CVybbWxView*>(v); w && w->Splitter() && w->Splitter() != this)
+      w->Splitter()->RefreshPanes();
+}
+
+void CVybbSplitter::RefreshPanes() {
+  for (int r = 0; r < m_rows; ++r)
+    for (int c = 0; c < m_cols; ++c)
+      if (CVybbView* p = m_panes[r][c]) p->Refresh(false);
 }
 
 void CVybbSplitter::UpdateScrollBars() {

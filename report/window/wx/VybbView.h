@@ -308,6 +308,9 @@ class CVybbView : public wxWindow {
   void OnPopupCommand(wxCommandEvent& e);
   bool HasCells() const;
   bool Editable() const;
+  // The sub-table state on a cell with a mother-table text: the edit would
+  // be dropped, so it is refused with the reason. True when refused.
+  bool RefuseSubValue();
   void SetCursorId(int id);
   // Every pane of this pane row / column (row: the same rows).
   std::vector<CVybbView*> PanesSharing(bool rows) const;
@@ -347,6 +350,9 @@ class CVybbSplitter : public wxWindow {
   void ScrollPaneRow(int paneRow, int firstRow);
   // Every pane painted again (with new scroll sizes when reset).
   void RedrawAllPanes(bool reset);
+  // Paints every pane again at the next chance (another window changed
+  // the report).
+  void RefreshPanes();
   void UpdateScrollBars();
   static constexpr int kSplitBox = 7;
 

@@ -73,8 +73,12 @@ void CVybbWxDoc::RenewTitle() {
   const std::string title = CutReportTitle(TitleText());
   SetTitle(ToWx(title));
   if (!m_bInDb && !m_sMotherPath.empty()) SetFilename(ToWx(m_bSubTable ? m_sSubPath : m_sMotherPath), false);
+  // Several windows on one report are told apart by their number.
+  const wxList& views = GetViews();
+  int n = 0;
   for (wxView* v : GetViewsVector())
-    if (wxWindow* f = v->GetFrame()) f->SetLabel(ToWx(title));
+    if (wxWindow* f = v->GetFrame())
+      f->SetLabel(ToWx(views.GetCount() > 1 ? vy::Format("%s:%d", title.c_str(), ++n) : title));
 }
 
 std::string CVybbWxDoc::SaveQuestion() const {
@@ -349,14 +353,38 @@ CVybbDoc* CVybbDocTemplate::OpenReport(const std::string& path, bool fromDb, int
     return nullptr;
   }
   const bool first = !IsDocumentWindowOpen();
+  GetVyDocManager()->AddDocument(doc);
+  CVybbChildFrm* frame = AddFrame(doc);
+  if (!frame) {
+    GetVyDocManager()->RemoveDocument(doc);
+    delete doc;
+    return nullptr;
+  }
+  doc->RenewTitle();
+  if (first) {
+    HideMainFrameBars();
+    if (CVyApp* app = GetApp()) app->ShowTemplateBox(false);
+  }
+  if (makeVisible) {
+    frame->Show();
+    frame->ActivateFrame();
+  }
+  ShowNewFrame(frame);
+  return doc;
+}
+
+CVybbChildFrm* CVybbDocTemplate::AddFrame(CVybbWxDoc* doc) {
+  auto* parent = wxDynamicCast(static_cast<wxWindow*>(GetMainWindowHandle()), wxMDIParentFrame);
+  if (!parent) {
+    ReportCreateFailure();
+    return nullptr;
+  }
   auto* frame = new CVybbChildFrm(parent);
   if (!frame->OnCreate()) {
     ReportCreateFailure();
     frame->Destroy();
-    delete doc;
     return nullptr;
   }
-  GetVyDocManager()->AddDocument(doc);
   auto* view = new CVybbWxView;
   view->SetDocument(doc);
   view->SetFrame(frame);
@@ -367,40 +395,50 @@ CVybbDoc* CVybbDocTemplate::OpenReport(const std::string& path, bool fromDb, int
     delete view;
     frame->m_pDoc = nullptr;
     frame->Destroy();
-    GetVyDocManager()->RemoveDocument(doc);
-    delete doc;
     return nullptr;
   }
   frame->Bind(wxEVT_CLOSE_WINDOW, [frame, view, doc](wxCloseEvent& e) {
-    if (e.CanVeto() && !doc->SaveModified()) {
+    // Another window on the document: only this one goes.
+    const bool last = doc->GetViewsVector().size() <= 1;
+    if (last && e.CanVeto() && !doc->SaveModified()) {
       e.Veto();
       return;
     }
-    doc->wxDocument::OnCloseDocument();
+    if (last) doc->wxDocument::OnCloseDocument();
     frame->m_pDoc = nullptr;
     view->SetFrame(nullptr);
-    delete view;  // the document goes with its last view
-    GetVyDocManager()->RemoveDocument(doc);
-    delete doc;
+    delete view;
+    if (last) {
+      GetVyDocManager()->RemoveDocument(doc);
+      delete doc;  // the document goes with its last view
+    } else {
+      doc->RenewTitle();
+    }
     frame->Destroy();
     // The frame is deleted at idle time: restore once it is gone.
     wxTheApp->CallAfter([] {
       if (GetApp()) RestoreMainFrameAfterForms();
     });
   });
-  doc->RenewTitle();
-  if (first) {
-    HideMainFrameBars();
-    if (CVyApp* app = GetApp()) app->ShowTemplateBox(false);
-  }
-  if (makeVisible) {
-    frame->Show();
-    frame->ActivateFrame();
-  }
-  view->OnUpdate(nullptr, nullptr);
+  return frame;
+}
+
+void CVybbDocTemplate::ShowNewFrame(CVybbChildFrm* frame) {
+  for (wxView* v : frame->m_pDoc->GetViewsVector())
+    if (v->GetFrame() == frame) v->OnUpdate(nullptr, nullptr);
   if (CVybbView* pane = frame->Pane()) pane->SetFocus();
   m_pLastFrame = frame;
-  return doc;
+}
+
+CVybbChildFrm* CVybbDocTemplate::NewWindow(CVybbWxDoc* doc) {
+  if (!doc) return nullptr;
+  CVybbChildFrm* frame = AddFrame(doc);
+  if (!frame) return nullptr;
+  doc->RenewTitle();
+  frame->Show();
+  frame->ActivateFrame();
+  ShowNewFrame(frame);
+  return frame;
 }
 
 namespace {

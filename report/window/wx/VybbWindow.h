@@ -22,6 +22,7 @@
 std::string CutReportTitle(const std::string& title);
 
 class wxStatusBar;
+class CVyDockBar;
 
 class CVybbWxDoc : public wxDocument, public CVybbDoc {
  public:
@@ -105,12 +106,17 @@ class CVybbChildFrm : public CVyChildFrm {
   CVybbSplitter* OnCreateClient(CVybbWxDoc* doc);
   // The first pane.
   CVybbView* Pane() const;
+  // Shows or hides the tool bar, report bar or status bar.
+  void ShowBar(wxWindow* bar, bool show);
+  // 57664: the program's name and version.
+  static void ShowAbout();
 
   wxStatusBar* m_pStatusBar = nullptr;
   wxToolBar* m_pToolBar = nullptr;
   CVyReportBar* m_pReportBar = nullptr;
   CVybbSplitter* m_pSplitter = nullptr;
   CVybbWxDoc* m_pDoc = nullptr;
+  CVyDockBar* m_pDock = nullptr;
 
  protected:
   bool TryAfter(wxEvent& event) override;
@@ -120,8 +126,12 @@ class CVybbChildFrm : public CVyChildFrm {
   void OnUpdate(wxUpdateUIEvent& e);
   void OnIdleStatus(wxIdleEvent& e);
   void HandleMainClose(wxCloseEvent& e);
+  // The bars docked at the left or right turn vertical, and back.
+  void FollowDockSides();
   bool m_bForwarding = false;
+  bool m_bTurning = false;
   std::set<int> m_commands;
+  std::string m_sHint;
 };
 
 // The document's view: it owns the splitter with the panes.
@@ -145,8 +155,16 @@ class CVybbDocTemplate : public wxDocTemplate, public CVybbDocTemplateHook {
   wxDocTemplate* GetDocTemplate() override { return this; }
   CVybbDoc* OpenReport(const std::string& path, bool fromDb, int nNo, const std::string& subNo, bool readOnly,
                        bool makeVisible) override;
-  // The frame of the last report opened (tests, the module).
+  // 57648: one more window on an open report; none when it cannot be made.
+  CVybbChildFrm* NewWindow(CVybbWxDoc* doc);
+  // The frame of the last report window opened (tests, the module).
   CVybbChildFrm* m_pLastFrame = nullptr;
+
+ private:
+  // A frame with its view on the document; none (after the message) when
+  // it cannot be made.
+  CVybbChildFrm* AddFrame(CVybbWxDoc* doc);
+  void ShowNewFrame(CVybbChildFrm* frame);
 };
 
 // Installs the report window as the report module's template.

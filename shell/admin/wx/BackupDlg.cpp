@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 
@@ -22,6 +23,7 @@
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
+#include "shell/admin/BakArchive.h"
 #include "shell/admin/BackupFiles.h"
 #include "shell/admin/VyMDBBak.h"
 
@@ -32,7 +34,13 @@ bool Exists(const std::string& path) {
   return stat(vy::NativePath(path).c_str(), &st) == 0;
 }
 
+// Copies a backup file with its checksum file. The copy is hashed as it is
+// written: when the original has a checksum file the copy must agree with
+// it, and the copy gets a checksum file of its own name.
 bool CopyFile(const std::string& from, const std::string& to) {
+  const std::string expected = ReadBakChecksum(from);
+  const std::string sum = to + kBakChecksumExtension;
+  if (std::remove(vy::NativePath(sum).c_str()) != 0 && errno != ENOENT) return false;
   FILE* in = fopen(vy::NativePath(from).c_str(), "rb");
   if (!in) return false;
   FILE* out = fopen(vy::NativePath(to).c_str(), "wb");
@@ -41,12 +49,18 @@ bool CopyFile(const std::string& from, const std::string& to) {
     return false;
   }
   bool ok = true;
+  VyBakHash hash;
   char buf[1 << 16];
-  for (size_t n; ok && (n = fread(buf, 1, sizeof buf, in)) > 0;) ok = fwrite(buf, 1, n, out) == n;
+  for (size_t n; ok && (n = fread(buf, 1, sizeof buf, in)) > 0;) {
+    hash.Add(buf, n);
+    ok = fwrite(buf, 1, n, out) == n;
+  }
   if (ferror(in)) ok = false;
   fclose(in);
   if (fclose(out) != 0) ok = false;
-  return ok;
+  if (!ok || expected.empty()) return ok;
+  const std::string digest = hash.Hex();
+  return digest == expected && WriteBakChecksum(to, digest);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -169,6 +183,7 @@ void CBackupDlg::ExportData() {
     CVyBusyWnd busy;
     CVyMDBBak bak(GetSessionDb());
     bak.m_progress = Progress();
+    bak.m_bWriteChecksum = true;
     const bool ok = bak.Backup(m_strExportPath);
     m_folder->SetLabel(vy::ToWx(m_strFolder));
     if (!ok) return;
@@ -217,9 +232,15 @@ void CBackupDlg::OnBrowse() {
   ShowTexts();
   if (m_nMode != kRestore) return;
   {
-    CVyBusyWnd busy;
+    // A search of a large tree can take long: the operator may stop it and
+    // is offered what was found so far; a request to end stops it too.
+    CVyBusyWnd busy(true);
     m_fileList->Clear();
-    FindBackupFiles(m_strFolder);
+    FindBackupFiles(m_strFolder, [&busy] { return busy.Stopped(); });
+    if (vy::IsEndRequested()) {
+      m_fileList->Clear();
+      return;
+    }
     for (unsigned i = m_fileList->GetCount(); i-- > 0;)
       if (!IsUsableBackup(vy::FromWx(m_fileList->GetString(i)))) m_fileList->Delete(i);
   }
@@ -232,10 +253,10 @@ void CBackupDlg::OnBrowse() {
   OnCloseupFileList();
 }
 
-void CBackupDlg::FindBackupFiles(const std::string& folder) {
+void CBackupDlg::FindBackupFiles(const std::string& folder, const std::function<bool()>& stop) {
   std::vector<std::string> files;
   const CVyApp* app = GetApp();
-  ::FindBackupFiles(folder, app ? app->m_sDbPrefix : std::string(), files);
+  ::FindBackupFiles(folder, app ? app->m_sDbPrefix : std::string(), files, stop);
   for (const std::string& f : files) m_fileList->Append(vy::ToWx(f));
 }
 
@@ -255,6 +276,18 @@ void CBackupDlg::OnCloseupFileList() {
   CVyMDBBak bak(GetSessionDb());
   if (!bak.Restore(path, 0) || !bak.Restore(path, 1)) {
     vy::ui::Warn("所选择源文件，不是可用备份件！");
+    return;
+  }
+  // The header alone does not show a file cut short or damaged further on:
+  // the whole file is read before it is called usable.
+  bool sound;
+  {
+    CVyBusyWnd busy;
+    sound = bak.Verify(path);
+  }
+  if (!sound) {
+    m_strTip = "    所选择源文件已损坏，不是可用备份件！";
+    ShowTexts();
     return;
   }
   m_strTip = BackupDetailsTip(path, bak);

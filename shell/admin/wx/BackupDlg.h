@@ -42,7 +42,8 @@ class CBackupDlg : public CVyDlg {
   void RestoreData();
   void OnBrowse();
   void OnCloseupFileList();
-  void FindBackupFiles(const std::string& folder);
+  // stop: asked between entries (see ::FindBackupFiles).
+  void FindBackupFiles(const std::string& folder, const std::function<bool()>& stop = {});
 
   CVyEdit* m_pathEdit = nullptr;
   wxComboBox* m_fileList = nullptr;

@@ -41,3 +41,28 @@ TEST(VyBusyWndWx, ProgressStepsToItsRange) {
   EXPECT_FALSE(p.IsShown());
   main->Destroy();
 }
+
+// A step that may stop: the stop button, and a request to end the program,
+// both stop it; a plain busy window has no button and stops only for the
+// request.
+TEST(VyBusyWndWx, StopButtonAndEndRequestStopTheStep) {
+  DisplayLock lock;
+  {
+    CVyBusyWnd plain;
+    EXPECT_EQ(nullptr, plain.GetWindow()->FindWindow(wxID_STOP));
+    EXPECT_FALSE(plain.Stopped());
+    vy::MarkEndRequested();
+    EXPECT_TRUE(plain.Stopped());
+    vy::ClearEndRequest();
+  }
+  CVyBusyWnd busy(true);
+  PumpEvents(50);
+  EXPECT_FALSE(busy.Stopped());
+  wxWindow* stop = busy.GetWindow()->FindWindow(wxID_STOP);
+  ASSERT_NE(nullptr, stop);
+  SaveScreenshot("busy-window-stop", busy.GetWindow());
+  wxCommandEvent click(wxEVT_BUTTON, wxID_STOP);
+  click.SetEventObject(stop);
+  stop->GetEventHandler()->ProcessEvent(click);
+  EXPECT_TRUE(busy.Stopped());
+}

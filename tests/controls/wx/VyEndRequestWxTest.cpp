@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/printdlg.h>
 #include <wx/timer.h>
 
@@ -49,7 +51,63 @@ vy::ui::Message Question(const std::string& text) {
   return m;
 }
 
+// What became of a popup menu shown while the request came.
+struct MenuRun {
+  bool shown = false;     // the menu was on screen when the request came
+  int finishes = -1;      // finishes run before the code that showed it returned
+  bool forced = false;    // still open long after the request
+};
+
+// Shows a popup menu on the window as a list shows its context menu (its
+// loop runs inside the showing code) and asks the program to end while it
+// is open.
+MenuRun PopupAndEnd(wxWindow* w, const int& finished) {
+  MenuRun run;
+  wxMenu menu;
+  menu.Append(wxID_HIGHEST + 1, "item");
+  Later request(200, [&] {
+    run.shown = menu.m_popupShown;
+    vy::RequestProgramEnd();
+  });
+  // So that a menu left open fails the test instead of hanging it.
+  Later watchdog(4000, [&] {
+    if (!menu.m_popupShown) return;
+    run.forced = true;
+    menu.m_popupShown = false;
+  });
+  w->PopupMenu(&menu, 10, 10);
+  run.finishes = finished;
+  return run;
+}
+
 }  // namespace
+
+TEST_F(EndRequest, ClosesAPopupMenuFirstAndEndsOnlyOnceItsCodeHasReturned) {
+  DisplayLock lock;
+  wxFrame frame(nullptr, wxID_ANY, "frame", wxPoint(50, 50), wxSize(300, 200));
+  frame.Show();
+  PumpEvents(100);
+  for (bool inDialog : {false, true}) {
+    SCOPED_TRACE(inDialog ? "in a dialog" : "in a window");
+    vy::RemoveEndHandling();
+    vy::ClearEndRequest();
+    finished_ = 0;
+    vy::InstallEndHandling([this] { ++finished_; });
+    MenuRun run;
+    if (inDialog) {
+      CVyDlg dlg(900, &frame, 128, "dialog");
+      Later show(50, [&] { run = PopupAndEnd(&dlg, finished_); });
+      EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+    } else {
+      run = PopupAndEnd(&frame, finished_);
+    }
+    EXPECT_TRUE(run.shown);
+    EXPECT_FALSE(run.forced);
+    EXPECT_EQ(run.finishes, 0);
+    PumpEvents(200);
+    EXPECT_EQ(finished_, 1);
+  }
+}
 
 TEST_F(EndRequest, EndsNestedDialogsInnermostFirstThenFinishesAfterTheLongStep) {
   DisplayLock lock;

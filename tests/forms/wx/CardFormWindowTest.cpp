@@ -31,6 +31,7 @@
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
 #include "shell/wx/VyTemplateBox.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
 #include "tests/forms/wx/FormTestApp.h"
 #include "tests/support/TestSupport.h"
 #include "tests/forms/wx/DialogSteps.h"
@@ -87,6 +88,7 @@ TEST(CardFormWindow, OpensDrawsAndRunsItsPageSetup) {
   Flush();
   CVyTemplateList* list = module->GetTemplateList();
   ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_TRUE(vytest::ShowsPicture(list, 0, "form-sheet", wxIMAGE_LIST_NORMAL));
   const int both = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
   list->SetItemState(0, both, both);
   wxListEvent open(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());

@@ -12,6 +12,7 @@
 #include <wx/radiobut.h>
 #include <wx/timer.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "res/FormIds.h"
 #include "tests/forms/FormsFixture.h"
 #include "tests/forms/wx/DialogSteps.h"
+#include "tests/support/PdfWords.h"
 
 namespace {
 
@@ -108,8 +110,9 @@ TEST_F(CardWindowTest, PrintedCardLandsWhereTheLayoutPutsIt) {
   ASSERT_TRUE(page.IsOk());
   Keep(page, "card-print.png");
   EXPECT_NEAR(page.GetWidth(), Px(2100), 1);
-  // Scales: 1700 tenths over 400 units, 2570 over 100 + 400.
-  const double sx = 1700 / 400.0, sy = 2570 / 500.0;
+  // The screen card (770 x 450 pixels inside its margins) enlarged evenly:
+  // its width fills the 1700 tenths between the margins.
+  const double k = 1700 / 770.0, sx = k * 770 / 400.0, sy = k * 450 / 500.0;
   const int left = Px(200), right = Px(200 + 400 * sx);
   const int titleBottom = Px(200 + 100 * sy);
   const int middle = Px(200 + 100 * sy + 200 * sy);  // between the boxes
@@ -130,6 +133,63 @@ TEST_F(CardWindowTest, PrintedCardLandsWhereTheLayoutPutsIt) {
   EXPECT_TRUE(DarkIn(page, left + 5, lowerMid - 20, left + 120, lowerMid + 20));
   EXPECT_FALSE(DarkIn(page, cx - 60, lowerMid - 20, cx + 60, lowerMid + 20));
   EXPECT_TRUE(DarkIn(page, cx - 120, Px(200), cx + 120, titleBottom - 5));
+}
+
+// A card printed in full is the card of the screen enlarged: its cells keep
+// their shape and its texts keep their size against the cells, however the
+// paper differs from the screen. The overprint (above and below) keeps the
+// paper's own geometry for the stationery.
+TEST_F(CardWindowTest, PrintedCardKeepsTheProportionsOfTheScreenCard) {
+  if (!vy::test::HavePdfToText()) GTEST_SKIP() << "pdftotext is not installed";
+  // Two by two cells of 200 x 100 units under a caption of 50.
+  CVyCardLayout layout;
+  layout.m_Title.SetCaption(50, "卡片");
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 2; ++col) {
+      CVyCardItem cell;
+      cell.Set(std::string(1, char('A' + col)) + char('1' + row), {col * 200, row * 100, col * 200 + 200, row * 100 + 100},
+               {1, 1, 1, 1}, 1, 1, 1, CVyCardItem::kAlignCentre, 0, 2, 2, 1);
+      layout.m_Items.push_back(cell);
+    }
+  layout.ComputeScreenScale();
+  const double screenCol = 200 * layout.m_dScreenScaleX, screenRow = 100 * layout.m_dScreenScaleY;
+  wxBitmap bmp(10, 10);
+  wxMemoryDC dc(bmp);
+  dc.SetFont(MakePrintFont(dc, layout.m_BodyFont.height, layout.m_BodyFont.weight, false, false,
+                           layout.m_BodyFont.faceName));
+  const double screenText = dc.GetTextExtent("A1").y;
+
+  // Portrait and landscape A4, and a strip lower than the card is long.
+  const struct {
+    int width, length, landscape;
+  } papers[] = {{2100, 2970, 0}, {2970, 2100, 1}, {2100, 1000, 0}};
+  for (const auto& paper : papers) {
+    SCOPED_TRACE(paper.width);
+    layout.m_nPaperWidth = paper.width;
+    layout.m_nPaperLength = paper.length;
+    layout.m_nLandscape = paper.landscape;
+    const std::string pdf = vy::test::TempDir() + "/proportions.pdf";
+    CVyCardPrintJob job(layout, false);
+    ASSERT_TRUE(job.PrintToPdf(pdf));
+    const std::vector<vy::test::PdfWord> words = vy::test::PdfPageWords(pdf);
+    const vy::test::PdfWord *a1 = vy::test::FindPdfWord(words, "A1"), *b1 = vy::test::FindPdfWord(words, "B1"),
+                            *a2 = vy::test::FindPdfWord(words, "A2");
+    ASSERT_TRUE(a1 && b1 && a2);
+    const double col = b1->MidX() - a1->MidX(), row = a2->MidY() - a1->MidY();
+    EXPECT_NEAR(row / col, screenRow / screenCol, 0.02 * screenRow / screenCol);
+    // The text against its cell as on the screen (pango and pdftotext
+    // measure a line's height a little differently).
+    EXPECT_NEAR(a1->Height() / row, screenText / screenRow, 0.25 * screenText / screenRow);
+    // The card fills the paper's width or its length between the margins.
+    const double mmPerPoint = 25.4 / 72;
+    const double cardWidth = 2 * col * mmPerPoint * 10, cardHeight = (row * 2 + row / 2) * mmPerPoint * 10;
+    const double freeWidth = paper.width - 400, freeHeight = paper.length - 400;
+    EXPECT_TRUE(std::abs(cardWidth - freeWidth) < 15 || std::abs(cardHeight - freeHeight) < 15)
+        << cardWidth << " x " << cardHeight;
+    EXPECT_LE(cardWidth, freeWidth + 15);
+    EXPECT_LE(cardHeight, freeHeight + 15);
+  }
+  SetPrinterOrientation(false);
 }
 
 TEST_F(CardWindowTest, OverlayPrintLeavesOutBordersAndCaptions) {
@@ -176,7 +236,8 @@ TEST_F(CardWindowTest, LandscapeCardAndNarrowMargins) {
   // Margins less the printer's offset: the left border at 200 - 250 < 0 is
   // off the page, the right one at (200 - 250) + 2570.
   const int right = Px(-50 + 2570);
-  const int mid = Px(200 + 100 * (1700 / 500.0) + 100 * (1700 / 500.0));
+  const double sy = 2570 / 770.0 * 450 / 500.0;  // the card's width fills the paper's
+  const int mid = Px(200 + 100 * sy + 100 * sy);
   EXPECT_TRUE(DarkInRow(page, mid, right - 3, right + 3));
   SetPrinterMinMargins(0, 0);
   SetPrinterOrientation(false);

@@ -113,4 +113,40 @@ TEST(CellStore, FormatOfTheSelection) {
   EXPECT_EQ(set, "");
 }
 
+// A mother-table text is the template's: a sub table can hold no value
+// there, and the message pane says so; before that it says what the
+// greyed commands wait for.
+TEST(CellStore, WhereASubTableValueGoesAndWhatTheMessagePaneSays) {
+  struct Case {
+    int cols, rows;
+    bool sub, inDb;
+    int part;
+    std::string cell;  // the current cell's text
+    bool refused;
+    std::string hint;  // a piece of the hint; empty: no hint
+  } cases[] = {
+      {0, 0, false, false, 0, "", false, "增加行、栏"},
+      {2, 2, false, false, 0, "项目", false, "*.BSJ"},
+      {2, 2, false, true, 0, "项目", false, "月子表"},
+      {2, 2, true, false, 3, "12", true, "母表正文"},
+      {2, 2, true, false, 3, "\x1bG,\x01\x01\x01" "5", false, ""},  // a comma alone is blank
+      {2, 2, true, false, 3, "", false, ""},
+      {2, 2, true, false, 0, "12", false, ""},  // the mother text is edited as such
+  };
+  for (const Case& c : cases) {
+    CVybbDoc doc;
+    doc.m_data = vy::test::Blank(c.cols, c.rows);
+    if (!doc.m_data.arCellText.empty()) doc.m_data.arCellText[0] = c.cell;
+    doc.m_bSubTable = c.sub;
+    doc.m_bInDb = c.inDb;
+    doc.m_nEditPart = c.part;
+    EXPECT_EQ(doc.RefusesSubValue(0, 0), c.refused) << c.cell;
+    const std::string hint = doc.StatusHint();
+    if (c.hint.empty())
+      EXPECT_EQ(hint, "") << c.cell;
+    else
+      EXPECT_NE(hint.find(c.hint), std::string::npos) << c.cell << " / " << c.part;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "shell/admin/VyMDBBak.h"
 
+#include <sodium.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -142,10 +145,13 @@ TEST_F(BackupTest, DamagedFileIsRefusedAndYearFileUntouched) {
   Scramble();
   const Dump before = DumpAll(Db());
   const size_t heading = good.find("KindTab(");
+  // message: what the operator is told, after the file's name (empty: a
+  // file that is not this program's backup of this year is refused
+  // silently).
   struct Case {
     const char* what;
     std::string bytes;
-    bool formatMessage;
+    std::string message;
   };
   std::string longerHeading = good;
   longerHeading[heading - 1] = static_cast<char>(longerHeading[heading - 1] + 1);
@@ -159,28 +165,44 @@ TEST_F(BackupTest, DamagedFileIsRefusedAndYearFileUntouched) {
   otherProduct.replace(1 + 9 + 1 + 11, 4, Int32(15));
   std::string otherYear = good;
   otherYear.replace(1 + 9 + 1 + 11 + 4, 4, Int32(2025));
+  // The block of KindTab, counted from 1.
+  int block = 0;
+  {
+    CVyMDBBak lister(Db());
+    std::vector<std::string> names;
+    ASSERT_TRUE(lister.ListTables(names));
+    for (size_t i = 0; i < names.size(); ++i)
+      if (vy::GbkUpper(names[i]) == "KINDTAB") block = static_cast<int>(i) + 1;
+  }
   const Case cases[] = {
-      {"truncated in the header", good.substr(0, 30), true},
-      {"truncated in the rows", good.substr(0, heading + 60), true},
-      {"last byte missing", good.substr(0, good.size() - 1), true},
-      {"bytes after the last table", good + "x", true},
-      {"heading length altered", longerHeading, true},
-      {"column count altered", badCount, true},
-      {"text length past the end", hugeText, true},
-      {"signature altered", badSignature, false},
-      {"other product", otherProduct, false},
-      {"other year", otherYear, false},
+      {"truncated in the header", good.substr(0, 30), "不完整：在文件头处中断！"},
+      {"truncated in the rows", good.substr(0, heading + 60), "不完整：在KindTab表第1行处中断！"},
+      {"last byte missing", good.substr(0, good.size() - 1), "不完整：在"},
+      {"bytes after the last table", good + "x", "已损坏：最后一个表之后还有多余的数据！"},
+      {"heading length altered", longerHeading, vy::Format("已损坏：第%d个表的表头有误！", block)},
+      {"column count altered", badCount, "已损坏：KindTab表的表头有误！"},
+      {"text length past the end", hugeText, vy::Format("不完整：在第%d个表的表头处中断！", block)},
+      {"signature altered", badSignature, ""},
+      {"other product", otherProduct, ""},
+      {"other year", otherYear, ""},
   };
   const std::string damaged = vy::DataDir() + "/damaged.bak";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(damaged, c.bytes);
     vy::test::Messages().Clear();
-    if (c.formatMessage) vy::test::Messages().Push(vy::ui::Answer::Ok);
+    if (!c.message.empty()) vy::test::Messages().Push(vy::ui::Answer::Ok);
     CVyMDBBak bak(Db());
     EXPECT_FALSE(bak.Restore(damaged, 2));
-    if (c.formatMessage) {
-      EXPECT_EQ(std::vector<std::string>{"非预期的文件格式。"}, vy::test::Messages().Texts());
+    if (!c.message.empty()) {
+      // One short message naming the file and what is wrong with it.
+      const auto texts = vy::test::Messages().Texts();
+      ASSERT_EQ(1u, texts.size());
+      EXPECT_EQ(0u, texts[0].find("备份件“" + damaged + "”" + c.message)) << texts[0];
+      // The dialog's own check of the whole file says the same.
+      vy::test::Messages().Push(vy::ui::Answer::Ok);
+      EXPECT_FALSE(CVyMDBBak().Verify(damaged));
+      EXPECT_EQ(texts[0], vy::test::Messages().Texts().back());
     } else {
       EXPECT_TRUE(vy::test::Messages().Texts().empty());
     }
@@ -245,12 +267,14 @@ TEST_F(BackupTest, FailureWhileFillingLeavesTheYearFileAsItWas) {
   ASSERT_TRUE(bak.Backup(path_));
   Scramble();
   const Dump before = DumpAll(Db());
-  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
   EXPECT_FALSE(bak.Restore(path_, 3));
-  const auto texts = vy::test::Messages().Texts();
-  ASSERT_EQ(2u, texts.size());
-  EXPECT_EQ(0u, texts[0].find("执行下列SQL语句时出错！\nInsert Into [Orphan]([A]) Values(1)"));
-  EXPECT_EQ("Insert Into [Orphan]([A]) Values(1)\n插入记录行出错，恢复失败！", texts[1]);
+  // One short message; the statement goes to the details only.
+  ASSERT_EQ(1u, vy::test::Messages().Shown().size());
+  const vy::ui::Message& shown = vy::test::Messages().Shown()[0];
+  EXPECT_EQ("备份件“" + path_ + "”中Orphan表第1行插入记录行出错，恢复失败！", shown.text);
+  EXPECT_EQ(0u, shown.details.find("Insert Into [Orphan]([A]) Values(1)\n"));
+  EXPECT_GT(shown.details.size(), std::string("Insert Into [Orphan]([A]) Values(1)\n").size());  // the engine's reason
   ASSERT_TRUE(Db()->IsOpen());
   EXPECT_EQ(kDb, Db()->GetDatabaseName());
   EXPECT_EQ(before, DumpAll(Db()));
@@ -271,11 +295,12 @@ TEST_F(BackupTest, RefusedRowInsideAGroupIsTheOneShown) {
     db->ExecSQL("CREATE TABLE Keyed(A INT PRIMARY KEY, B Char(4))");
   };
   const Dump before = DumpAll(Db());
-  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
   EXPECT_FALSE(bak.Restore(path_, 3));
-  const auto texts = vy::test::Messages().Texts();
-  ASSERT_EQ(2u, texts.size());
-  EXPECT_EQ("Insert Into [Keyed]([A],[B]) Values(7,'2500')\n插入记录行出错，恢复失败！", texts[1]);
+  const auto& shown = vy::test::Messages().Shown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ("备份件“" + path_ + "”中Keyed表第2501行插入记录行出错，恢复失败！", shown[0].text);
+  EXPECT_EQ(0u, shown[0].details.find("Insert Into [Keyed]([A],[B]) Values(7,'2500')\n"));
   EXPECT_EQ(before, DumpAll(Db()));
   EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
 }
@@ -311,11 +336,12 @@ TEST_F(BackupTest, IndexesOfTheNewTablesAreBuiltAfterTheFill) {
     db->ExecSQL("CREATE UNIQUE INDEX KeyedA ON Keyed(A)");
   };
   const Dump before = DumpAll(Db());
-  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
   EXPECT_FALSE(bak.Restore(path_, 3));
-  const auto texts = vy::test::Messages().Texts();
-  ASSERT_EQ(2u, texts.size());
-  EXPECT_EQ("Insert Into [Keyed]([A],[C],[B]) Values(7,0,'b2500')\n插入记录行出错，恢复失败！", texts[1]);
+  const auto& shown = vy::test::Messages().Shown();
+  ASSERT_EQ(1u, shown.size());
+  EXPECT_EQ("备份件“" + path_ + "”中Keyed表第2501行插入记录行出错，恢复失败！", shown[0].text);
+  EXPECT_EQ(0u, shown[0].details.find("Insert Into [Keyed]([A],[C],[B]) Values(7,0,'b2500')\n"));
   EXPECT_EQ(before, DumpAll(Db()));
 }
 
@@ -356,13 +382,13 @@ TEST_F(BackupTest, LargeTableFilledInPartsIsRestoredAsInOne) {
       db->ExecSQL("CREATE TABLE Big(A INT, B Char(4), C Numeric(12,2))");
     };
     vy::test::Messages().Clear();
-    vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+    vy::test::Messages().Push(vy::ui::Answer::Ok);
     EXPECT_FALSE(bak.Restore(path_, 3));
-    const auto shown = vy::test::Messages().Texts();
-    ASSERT_EQ(2u, shown.size());
-    EXPECT_EQ(vy::Format("Insert Into [Big]([A],[C],[B]) Values(%d,5000.250000,'long5000')\n插入记录行出错，恢复失败！",
-                         (5000 * 7919) % 9000),
-              shown[1]);
+    const auto& shown = vy::test::Messages().Shown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ("备份件“" + path_ + "”中Big表第5001行插入记录行出错，恢复失败！", shown[0].text);
+    EXPECT_EQ(0u, shown[0].details.find(vy::Format("Insert Into [Big]([A],[C],[B]) Values(%d,5000.250000,'long5000')\n",
+                                                   (5000 * 7919) % 9000)));
     EXPECT_EQ(restored, DumpAll(Db()));
     EXPECT_EQ(std::vector<std::string>{std::string(kDb) + ".db"}, DatabaseFiles());
   }
@@ -403,4 +429,84 @@ TEST_F(BackupTest, BackupRefusesOtherColumnTypesAndKeepsTheOldFile) {
   vy::test::Messages().Push(vy::ui::Answer::Ok);
   EXPECT_FALSE(bak.Backup(vy::DataDir() + "/no/such/folder/x.bak"));
   EXPECT_EQ("无效的文件名。", vy::test::Messages().Texts().back());
+}
+
+// The checksum file beside a backup: what "b2sum" writes, computed as the
+// file was written. A restore checks the file against it: a file changed
+// by one byte, which is still sound in form, is refused with the year file
+// untouched; without its checksum file (an old copy, or one from
+// elsewhere) it restores as before.
+TEST_F(BackupTest, ChecksumFileGuardsTheRestore) {
+  CVyMDBBak bak(Db());
+  bak.m_bWriteChecksum = true;
+  ASSERT_TRUE(bak.Backup(path_));
+  const std::string good = ReadBytes(path_);
+  const std::string sum = path_ + ".b2";
+  {
+    unsigned char digest[64];
+    ASSERT_EQ(0, sodium_init() < 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(good.data()), good.size(),
+                       nullptr, 0);
+    char hex[129];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    EXPECT_EQ(std::string(hex) + "  " + kDb + ".bak\n", ReadBytes(sum));
+  }
+  EXPECT_FALSE(FileExists(sum + ".tmp"));
+
+  // The first row of KindTab has N=1: the file says 257 after the change.
+  const size_t n = good.find("KindTab(N,N2,D,D2,S,S2)") + 23 + 20;
+  ASSERT_EQ(Int32(1), good.substr(n, 4));
+  std::string changed = good;
+  changed[n + 1] = 1;
+  WriteBytes(path_, changed);
+  Scramble();
+  const Dump before = DumpAll(Db());
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(path_, 2));
+  EXPECT_EQ(std::vector<std::string>{"备份件“" + path_ + "”已损坏：与校验文件“" + sum + "”不符！"},
+            vy::test::Messages().Texts());
+  EXPECT_EQ(before, DumpAll(Db()));
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(CVyMDBBak().Verify(path_));
+
+  // A checksum file that holds no digest is no proof either way: refused.
+  WriteBytes(sum, "not a digest\n");
+  vy::test::Messages().Clear();
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(bak.Restore(path_, 2));
+  EXPECT_EQ(std::vector<std::string>{"备份件“" + path_ + "”的校验文件“" + sum + "”无法读取！"},
+            vy::test::Messages().Texts());
+  EXPECT_EQ(before, DumpAll(Db()));
+
+  // Without it the file restores as it always did, the change included.
+  std::remove(vy::NativePath(sum).c_str());
+  vy::test::Messages().Clear();
+  EXPECT_TRUE(bak.Restore(path_, 2));
+  EXPECT_EQ(1, GetSqlInt(Db(), "Select Count(*) From KindTab Where N=257"));
+
+  // The good file with its checksum restores; a later backup into the same
+  // place without a checksum takes the old checksum file away with it.
+  WriteBytes(path_, good);
+  ASSERT_TRUE(bak.Backup(path_));
+  ASSERT_TRUE(FileExists(sum));
+  EXPECT_TRUE(bak.Restore(path_, 2));
+  EXPECT_TRUE(CVyMDBBak().Verify(path_));
+  CVyMDBBak plain(Db());
+  ASSERT_TRUE(plain.Backup(path_));
+  EXPECT_FALSE(FileExists(sum));
+}
+
+// Only a regular file is opened, and without waiting: a FIFO named like a
+// backup is refused at once in every mode.
+TEST_F(BackupTest, FifoIsNotOpened) {
+  const std::string fifo = vy::DataDir() + "/x_dld.bak";
+  ASSERT_EQ(0, mkfifo(vy::NativePath(fifo).c_str(), 0600));
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    vy::test::Messages().Clear();
+    vy::test::Messages().Push(vy::ui::Answer::Ok);
+    CVyMDBBak bak(Db());
+    EXPECT_FALSE(bak.Restore(fifo, mode));
+    EXPECT_EQ(std::vector<std::string>{"打开文档失败。"}, vy::test::Messages().Texts());
+  }
 }

@@ -6,19 +6,25 @@
 #include <wx/mdi.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/timer.h>
 #include <wx/toolbar.h>
 
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/VyCsTab.h"
 #include "common/VyDatabase.h"
 #include "controls/Dib.h"
 #include "controls/wx/VyDlg.h"
 #include "controls/wx/VyEndRequest.h"
+#include "controls/wx/VyListCtrl.h"
 #include "controls/wx/VyPrintLayout.h"
+#include "controls/wx/VyTreeCtrl.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/wx/WxText.h"
@@ -55,6 +61,26 @@ class TestApp : public CStandInVydlApp {
   }
   // These tests are about the frame; the sign-in has tests of its own.
   bool SignIn(const std::string&) override { return true; }
+};
+
+// A list and a tree whose clipboard commands say what they did.
+class ClipList : public CVyListCtrl {
+ public:
+  ClipList(wxWindow* parent, std::vector<std::string>* done) : CVyListCtrl(parent, wxID_ANY), done_(done) {}
+  void OnEditCopy() override { done_->push_back("list copy"); }
+  void OnEditPaste() override { done_->push_back("list paste"); }
+
+ private:
+  std::vector<std::string>* done_;
+};
+
+class ClipTree : public CVyTreeCtrl {
+ public:
+  ClipTree(wxWindow* parent, std::vector<std::string>* done) : CVyTreeCtrl(parent), done_(done) {}
+  void OnEditCopy() override { done_->push_back("tree copy"); }
+
+ private:
+  std::vector<std::string>* done_;
 };
 
 // Runs the action once, from inside whatever loop is running then.
@@ -223,6 +249,42 @@ TEST_F(MainFrame, ClosedUnderAnOpenDialogItEndsTheDialogFirstThenClosesAsUsual) 
   EXPECT_EQ(t.GetValue(1201, -2), "2");
 }
 
+TEST_F(MainFrame, ClosedUnderAPopupMenuItClosesTheMenuFirstThenClosesAsUsual) {
+  ASSERT_TRUE(Start());
+  vy::ClearEndRequest();
+  int finishes = 0;
+  vy::InstallEndHandling([this, &finishes] {
+    ++finishes;
+    if (frame()) frame()->Close();
+  });
+  bool vetoed = false, frameKept = false, forced = false;
+  {
+    // The template box's menu, as a right click shows it.
+    wxMenu menu;
+    menu.Append(wxID_HIGHEST + 1, "x");
+    Later close(200, [&] { vetoed = !frame()->Close(); });
+    // So that a menu left open fails the test instead of hanging it.
+    Later watchdog(4000, [&] {
+      forced = menu.m_popupShown;
+      menu.m_popupShown = false;
+    });
+    box()->PopupMenu(&menu, 10, 10);
+    frameKept = frame() && !frame()->IsBeingDeleted();
+  }
+  EXPECT_TRUE(vetoed);
+  EXPECT_TRUE(frameKept);
+  EXPECT_FALSE(forced);
+  for (wxStopWatch run; run.Time() < 300;) {
+    wxYield();
+    wxMilliSleep(5);
+  }
+  Flush();
+  EXPECT_EQ(finishes, 1);
+  EXPECT_EQ(frame(), nullptr);
+  vy::RemoveEndHandling();
+  vy::ClearEndRequest();
+}
+
 TEST_F(MainFrame, WiderBoxOnTheSameSideKeepsItsWidth) {
   ASSERT_TRUE(Start());
   windows_->DockTemplateBox(404, 200, AFX_IDW_DOCKBAR_LEFT);
@@ -382,3 +444,52 @@ TEST_F(MainFrame, NoPrinterKeepsThePrinterSettings) {
 }
 
 }  // namespace
+
+TEST_F(MainFrame, CopyAndPasteButtonsActOnTheFocusedWindow) {
+  ASSERT_TRUE(Start());
+  std::vector<std::string> done;
+  auto* list = new ClipList(box(), &done);
+  list->InitList();
+  list->InsertColumns({100}, {"name"});
+  list->AppendItem({"a"});
+  auto* tree = new ClipTree(box(), &done);
+  tree->InitTree();
+  const wxTreeItemId root = tree->AddRoot("root");
+  list->SetSize(0, 0, 120, 80);
+  tree->SetSize(0, 90, 120, 80);
+  wxWindow* plain = box()->GetCurrentPage();  // a list without clipboard commands
+  wxToolBar* tools = frame()->GetToolBar();
+  const int copy = vyid::ToMenuId(ID_EDIT_COPY), paste = vyid::ToMenuId(ID_EDIT_PASTE);
+
+  const struct {
+    const char* what;
+    wxWindow* focus;
+    std::function<void()> prepare;
+    bool copy, paste;          // the buttons' states
+    std::vector<std::string> done;  // after pressing copy, then paste
+  } cases[] = {
+      {"plain list", plain, [] {}, false, false, {}},
+      {"list, nothing selected", list, [&] { list->SetItemState(0, 0, wxLIST_STATE_SELECTED); }, false, true,
+       {"list paste"}},
+      {"list, a row selected", list, [&] { list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); },
+       true, true, {"list copy", "list paste"}},
+      {"tree, an item selected", tree, [&] { tree->SelectItem(root); }, true, true, {"tree copy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.prepare();
+    c.focus->SetFocus();
+    Flush();
+    wxWindow* focus = wxWindow::FindFocus();
+    ASSERT_TRUE(focus == c.focus || (focus && focus->GetParent() == c.focus));
+    tools->UpdateWindowUI();
+    EXPECT_EQ(tools->GetToolEnabled(copy), c.copy);
+    EXPECT_EQ(tools->GetToolEnabled(paste), c.paste);
+    // A greyed button pressed all the same (its state is as of the last
+    // idle time) does nothing either.
+    done.clear();
+    tools->OnLeftClick(copy, false);
+    tools->OnLeftClick(paste, false);
+    EXPECT_EQ(done, c.done);
+  }
+}

@@ -26,6 +26,8 @@
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
+#include "tests/forms/wx/GridReadable.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -100,6 +102,7 @@ TEST_F(CBBookCardWindow, BookChosenCardShownAndEveryCardPrinted) {
   CCBBookListView* list = doc->FindListView();
   ASSERT_TRUE(view && list);
   ASSERT_EQ(list->GetItemCount(), 2);
+  for (long i = 0; i < 2; ++i) EXPECT_TRUE(vytest::ShowsPicture(list, i, "customer")) << i;
   list->Select(1, true);
   Flush();
   EXPECT_EQ(doc->m_sCustomer, "00000002");
@@ -142,6 +145,37 @@ TEST_F(CBBookCardWindow, BookChosenCardShownAndEveryCardPrinted) {
     std::system(("pdftoppm -png -r 60 -f 1 -l 1 '" + tmp + "/card1.pdf' '" + std::string(dir) +
                  "/cbbook-card-pdf'")
                     .c_str());
+}
+
+// Readings at the end of the dial and twelve-byte meter numbers: every
+// reading, day and meter head of the card is shown whole, and so is every
+// entry of its dialog's lists.
+TEST_F(CBBookCardWindow, CardShowsItsWidestReadingsWhole) {
+  Exec("UPDATE UserInfo SET BH001='HX2026000001',HA='华东电力设备制造公司'");
+  Exec("UPDATE DLDF SET DL000=99999.9,DL001=99999.9,T0='31'");
+  std::string narrow;
+  EachShowing<CCardBookYearDlg> dialogs({[&](CCardBookYearDlg* d) {
+    d->m_list->SelectItemByText("1100101");
+    d->m_years->SetSelection(0);
+    d->m_active->SetValue(true);
+    narrow = vytest::NarrowBoxes(d);
+    vytest::Press(d, wxID_OK);
+  }});
+  Open(vytest::ModuleOfEntry(*app_, "抄表卡"), "抄表卡");
+  const auto docs = GetVyDocManager()->GetDocumentsVector();
+  ASSERT_EQ(docs.size(), 1u);
+  auto* doc = dynamic_cast<CCBBookDoc*>(docs[0]);
+  ASSERT_TRUE(doc);
+  CCBBookView* view = doc->FindView();
+  CCBBookListView* list = doc->FindListView();
+  ASSERT_TRUE(view && list && list->GetItemCount() > 0);
+  list->Select(0, true);
+  Flush();
+  ASSERT_EQ(doc->GetRowCount(), 12);
+  std::string cut;
+  for (const std::string& t : vytest::CutGridTexts(*view)) cut += t + "\n";
+  EXPECT_EQ(cut, "");
+  EXPECT_EQ(narrow, "");
 }
 
 }  // namespace

@@ -32,6 +32,8 @@
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
+#include "tests/support/TestCups.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -176,6 +178,7 @@ TEST_F(CounterWindow, SwipeConfirmRefusalsPayPrintAndTheNextNumbers) {
   Swipe(f, "100001");
   const std::string y = vy::Format("%d", year_);
   EXPECT_EQ(Items(f), y + "01_000001 " + y + "02_000001 ");
+  for (long i = 0; i < 2; ++i) EXPECT_TRUE(vytest::ShowsPicture(f->m_list, i, "settle")) << i;
   EXPECT_TRUE(f->IsSettling());
   EXPECT_EQ(vy::FromWx(f->m_confirmNumber->GetLabel()), "&X.中止\n　结算");
   // A late fee runs on both months by 5 March.
@@ -283,6 +286,73 @@ TEST_F(CounterWindow, APrintThatFailsLeavesTheSettlementStandingAndItsCardsShown
   // The next settlement number replaces them.
   Swipe(f, "100002");
   EXPECT_EQ(Items(f), vy::Format("%d02_000002 ", year_));
+}
+
+// The first payment of a new office: 需要套打发票 is on, so the bill goes
+// straight to the printer. Whatever the print service does, the print
+// returns, the settlement stands and the form takes the next number; where
+// the bill did not print, the clerk reads why and what to set up, and the
+// settled month stays listed for 套打 once a printer is there.
+TEST_F(CounterWindow, TheDirectPrintAfterAPaymentNeverHoldsTheForm) {
+  enum Service { None, Rejecting, Silent, Accepting };
+  const struct {
+    Service service;
+    const char* message;  // empty: the bill printed
+  } cases[] = {
+      {None, "没有可用的打印机！\n请先在系统的打印机设置中添加一台打印机，并把它设为默认打印机。"},
+      {Rejecting,
+       "没有可用的打印机：打印机“counter”不接受打印作业！\n请在系统的打印机设置中让它接受作业，或把另一台打印机设为默认打印机。"},
+      {Silent,
+       "没有可用的打印机：打印服务在3秒内没有应答，打印作业未能开始！\n请检查系统的打印服务(CUPS)是否在运行，以及默认打印机是否连接正常。"},
+      {Accepting, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    // A customer-month of its own for each case, as a new office has them.
+    const std::string ho = vy::Format("00001%d", n), jo = vy::Format("20001%d", n);
+    Customer(ho, jo);
+    Month(ho, jo, "02", 123.45, 123.45);
+    ++n;
+    std::optional<vy::test::TestCupsd> cupsd;
+    std::optional<vy::test::SilentPrintService> silent;
+    if (c.service == Rejecting || c.service == Accepting) {
+      cupsd.emplace(std::vector<vy::test::TestCupsd::Queue>{{"counter", c.service == Accepting}}, "counter");
+      ASSERT_TRUE(cupsd->running()) << cupsd->Log();
+    }
+    if (c.service == Silent) {
+      silent.emplace();
+      ASSERT_TRUE(silent->ok());
+    }
+    CDfsqDoc* doc = Open();
+    ASSERT_TRUE(doc);
+    doc->m_printer = nullptr;  // the program's own print
+    CDfsqFormView* f = doc->GetFormView();
+    ASSERT_EQ(doc->QueryParams()[kInvoiceOverprint], "1");
+    Swipe(f, jo);
+    ASSERT_TRUE(f->IsSettling());
+    Type(f, kCash, "124");
+    if (*c.message) Messages().Push(Ans::Ok);
+    {
+      vy::test::HangGuard guard("the payment's direct print", 60);
+      f->OnConfirmPayment();
+    }
+    EXPECT_EQ(Messages().Texts().empty() ? "" : Messages().Texts().back(), c.message);
+    EXPECT_EQ(Count(vy::Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND OPNO2='102' AND FPO='%07d'", jo.c_str(), n)),
+              1);
+    EXPECT_EQ(StoredParams()[0], vy::Format("%07d", n + 1));
+    // The form is the clerk's again.
+    EXPECT_TRUE(windows_->GetMainFrame()->IsEnabled());
+    EXPECT_FALSE(f->IsSettling());
+    EXPECT_TRUE(f->m_number->IsEditable());
+    EXPECT_TRUE(f->m_confirmNumber->IsEnabled());
+    EXPECT_EQ(f->m_list->GetItemCount(), *c.message ? 1 : 0);
+    if (cupsd) {
+      EXPECT_EQ(cupsd->Documents(), std::vector<std::string>(c.service == Accepting ? 1 : 0, "%PDF-1.4"));
+    }
+    CloseWindow(doc);
+    Messages().Clear();
+  }
 }
 
 TEST_F(CounterWindow, RemovingTheBalanceCarrierAndPayingWithoutOverprintFlags) {

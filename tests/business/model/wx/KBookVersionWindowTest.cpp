@@ -22,6 +22,7 @@
 #include "tests/business/model/BusinessFixture.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ TEST_F(MasterWindows, CardBooksAreSetUpAndMovedInFromAnotherAccountSet) {
     CKBookListCtrl* list = dlg.m_list;
     seen.push_back(vy::FromWx(dlg.m_combo->GetValue()));
     seen.push_back(Items(list).empty() ? "-" : Items(list)[0]);
+    EXPECT_TRUE(vytest::ShowsPicture(list, 0, "cardbook"));
     // Office 12: an empty list, then a book of its own.
     dlg.m_combo->SetSelection(0);
     wxCommandEvent closed(wxEVT_COMBOBOX_CLOSEUP, IDC_KBOOK_DEPART);

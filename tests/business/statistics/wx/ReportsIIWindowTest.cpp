@@ -36,6 +36,7 @@
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/forms/wx/GridReadable.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -209,6 +210,59 @@ TEST_F(ReportsIIWindow, ChargeSumsOfferTheCurrentMonthAndShowTheirTitleInView) {
   EXPECT_GT(inked, 200);
   view->GetFrame()->Close(true);
   Flush();
+}
+
+// The same reports with names, book names and amounts as wide as their
+// formats allow: every cell, head and total is shown whole, and every list
+// of their dialogs is as wide as its entries.
+TEST_F(ReportsIIWindow, EachReportShowsEveryValueWhole) {
+  CVyDatabase& db = app_->m_session.m_db;
+  ASSERT_TRUE(db.ExecSQL("UPDATE UserInfo SET HA='华东电力设备制造公司'"));
+  ASSERT_TRUE(db.ExecSQL("UPDATE KBook SET NA='城区营业所第一抄表段卡本'"));
+  ASSERT_TRUE(db.ExecSQL("UPDATE DLDF SET DLDF=DLDF+8888888"));
+  std::string narrow;
+  auto check = [&](CVyDoc* doc, const char* what) {
+    ASSERT_TRUE(doc) << what;
+    auto* view = dynamic_cast<CForthView*>(doc->GetFirstView());
+    ASSERT_TRUE(view) << what;
+    Flush();
+    EXPECT_GT(doc->GetRowCount(), 0) << what;
+    std::string cut;
+    for (const std::string& t : vytest::CutGridTexts(*view)) cut += t + "\n";
+    EXPECT_EQ(cut, "") << what;
+    view->GetFrame()->Close(true);
+    Flush();
+  };
+  {
+    vytest::EachShowing<CDfsqNotOpenDlg> steps({[&](CDfsqNotOpenDlg* d) {
+      d->m_combo->SetSelection(0);
+      d->m_list->FillList();
+      d->m_list->SelectItemsByTexts({"01001", "01002"});
+      d->m_month->SetSelection(4);
+      d->m_all->SetValue(true);
+      narrow += vytest::NarrowBoxes(d);
+      vytest::Press(d, wxID_OK);
+    }});
+    check(Open<CDfsqNotDoc>(2, "欠费用户明细表"), "arrears");
+  }
+  {
+    vytest::EachShowing<CDlDfCostOpenDlg> steps({[&](CDlDfCostOpenDlg* d) {
+      for (long i = 0; i < d->m_list->GetItemCount(); ++i) d->m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+      d->m_list->SelectItemByText("05月");
+      narrow += vytest::NarrowBoxes(d);
+      vytest::Press(d, wxID_OK);
+    }});
+    check(Open<CDlDfCostDoc>(1, "线损考核统计表"), "line loss");
+  }
+  {
+    vytest::EachShowing<CDlDfSumOpenDlg> steps({[&](CDlDfSumOpenDlg* d) {
+      d->m_month->SetSelection(4);
+      narrow += vytest::NarrowBoxes(d);
+      vytest::Press(d, wxID_OK);
+    }});
+    check(Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)"), "charge sums");
+  }
+  EXPECT_EQ(narrow, "");
 }
 
 }  // namespace

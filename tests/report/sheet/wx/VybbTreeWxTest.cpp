@@ -16,6 +16,7 @@
 #include "report/sheet/wx/VybbTree.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
+#include "tests/controls/wx/VyIconTestUtil.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/report/sheet/ReportDbFixture.h"
@@ -104,6 +105,9 @@ TEST_F(ReportTreeWx, FillsInNumberOrderAndReselects) {
   EXPECT_EQ(tree_->GetItemImage(report), 1);
   tree_->Expand(report);
   EXPECT_EQ(tree_->GetItemImage(report), 2);
+  EXPECT_TRUE(vytest::ShowsPicture(tree_, tree_->GetRootItem(), "cabinet"));
+  EXPECT_TRUE(vytest::ShowsPicture(tree_, report, "folder-open"));
+  EXPECT_TRUE(vytest::ShowsPicture(tree_, tree_->GetLastChild(report), "report"));
   SaveScreenshot("report-tree", frame_);
 }
 

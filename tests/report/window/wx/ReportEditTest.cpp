@@ -14,6 +14,7 @@
 #include <wx/utils.h>
 
 #include <climits>
+#include <sys/stat.h>
 #include <memory>
 
 #include "common/VyDatabase.h"
@@ -47,6 +48,7 @@ class TestApp : public CStandInVydlApp {
   bool SignIn(const std::string&) override { return true; }
 };
 
+using vy::ui::Answer;
 using vytest::Flush;
 
 // Runs the event loop for a while (timers fire); the milliseconds it
@@ -692,6 +694,66 @@ TEST_F(ReportEdit, UndoAndRedoAcrossARowInsertionAndABorderDrag) {
   EXPECT_EQ(doc->m_nEditPart, 2);
   EXPECT_EQ(doc->GetCellPart(1, 1, 2), "");
   EXPECT_EQ(doc->GetCellPart(1, 1, 0), "B2");
+}
+
+
+TEST_F(ReportEdit, ASubTableStoresWhatIsTypedAndRefusesCellsWithAMotherText) {
+  // "12" was typed in the mother table: it is the template's, not a value.
+  CVybbData m = vy::test::Blank(3, 3);
+  m.arCellText[0] = "项目\x01\x01";
+  m.arCellText[3] = "12\x01\x01";
+  const std::string top = vy::test::TempDir();
+  ASSERT_TRUE(m.WriteReportFile(top + "/SUBR.QVT"));
+  mkdir((top + "/SUBR").c_str(), 0755);
+  const std::string bsj = top + "/SUBR/1.BSJ";
+  auto* doc = dynamic_cast<CVybbWxDoc*>(module_->OpenReportWindow(bsj, false, -1, "", false));
+  Flush();
+  ASSERT_TRUE(doc);
+  Size();
+  ASSERT_TRUE(doc->m_bSubTable);
+  CVybbView* p = pane();
+  auto& shown = vy::test::Messages();
+  shown.Clear();
+  Click(p, At(1, 0));
+  Type(p, "5");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[1], 3), "5");
+  EXPECT_TRUE(shown.Texts().empty());
+  const size_t steps = doc->m_undo.size();
+  const std::string before = doc->m_data.arCellText[3];
+  // Typing, Backspace and a one-cell paste on the mother text are refused
+  // with the reason, and leave no step behind.
+  Click(p, At(0, 1));
+  shown.Push({Answer::Ok, Answer::Ok, Answer::Ok});
+  Type(p, "7");
+  Key(p, WXK_BACK);
+  ASSERT_TRUE(CVybbView::WriteClipboardText("8"));
+  Command(child(), kPaste);
+  EXPECT_EQ(shown.Texts(), std::vector<std::string>(3, CVybbDoc::SubValueRefusal()));
+  EXPECT_EQ(doc->m_data.arCellText[3], before);
+  EXPECT_EQ(doc->m_undo.size(), steps);
+  // A pasted block takes the free cells and names what it left out.
+  shown.Clear();
+  shown.Push(Answer::Ok);
+  ASSERT_TRUE(CVybbView::WriteClipboardText("1\t2\n3\t4\n"));
+  Command(child(), kPaste);
+  EXPECT_EQ(shown.Texts(), std::vector<std::string>{vy::Format(CVybbDoc::SubValuesRefused(), 1)});
+  EXPECT_EQ(doc->GetCellPart(0, 1, 0), "12");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[3], 3), "");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[4], 3), "2");
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[7], 3), "4");
+  Command(child(), kUndo);
+  EXPECT_EQ(doc->GetPartPlain(doc->m_data.arCellText[4], 3), "");
+  // The message pane says where the shown 12 comes from.
+  wxIdleEvent idle;
+  child()->GetEventHandler()->ProcessEvent(idle);
+  EXPECT_NE(vy::FromWx(child()->m_pStatusBar->GetStatusText(0)).find("母表正文"), std::string::npos);
+
+  EXPECT_TRUE(doc->DoFileSave());
+  CVybbData back;
+  ASSERT_TRUE(back.ReadReportFile(bsj, false));
+  ASSERT_EQ(back.arCellText.size(), 9u);
+  EXPECT_EQ(back.arCellText[1], "5");
+  EXPECT_EQ(back.arCellText[3], "");
 }
 
 }  // namespace

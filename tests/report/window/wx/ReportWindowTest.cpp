@@ -8,9 +8,11 @@
 #include <wx/log.h>
 #include <wx/dcscreen.h>
 #include <wx/mdi.h>
+#include <wx/aui/framemanager.h>
 #include <wx/utils.h>
 #include <wx/statusbr.h>
 
+#include <map>
 #include <memory>
 
 #include <sys/stat.h>
@@ -19,17 +21,21 @@
 
 #include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
+#include "res/CommandIds.h"
 #include "res/ControlIds.h"
 #include "platform/registry/Registry.h"
 #include "report/sheet/ReportPassword.h"
 #include "report/sheet/ReportForms.h"
 #include "report/sheet/wx/VybbDialogs.h"
 #include "report/sheet/wx/VybbTree.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "platform/text/wx/WxText.h"
 #include "report/sheet/BbDataType.h"
+#include "report/window/wx/VybbIds.h"
 #include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
+#include "controls/wx/VyBar.h"
 #include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
@@ -558,7 +564,7 @@ TEST_F(ReportWindow, F1HandsTheFormulaWordOrTheFinderToTheHelp) {
   EXPECT_EQ(asked, (std::vector<std::string>{"get", ""}));
 }
 
-TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
+TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsByTheirRules) {
   ASSERT_TRUE(Open(qvt));
   CVybbChildFrm* f = child();
   ASSERT_TRUE(f->m_pReportBar && f->m_pToolBar && f->GetMenuBar());
@@ -578,7 +584,7 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
   EXPECT_TRUE(f->m_pReportBar->m_pZoom->IsEnabled());
   EXPECT_TRUE(f->m_pSplitter->IsEnabled());
   EXPECT_TRUE(state(57603).first);        // save
-  EXPECT_FALSE(state(43319).first);       // calculation: a later handler
+  EXPECT_FALSE(state(43319).first);       // calculation: no sub table is open
   EXPECT_FALSE(state(57643).first);       // undo
   EXPECT_TRUE(state(43349).second);       // file mode checked
   EXPECT_FALSE(state(32850).second);
@@ -598,6 +604,190 @@ TEST_F(ReportWindow, TheFrameHasItsBarsAndGreysCommandsWithoutHandlers) {
   f->GetEventHandler()->ProcessEvent(file);
   EXPECT_EQ(vy::FromWx(f->GetTitle()), "R1.QVT");
   EXPECT_EQ(f->m_pStatusBar->GetFieldsCount(), 5);
+}
+
+// Both bars show the program's pictures: one of its own per button, none
+// a stand-in shared with another, each with its tip.
+TEST_F(ReportWindow, EveryButtonOfBothBarsShowsAPictureOfItsOwnWithItsTip) {
+  ASSERT_TRUE(Open(qvt));
+  CVybbChildFrm* f = child();
+  ASSERT_TRUE(f->m_pReportBar && f->m_pToolBar);
+  std::map<std::string, int> seen;
+  std::map<int, std::string> tips;
+  for (wxToolBar* bar : {f->m_pToolBar, static_cast<wxToolBar*>(f->m_pReportBar)}) {
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+      const wxToolBarToolBase* tool = bar->GetToolByPos(int(i));
+      if (!tool || !tool->IsButton()) continue;
+      const int id = vyid::FromMenuId(tool->GetId());
+      const wxImage img = tool->GetNormalBitmap(wxSize(16, 16)).ConvertToImage();
+      ASSERT_TRUE(img.IsOk()) << id;
+      ASSERT_EQ(img.GetSize(), wxSize(16, 16)) << id;
+      ASSERT_TRUE(img.HasAlpha()) << id;
+      std::string pixels(reinterpret_cast<const char*>(img.GetData()), size_t(16 * 16 * 3));
+      pixels.append(reinterpret_cast<const char*>(img.GetAlpha()), size_t(16 * 16));
+      const auto [at, fresh] = seen.emplace(pixels, id);
+      EXPECT_TRUE(fresh) << id << " shows the picture of " << at->second;
+      tips[id] = vy::FromWx(tool->GetShortHelp());
+      EXPECT_EQ(tips[id], vy::FromWx(tool->GetLabel())) << id;
+    }
+  }
+  EXPECT_EQ(tips.size(), 46u);
+  const std::pair<int, const char*> kept[] = {
+      {rptid::ID_EDIT_MOTHER, "母表状态"}, {rptid::ID_REPORT_CALC, "报表计算"}, {ID_FILE_PRINT, "打印"},
+      {rptid::ID_FRAME_THICK, "框粗"},     {rptid::ID_BOLD, "字体加粗"},        {rptid::ID_ALIGN_LEFT, "居左"},
+      {rptid::ID_SPAN_LEFT, "跨栏居左"},   {rptid::ID_ALL_THIN, "框网皆细"},
+  };
+  for (const auto& [id, tip] : kept) EXPECT_EQ(tips[id], tip) << id;
+  SaveScreenshot("report-window-bars", f);
+}
+
+// A frame command's state as the frame's update handling leaves it.
+bool Enabled(wxWindow* f, int id) {
+  wxUpdateUIEvent e(vyid::ToMenuId(id));
+  e.SetEventObject(f);
+  f->GetEventHandler()->ProcessEvent(e);
+  return e.GetSetEnabled() ? e.GetEnabled() : true;
+}
+void Command(wxWindow* f, int id) {
+  wxCommandEvent e(wxEVT_MENU, vyid::ToMenuId(id));
+  e.SetEventObject(f);
+  f->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(ReportWindow, PrintSetupAboutAndHelpAct) {
+  ASSERT_TRUE(Open(qvt));
+  CVybbChildFrm* f = child();
+  for (int id : {57606, 57648, 57664, 57669}) EXPECT_TRUE(Enabled(f, id)) << id;
+  // Print setup is the main frame's, as for the form windows.
+  int setups = 0;
+  frame()->Bind(wxEVT_MENU, [&setups](wxCommandEvent&) { ++setups; }, vyid::ToMenuId(57606));
+  Command(f, 57606);
+  EXPECT_EQ(setups, 1);
+  // The about box names the program and its version.
+  auto& shown = vy::test::Messages();
+  shown.Clear();
+  shown.Push(Answer::Ok);
+  Command(f, 57664);
+  ASSERT_EQ(shown.Shown().size(), 1u);
+  EXPECT_NE(shown.Shown()[0].text.find(app_->m_sProductTitle), std::string::npos);
+  EXPECT_NE(shown.Shown()[0].text.find(app_->m_sEdition), std::string::npos);
+  // Context help (Shift+F1, the toolbar's help) goes where F1 goes.
+  std::vector<std::string> asked;
+  SetReportHelpHook([&asked](const std::string& k) { asked.push_back(k); });
+  Command(f, 57669);
+  SetReportHelpHook(nullptr);
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(ReportWindow, ANewWindowShowsTheSameReportAndOnlyTheLastOneAsks) {
+  CVybbWxDoc* doc = Open(qvt);
+  ASSERT_TRUE(doc);
+  CVybbChildFrm* first = child();
+  Command(first, 57648);
+  Flush();
+  CVybbChildFrm* second = child();
+  ASSERT_TRUE(second);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(second->m_pDoc, doc);
+  EXPECT_EQ(vy::FromWx(first->GetTitle()), "R1.QVT:1");
+  EXPECT_EQ(vy::FromWx(second->GetTitle()), "R1.QVT:2");
+  // Typed in one window, the report changes in both.
+  doc->m_data.nCurCol = 1, doc->m_data.nCurRow = 0;
+  second->Pane()->SetFocus();
+  second->Pane()->TypeText("9");
+  EXPECT_EQ(first->m_pDoc->GetCellPart(1, 0, 0), "9");
+  // Closing one of the windows asks nothing and keeps the report.
+  auto& shown = vy::test::Messages();
+  shown.Clear();
+  EXPECT_TRUE(second->Close());
+  Flush();
+  EXPECT_TRUE(shown.Texts().empty());
+  ASSERT_EQ(child(), first);
+  EXPECT_EQ(first->m_pDoc, doc);
+  EXPECT_EQ(vy::FromWx(first->GetTitle()), "R1.QVT");
+  // The last one asks before the report goes.
+  shown.Push(Answer::No);
+  EXPECT_TRUE(first->Close());
+  Flush();
+  EXPECT_EQ(shown.Texts().size(), 1u);
+  EXPECT_FALSE(frame()->GetActiveChild());
+}
+
+TEST_F(ReportWindow, TheBarsDockOnEverySideAndTurnAtTheLeftAndRight) {
+  ASSERT_TRUE(Open(qvt));
+  frame()->SetSize(1000, 700);
+  for (int i = 0; i < 20; ++i) {
+    wxYield();
+    wxMilliSleep(5);
+  }
+  Flush();
+  CVybbChildFrm* f = child();
+  ASSERT_TRUE(f->m_pDock);
+  for (wxWindow* bar : {static_cast<wxWindow*>(f->m_pToolBar), static_cast<wxWindow*>(f->m_pReportBar)}) {
+    wxAuiPaneInfo& p = f->m_pDock->GetPane(bar);
+    ASSERT_TRUE(p.IsOk());
+    EXPECT_TRUE(p.IsToolbar());
+    EXPECT_TRUE(p.IsTopDockable() && p.IsBottomDockable() && p.IsLeftDockable() && p.IsRightDockable());
+    EXPECT_TRUE(p.IsFloatable());
+  }
+  // The status bar stays below, across the frame.
+  EXPECT_GT(f->m_pStatusBar->GetSize().x, f->GetClientSize().x * 9 / 10);
+  EXPECT_GT(f->m_pStatusBar->GetPosition().y, f->m_pSplitter->GetPosition().y);
+  // Docked at the left the tool bar stands upright; back at the top it lies.
+  f->m_pDock->GetPane(f->m_pToolBar).Left();
+  f->m_pDock->Update();
+  Flush();
+  EXPECT_TRUE(f->m_pToolBar->HasFlag(wxTB_VERTICAL));
+  const wxSize upright = f->m_pToolBar->GetSize();
+  EXPECT_GT(upright.y, upright.x);
+  EXPECT_LT(f->m_pToolBar->GetPosition().x, f->m_pSplitter->GetPosition().x);
+  f->m_pDock->GetPane(f->m_pToolBar).Top();
+  f->m_pDock->Update();
+  Flush();
+  EXPECT_FALSE(f->m_pToolBar->HasFlag(wxTB_VERTICAL));
+  // The view menu still hides and shows a docked bar.
+  Command(f, 43306);
+  EXPECT_FALSE(f->m_pReportBar->IsShown());
+  EXPECT_FALSE(f->m_pDock->GetPane(f->m_pReportBar).IsShown());
+  Command(f, 43306);
+  EXPECT_TRUE(f->m_pReportBar->IsShown());
+}
+
+TEST_F(ReportWindow, TheMessagePaneSaysWhatToDoFirstAndTheCurrentCellShowsItsText) {
+  // A new report: no rows, no columns.
+  CVybbWxDoc* doc = Open(vy::test::TempDir() + "/NEW.QVT");
+  ASSERT_TRUE(doc);
+  auto pane0 = [this] {
+    wxIdleEvent idle;
+    child()->GetEventHandler()->ProcessEvent(idle);
+    return vy::FromWx(child()->m_pStatusBar->GetStatusText(0));
+  };
+  EXPECT_NE(pane0().find("增加行、栏"), std::string::npos);
+  child()->Close();
+  Flush();
+  // A mother table: calculation waits for a sub table.
+  doc = Open(qvt);
+  ASSERT_TRUE(doc);
+  EXPECT_FALSE(Enabled(child(), 43319));
+  EXPECT_NE(pane0().find("子表"), std::string::npos);
+  // In the formula state the current cell without a formula shows its
+  // text, as it does when it is not current.
+  doc->m_nEditPart = 1;
+  doc->m_data.nCurCol = doc->m_data.nCurRow = 0;
+  CVybbView* pane = child()->Pane();
+  const VyPixRect r = pane->GetCellRect(0, 0);
+  wxBitmap bmp(400, 120, 24);
+  {
+    wxMemoryDC dc(bmp);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    pane->DrawCell(dc, 0, 0, nullptr, true);
+  }
+  const wxImage img = bmp.ConvertToImage();
+  bool ink = false;
+  for (int x = r.l + 3; x < r.r - 3 && !ink; ++x)
+    for (int y = r.t + 3; y < r.b - 3 && !ink; ++y) ink = Dark(img, x, y);
+  EXPECT_TRUE(ink) << "the current cell shows 项目";
 }
 
 TEST_F(ReportWindow, AReadOnlyFileAsksForANewName) {

@@ -3,8 +3,10 @@
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "controls/VyEndRequest.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/wx/WxText.h"
@@ -66,6 +68,14 @@ TEST_F(AdminDialogTest, BackupExportsThenCopies) {
   EXPECT_FALSE(dlg->ValidateData());
   EXPECT_EQ(2, dlg->m_nStep);
   EXPECT_EQ(ReadBytes(dlg->m_strExportPath), ReadBytes(copy));
+  // The export and the copy each have their checksum file, under their
+  // own names.
+  const std::string exportSum = ReadBytes(dlg->m_strExportPath + ".b2");
+  ASSERT_GT(exportSum.size(), 128u);
+  EXPECT_EQ("  dld00012026.bak\n", exportSum.substr(128));
+  const std::string copySum = ReadBytes(copy + ".b2");
+  EXPECT_EQ(exportSum.substr(0, 128) + "  " + vy::NativePath(dlg->m_strDefaultName) + "\n", copySum);
+  EXPECT_TRUE(CVyMDBBak().Verify(copy));
   // A second copy onto the same place asks first.
   vy::test::Messages().Push(vy::ui::Answer::No);
   EXPECT_FALSE(dlg->ValidateData());
@@ -134,9 +144,10 @@ TEST_F(RestoreDialogTest, RefusedRestoreLeavesTheYearFileAsItWas) {
     ASSERT_TRUE(bak.Backup(path));
   }
   Exec(Db(), {"Insert Into KindTab(N) Values(43)"});
-  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
   EXPECT_FALSE(dlg_->ValidateData());
-  EXPECT_EQ("数据恢复失败！", vy::test::Messages().Texts().back());
+  EXPECT_EQ((std::vector<std::string>{"备份件“" + path + "”中Orphan表第1行插入记录行出错，恢复失败！", "数据恢复失败！"}),
+            vy::test::Messages().Texts());
   EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From KindTab"));
 
   // The same copy cut short: the whole file is checked before anything else.
@@ -145,8 +156,62 @@ TEST_F(RestoreDialogTest, RefusedRestoreLeavesTheYearFileAsItWas) {
   vy::test::Messages().Clear();
   vy::test::Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
   EXPECT_FALSE(dlg_->ValidateData());
-  EXPECT_EQ((std::vector<std::string>{"非预期的文件格式。", "数据恢复失败！"}), vy::test::Messages().Texts());
+  const auto texts = vy::test::Messages().Texts();
+  ASSERT_EQ(2u, texts.size());
+  EXPECT_EQ(0u, texts[0].find("备份件“" + path + "”不完整：在")) << texts[0];
+  EXPECT_EQ("数据恢复失败！", texts[1]);
   EXPECT_EQ(2, GetSqlInt(Db(), "Select Count(*) From KindTab"));
+}
+
+// The verdict on a listed file reads all of it: a copy cut short, or one
+// that no longer agrees with its checksum file, is not called usable.
+TEST_F(RestoreDialogTest, DetailsOfADamagedFileSayItIsDamaged) {
+  dlg_->OnBrowse();
+  ASSERT_EQ(1u, dlg_->m_fileList->GetCount());
+  const std::string path = vy::FromWx(dlg_->m_fileList->GetString(0));
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+    bool checksum;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut short", [](std::string b) { return b.substr(0, b.size() - 3); }, false, "不完整：在"},
+      // The first row of KindTab changed in its second byte: still sound in
+      // form.
+      {"one byte changed",
+       [](std::string b) {
+         b[b.find("KindTab(N,N2,D,D2,S,S2)") + 23 + 20 + 1] ^= 1;
+         return b;
+       },
+       true, "已损坏：与校验文件"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CVyMDBBak bak(Db());
+      bak.m_bWriteChecksum = c.checksum;
+      ASSERT_TRUE(bak.Backup(path));
+    }
+    const std::string bytes = c.damage(ReadBytes(path));
+    std::ofstream(vy::NativePath(path), std::ios::binary | std::ios::trunc) << bytes;
+    vy::test::Messages().Clear();
+    vy::test::Messages().Push(vy::ui::Answer::Ok);
+    dlg_->OnCloseupFileList();
+    ASSERT_EQ(1u, vy::test::Messages().Texts().size());
+    EXPECT_EQ(0u, vy::test::Messages().Texts()[0].find("备份件“" + path + "”" + c.message));
+    EXPECT_EQ(std::string::npos, dlg_->m_strTip.find("这是一个可用备份件"));
+  }
+}
+
+// A request to end the program stops the search of a folder: nothing is
+// listed and the dialog can end.
+TEST_F(RestoreDialogTest, EndRequestStopsTheSearch) {
+  vy::MarkEndRequested();
+  dlg_->OnBrowse();
+  vy::ClearEndRequest();
+  EXPECT_EQ(0u, dlg_->m_fileList->GetCount());
+  EXPECT_FALSE(dlg_->m_step->IsEnabled());
 }
 
 TEST_F(AdminDialogTest, YearInfoEnablesOkOnlyForACompleteChange) {
