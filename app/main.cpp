@@ -34,6 +34,7 @@
 #include "forms/wx/PageSetupDlg.h"
 #include "forms/wx/TemplateDesign.h"
 #include "platform/text/wx/WxText.h"
+#include "platform/ui/wx/ToolkitLanguage.h"
 #include "platform/ui/wx/WxMessages.h"
 #include "report/sheet/BbDataType.h"
 #include "report/sheet/SheetReader.h"
@@ -112,6 +113,9 @@ void InstallCommands(CVyWxAppWindows& w) {
 class VydlApp : public wxApp {
  public:
   bool OnInit() override {
+    // The toolkit's own windows (print preview, stock buttons) in the
+    // program's language, not the session's.
+    vy::ui::UseToolkitChinese();
     vy::ui::SetDefaultCaption(kProductTitle);
     vy::ui::Install(&messages_);
     vydl_test::InstallHooks();

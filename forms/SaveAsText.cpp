@@ -193,11 +193,10 @@ std::string DefaultTextFileName(CVyDocData& doc, vy::localdb::Database* local) {
   // The built-in name points at a floppy drive; its file name is kept.
   if (name.rfind("A:\\", 0) != 0) return name;
   name = name.substr(3);
+  // The extension as this platform writes it.
+  if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".TXT") == 0) name.replace(name.size() - 4, 4, ".txt");
   std::string folder = LastTextFolder(local);
-  if (folder.empty() || !IsFolder(folder)) {
-    const char* home = std::getenv("HOME");
-    folder = vy::FromNativePath(home && *home ? home : "/");
-  }
+  if (folder.empty() || !IsFolder(folder)) folder = vy::DocumentsDir();
   if (folder.back() != '/') folder += '/';
   return folder + name;
 }

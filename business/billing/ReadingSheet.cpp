@@ -515,6 +515,7 @@ bool CReadingSheet::SaveRow(const CDlDfRec& row, const CUserInfoRec& user, std::
 }
 
 bool CReadingSheet::SaveData(bool saveAs) {
+  m_bStored = false;
   if (IsReadOnly()) {
     bill::Error("该文档是只读的，不能存盘！");
     return true;
@@ -545,6 +546,7 @@ bool CReadingSheet::SaveData(bool saveAs) {
       trans.Commit();
   }
   std::vector<std::string> lists[5];
+  m_bStored = true;
   for (int row = 0; row < m_doc.GetRowCount(); ++row) {
     CDlDfRec r;
     const bool complete = RowToRecord(row, r);
@@ -561,6 +563,7 @@ bool CReadingSheet::SaveData(bool saveAs) {
     if (!complete) lists[1].push_back(r.HO);
     if (!SaveRow(r, user, lists)) {
       bill::Error("该文档是只读的，不能存盘！");
+      m_bStored = false;
       break;
     }
   }

@@ -64,7 +64,10 @@ class CReadingSheet {
 
   bool RowToRecord(int row, CDlDfRec& rec) const;
   bool CheckEndReadings(std::string& text) const;
+  // True also when nothing was stored (read-only, or the question
+  // answered No); m_bStored tells whether the rows went to the database.
   bool SaveData(bool saveAs);
+  bool m_bStored = false;
 
   // The meter count of a row (0 beyond the rows).
   int MeterCount(int row) const;

@@ -4,7 +4,9 @@
 
 #include "business/model/DlCodes.h"
 #include "business/model/DlRecBase.h"
+#include "common/SqlQuote.h"
 #include "common/StrUtil.h"
+#include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
@@ -219,8 +221,29 @@ DlCodeRefusal StoreDlCodeRow(const DlCodeTable& t, bool add, const std::vector<s
     return {};
   }
   done = WithRec(t.kind, [&](auto r) { return StoreOf<decltype(r)>(add, row, oldKey); });
-  if (!done) return {"代码不合适，操作数据库失败！", 0};
+  if (!done) {
+    const std::string why = DlCodeRuleBroken(t, add, At(row, 0));
+    return {why.empty() ? std::string("代码不合适，操作数据库失败！") : why, 0};
+  }
   return {};
+}
+
+std::string DlCodeRuleBroken(const DlCodeTable& t, bool add, const std::string& code) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db || t.kind == K::LLiDir) return std::string();
+  if (t.kind == K::Depart) {
+    const std::string branch = GetSqlString(db, "Select Min(RTrim(KNO)) From Dlco");
+    if (branch.empty()) return "代码不合适：尚未录入分公司，营业机构代码应以分公司代码开头！";
+    if (code.compare(0, branch.size(), branch) != 0)
+      return vy::Format("代码不合适：营业机构代码应以分公司代码“%s”开头！", branch.c_str());
+  }
+  if (!add) return std::string();
+  static const char* const tables[] = {"Dlco", "Depart", "UserClass", "GlBank", "ElPriceCl", "", "Byq", "Dnb"};
+  const char* table = tables[static_cast<int>(t.kind)];
+  if (GetSqlInt(db, vy::Format("Select Count(*) From %s Where KNO='%s'", table, SqlQuote(code).c_str())) > 0)
+    return vy::Format("代码不合适：代码“%s”已存在！", code.c_str());
+  if (t.kind == K::Dlco && GetSqlInt(db, "Select Count(*) From Dlco") > 0) return "代码不合适：只能有一个分公司！";
+  return std::string();
 }
 
 bool DeleteDlCodeRow(const DlCodeTable& t, const std::string& key) {

@@ -64,6 +64,10 @@ DlCodeRefusal CheckDlCodeRow(const DlCodeTable& t, std::vector<std::string>& row
 // code box when the database refuses.
 DlCodeRefusal StoreDlCodeRow(const DlCodeTable& t, bool add, const std::vector<std::string>& row,
                              const std::string& oldKey);
+// Why the database refused a code, as the rule it breaks (an office outside
+// the branch company, a code that exists, a second branch company); empty
+// when none of them.
+std::string DlCodeRuleBroken(const DlCodeTable& t, bool add, const std::string& code);
 // Deletes the row; false after the table's refusal message was shown.
 bool DeleteDlCodeRow(const DlCodeTable& t, const std::string& key);
 

@@ -297,7 +297,17 @@ int CDepartRec::FillComboBox(DlComboItems& items) {
   LoadAll(rows);
   return FillItems(rows, items);
 }
-std::string CDepartRec::GetNextCode() { return NextCode("Depart", DlIntParam(4)); }
+std::string CDepartRec::GetNextCode() {
+  // An office's code begins with its branch company's code: the next office
+  // under the branch company, a code that can be stored.
+  const int width = DlIntParam(4);
+  Conn* db = DlSessionDb();
+  const std::string branch = db ? GetSqlString(db, "Select Min(RTrim(KNO)) From Dlco") : std::string();
+  if (branch.empty() || int(branch.size()) >= width) return NextCode("Depart", width);
+  const std::string office =
+      NextCode("Depart", width - int(branch.size()), Format(" Where KNO Like '%s%%'", Q(branch).c_str()));
+  return office.empty() ? std::string() : branch + office;
+}
 bool CDepartRec::Insert() const {
   const std::string code = KNO;
   return RunInsert(Format("Insert Into Depart(KNO,NA,ADR) Values('%s','%s','%s')", Q(KNO).c_str(), Q(NA).c_str(),

@@ -115,7 +115,14 @@ DlCodeRefusal StoreKBookItem(bool add, const std::string& office, std::string& l
   r.KNO = office + ledger;
   r.NA = name;
   number = r.KNO;
-  if (!(add ? r.Insert() : r.Update(oldNumber))) return {"代码不合适，操作数据库失败！", 0};
+  if (!(add ? r.Insert() : r.Update(oldNumber))) {
+    // Card books offer no merge: say so when the number is taken.
+    CVyDatabase* db = DlSessionDb();
+    if (db && (add || number != oldNumber) &&
+        GetSqlInt(db, Format("Select Count(*) From KBook Where KNO='%s'", Q(number).c_str())) > 0)
+      return {Format("代码不合适：代码“%s”已存在！", number.c_str()), 0};
+    return {"代码不合适，操作数据库失败！", 0};
+  }
   return {};
 }
 

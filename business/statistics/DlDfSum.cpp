@@ -1,6 +1,7 @@
 #include "business/statistics/DlDfSum.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "business/model/DirSheet.h"
 #include "business/model/DlCodes.h"
@@ -79,7 +80,13 @@ void DlDfSumLevels(int type, bool variant, int& coarse, int& fine) {
   if (type == 4) fine = DlIntParam(1) + DlIntParam(2);
 }
 
-std::vector<std::string> CDlDfSumReport::DefaultParams() const { return {"01", "", "", "", "", "", ""}; }
+std::vector<std::string> CDlDfSumReport::DefaultParams() const {
+  // The month first offered is the current one.
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return {Format("%02d", t.tm_mon + 1), "", "", "", "", "", ""};
+}
 
 void CDlDfSumReport::DefineForm(CVyFormDef& def) {
   def.m_sTitle = DlDfSumTitle(DlDfSumType(m_doc.m_nDocKind), DlDfSumVariant(m_doc.m_nDocKind));

@@ -37,6 +37,12 @@ CVyListCtrl::CVyListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
   Bind(wxEVT_KEY_DOWN, &CVyListCtrl::HandleKeyDown, this);
   Bind(wxEVT_CHAR, &CVyListCtrl::HandleChar, this);
   Bind(wxEVT_CONTEXT_MENU, &CVyListCtrl::HandleContextMenu, this);
+  // The presses reach the windows inside the list (items, header).
+  for (wxWindow* inner : GetChildren())
+    inner->Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+      ++m_nRightDowns;
+      e.Skip();
+    });
   Bind(wxEVT_LIST_ITEM_ACTIVATED, &CVyListCtrl::HandleActivated, this);
   for (int c : kListCommands) {
     Bind(wxEVT_MENU, &CVyListCtrl::HandleCommand, this, c);
@@ -244,6 +250,13 @@ wxMenu* CVyListCtrl::GetContextMenu() {
 }
 
 void CVyListCtrl::HandleContextMenu(wxContextMenuEvent& e) {
+  // One right click brings two requests, the second only once the first
+  // has returned; shown again after a command's dialog, the menu would take
+  // the clerk's next click.
+  if (e.GetPosition() != wxDefaultPosition) {
+    if (m_nMenuRightDown == m_nRightDowns) return;
+    m_nMenuRightDown = m_nRightDowns;
+  }
   wxPoint screen = e.GetPosition();
   if (screen == wxDefaultPosition) screen = ClientToScreen(wxPoint(0, 0));
   m_menuPoint = screen;

@@ -110,6 +110,8 @@ class CVyListCtrl : public wxListCtrl {
   wxPoint m_menuPoint;
   bool m_bMenuPointValid = false;
   bool m_bClipboardAssumed = false;  // paste judged without asking the clipboard
+  // Right-button presses seen, and the one the last menu was shown for.
+  int m_nRightDowns = 0, m_nMenuRightDown = -1;
 };
 
 // The find dialog of lists (dialog 803).

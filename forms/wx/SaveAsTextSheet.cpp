@@ -8,6 +8,7 @@
 #include "common/AppAccess.h"
 #include "controls/wx/VyBusyWnd.h"
 #include "controls/wx/VyEdit.h"
+#include "forms/GridRules.h"
 #include "forms/SaveAsText.h"
 #include "forms/TemplateDesign.h"
 #include "forms/VyDocData.h"
@@ -48,7 +49,7 @@ wxWizardPageSimple* Page(wxWizard* wizard, int id, wxWindow* body, wxWindow* oth
 
 const char* const kHelp[] = {"\r\n\t操 作 提 示\r\n\r\n", "    请在本页对话框下方的编辑框中录入即将生成的文本文件的",
                              "全路径名，然后单击“完成”按扭即可。\r\n",
-                             "    这里生成的文本文件可以用Windows的“记事本”程序（或其他",
+                             "    这里生成的文本文件可以用桌面的文本编辑器（或其他",
                              "能打开文本文件的程序）来打开。\r\n"};
 
 }  // namespace
@@ -99,6 +100,12 @@ wxCoord CVyTextPreview::OnMeasureItem(size_t) const { return m_nLineHeight; }
 CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(doc) {
   SetExtraStyle(wxDIALOG_EX_CONTEXTHELP);
   Create(parent, wxID_ANY, W("保存为文本文档"));
+  // The wizard's own labels, whatever catalogue the toolkit has.
+  m_nextLabel = W("下一步(&N) >");
+  m_finishLabel = W("完成(&F)");
+  if (wxWindow* b = FindWindow(wxID_BACKWARD)) b->SetLabel(W("< 上一步(&B)"));
+  if (wxWindow* b = FindWindow(wxID_FORWARD)) b->SetLabel(m_nextLabel);
+  if (wxWindow* b = FindWindow(wxID_CANCEL)) b->SetLabel(W("取消"));
 
   m_pPage1 = new wxWizardPageSimple(this);
   auto* list = new CVyOutputColumnList(m_pPage1, this);
@@ -112,7 +119,12 @@ CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(do
   const std::vector<bool> chosen = LoadTextChoice(doc);
   for (int c = 0; c < TextColumnCount(doc); ++c) {
     const CVyFormFormula& f = doc.m_FormDef.m_Formulas[size_t(doc.m_ShowIndex[size_t(c)])];
-    const long item = list->AppendItem(ColumnRowTexts(f, c + 1, false));
+    std::vector<std::string> texts = ColumnRowTexts(f, c + 1, false);
+    // A title broken over header lines reads as one line here.
+    std::string title;
+    for (const std::string& line : vygrid::SplitBlockText(texts[1])) title += line;
+    texts[1] = title;
+    const long item = list->AppendItem(texts);
     list->SetItemCheck(item, chosen[size_t(c)]);
   }
   list->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent&) { UpdateButtons(); });
@@ -135,7 +147,9 @@ CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(do
 
   wxWizardPageSimple::Chain(m_pPage1, m_pPage2);
   wxWizardPageSimple::Chain(m_pPage2, m_pPage3);
-  GetPageAreaSizer()->Add(m_pPage1);
+  // Every page in the page area, so that the button row is laid out below
+  // each of them, not only below the first.
+  for (wxWizardPageSimple* page : {m_pPage1, m_pPage2, m_pPage3}) GetPageAreaSizer()->Add(page);
 
   Bind(wxEVT_WIZARD_PAGE_SHOWN, [this](wxWizardEvent& e) {
     if (e.GetPage() == m_pPage1) UpdateButtons();

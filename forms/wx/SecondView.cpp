@@ -121,7 +121,9 @@ void CSecondView::DrawNoteText(int row, int colOrPos, wxDC& dc, const std::strin
   const int y = GetRowY(row, area) + yOffset;
   if (placement == "PERCENT") {
     dc.SetTextForeground(GetAreaColor(area));
-    dc.DrawText(vy::ToWx(text), GetColumnX(colOrPos, m_bPrinting, area, row, false), y);
+    int left = 0, width = 0;
+    GetHeadLineSpan(&left, &width);
+    dc.DrawText(vy::ToWx(text), left + int(long(width) * colOrPos / 1000), y);
     return;
   }
   const wxRect cell = GetCellRect(row, colOrPos, area);

@@ -663,13 +663,24 @@ void CVyFormView::DrawRowText(int row, wxDC& dc, const std::string& text, const 
   dc.SetFont(MakeAreaFont(FontIndex(area), m_bPrinting, m_bPrinting ? &dc : nullptr));
   dc.SetTextForeground(GetAreaColor(area));
   const int y = GetRowY(row, area);
-  const int left = Geometry(m_bPrinting).left, width = GetTableWidth(m_bPrinting);
+  int left = 0, width = 0;
+  GetHeadLineSpan(&left, &width);
   const int tw = GetTextWidth(dc, text);
   int x = left + width - tw;
   if (align == "LEFT") x = left;
   else if (align == "MID") x = left + (width - tw) / 2;
   dc.DrawText(vy::ToWx(text), x, y);
   dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+}
+
+void CVyFormView::GetHeadLineSpan(int* left, int* width) {
+  *left = Geometry(m_bPrinting).left;
+  *width = GetTableWidth(m_bPrinting);
+  if (m_bPrinting || !m_pWnd) return;
+  // Centred over a table wider than the window, the title would stand
+  // where nobody sees it.
+  const int l = std::max(*left, m_nScrollX), r = std::min(*left + *width, m_nScrollX + ClientWidth());
+  if (r > l) *width = r - l, *left = l;
 }
 
 bool CVyFormView::TextRowShown(int row) {

@@ -76,6 +76,9 @@ class CVyFormView : public wxView {
   virtual void DrawGrid(wxDC& dc);
   virtual void DrawRowText(int row, wxDC& dc, const std::string& text, const std::string& align,
                            const std::string& area);
+  // Where the title and the page notes are laid out: the table's width, and
+  // on screen, of a table wider than the window, the part of it in view.
+  void GetHeadLineSpan(int* left, int* width);
   virtual void DrawNoteText(int row, int colOrPos, wxDC& dc, const std::string& text, const std::string& placement,
                             const std::string& area, int yOffset) {
     (void)row, (void)colOrPos, (void)dc, (void)text, (void)placement, (void)area, (void)yOffset;

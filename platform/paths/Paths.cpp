@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/text/Gbk.h"
@@ -63,5 +64,32 @@ std::string ConfigDir() {
 }
 
 std::string ExePath() { return DataDir() + "/" + kProgramName + ".bin"; }
+
+std::string DocumentsDir() {
+  const std::string home = StripSlash(Home());
+  const std::string x = Env("XDG_CONFIG_HOME");
+  std::ifstream in((x.empty() ? home + "/.config" : x) + "/user-dirs.dirs");
+  // Lines such as XDG_DOCUMENTS_DIR="$HOME/文档": an absolute path or one
+  // under $HOME, as xdg-user-dirs writes them.
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    if (line.rfind(key, 0) != 0) continue;
+    const size_t end = line.find('"', key.size());
+    if (end == std::string::npos) break;
+    std::string v = line.substr(key.size(), end - key.size());
+    if (v.rfind("$HOME", 0) == 0)
+      v = home + v.substr(5);
+    else if (v.empty() || v[0] != '/')
+      break;
+    v = StripSlash(v);
+    // A documents folder set to the home folder means none.
+    if (v != home) return FromNativePath(v);
+    break;
+  }
+  struct stat st;
+  const std::string docs = home + "/Documents";
+  if (stat(docs.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return FromNativePath(docs);
+  return FromNativePath(home);
+}
 
 }  // namespace vy

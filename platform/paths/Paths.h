@@ -21,6 +21,10 @@ std::string ConfigDir();
 // inside the data folder, so that the rules that cut a path at its last "."
 // work as written.
 std::string ExePath();
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user's
+// user-dirs.dirs ($XDG_CONFIG_HOME, default ~/.config), else ~/Documents
+// when it exists, else the home folder. A GBK text, no trailing '/'.
+std::string DocumentsDir();
 
 // GBK path text to the file system's name and back.
 std::string NativePath(std::string_view gbkPath);

@@ -280,8 +280,19 @@ void CVyMainFrm::UpdateFrameTitle() {
   wxString text = vy::ToWx(title);
   if (wxMDIChildFrame* child = GetActiveChild()) text += " - " + child->GetTitle();
   if (GetTitle() != text) SetTitle(text);
-  if (wxStatusBar* status = GetStatusBar())
-    status->SetStatusText(vy::ToWx("操作：" + s.GetOperatorNo() + "," + s.GetOperatorName()), 1);
+  wxStatusBar* status = GetStatusBar();
+  if (!status) return;
+  status->SetStatusText(vy::ToWx("操作：" + s.GetOperatorNo() + "," + s.GetOperatorName()), 1);
+  // Operator 101 only administers, so every business entry is greyed for
+  // it: a new office is told once whom to sign in as.
+  const std::string signIn = s.IsSignedIn() ? s.m_db.GetDatabaseName() + "/" + s.GetOperatorNo() : std::string();
+  if (signIn == m_sHintedSignIn) return;
+  m_sHintedSignIn = signIn;
+  const wxString hint = vy::ToWx(kAdministratorHint);
+  if (s.IsSignedIn() && s.GetOperatorNo() == "101")
+    status->SetStatusText(hint, 0);
+  else if (status->GetStatusText(0) == hint)
+    status->SetStatusText(wxString(), 0);
 }
 
 void CVyMainFrm::LoadBackground() {

@@ -28,6 +28,10 @@ class CMdiClient : public wxWindow {
   wxBitmap m_picture;
 };
 
+// What the status bar says after a sign-in as the administrator.
+inline constexpr const char* kAdministratorHint =
+    "操作员101只做系统管理，不能办理业务：请以操作员102登录（业务权限在“系统→操作员及操作权限”中授予）";
+
 class CVyMainFrm : public wxMDIParentFrame {
  public:
   CVyMainFrm();
@@ -44,7 +48,8 @@ class CVyMainFrm : public wxMDIParentFrame {
   bool IsDocumentWindowOpen() const;
 
   // "%s(%s)：" with the product title and edition, the unit, the year
-  // database, the active document; the operator in the status bar.
+  // database, the active document; the operator in the status bar, and,
+  // once per sign-in of the administrator 101, who does the business.
   void UpdateFrameTitle();
   // Shows the background picture file beside the program when it exists.
   void LoadBackground();
@@ -87,4 +92,5 @@ class CVyMainFrm : public wxMDIParentFrame {
   wxEvtHandler* m_appHandler = nullptr;
   bool m_bShowingPicture = false;
   bool m_bStateSaved = false;
+  std::string m_sHintedSignIn;  // the sign-in the operator hint was given for
 };

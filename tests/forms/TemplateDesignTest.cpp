@@ -431,11 +431,12 @@ TEST_F(Design, SaveAsTextWritesTheChosenColumns) {
   EXPECT_EQ(TextChoiceOf({true, false, true, false, false, true}), " 0 2 5 ");
   EXPECT_EQ(ParseTextChoice(" 1 3 ", 5), (std::vector<bool>{false, true, false, true, false}));
 
-  // Default folder: home, then the last one used.
+  // Default folder: the documents folder (home without one), then the last
+  // one used.
   setenv("HOME", dir.c_str(), 1);
-  EXPECT_EQ(DefaultTextFileName(doc, GetLocalDb()), dir + "/设计表.TXT");
+  EXPECT_EQ(DefaultTextFileName(doc, GetLocalDb()), dir + "/设计表.txt");
   RememberTextFolder(path, GetLocalDb());
-  EXPECT_EQ(DefaultTextFileName(doc, GetLocalDb()), dir + "/新建/设计表.TXT");
+  EXPECT_EQ(DefaultTextFileName(doc, GetLocalDb()), dir + "/新建/设计表.txt");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "business/billing/wx/EditCbdDoc.h"
 
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "business/model/wx/DlDataType.h"
 #include "common/AppAccess.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "forms/wx/FormChildFrm.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
@@ -63,6 +65,17 @@ bool CEditCbdDoc::CheckBeforeSave(std::string& prompt) {
   return HasViewEdits();
 }
 
+bool CEditCbdDoc::SaveData(bool saveAs) {
+  if (!TReadingSheetDoc<CVyDoc>::SaveData(saveAs)) return false;
+  if (!m_sheet.m_bStored) return true;
+  for (wxView* v : GetViewsVector()) {
+    if (auto* frame = dynamic_cast<CFormChildFrm*>(v->GetFrame()))
+      if (wxStatusBar* bar = frame->GetFrameStatusBar()) bar->SetStatusText(vy::ToWx("已保存"), 0);
+    if (auto* view = dynamic_cast<CEditCbdView*>(v)) view->ShowCustomerInfo(view->m_cur.row);
+  }
+  return true;
+}
+
 bool CEditCbdDoc::OnCloseDocument() {
   if (COutBox* box = InfoBox(); box && box->IsBarShown()) box->ShowBar(false);
   return TReadingSheetDoc<CVyDoc>::OnCloseDocument();
@@ -91,6 +104,9 @@ void CEditCbdView::InitLayout() {
     const int col = doc->FindColumn(cbd::EndCode(0));
     if (col >= 0 && m_cur.area == "TEXT") m_cur.col = col, m_anchor = m_cur;
   }
+  // The cell the sheet opens on is entered without a move: its customer is
+  // shown as a moved-to one is.
+  if (m_cur.area == "TEXT") ShowCustomerInfo(m_cur.row);
 }
 
 void CEditCbdView::GetCellText(int row, int col, const std::string& area, std::string& text, std::string& type,
@@ -117,9 +133,13 @@ void CEditCbdView::OnLeaveCell(const std::string& text, int row, int col, const 
 
 void CEditCbdView::OnEnterCell(int row, int col, const std::string& area) {
   CForthView::OnEnterCell(row, col, area);
+  if (area == "TEXT") ShowCustomerInfo(row);
+}
+
+void CEditCbdView::ShowCustomerInfo(int row) {
   CEditCbdDoc* doc = GetSheetDoc();
   wxListBox* list = GetInfoList();
-  if (!doc || !list || area != "TEXT" || row < 0 || row >= doc->GetRowCount()) return;
+  if (!doc || !list || row < 0 || row >= doc->GetRowCount()) return;
   list->Clear();
   const auto& cells = doc->m_Rows[size_t(row)];
   auto cell = [&](int code) {

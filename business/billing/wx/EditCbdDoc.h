@@ -18,6 +18,8 @@ class CEditCbdDoc : public TReadingSheetDoc<CVyDoc> {
  public:
   bool FetchRows(bool fetch) override;
   bool CheckBeforeSave(std::string& prompt) override;
+  // A stored sheet says so in its window's status bar.
+  bool SaveData(bool saveAs) override;
   // The information box the view fills goes with the sheet.
   bool OnCloseDocument() override;
 
@@ -36,6 +38,7 @@ class CEditCbdView : public CForthView {
   void OnLeaveCell(const std::string& text, int row, int col, const std::string& area) override;
   // The main frame's information box shows the customer of the row.
   void OnEnterCell(int row, int col, const std::string& area) override;
+  void ShowCustomerInfo(int row);
   bool CanInsertRows() override { return false; }
   void GetNoteValue(CVyFormHeadNote& note) override;
   wxColour GetCellColor(int col, int row, const std::string& area) override;

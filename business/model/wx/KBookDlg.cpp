@@ -12,6 +12,7 @@
 #include "controls/VyCodeList.h"
 #include "controls/wx/VyIcons.h"
 #include "platform/text/wx/WxText.h"
+#include "res/ControlIds.h"
 #include "platform/ui/Message.h"
 #include "res/CommandIds.h"
 
@@ -47,7 +48,7 @@ void CKBookListCtrl::GetIcons(std::vector<wxBitmap>& icons) { icons = {VyIcon("c
 void CKBookListCtrl::PrepareContextMenu(wxMenu* menu) {
   // Cut and paste stay: they move books between account sets.
   for (int id : {ID_EDIT_COPY, ID_EDIT_SELECT_ALL})
-    if (menu->FindItem(id)) menu->Destroy(id);
+    if (menu->FindItem(vyid::ToMenuId(id))) menu->Destroy(vyid::ToMenuId(id));
 }
 
 bool CKBookListCtrl::AllowCommand(int command) {
@@ -58,10 +59,14 @@ bool CKBookListCtrl::AllowCommand(int command) {
 void CKBookListCtrl::OnItemAdd() {
   const std::string office = GetDepartCode();
   if (office.empty() || !AllowCommand(ID_ITEM_ADD)) return;
-  // Shown again after each book with the next number.
+  // Shown again after each book with the next number and the name entered
+  // last, as the other code tables are.
+  std::string name;
   for (;;) {
     CKBookItemDlg dlg(1, office, std::string(), wxGetTopLevelParent(this));
+    dlg.m_rec.NA = name;
     if (dlg.ShowModal() != wxID_OK) break;
+    name = dlg.m_rec.NA;
     FillList();
     SelectItemByText(dlg.m_rec.KNO);
   }

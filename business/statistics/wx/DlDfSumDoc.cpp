@@ -65,6 +65,8 @@ CDlDfSumOpenDlg::CDlDfSumOpenDlg(int type, const DlDfSumQuery& q, wxWindow* pare
   auto* ok = new wxButton(this, wxID_OK, vy::ToWx("&O.打开"));
   ok->SetDefault();
   bottom->Add(ok);
+  // A query the clerk can leave without opening the report.
+  bottom->Add(new wxButton(this, wxID_CANCEL, vy::ToWx("&X.取消")), 0, wxLEFT, 6);
   auto* top = new wxBoxSizer(wxVERTICAL);
   top->Add(box, 0, wxALL | wxEXPAND, 10);
   top->Add(bottom, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxALIGN_RIGHT, 10);

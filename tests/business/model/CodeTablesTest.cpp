@@ -85,7 +85,7 @@ TEST_F(CodeTablesTest, StoreListModifyAndDelete) {
   Row row = {"1", "DD862", "5", "20", "6", "2"};
   ASSERT_TRUE(CheckDlCodeRow(dnb, row).ok());
   EXPECT_TRUE(StoreDlCodeRow(dnb, true, row, "").ok());
-  EXPECT_EQ(StoreDlCodeRow(dnb, true, row, "").message, "代码不合适，操作数据库失败！");  // duplicate
+  EXPECT_EQ(StoreDlCodeRow(dnb, true, row, "").message, "代码不合适：代码“01”已存在！");
   EXPECT_EQ(LoadDlCodeList(dnb), (std::vector<Row>{{"01", "DD862", "5～20A", "6.2"}}));
   Row loaded;
   ASSERT_TRUE(LoadDlCodeRow(dnb, "01", loaded));

@@ -140,7 +140,7 @@ TEST_F(KBookMove, ItemChecksAndNumbers) {
   EXPECT_EQ(r.box, 1);
   // No merge: a number that exists is refused.
   ledger = "5";
-  EXPECT_EQ(StoreKBookItem(true, "12", ledger, "重", "", number).message, "代码不合适，操作数据库失败！");
+  EXPECT_EQ(StoreKBookItem(true, "12", ledger, "重", "", number).message, "代码不合适：代码“12005”已存在！");
   ledger = "9";
   EXPECT_TRUE(StoreKBookItem(false, "12", ledger, "西九本", "12007", number).ok());
   EXPECT_EQ(Str("SELECT NA FROM KBook WHERE KNO='12009'"), "西九本");

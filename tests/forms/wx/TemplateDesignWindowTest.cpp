@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/control.h>
 #include <wx/menu.h>
 #include <wx/mdi.h>
 #include <wx/statusbr.h>
@@ -326,6 +327,70 @@ TEST_F(DesignWindow, SaveAsTextOfTwoColumnsAndASecondSaveRefused) {
   EXPECT_EQ(GetSqlString(&app_->m_session.m_db, "SELECT RTrim(CsVal) FROM SysCsTab WHERE Cs=1358 AND CsN=183"), " 0 1");
   run(true);
   EXPECT_EQ(Messages().Texts().back(), "文件名已存在！");
+}
+
+// What a clerk sees on each page: the button row below the page, in Chinese;
+// a title broken over header lines in one line; the help and the proposed
+// file of this desktop.
+TEST_F(DesignWindow, SaveAsTextWizardShowsItsButtonsBelowEveryPage) {
+  CVyDoc* doc = OpenDoc();
+  ASSERT_TRUE(doc);
+  doc->m_Rows = {{"0001", "1234.5"}};
+  doc->m_FormDef.m_Formulas[size_t(doc->m_ShowIndex[1])].sFormula = "电\\费\\月/NUMBER/RIGHT";
+  const std::string home = vy::test::TempDir();
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", vy::NativePath(home).c_str(), 1);
+  {
+    std::ofstream dirs(std::string(std::getenv("XDG_CONFIG_HOME")) + "/user-dirs.dirs");
+    dirs << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/" << vy::NativePath("文档") << "\"\n";
+  }
+  CSaveAsTextSheet* w = nullptr;
+  std::vector<std::string> rows;
+  std::string title, help, file;
+  auto buttons = [&] {
+    std::string s;
+    const wxRect page = w->GetCurrentPage()->GetRect();
+    for (int id : {wxID_BACKWARD, wxID_FORWARD, wxID_CANCEL}) {
+      wxWindow* b = w->FindWindow(id);
+      if (b && b->IsShown() && b->GetRect().GetTop() > page.GetBottom()) s += vy::FromWx(wxControl::RemoveMnemonics(b->GetLabel())) + "|";
+    }
+    rows.push_back(s);
+  };
+  formtest::Steps s;
+  s.steps = {[&] {
+               w = Top<CSaveAsTextSheet>();
+               if (!w) return false;
+               title = w->m_pColumns->GetItemString(1, 1);
+               w->m_pColumns->SetItemCheck(0, true);
+               return true;
+             },
+             [&] {
+               buttons();
+               formtest::Press(w, wxID_FORWARD);
+               return true;
+             },
+             [&] {
+               buttons();
+               formtest::Press(w, wxID_FORWARD);
+               return true;
+             },
+             [&] {
+               buttons();
+               help = vy::FromWx(w->m_pHelp->GetValue());
+               file = w->m_pFile->CurrentText();
+               formtest::Press(w, wxID_CANCEL);
+               return true;
+             }};
+  s.Start(50);
+  GetSaveAsTextSheet()(*doc);
+  s.Stop();
+  setenv("HOME", oldHome.c_str(), 1);
+  EXPECT_EQ(rows, (std::vector<std::string>{"< 上一步(B)|下一步(N) >|取消|", "< 上一步(B)|下一步(N) >|取消|",
+                                            "< 上一步(B)|完成(F)|取消|"}));
+  EXPECT_EQ(title, "电费月");
+  EXPECT_EQ(help.find("Windows"), std::string::npos) << help;
+  EXPECT_NE(help.find("文本编辑器"), std::string::npos) << help;
+  EXPECT_EQ(file, home + "/文档/用户明细表.txt");
 }
 
 TEST_F(DesignWindow, ListsCopyPasteAndRefuseAndCancelWritesNothing) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/VyCsTab.h"
+#include "common/VyDatabase.h"
 #include "controls/Dib.h"
 #include "controls/wx/VyDlg.h"
 #include "controls/wx/VyEndRequest.h"
@@ -137,6 +138,33 @@ class MainFrame : public testing::Test {
   std::unique_ptr<TestApp> app_;
   std::unique_ptr<CVyWxAppWindows> windows_;
 };
+
+// Every business entry is greyed for the administrator: the main window
+// says whom to sign in as, once per sign-in, and no more for another one.
+TEST_F(MainFrame, AdministratorSignInSaysWhoDoesTheBusiness) {
+  ASSERT_TRUE(Start());
+  CVySession& s = app_->m_session;
+  {
+    CVyDatabase master;
+    ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+    ASSERT_TRUE(master.ExecSQL("Create Database dld00012026"));
+  }
+  ASSERT_TRUE(s.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026"));
+  wxStatusBar* bar = frame()->GetStatusBar();
+  auto signIn = [&](const char* op) {
+    s.SetSignIn("dld00012026", op);
+    windows_->UpdateFrameTitle();
+    return vy::FromWx(bar->GetStatusText(0));
+  };
+  EXPECT_EQ(signIn("101"), kAdministratorHint);
+  bar->SetStatusText("x", 0);  // a menu's help passing by
+  windows_->UpdateFrameTitle();
+  EXPECT_EQ(vy::FromWx(bar->GetStatusText(0)), "x");
+  bar->SetStatusText(vy::ToWx(kAdministratorHint), 0);
+  EXPECT_EQ(signIn("102"), "");
+  EXPECT_EQ(signIn("101"), kAdministratorHint);
+  s.m_db.Close();
+}
 
 TEST_F(MainFrame, FreshStartShowsTheMainWindowWithFourModuleTabs) {
   ASSERT_TRUE(Start());

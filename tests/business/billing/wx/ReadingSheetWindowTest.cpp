@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "business/billing/wx/BookDlgs.h"
 #include "business/billing/wx/EditCbdDoc.h"
 #include "business/model/wx/DlDataType.h"
+#include "forms/wx/FormChildFrm.h"
 #include "business/model/wx/VydlApp.h"
 #include "common/VyDatabase.h"
 #include "forms/wx/VyDocTemplate.h"
@@ -326,6 +329,53 @@ TEST_F(ReadingSheetWindow, ReadingsOfABookFromEntryToComputation) {
   EXPECT_FALSE(OpenSheet(work));
   EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From DLDF Where MT='202604'"), 0);
   EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From CBBook"), 0);
+}
+
+// The sheet shows the customer of the cell it opens on, before any move,
+// and a save says that it saved, with the information box filled.
+TEST_F(ReadingSheetWindow, OpenedSheetShowsItsCustomerAndASaveSaysSo) {
+  formtest::Steps open;
+  open.steps = {[&] {
+                  auto* d = Top<CBookListDlg>();
+                  if (!d) return false;
+                  EXPECT_TRUE(PickApril(d));
+                  formtest::Press(d, wxID_OK);
+                  return true;
+                },
+                [&] {
+                  auto* d = Top<CBookEntryDlg>();
+                  if (!d) return false;
+                  d->m_readDay->ChangeValue("5");
+                  d->m_entryDay->ChangeValue("6");
+                  formtest::Press(d, wxID_OK);
+                  return true;
+                }};
+  CEditCbdDoc* doc = OpenSheet(open);
+  ASSERT_TRUE(doc);
+  CEditCbdView* view = ViewOf(doc);
+  ASSERT_TRUE(view);
+  wxListBox* info = GetInfoList();
+  ASSERT_TRUE(info);
+  auto lines = [&] {
+    std::string s;
+    for (unsigned i = 0; i < info->GetCount(); ++i) s += vy::FromWx(info->GetString(i)) + "|";
+    return s;
+  };
+  EXPECT_EQ(lines(), "户号：110001|户名：王一|地址：城关路1号|表数：1 只|");
+  for (const char* reading : {"150", "230", "450", "390", "650", "990"}) {
+    view->TypeText(reading);
+    view->OnKeyDown(WXK_RETURN, false, false, false);
+  }
+  auto* frame = dynamic_cast<CFormChildFrm*>(view->GetFrame());
+  ASSERT_TRUE(frame && frame->GetFrameStatusBar());
+  EXPECT_EQ(vy::FromWx(frame->GetFrameStatusBar()->GetStatusText(0)), "");
+  EXPECT_TRUE(doc->DoFileSave());
+  EXPECT_EQ(GetSqlInt(&db(), "Select Count(*) From DLDF Where MT='202604'"), 3);
+  EXPECT_EQ(vy::FromWx(frame->GetFrameStatusBar()->GetStatusText(0)), "已保存");
+  EXPECT_EQ(lines(), "户号：110003|户名：赵三|地址：城关路3号|表数：3 只|");
+  EXPECT_TRUE(Messages().Shown().empty()) << Messages().Texts()[0];
+  view->GetFrame()->Close(true);
+  Flush();
 }
 
 }  // namespace

@@ -26,6 +26,10 @@
 #include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/support/TestSupport.h"
+#include "tests/controls/wx/VyBarScreenshot.h"
+#include <wx/uiaction.h>
+#include <wx/timer.h>
+#include <functional>
 
 using vy::test::Messages;
 using Ans = vy::ui::Answer;
@@ -427,6 +431,130 @@ TEST_F(BusinessWindow, TradeTableAddsRefusesModifiesAndDeletesThroughItsCommand)
   EXPECT_EQ(pick.ShowModal(), wxID_OK);
   EXPECT_EQ(seen.back(), "open");
   EXPECT_EQ(pick.m_row, (std::vector<std::string>{"01", "工业"}));
+}
+
+// 新增 proposes an office code under the branch company, which 确认 takes;
+// a typed code is refused with the rule it breaks.
+TEST_F(BusinessWindow, OfficeTableProposesACodeItAcceptsAndSaysWhyOneIsRefused) {
+  app_->m_rights = {"0052"};
+  app_->SignIn("");
+  ASSERT_TRUE(db().ExecSQL("INSERT INTO Dlco(KNO,NA) VALUES('1','分公司')"));
+  box()->SelectModule(1);
+  std::vector<std::string> seen;
+  int step = 0;
+  {
+    EveryModal items([&](wxDialog* d) {
+      auto* item = dynamic_cast<CCodeItemDlg*>(d);
+      if (!item) return;
+      seen.push_back(vy::FromWx(item->m_edits[0]->GetValue()));
+      switch (step++) {
+        case 0:  // the proposal as it stands
+          item->m_edits[1]->ChangeValue(vy::ToWx("城区所"));
+          vytest::Press(d, wxID_OK);
+          break;
+        case 1:  // the next proposal, then codes that break a rule
+          for (const char* code : {"21", "11"}) {
+            item->m_edits[0]->ChangeValue(code);
+            Messages().Push(Ans::Ok);
+            vytest::Press(d, wxID_OK);
+          }
+          seen.push_back(d->IsModal() ? "open" : "closed");
+          vytest::Press(d, wxID_CANCEL);
+          break;
+        default: vytest::Press(d, wxID_CANCEL);
+      }
+    });
+    vytest::ModalWatcher tables([&](wxDialog* d) {
+      auto* table = dynamic_cast<CCodeTableDlg*>(d);
+      if (!table) return;
+      table->m_list->SendCommand(ID_ITEM_ADD);
+      vytest::Press(d, wxID_CANCEL);
+    });
+    Fire(44302);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"11", "12", "open"}));
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"代码不合适：营业机构代码应以分公司代码“1”开头！",
+                                                          "代码不合适：代码“11”已存在！"}));
+  EXPECT_EQ(GetSqlString(&db(), "Select RTrim(KNO) From Depart"), "11");
+}
+
+// By mouse as a clerk works: 新增 from the list's menu, 确认 on the add
+// dialog, 取消 on its next showing. The menu does not come back afterwards
+// to take the next click.
+TEST_F(BusinessWindow, CodeTableMenuDoesNotComeBackAfterTheAddDialog) {
+  DisplayLock lock;
+  app_->m_rights = {"0053"};
+  app_->SignIn("");
+  box()->SelectModule(1);
+  int opened = 0, openedAtEnd = -1, showings = 0;
+  size_t next = 0;
+  CCodeTableDlg* table = nullptr;
+  auto topItem = []() -> CCodeItemDlg* {
+    for (wxWindow* w : wxTopLevelWindows)
+      if (auto* d = dynamic_cast<CCodeItemDlg*>(w); d && d->IsModal()) return d;
+    return nullptr;
+  };
+  auto click = [](wxWindow* w, wxPoint at, wxMouseButton button = wxMOUSE_BTN_LEFT) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(w->ClientToScreen(at));
+    PumpEvents(80);
+    sim.MouseClick(button);
+  };
+  std::vector<std::function<bool()>> steps = {
+      [&] {  // the list's menu, near the top of the screen so that it opens downwards
+        if (!table) return false;
+        table->Move(20, 20);
+        table->m_list->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+          ++opened;
+          e.Skip();
+        });
+        PumpEvents(100);
+        click(table->m_list, wxPoint(60, 60), wxMOUSE_BTN_RIGHT);
+        return true;
+      },
+      [&] {  // 新增, its first item
+        click(table->m_list, wxPoint(90, 72));
+        return true;
+      },
+      [&] {  // 确认 with a name
+        auto* item = topItem();
+        if (!item) return false;
+        showings = 1;
+        item->m_edits[1]->ChangeValue(vy::ToWx("工业"));
+        wxWindow* ok = item->FindWindow(wxID_OK);
+        click(ok, wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2));
+        return true;
+      },
+      [&] {  // 取消 on the next showing
+        auto* item = topItem();
+        if (!item || GetSqlInt(&db(), "Select Count(*) From UserClass") != 1) return false;
+        showings = 2;
+        wxWindow* cancel = item->FindWindow(wxID_CANCEL);
+        click(cancel, wxPoint(cancel->GetSize().x / 2, cancel->GetSize().y / 2));
+        return true;
+      },
+      [&] { return !topItem(); },
+      [&] {
+        openedAtEnd = opened;
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        return true;
+      },
+      [&] {
+        vytest::Press(table, wxID_CANCEL);
+        return true;
+      }};
+  wxTimer ticks;
+  ticks.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (next < steps.size() && steps[next]()) ++next;
+  });
+  vytest::ModalWatcher tables([&](wxDialog* d) {
+    if (auto* t = dynamic_cast<CCodeTableDlg*>(d)) table = t;
+  });
+  ticks.Start(600);
+  Fire(44303);
+  ticks.Stop();
+  EXPECT_EQ(showings, 2);
+  EXPECT_EQ(openedAtEnd, 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "controls/VyListCtrl.h"
 #include "platform/text/wx/WxText.h"
 #include "res/CommandIds.h"
+#include "res/ControlIds.h"
 #include "tests/business/model/BusinessFixture.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
@@ -171,6 +173,35 @@ TEST_F(MasterWindows, CardBooksAreSetUpAndMovedInFromAnotherAccountSet) {
   EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM UserInfo"), 0);
   EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM DlDf"), 0);
   EXPECT_EQ(GetSqlInt(src_.get(), "SELECT Count(*) FROM KBook"), 1);
+}
+
+// 新增 is shown again with the name entered last, as the other code tables
+// are; the list's menu keeps 剪切 and 粘贴 and loses 复制 and 全选.
+TEST_F(MasterWindows, CardBookAddKeepsTheLastNameAndItsMenuHasNoCopyOrSelectAll) {
+  Exec("INSERT INTO Depart(KNO,NA) VALUES('12','西城所')");
+  CKBookDlg dlg(IDD_KBOOK, 0, nullptr);
+  std::vector<std::string> seen;
+  int items = 0;
+  ItemDialogs adds([&](CKBookItemDlg* item) {
+    seen.push_back(vy::FromWx(item->m_ledger->GetValue()) + "/" + vy::FromWx(item->m_name->GetValue()));
+    if (items++ == 0) {
+      item->m_name->ChangeValue(vy::ToWx("西一本"));
+      vytest::Press(item, wxID_OK);
+    } else {
+      vytest::Press(item, wxID_CANCEL);
+    }
+  });
+  std::string menu;
+  vytest::ModalWatcher watch([&](wxDialog* d) {
+    if (d != &dlg) return;
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL})
+      menu += dlg.m_list->GetContextMenu()->FindItem(vyid::ToMenuId(id)) ? "1" : "0";
+    dlg.m_list->SendCommand(ID_ITEM_ADD);
+    vytest::Press(d, wxID_CANCEL);
+  });
+  dlg.ShowModal();
+  EXPECT_EQ(seen, (std::vector<std::string>{"001/", "002/西一本"}));
+  EXPECT_EQ(menu, "1010");
 }
 
 TEST_F(MasterWindows, VersionListStartsMovesAndDeletesVersions) {

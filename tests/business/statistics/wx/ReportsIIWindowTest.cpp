@@ -5,6 +5,8 @@
 
 #include <wx/app.h>
 #include <wx/combobox.h>
+#include <wx/datetime.h>
+#include <wx/dcmemory.h>
 #include <wx/radiobut.h>
 
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "business/statistics/wx/DlDfCostDoc.h"
 #include "business/statistics/wx/DlDfSumDoc.h"
 #include "common/VyDatabase.h"
+#include "forms/wx/VyFormView.h"
 #include "controls/wx/VyEdit.h"
 #include "forms/wx/FormDataType.h"
 #include "forms/wx/VyDocTemplate.h"
@@ -163,6 +166,50 @@ TEST_F(ReportsIIWindow, OpenPrintAndReopenEachReport) {
     EXPECT_FALSE(Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)"));
     EXPECT_EQ(offered, "4");
   }
+}
+
+// The query offers the current month and can be left; the report's title
+// and month line are in view, however much wider than the window its table.
+TEST_F(ReportsIIWindow, ChargeSumsOfferTheCurrentMonthAndShowTheirTitleInView) {
+  std::string offered;
+  std::vector<std::string> buttons;
+  vytest::EachShowing<CDlDfSumOpenDlg> steps({[&](CDlDfSumOpenDlg* d) {
+                                                offered = vy::FromWx(d->m_month->GetValue());
+                                                for (int id : {wxID_OK, wxID_CANCEL})
+                                                  if (wxWindow* b = d->FindWindow(id); b && b->IsShown())
+                                                    buttons.push_back(vy::FromWx(b->GetLabel()));
+                                                vytest::Press(d, wxID_CANCEL);
+                                              },
+                                              [&](CDlDfSumOpenDlg* d) {
+                                                d->m_month->SetSelection(4);
+                                                vytest::Press(d, wxID_OK);
+                                              }});
+  EXPECT_FALSE(Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)"));
+  EXPECT_EQ(offered, vy::Format("%02d 月", wxDateTime::Now().GetMonth() + 1));
+  EXPECT_EQ(buttons, (std::vector<std::string>{"&O.打开", "&X.取消"}));
+  auto* doc = Open<CDlDfSumDoc>(1, "电量电费统计报表(按卡本)");
+  ASSERT_TRUE(doc);
+  auto* view = dynamic_cast<CForthView*>(doc->GetFirstView());
+  ASSERT_TRUE(view && view->GetGridWindow());
+  view->GetGridWindow()->GetParent()->SetSize(1100, 500);
+  Flush();
+  const wxSize client = view->GetGridWindow()->GetClientSize();
+  ASSERT_GT(view->GetTableWidth(false), client.x);  // the table is wider than the window
+  wxBitmap bmp(client);
+  {
+    wxMemoryDC dc(bmp);
+    view->PaintScreen(dc);
+  }
+  // Ink above the table: the title and the month line, as drawn in the window.
+  const wxImage img = bmp.ConvertToImage();
+  const int top = view->GetRowTop(0, "FORMHEAD");
+  int inked = 0;
+  for (int y = 0; y < top - 2; ++y)
+    for (int x = 0; x < client.x; ++x)
+      if (img.GetRed(x, y) < 128) ++inked;
+  EXPECT_GT(inked, 200);
+  view->GetFrame()->Close(true);
+  Flush();
 }
 
 // The same reports with names, book names and amounts as wide as their
