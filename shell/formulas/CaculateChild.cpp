@@ -296,10 +296,13 @@ bool CCaculateChild::FindRefSheet(const std::string& name) {
 }
 
 bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
-  const size_t digit = text.find_first_of("0123456789");
-  const std::string_view letters = text.substr(0, digit == std::string_view::npos ? text.size() : digit);
-  for (char c : letters)
-    if (c < 'A' || c > 'Z') return SetError(kErrRange);
+  // The letters: everything before the first digit.
+  size_t digit = 0;
+  while (digit < text.size() && !(text[digit] >= '0' && text[digit] <= '9')) {
+    if (text[digit] < 'A' || text[digit] > 'Z') return SetError(kErrRange);
+    ++digit;
+  }
+  const std::string_view letters = text.substr(0, digit);
   const size_t rest = text.size() - letters.size();
   if (text.empty() || letters.empty() || letters.size() > 2 || rest < 1 || rest > 3) return SetError(kErrRange);
   // The rest starts with a digit: its leading digits are the row ("%d").
@@ -307,7 +310,8 @@ bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
   for (size_t i = letters.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     row = row * 10 + (text[i] - '0');
   if (row - 1 < 0) return SetError(kErrRange);
-  cell[0] = ColumnNumber(letters);
+  // ColumnNumber of one or two capitals.
+  cell[0] = letters.size() == 1 ? letters[0] - 'A' : (letters[0] - 'A' + 1) * 26 + (letters[1] - 'A');
   cell[1] = row - 1;
   return true;
 }
