@@ -313,10 +313,15 @@ bool CCaculate::PlainArg(std::string_view text, std::string_view* value, int* ty
     }
   }
   if (i < n && text[i] == '"') {
+    // Printable ASCII but for the quote, "/" and the braces.
+    static const struct Plain {
+      bool in[256] = {};
+      Plain() {
+        for (int c = ' '; c <= '~'; ++c) in[c] = c != '"' && c != '/' && c != '{' && c != '}';
+      }
+    } plain;
     size_t j = i + 1;
-    while (j < n && text[j] >= ' ' && text[j] <= '~' && text[j] != '"' && text[j] != '/' && text[j] != '{' &&
-           text[j] != '}')
-      ++j;
+    while (j < n && plain.in[static_cast<unsigned char>(text[j])]) ++j;
     if (j < n && j > i + 1 && text[j] == '"') {
       size_t k = j + 1;
       while (k < n && blank(text[k])) ++k;

@@ -188,16 +188,19 @@ int Get(Eval* e, std::string_view args, std::string* value, int* type) {
   if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
   if (nArgs > 2) return Failed(e, CCaculate::kErrTooManyArgs);
   const std::string_view cellArg = arg[0];
-  if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
   std::string ref;
   std::string_view refText;
   int t = 0;
-  if (!EvaluateView(e, cellArg, &ref, &refText, &t)) return -1;
+  // A plain argument has no ";" outside its quotes.
+  if (!e->PlainArg(cellArg, &refText, &t)) {
+    if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
+    if (!EvaluateView(e, cellArg, &ref, &refText, &t)) return -1;
+  }
   int a[2], b[2];
   if (!e->ParseCellRange(Trimmed(refText), a, b)) return -1;
   if (a[0] != b[0] || a[1] != b[1]) return Failed(e, CCaculateChild::kErrRange);
   const std::string_view reportArg = arg[1];
-  if (CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
+  if (!reportArg.empty() && CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
   std::string report;
   const std::string* name = &e->m_defSheet.m_strName;
   if (CCaculate::IsNotBlank(reportArg)) {

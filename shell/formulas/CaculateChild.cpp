@@ -101,12 +101,17 @@ bool CCaculateChild::GetVariable(std::string_view name, std::string* value, int*
 }
 
 bool CCaculateChild::CallFunction(std::string_view name, std::string_view args, std::string* value, int* type) {
-  if (name == "day") return CalcDay(args, value, type);
-  if (name == "bb" || name == "zw" || name == "qvt" || name == "bsj" || name == "rownum" || name == "colnum")
-    return CalcSheetFunc(name, args, value, type);
-  if (name == "co") return CalcCo(args, value, type);
-  if (name == "sql") return CalcSql(args, value, type);
-  if (name == "pzt") return CalcPzt(args, value, type);
+  // The fetches (get, sum) pass by on their first letter.
+  const char first = name.empty() ? '\0' : name[0];
+  if (first == 'd' || first == 'b' || first == 'z' || first == 'q' || first == 'r' || first == 'c' || first == 's' ||
+      first == 'p') {
+    if (name == "day") return CalcDay(args, value, type);
+    if (name == "bb" || name == "zw" || name == "qvt" || name == "bsj" || name == "rownum" || name == "colnum")
+      return CalcSheetFunc(name, args, value, type);
+    if (name == "co") return CalcCo(args, value, type);
+    if (name == "sql") return CalcSql(args, value, type);
+    if (name == "pzt") return CalcPzt(args, value, type);
+  }
   if (CVyApp* app = GetApp()) {
     value->clear();
     *type = kNumber;
