@@ -104,6 +104,8 @@ class CCaculate {
   // a quoted text of plain characters) as a view into text; false when
   // EvalArg has to evaluate it.
   bool PlainArg(std::string_view text, std::string_view* value, int* type) const;
+  // Whether PlainArg may answer here at all (compiled, below the nesting limit).
+  bool PlainArgsAllowed() const;
   // A function's number result: *value gets WriteNumber's text (WriteFixed's
   // when fixed), or stays empty when the compiled formula that called the
   // function takes the number itself; *type 4. The function's last step: a

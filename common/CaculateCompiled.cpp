@@ -289,6 +289,8 @@ void CCaculate::SetNumberResult(double number, bool fixed, std::string* value, i
     WriteNumber(number, *value);
 }
 
+bool CCaculate::PlainArgsAllowed() const { return t_compiled && m_nesting + m_level + 1 <= kMaxNesting; }
+
 bool CCaculate::PlainArg(std::string_view text, std::string_view* value, int* type) const {
   // A nested evaluator reads a quoted text as it stands: no variable, hook
   // or setting of it is reached. Blanks around it are skipped as the token

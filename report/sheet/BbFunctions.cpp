@@ -182,7 +182,44 @@ bool EvalTrimmed(Eval* e, std::string_view field, std::string* out) {
   return true;
 }
 
+// The cell ranges of fetches whose only argument is a plain quoted range
+// ("A1", "A1:C3"): what the argument reads as depends on its text alone.
+// Kept by the address of the formula's argument text, which stays while
+// the compiled formula is cached, and checked against the text itself.
+struct RangeMemo {
+  std::string args;
+  int a[2], b[2];
+};
+
+enum Memo { kGetMemo, kSumMemo };
+
+RangeMemo& MemoSlot(Memo which, std::string_view args) {
+  thread_local RangeMemo memo[2][1024];
+  return memo[which][((reinterpret_cast<uintptr_t>(args.data()) >> 3) ^ args.size()) & 1023];
+}
+
+bool Remembered(Memo which, Eval* e, std::string_view args, int a[2], int b[2]) {
+  const RangeMemo& m = MemoSlot(which, args);
+  if (m.args.empty() || m.args != args || !e->PlainArgsAllowed()) return false;
+  a[0] = m.a[0], a[1] = m.a[1], b[0] = m.b[0], b[1] = m.b[1];
+  return true;
+}
+
+void Remember(Memo which, std::string_view args, const int a[2], const int b[2]) {
+  RangeMemo& m = MemoSlot(which, args);
+  m.args.assign(args);
+  m.a[0] = a[0], m.a[1] = a[1], m.b[0] = b[0], m.b[1] = b[1];
+}
+
 int Get(Eval* e, std::string_view args, std::string* value, int* type) {
+  int a[2], b[2];
+  if (Remembered(kGetMemo, e, args, a, b)) {
+    if (!e->FindRefSheet(e->m_defSheet.m_strName)) return -1;
+    const CBbRefSheet& sheet = e->m_refSheet;
+    if (a[0] >= sheet.m_nCols || a[1] >= sheet.m_nRows) return -1;
+    CellValue(e, sheet, a[0], a[1], value, type);
+    return 1;
+  }
   std::string_view arg[2];
   const int nArgs = CCaculate::SplitArgs(args, arg, 2);
   if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
@@ -192,13 +229,14 @@ int Get(Eval* e, std::string_view args, std::string* value, int* type) {
   std::string_view refText;
   int t = 0;
   // A plain argument has no ";" outside its quotes.
-  if (!e->PlainArg(cellArg, &refText, &t)) {
+  const bool plain = e->PlainArg(cellArg, &refText, &t) && t == CCaculate::kString;
+  if (!plain) {
     if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
     if (!EvaluateView(e, cellArg, &ref, &refText, &t)) return -1;
   }
-  int a[2], b[2];
   if (!e->ParseCellRange(Trimmed(refText), a, b)) return -1;
   if (a[0] != b[0] || a[1] != b[1]) return Failed(e, CCaculateChild::kErrRange);
+  if (plain && nArgs == 1) Remember(kGetMemo, args, a, b);
   const std::string_view reportArg = arg[1];
   if (!reportArg.empty() && CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
   std::string report;
@@ -262,6 +300,13 @@ bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2]
 }
 
 int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int* type) {
+  double total = 0;
+  int memoA[2], memoB[2];
+  if (Remembered(kSumMemo, e, args, memoA, memoB)) {
+    if (!SumRange(e, count, std::string(), memoA, memoB, std::string(), &total)) return -1;
+    e->SetNumberResult(total, true, value, type);  // "%lf"
+    return 1;
+  }
   std::string_view arg[3];
   const int nArgs = CCaculate::SplitArgs(args, arg, 3);
   if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
@@ -270,7 +315,6 @@ int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int
   const std::string condition(arg[2]);
   const int nReports = std::max(CountFields(reports, ';', '"'), 1);
   const int nRanges = std::max(CountFields(ranges, ';', '"'), 1);
-  double total = 0;
   for (int i = 0; i < nReports; ++i) {
     // One field is the whole text.
     std::string report;
@@ -281,13 +325,16 @@ int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int
       const std::string_view rangeField = nRanges == 1 ? ranges : std::string_view(field);
       std::string buf;
       std::string_view range;
+      bool plain = false;
       if (CCaculate::IsNotBlank(rangeField)) {
         int t = 0;
-        if (!EvaluateView(e, rangeField, &buf, &range, &t)) return -1;
+        plain = e->PlainArg(rangeField, &range, &t) && t == CCaculate::kString;
+        if (!plain && !EvaluateView(e, rangeField, &buf, &range, &t)) return -1;
         range = Trimmed(range);
       }
       int a[2], b[2];
       if (!e->ParseCellRange(range, a, b)) return -1;
+      if (plain && nArgs == 1 && nRanges == 1) Remember(kSumMemo, args, a, b);
       if (!SumRange(e, count, report, a, b, condition, &total)) return -1;
     }
   }
