@@ -287,11 +287,11 @@ bool CCaculateChild::Prepare() {
 }
 
 bool CCaculateChild::FindRefSheet(const std::string& name) {
-  if (name == m_refSheet.m_strName) {
-    if (name == m_defSheet.m_strName) m_refSheet.AttachSheet(m_defSheet);
-  } else if (name == m_defSheet.m_strName) {
+  // The default report (most fetches name it by its own field) is always
+  // attached afresh; another stays cached under its name.
+  if (&name == &m_defSheet.m_strName || name == m_defSheet.m_strName) {
     m_refSheet.AttachSheet(m_defSheet);
-  } else {
+  } else if (name != m_refSheet.m_strName) {
     std::string path = name;
     CVyUtil().MakeSubTablePath(&path, m_defSheet.m_strName);
     if (!m_refSheet.Load(path)) return SetError(kErrNoReport);
