@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -73,6 +74,21 @@ double CCaculate::ReadDouble(const std::string& text) {
   const char* d = s + (*s == '-');
   if ((*d >= '0' && *d <= '9') || *d == '.') {
     if (!(d[0] == '0' && (d[1] == 'x' || d[1] == 'X'))) {
+      // Up to 15 digits with an integer part: the integer of the digits and
+      // the power of ten are both exact doubles, so one division rounds as
+      // from_chars does. An exponent takes the general reader.
+      uint64_t m = 0;
+      int digits = 0, decimals = 0;
+      const char* q = d;
+      for (; *q >= '0' && *q <= '9'; ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
+      if (digits > 0 && *q == '.')
+        for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals) m = m * 10 + static_cast<uint64_t>(*q - '0');
+      if (digits > 0 && digits <= 15 && *q != 'e' && *q != 'E') {
+        static constexpr double kTens[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = static_cast<double>(m) / kTens[decimals];
+        return *s == '-' ? -v : v;
+      }
       double v = 0;
       auto [p, ec] = std::from_chars(s, s + text.size(), v);
       if (ec == std::errc()) return v;
@@ -617,6 +633,11 @@ bool CCaculate::IsNotBlank(std::string_view text) {
 
 int CCaculate::SplitArgs(std::string_view args, std::string_view* out, int max) {
   if (!IsNotBlank(args)) return 0;
+  // No comma byte (never the second byte of a character): one argument.
+  if (args.find(',') == std::string_view::npos) {
+    if (max > 0) out[0] = args;
+    return 1;
+  }
   int count = 0;
   int depth = 0;
   bool quoted = false;

@@ -58,6 +58,10 @@ class CCaculate {
   // Evaluates expr. On success result holds the value's text and *type its
   // type; on failure returns false with m_nErrorCode set.
   bool Calculate(std::string& result, int* type, std::string_view expr);
+  // Calculate for a caller that goes on with a number result as a number:
+  // *number gets what ReadDouble reads from a number result's text, and
+  // result then stays empty; a string result is as Calculate gives it.
+  bool Calculate(std::string& result, int* type, std::string_view expr, double* number);
   // Evaluates expr as a number; a string result fails with -14.
   bool CalcDouble(double* value, std::string_view expr);
   std::string GetNote() const { return m_strNote; }
@@ -96,6 +100,12 @@ class CCaculate {
   // NewNested and EvalOn in one, for an argument text: a quoted text of
   // plain characters needs no context, so it gets no nested evaluator.
   bool EvalArg(std::string_view text, std::string* value, int* type);
+  // EvalArg's answer for an argument that needs no evaluation (a number or
+  // a quoted text of plain characters) as a view into text; false when
+  // EvalArg has to evaluate it.
+  bool PlainArg(std::string_view text, std::string_view* value, int* type) const;
+  // Whether PlainArg may answer here at all (compiled, below the nesting limit).
+  bool PlainArgsAllowed() const;
   // A function's number result: *value gets WriteNumber's text (WriteFixed's
   // when fixed), or stays empty when the compiled formula that called the
   // function takes the number itself; *type 4. The function's last step: a
@@ -231,6 +241,10 @@ class CCaculate {
   // number SetNumberResult handed for it.
   std::string* m_numberSlot = nullptr;
   bool m_numberSet = false;
+  // Where Calculate(..., number) wants a number result, and whether it
+  // was given there.
+  double* m_resultNumber = nullptr;
+  bool m_resultNumberSet = false;
   bool m_numberFixed = false;
   double m_number = 0;
 };

@@ -232,6 +232,20 @@ void CCaculate::WriteDecimals(double value, int minDecimals, int maxDecimals, st
     return;
   }
   char buf[64];
+  // RoundVal's digits, without the number it would also work out.
+  const int lo = minDecimals < 0 ? 0 : minDecimals;
+  const int hi = maxDecimals < lo ? lo : maxDecimals;
+  uint64_t n;
+  if (hi <= 6 && RoundDigits(value, hi, true, &n)) {
+    Val v;
+    v.fmt = Val::kDec;
+    v.n = n;
+    v.neg = n != 0 && value < 0;
+    v.dec = static_cast<unsigned char>(hi);
+    v.minDec = static_cast<unsigned char>(lo);
+    out.assign(v.Text(buf));
+    return;
+  }
   std::string slot;
   const Val v = RoundVal(value, minDecimals, maxDecimals, slot);
   out.assign(v.fmt == Val::kText ? std::string_view(slot) : v.Text(buf));
@@ -275,44 +289,59 @@ void CCaculate::SetNumberResult(double number, bool fixed, std::string* value, i
     WriteNumber(number, *value);
 }
 
-bool CCaculate::EvalArg(std::string_view text, std::string* value, int* type) {
+bool CCaculate::PlainArgsAllowed() const { return t_compiled && m_nesting + m_level + 1 <= kMaxNesting; }
+
+bool CCaculate::PlainArg(std::string_view text, std::string_view* value, int* type) const {
   // A nested evaluator reads a quoted text as it stands: no variable, hook
   // or setting of it is reached. Blanks around it are skipped as the token
   // reader skips them; characters that preprocessing or GBK reading could
   // take differently, an empty text, and nesting at the limit go the long way.
-  if (t_compiled && m_nesting + m_level + 1 <= kMaxNesting) {
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && blank(text[i])) ++i;
-    // A number as the token reader takes it: its text as it stands. Only a
-    // blank or a tab ends the number token before the end.
-    size_t d = i;
-    while (d < n && ((text[d] >= '0' && text[d] <= '9') || text[d] == '.')) ++d;
-    if (d > i && (d == n || text[d] == ' ' || text[d] == '\t')) {
-      size_t k = d;
+  if (!t_compiled || m_nesting + m_level + 1 > kMaxNesting) return false;
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n && blank(text[i])) ++i;
+  // A number as the token reader takes it: its text as it stands. Only a
+  // blank or a tab ends the number token before the end.
+  size_t d = i;
+  while (d < n && ((text[d] >= '0' && text[d] <= '9') || text[d] == '.')) ++d;
+  if (d > i && (d == n || text[d] == ' ' || text[d] == '\t')) {
+    size_t k = d;
+    while (k < n && blank(text[k])) ++k;
+    if (k == n) {
+      *value = text.substr(i, d - i);
+      *type = IsNumeric(*value, -1, -1) ? kNumber : kString;
+      return true;
+    }
+  }
+  if (i < n && text[i] == '"') {
+    // Printable ASCII but for the quote, "/" and the braces.
+    static const struct Plain {
+      bool in[256] = {};
+      Plain() {
+        for (int c = ' '; c <= '~'; ++c) in[c] = c != '"' && c != '/' && c != '{' && c != '}';
+      }
+    } plain;
+    size_t j = i + 1;
+    while (j < n && plain.in[static_cast<unsigned char>(text[j])]) ++j;
+    if (j < n && j > i + 1 && text[j] == '"') {
+      size_t k = j + 1;
       while (k < n && blank(text[k])) ++k;
       if (k == n) {
-        value->assign(text.substr(i, d - i));
-        *type = IsNumeric(*value, -1, -1) ? kNumber : kString;
+        *value = text.substr(i + 1, j - i - 1);
+        *type = kString;
         return true;
       }
     }
-    if (i < n && text[i] == '"') {
-      size_t j = i + 1;
-      while (j < n && text[j] >= ' ' && text[j] <= '~' && text[j] != '"' && text[j] != '/' && text[j] != '{' &&
-             text[j] != '}')
-        ++j;
-      if (j < n && j > i + 1 && text[j] == '"') {
-        size_t k = j + 1;
-        while (k < n && blank(text[k])) ++k;
-        if (k == n) {
-          value->assign(text.substr(i + 1, j - i - 1));
-          *type = kString;
-          return true;
-        }
-      }
-    }
+  }
+  return false;
+}
+
+bool CCaculate::EvalArg(std::string_view text, std::string* value, int* type) {
+  std::string_view plain;
+  if (PlainArg(text, &plain, type)) {
+    value->assign(plain);
+    return true;
   }
   std::unique_ptr<CCaculate> nested = NewNested();
   return EvalOn(*nested, text, value, type);
@@ -862,9 +891,24 @@ struct CCaculate::Compiler {
 
 namespace {
 
+// Eight bytes a step: formulas are short and the lookup runs once for
+// every cell.
 struct TextHash {
   using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    if (i < s.size()) std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
 };
 
 // A report sheet of 10,000 cells, each with its own formula, stays in the
@@ -949,9 +993,30 @@ std::shared_ptr<const CCaculate::Program> CCaculate::FindProgram(std::string_vie
 
 // ---------------------------------------------------------------------------
 
+bool CCaculate::Calculate(std::string& result, int* type, std::string_view expr, double* number) {
+  int localType;
+  if (!type) type = &localType;
+  m_resultNumber = number;
+  m_resultNumberSet = false;
+  const bool ok = Calculate(result, type, expr);
+  m_resultNumber = nullptr;
+  if (!m_resultNumberSet) {
+    *number = 0;
+    if (ok && *type == kNumber) {
+      *number = ReadDouble(result);
+      result.clear();
+    }
+  }
+  m_resultNumberSet = false;
+  return ok;
+}
+
 bool CCaculate::Calculate(std::string& result, int* type, std::string_view expr) {
   int localType;
   if (!type) type = &localType;
+  // Taken at once: evaluations that hooks start here want texts.
+  double* const number = m_resultNumber;
+  m_resultNumber = nullptr;
   // A hook that evaluates on this evaluator during a compiled run gets the
   // interpreter, which leaves the run's program alone.
   if (!t_compiled || m_interpretOnly || m_running) {
@@ -996,9 +1061,14 @@ bool CCaculate::Calculate(std::string& result, int* type, std::string_view expr)
   bool ok = Machine{*this, *prog, s}.Eval(prog->root, v);
   m_running = false;
   if (!ok) return false;
-  char buf[64];
-  result.assign(v.Text(buf));
   *type = v.type;
+  if (number && v.type == kNumber) {
+    *number = v.num;  // ReadDouble of the text, by construction
+    m_resultNumberSet = true;
+  } else {
+    char buf[64];
+    result.assign(v.Text(buf));
+  }
   m_pos = static_cast<size_t>(prog->endPos);
   m_level = 0;
   return true;

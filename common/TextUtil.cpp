@@ -70,6 +70,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string GetField(std::string_view line, int n, char delimiter, char quote) {
+  // Without the delimiter the line is its only field.
+  if (line.find(delimiter) == std::string_view::npos) return n == 0 ? std::string(line) : std::string();
   std::string out;
   int index = 0;
   ForEachField(line, delimiter, quote, [&](size_t b, size_t e) {
@@ -83,6 +85,7 @@ std::string GetField(std::string_view line, int n, char delimiter, char quote) {
 }
 
 int CountFields(std::string_view line, char delimiter, char quote) {
+  if (line.find(delimiter) == std::string_view::npos) return 1;
   int count = 0;
   ForEachField(line, delimiter, quote, [&](size_t, size_t) {
     ++count;

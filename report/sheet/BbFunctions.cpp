@@ -2,7 +2,10 @@
 // report's name and levels, cells of this or another report.
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <typeinfo>
 
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
@@ -20,6 +23,9 @@ using Eval = CCaculateChild;
 // TrimCharSet(text, " \n\t\r") without the copy: the set's characters
 // are single bytes, so a double-byte character is never trimmed.
 std::string_view Trimmed(std::string_view text) {
+  auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; };
+  // Ends that are no blank bytes stay (a blank byte is never a trail byte).
+  if (text.empty() || (!blank(text.front()) && !blank(text.back()))) return text;
   auto inSet = [](std::string_view t, size_t i, size_t n) {
     return n == 1 && (t[i] == ' ' || t[i] == '\n' || t[i] == '\t' || t[i] == '\r');
   };
@@ -128,6 +134,21 @@ bool SplitSubTablePath(const std::string& path, int* nNo, std::string* subNo) {
 void CellValue(Eval* e, const CBbRefSheet& sheet, int col, int row, std::string* value, int* type) {
   std::string scratch;
   const std::string& text = sheet.CellText(row, col, &scratch);
+  // A plain decimal of up to 15 digits with an integer part is a number
+  // as IsNumeric says, read as ReadDouble reads it.
+  const char* s = text.c_str();
+  const char* q = s + (*s == '-');
+  uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  for (; *q >= '0' && *q <= '9'; ++q, ++digits) m = m * 10 + static_cast<uint64_t>(*q - '0');
+  if (digits > 0 && *q == '.')
+    for (++q; *q >= '0' && *q <= '9'; ++q, ++digits, ++decimals) m = m * 10 + static_cast<uint64_t>(*q - '0');
+  if (digits > 0 && digits <= 15 && q == s + text.size()) {
+    static constexpr double kTens[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = static_cast<double>(m) / kTens[decimals];
+    e->SetNumberResult(*s == '-' ? -v : v, false, value, type);
+    return;
+  }
   if (IsNumeric(text, 0, 0)) {
     e->SetNumberResult(CCaculate::ReadDouble(text), false, value, type);
   } else {
@@ -136,8 +157,18 @@ void CellValue(Eval* e, const CBbRefSheet& sheet, int col, int row, std::string*
   }
 }
 
+// Evaluates text as Evaluate does, into a view of text when it needs no
+// evaluation, else of *buf.
+bool EvaluateView(Eval* e, std::string_view text, std::string* buf, std::string_view* value, int* type) {
+  *type = CCaculate::kNumber;
+  if (e->PlainArg(text, value, type)) return true;
+  if (!e->EvalArg(text, buf, type)) return false;
+  *value = *buf;
+  return true;
+}
+
 // Evaluates a field and trims it.
-bool EvalTrimmed(Eval* e, const std::string& field, std::string* out) {
+bool EvalTrimmed(Eval* e, std::string_view field, std::string* out) {
   int t = 0;
   if (!CCaculate::IsNotBlank(field)) {
     out->clear();
@@ -151,21 +182,63 @@ bool EvalTrimmed(Eval* e, const std::string& field, std::string* out) {
   return true;
 }
 
+// The cell ranges of fetches whose only argument is a plain quoted range
+// ("A1", "A1:C3"): what the argument reads as depends on its text alone.
+// Kept by the address of the formula's argument text, which stays while
+// the compiled formula is cached, and checked against the text itself.
+struct RangeMemo {
+  std::string args;
+  int a[2], b[2];
+};
+
+enum Memo { kGetMemo, kSumMemo };
+
+RangeMemo& MemoSlot(Memo which, std::string_view args) {
+  thread_local RangeMemo memo[2][1024];
+  return memo[which][((reinterpret_cast<uintptr_t>(args.data()) >> 3) ^ args.size()) & 1023];
+}
+
+bool Remembered(Memo which, Eval* e, std::string_view args, int a[2], int b[2]) {
+  const RangeMemo& m = MemoSlot(which, args);
+  if (m.args.empty() || m.args != args || !e->PlainArgsAllowed()) return false;
+  a[0] = m.a[0], a[1] = m.a[1], b[0] = m.b[0], b[1] = m.b[1];
+  return true;
+}
+
+void Remember(Memo which, std::string_view args, const int a[2], const int b[2]) {
+  RangeMemo& m = MemoSlot(which, args);
+  m.args.assign(args);
+  m.a[0] = a[0], m.a[1] = a[1], m.b[0] = b[0], m.b[1] = b[1];
+}
+
 int Get(Eval* e, std::string_view args, std::string* value, int* type) {
+  int a[2], b[2];
+  if (Remembered(kGetMemo, e, args, a, b)) {
+    if (!e->FindRefSheet(e->m_defSheet.m_strName)) return -1;
+    const CBbRefSheet& sheet = e->m_refSheet;
+    if (a[0] >= sheet.m_nCols || a[1] >= sheet.m_nRows) return -1;
+    CellValue(e, sheet, a[0], a[1], value, type);
+    return 1;
+  }
   std::string_view arg[2];
   const int nArgs = CCaculate::SplitArgs(args, arg, 2);
   if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
   if (nArgs > 2) return Failed(e, CCaculate::kErrTooManyArgs);
   const std::string_view cellArg = arg[0];
-  if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
   std::string ref;
+  std::string_view refText;
   int t = 0;
-  if (!Evaluate(e, cellArg, &ref, &t)) return -1;
-  int a[2], b[2];
-  if (!e->ParseCellRange(Trimmed(ref), a, b)) return -1;
+  // A plain argument has no ";" outside its quotes.
+  const bool plain = e->PlainArg(cellArg, &refText, &t) && t == CCaculate::kString;
+  if (!plain) {
+    if (CountFields(cellArg, ';', '"') != 1) return Failed(e, CCaculateChild::kErrRange);
+    if (!EvaluateView(e, cellArg, &ref, &refText, &t)) return -1;
+  }
+  if (!e->ParseCellRange(Trimmed(refText), a, b)) return -1;
   if (a[0] != b[0] || a[1] != b[1]) return Failed(e, CCaculateChild::kErrRange);
+  if (plain && nArgs == 1) Remember(kGetMemo, args, a, b);
   const std::string_view reportArg = arg[1];
-  if (CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
+  if (!reportArg.empty() && CountFields(reportArg, ';', '"') >= 2) return Failed(e, CCaculateChild::kErrTwoFiles);
   std::string report;
   const std::string* name = &e->m_defSheet.m_strName;
   if (CCaculate::IsNotBlank(reportArg)) {
@@ -189,8 +262,8 @@ bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2]
   const bool always = !CCaculate::IsNotBlank(condition) || condition == "1";
   // The condition may read other reports into its own cache; the visited
   // sheet stays this one.
-  CBbRefSheet held;
-  const CBbRefSheet& sheet = always ? e->m_refSheet : (held = e->m_refSheet);
+  std::optional<CBbRefSheet> held;
+  const CBbRefSheet& sheet = always ? e->m_refSheet : held.emplace(e->m_refSheet);
   const bool clean = sheet.HasFormatCodes();
   std::string scratch;
   const int left = std::max(std::min(a[0], b[0]), 0), right = std::min(std::max(a[0], b[0]), sheet.m_nCols - 1);
@@ -227,6 +300,13 @@ bool SumRange(Eval* e, bool count, const std::string& report, int a[2], int b[2]
 }
 
 int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int* type) {
+  double total = 0;
+  int memoA[2], memoB[2];
+  if (Remembered(kSumMemo, e, args, memoA, memoB)) {
+    if (!SumRange(e, count, std::string(), memoA, memoB, std::string(), &total)) return -1;
+    e->SetNumberResult(total, true, value, type);  // "%lf"
+    return 1;
+  }
   std::string_view arg[3];
   const int nArgs = CCaculate::SplitArgs(args, arg, 3);
   if (nArgs < 1) return Failed(e, CCaculate::kErrTooFewArgs);
@@ -235,15 +315,26 @@ int SumCount(Eval* e, bool count, std::string_view args, std::string* value, int
   const std::string condition(arg[2]);
   const int nReports = std::max(CountFields(reports, ';', '"'), 1);
   const int nRanges = std::max(CountFields(ranges, ';', '"'), 1);
-  double total = 0;
   for (int i = 0; i < nReports; ++i) {
+    // One field is the whole text.
     std::string report;
-    if (!EvalTrimmed(e, GetField(reports, i, ';', '"'), &report)) return -1;
+    if (!EvalTrimmed(e, nReports == 1 ? reports : std::string_view(GetField(reports, i, ';', '"')), &report))
+      return -1;
     for (int j = 0; j < nRanges; ++j) {
-      std::string range;
-      if (!EvalTrimmed(e, GetField(ranges, j, ';', '"'), &range)) return -1;
+      std::string field = nRanges == 1 ? std::string() : GetField(ranges, j, ';', '"');
+      const std::string_view rangeField = nRanges == 1 ? ranges : std::string_view(field);
+      std::string buf;
+      std::string_view range;
+      bool plain = false;
+      if (CCaculate::IsNotBlank(rangeField)) {
+        int t = 0;
+        plain = e->PlainArg(rangeField, &range, &t) && t == CCaculate::kString;
+        if (!plain && !EvaluateView(e, rangeField, &buf, &range, &t)) return -1;
+        range = Trimmed(range);
+      }
       int a[2], b[2];
       if (!e->ParseCellRange(range, a, b)) return -1;
+      if (plain && nArgs == 1 && nRanges == 1) Remember(kSumMemo, args, a, b);
       if (!SumRange(e, count, report, a, b, condition, &total)) return -1;
     }
   }
@@ -260,7 +351,8 @@ int CBbDataType::CallFunction(CCaculate* eval, std::string_view name, std::strin
 
 int CBbDataType::ReportFunction(CCaculate* eval, std::string_view name, std::string_view args, std::string* value,
                                 int* type) {
-  auto* e = dynamic_cast<Eval*>(eval);
+  // The exact class first: the cast's search costs more than most fetches.
+  auto* e = eval && typeid(*eval) == typeid(Eval) ? static_cast<Eval*>(eval) : dynamic_cast<Eval*>(eval);
   if (!e) return 0;
   // The fetches first: they make up most report formulas.
   if (name == "get") return Get(e, args, value, type);

@@ -194,7 +194,8 @@ bool CVybbCalcRun::Evaluate() {
   }
   std::string value;
   int type = CCaculate::kNumber;
-  const bool ok = m_eval.Calculate(value, &type, formula);
+  double number = 0;
+  const bool ok = m_eval.Calculate(value, &type, formula, &number);
   const int caseNo = m_eval.m_nCaseNumber;
   count(caseNo);
   if (!ok) {
@@ -209,14 +210,15 @@ bool CVybbCalcRun::Evaluate() {
   if (type == CCaculate::kNumber) {
     const VyIntPair fmt = Index() < static_cast<int>(m_parts.numFmt.size()) ? m_parts.numFmt[Index()] : VyIntPair{0, 6};
     const int fewest = std::max(fmt.first, 0), most = std::max(fmt.second, fewest);
-    const double number = CCaculate::ReadDouble(value);
     CCaculate::WriteDecimals(number, fewest, most, value);
   }
-  m_sResult = value;
   // The cache holds the working cells too when a formula read this report:
-  // let it go, so the write does not copy the whole sheet.
-  if (m_eval.m_refSheet.m_strName == m_eval.m_defSheet.m_strName) m_eval.m_refSheet = CBbRefSheet();
-  m_eval.m_defSheet.MutableCells()[Index()] = value;
+  // it shares the write, or lets go, so the write does not copy the whole sheet.
+  if (m_eval.m_refSheet.m_strName == m_eval.m_defSheet.m_strName)
+    m_eval.m_defSheet.MutableCellsWith(m_eval.m_refSheet)[Index()] = value;
+  else
+    m_eval.m_defSheet.MutableCells()[Index()] = value;
+  m_sResult = std::move(value);
   return true;
 }
 

@@ -99,10 +99,17 @@ void CBbRefSheet::AttachSheet(const CBbRefSheet& other) {
     return;
   }
   m_bLoaded = true;
-  m_strName = other.m_strName;
+  // Fetches attach the sheet again and again: the same one costs nothing.
+  if (m_strName != other.m_strName) m_strName = other.m_strName;
   m_nRows = other.m_nRows;
   m_nCols = other.m_nCols;
-  m_cells = other.m_cells;
+  if (m_cells != other.m_cells) m_cells = other.m_cells;
+}
+
+std::vector<std::string>& CBbRefSheet::MutableCellsWith(CBbRefSheet& other) {
+  if (other.m_cells == m_cells && m_cells.use_count() == 2) return *m_cells;
+  other = CBbRefSheet();
+  return MutableCells();
 }
 
 void CBbRefSheet::CleanCellText(std::string* text) const {

@@ -37,6 +37,10 @@ class CBbRefSheet {
   // the copies the evaluator makes for nested evaluations stay cheap.
   const std::vector<std::string>& Cells() const { return *m_cells; }
   std::vector<std::string>& MutableCells();
+  // MutableCells for a sheet that other (a cache of it) may hold: when
+  // only the two hold the cells, other is attached to this sheet and both
+  // see the change; otherwise other lets go, so nothing is copied.
+  std::vector<std::string>& MutableCellsWith(CBbRefSheet& other);
   // The cell (row, col) from 0; empty outside the sheet.
   std::string GetCell(int row, int col) const;
   // GetCell and CleanCellText in one, copying the cell into *scratch only

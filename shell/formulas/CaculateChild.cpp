@@ -101,12 +101,17 @@ bool CCaculateChild::GetVariable(std::string_view name, std::string* value, int*
 }
 
 bool CCaculateChild::CallFunction(std::string_view name, std::string_view args, std::string* value, int* type) {
-  if (name == "day") return CalcDay(args, value, type);
-  if (name == "bb" || name == "zw" || name == "qvt" || name == "bsj" || name == "rownum" || name == "colnum")
-    return CalcSheetFunc(name, args, value, type);
-  if (name == "co") return CalcCo(args, value, type);
-  if (name == "sql") return CalcSql(args, value, type);
-  if (name == "pzt") return CalcPzt(args, value, type);
+  // The fetches (get, sum) pass by on their first letter.
+  const char first = name.empty() ? '\0' : name[0];
+  if (first == 'd' || first == 'b' || first == 'z' || first == 'q' || first == 'r' || first == 'c' || first == 's' ||
+      first == 'p') {
+    if (name == "day") return CalcDay(args, value, type);
+    if (name == "bb" || name == "zw" || name == "qvt" || name == "bsj" || name == "rownum" || name == "colnum")
+      return CalcSheetFunc(name, args, value, type);
+    if (name == "co") return CalcCo(args, value, type);
+    if (name == "sql") return CalcSql(args, value, type);
+    if (name == "pzt") return CalcPzt(args, value, type);
+  }
   if (CVyApp* app = GetApp()) {
     value->clear();
     *type = kNumber;
@@ -282,11 +287,11 @@ bool CCaculateChild::Prepare() {
 }
 
 bool CCaculateChild::FindRefSheet(const std::string& name) {
-  if (name == m_refSheet.m_strName) {
-    if (name == m_defSheet.m_strName) m_refSheet.AttachSheet(m_defSheet);
-  } else if (name == m_defSheet.m_strName) {
+  // The default report (most fetches name it by its own field) is always
+  // attached afresh; another stays cached under its name.
+  if (&name == &m_defSheet.m_strName || name == m_defSheet.m_strName) {
     m_refSheet.AttachSheet(m_defSheet);
-  } else {
+  } else if (name != m_refSheet.m_strName) {
     std::string path = name;
     CVyUtil().MakeSubTablePath(&path, m_defSheet.m_strName);
     if (!m_refSheet.Load(path)) return SetError(kErrNoReport);
@@ -296,10 +301,13 @@ bool CCaculateChild::FindRefSheet(const std::string& name) {
 }
 
 bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
-  const size_t digit = text.find_first_of("0123456789");
-  const std::string_view letters = text.substr(0, digit == std::string_view::npos ? text.size() : digit);
-  for (char c : letters)
-    if (c < 'A' || c > 'Z') return SetError(kErrRange);
+  // The letters: everything before the first digit.
+  size_t digit = 0;
+  while (digit < text.size() && !(text[digit] >= '0' && text[digit] <= '9')) {
+    if (text[digit] < 'A' || text[digit] > 'Z') return SetError(kErrRange);
+    ++digit;
+  }
+  const std::string_view letters = text.substr(0, digit);
   const size_t rest = text.size() - letters.size();
   if (text.empty() || letters.empty() || letters.size() > 2 || rest < 1 || rest > 3) return SetError(kErrRange);
   // The rest starts with a digit: its leading digits are the row ("%d").
@@ -307,7 +315,8 @@ bool CCaculateChild::ParseCellRef(std::string_view text, int cell[2]) {
   for (size_t i = letters.size(); i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
     row = row * 10 + (text[i] - '0');
   if (row - 1 < 0) return SetError(kErrRange);
-  cell[0] = ColumnNumber(letters);
+  // ColumnNumber of one or two capitals.
+  cell[0] = letters.size() == 1 ? letters[0] - 'A' : (letters[0] - 'A' + 1) * 26 + (letters[1] - 'A');
   cell[1] = row - 1;
   return true;
 }

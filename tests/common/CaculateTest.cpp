@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -401,6 +403,24 @@ TEST(Caculate, ArgumentRoutines) {
 
   EXPECT_FALSE(CCaculate::IsNotBlank(" \t\r\n"));
   EXPECT_TRUE(CCaculate::IsNotBlank(" x "));
+}
+
+// Number texts read as "%lf" reads them, to the bit: the short decimals
+// the calculator writes take a reader of their own.
+TEST(Caculate, NumberTextsReadAsScanfReads) {
+  const char* texts[] = {"",        "0",          "-0",        "7",         "-12.345678", "5.",
+                         ".5",      "-.5",        "0.1",       "2.675",     "1.005",      "0.000001",
+                         "1e3",     "1.5e",       "2.5E-3",    "12.25abc",  "3.4.5",      "0x1A",
+                         " 7",      "+3",         "-",         ".",         "inf",        "文字",
+                         "123456789012345",       "1234567890123456",       "999999999999999.9",
+                         "9007199254740993",      "0.30000000000000004",    "00000000000000000001.5"};
+  for (const char* t : texts) {
+    char* end = nullptr;
+    double want = std::strtod(t, &end);
+    if (end == t) want = 0;
+    const double got = CCaculate::ReadDouble(t);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << ": " << got << " / " << want;
+  }
 }
 
 }  // namespace

@@ -317,4 +317,44 @@ TEST_F(ReportFunctions, FetchesAgreeWithTheTextEvaluation) {
   EXPECT_EQ(values[0][4], "-4.35");
 }
 
+// A fetch met again (the same formula text, in the same run or the next)
+// answers as the text evaluation does, whatever sheet it reads now.
+TEST_F(ReportFunctions, FetchesMetAgainAnswerAsBefore) {
+  const char* formulas[] = {
+      "get(\"A1\")",        "get(\"B2\")",          "get(\"D4\")",           "get(\" A1 \")",
+      "get(\"A1:B1\")",     "sum(\"A1:B1\")+get(\"A1:B1\")", "get(\"A1\")+sum(\"A1\")",
+      "sum(\"A1:D4\")",     "sum(\"B2:A1\")",       "sum(\"A1:B1\";\"A2:B2\")", "sum(\"A1\";\"D4\")",
+      "count(\"A1:D4\")",   "sum(\"x1\")",          "sum(\"A1:B1\",,0)",     "get(\"A1\",\"\")",
+  };
+  struct Sheet {
+    const char* name;
+    int rows, cols;
+    std::vector<std::string> cells;
+  };
+  const Sheet sheets[] = {
+      {"R", 4, 4, {"1", "2.5", "3", "4", "5", "-6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16.25"}},
+      {"S", 2, 2, {"0.5", "文字", "-1", "2"}},
+      {"R", 4, 4, {"-1", "", "3.", "1e3", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "0"}},
+  };
+  for (const Sheet& sheet : sheets) {
+    for (const char* f : formulas) {
+      for (int again = 0; again < 2; ++again) {
+        TextAnswer answer[2];
+        for (int text = 0; text < 2; ++text) {
+          std::unique_ptr<TextOnly> only;
+          if (text) only = std::make_unique<TextOnly>();
+          CCaculateChild e;
+          e.m_defSheet.Attach(sheet.name, sheet.rows, sheet.cols, sheet.cells);
+          ASSERT_TRUE(e.Prepare());
+          TextAnswer& a = answer[text];
+          a.ok = e.Calculate(a.value, &a.type, f);
+          a.code = e.m_nErrorCode;
+        }
+        EXPECT_EQ(answer[0], answer[1]) << sheet.name << " " << f << ": [" << answer[0].value << "] "
+                                        << answer[0].code << " / [" << answer[1].value << "] " << answer[1].code;
+      }
+    }
+  }
+}
+
 }  // namespace
