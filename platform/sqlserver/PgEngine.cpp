@@ -231,10 +231,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
 
   // A connection to a database of the server; the login's password goes
-  // to libpq only.
+  // to libpq only. A lock another workstation holds is waited for as long
+  // as the embedded engine waits, then refused as SQL Server refuses it.
   static PGconn* Connect(const ServerInfo& s, const std::string& db) {
     std::vector<const char*> keys{"dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
-    std::vector<const char*> vals{s.server.c_str(), db.c_str(), "GBK", "vydl", "-c lc_messages=C -c DateStyle=ISO"};
+    std::vector<const char*> vals{s.server.c_str(), db.c_str(), "GBK", "vydl", "-c lc_messages=C -c DateStyle=ISO -c lock_timeout=10000"};
     if (!s.uid.empty()) {
       keys.push_back("user");
       vals.push_back(s.uid.c_str());

@@ -329,12 +329,12 @@ class PgWriter {
                " NULLS LAST LIMIT 1)";
       return f + "(" + std::string(e.distinct ? "DISTINCT " : "") + a + ")";
     }
-    if ((f == "rtrim" || f == "ltrim" || f == "upper" || f == "lower" || f == "abs") && n == 1)
-      return f + "(" + arg(0) + ")";
+    if ((f == "rtrim" || f == "ltrim" || f == "upper" || f == "lower") && n == 1) return f + "((" + arg(0) + ")::text)";
+    if (f == "abs" && n == 1) return "abs(" + arg(0) + ")";
     if (f == "sign" && n == 1) return "sign(" + arg(0) + ")";
-    if (f == "len" && n == 1) return "length(rtrim(" + arg(0) + "))";
-    if ((f == "left" || f == "right") && n == 2) return f + "(" + arg(0) + "," + arg(1) + ")";
-    if (f == "substring" && n == 3) return "substr(" + arg(0) + "," + arg(1) + "," + arg(2) + ")";
+    if (f == "len" && n == 1) return "length(rtrim((" + arg(0) + ")::text))";
+    if ((f == "left" || f == "right") && n == 2) return f + "((" + arg(0) + ")::text," + arg(1) + ")";
+    if (f == "substring" && n == 3) return "substr((" + arg(0) + ")::text," + arg(1) + "," + arg(2) + ")";
     if (f == "charindex" && n == 2) return "strpos(" + arg(1) + "," + arg(0) + ")";
     if ((f == "isnull" && n == 2) || f == "coalesce") {
       Inferred t = Infer(*e.args[0], s);
@@ -420,7 +420,7 @@ class PgWriter {
       if (!t.alias.empty()) one += " AS " + PgName(t.alias);
       if (i == 0) {
         r = one;
-      } else if (t.join.empty()) {
+      } else if (t.join.empty() || t.join == ",") {
         r += ", " + one;
       } else {
         std::string j = t.join == "inner" ? " JOIN " : t.join == "cross" ? " CROSS JOIN " : " " + GbkUpper(t.join) + " JOIN ";

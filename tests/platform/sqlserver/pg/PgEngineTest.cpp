@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/Tokenizer.h"
+#include "platform/text/Gbk.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,6 +52,15 @@ class PgTest : public ::testing::Test {
       return e.what();
     }
     return "";
+  }
+  // A connection of another PostgreSQL client, past the layer.
+  static PGconn* Raw(const std::string& db, const char* encoding) {
+    std::string conninfo = kServer->Uri();
+    const char* keys[] = {"dbname", "dbname", "user", "client_encoding", nullptr};
+    const char* vals[] = {conninfo.c_str(), db.c_str(), "postgres", encoding, nullptr};
+    PGconn* pc = PQconnectdbParams(keys, vals, 1);
+    EXPECT_EQ(PQstatus(pc), CONNECTION_OK) << PQerrorMessage(pc);
+    return pc;
   }
   // A small year file: charges, a report tree, a setting.
   static void Fill(Connection& c) {
@@ -100,6 +113,8 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"Case over an empty Count", "Select Case When Count(*)>0 Then Max(Len(sNa)) Else 6 End Expr1 From bbInfo7 Where nNo=9",
        "6"},
       {"sign", "Select 1-sign(Count(*)) From DLDF Where HO='0001'", "0"},
+      {"Order By Right of a number", "Select Top 1 nNo From bbInfo7 Order By Right(100+nNo,2) DESC", "3"},
+      {"tables joined by a comma", "Select Count(*) From DLDF d,SysCsTab s Where s.Cs=4 And d.MT>Left(s.CsVal,6)", "3"},
       {"In a subquery of texts", "Select Count(*) From DLDF Where HO In (Select HO From DLDF Where MT='200503  ')", "2"},
   };
   for (const Case& k : cases) {
@@ -178,11 +193,21 @@ TEST_F(PgTest, YearDatabasesAreTheServersDatabases) {
             "Database 'dld00032006' already exists. Choose a different database name.");
   EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name='DLD00032006'"), "1");
   EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name Like 'dld0003____' Or name='master'"), "2");
+  // What the sign-in and the account sets ask of master.
+  EXPECT_EQ(Text(*m, "Select Max(SubString(name,8,4)) From sysdatabases Where name Like 'dld0003____'"), "2006");
+  EXPECT_EQ(Text(*m, "Select name From master.dbo.sysdatabases Where name Like 'dld0003____' Order By name"),
+            "dld00032006");
   {
     auto other = Open("dld00032006");  // another workstation
     EXPECT_EQ(Error(*m, "Drop Database dld00032006"),
               "Cannot drop database \"dld00032006\" because it is currently in use.");
+    EXPECT_EQ(Error(*m, "Alter Database dld00032006 Modify NAME=dld00042006"),
+              "Cannot rename database \"dld00032006\" because it is currently in use.");
   }
+  Error(*m, "Drop Database dld00042006");
+  EXPECT_EQ(Error(*m, "Alter Database dld00032006 Modify NAME=dld00042006"), "");
+  EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name Like 'dld000_2006'"), "1");
+  EXPECT_EQ(Error(*m, "Alter Database dld00042006 Modify NAME=dld00032006"), "");
   EXPECT_EQ(Error(*m, "Drop Database dld00032006"), "");
   EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name='dld00032006'"), "0");
   Connection c;
@@ -193,14 +218,57 @@ TEST_F(PgTest, ChineseTextsAreUtf8OnTheServer) {
   auto c = Fresh("dld00012005");
   Fill(*c);
   // Another PostgreSQL tool reads the names in its own encoding.
-  std::string conninfo = kServer->Uri();
-  const char* keys[] = {"dbname", "dbname", "user", "client_encoding", nullptr};
-  const char* vals[] = {conninfo.c_str(), "dld00012005", "postgres", "UTF8", nullptr};
-  PGconn* pc = PQconnectdbParams(keys, vals, 1);
-  ASSERT_EQ(PQstatus(pc), CONNECTION_OK) << PQerrorMessage(pc);
+  PGconn* pc = Raw("dld00012005", "UTF8");
   PGresult* r = PQexec(pc, "SELECT sna FROM bbinfo7 WHERE nno = 3");
   ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
   EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), "\xe4\xb8\xad\xe5\x9b\xbd");  // 中国 in UTF-8
+  PQclear(r);
+  PQfinish(pc);
+}
+
+// The year file's tables and indexes as the inventory of statements gives
+// them ("[Part] CREATE ..." lines of its schema section).
+std::vector<std::string> YearFileSchema() {
+  std::vector<std::string> out;
+  std::ifstream in(VY_SQL_STATEMENTS_FILE);
+  std::string line;
+  bool inB = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("B. ", 0) == 0) inB = true;
+    if (line.rfind("C. ", 0) == 0) break;
+    if (!inB || line.empty() || line[0] != '[') continue;
+    size_t at = line.find("] ");
+    if (at == std::string::npos) continue;
+    std::string s = vy::Trim(line.substr(at + 2));
+    if (!EqualsNoCase(s.substr(0, 7), "CREATE ")) continue;
+    size_t note = s.find("  (");
+    if (note != std::string::npos) s.resize(note);
+    out.push_back(vy::Utf8ToGbk(s));
+  }
+  return out;
+}
+
+TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
+  std::vector<std::string> schema = YearFileSchema();
+  ASSERT_GT(schema.size(), 80u) << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
+  auto c = Fresh("dld00022005");
+  for (const std::string& s : schema) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(Error(*c, s), "");
+  }
+  c->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,HA) Values(1,'00010001','0101001','张三')");
+  EXPECT_EQ(Text(*c, "Select Rtrim(HA) From UserInfo Where HO='00010001' And KO Like '0101%'"), "张三");
+  // Text keys are indexed as they are compared: the translated statement
+  // can take the index (the planner would scan a table this small).
+  std::string sql = c->engine()->Explain("Select HA From UserInfo Where HO='00010001'");
+  sql.resize(sql.find('\n'));
+  PGconn* pc = Raw("dld00022005", "GBK");
+  PQclear(PQexec(pc, "SET enable_seqscan = off"));
+  PGresult* r = PQexec(pc, ("EXPLAIN " + sql).c_str());
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(pc);
+  std::string plan;
+  for (int i = 0; i < PQntuples(r); ++i) plan += std::string(PQgetvalue(r, i, 0)) + "\n";
+  EXPECT_NE(plan.find("userinfo$userinfo1"), std::string::npos) << plan;
   PQclear(r);
   PQfinish(pc);
 }
@@ -234,3 +302,4 @@ TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
 
 }  // namespace
 }  // namespace vy::sql::test
+
