@@ -91,6 +91,31 @@ std::string PgType(const TypeSpec& t) {
   Unsupported("The type " + GbkUpper(n));
 }
 
+// The catalogue views over the server's: the tables of the database (its
+// public schema) and their columns, with SQL Server's type numbers taken
+// from the declared types.
+const char* kSysobjects =
+    "SELECT c.relname::text AS name, c.oid::int AS id, (CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, "
+    "(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS type, 1 AS uid, 0 AS parent_obj FROM pg_class c "
+    "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace";
+const char* kSyscolumns =
+    "SELECT a.attrelid::int AS id, a.attname::text AS name, a.attnum::int AS colid, "
+    "(CASE WHEN d.t LIKE 'CHAR(%' THEN 1 WHEN d.t LIKE 'VARCHAR(%' THEN 2 WHEN a.atttypid IN (20,21,23) THEN 7 "
+    "WHEN a.atttypid IN (700,701) THEN 8 WHEN a.atttypid = 1700 THEN 10 WHEN a.atttypid = 25 THEN 19 "
+    "WHEN a.atttypid = 17 THEN 20 ELSE 0 END) AS usertype, "
+    "(CASE WHEN d.t LIKE '%CHAR(%' THEN substring(d.t from '\\((\\d+)\\)')::int WHEN a.atttypid IN (20,21,23) THEN 4 "
+    "WHEN a.atttypid IN (700,701) THEN 8 WHEN a.atttypid = 1700 THEN (CASE WHEN ((a.atttypmod-4)>>16) <= 9 THEN 5 "
+    "WHEN ((a.atttypmod-4)>>16) <= 19 THEN 9 WHEN ((a.atttypmod-4)>>16) <= 28 THEN 13 ELSE 17 END) "
+    "WHEN a.atttypid IN (17,25) THEN 16 ELSE 0 END) AS length, "
+    "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)>>16 WHEN a.atttypid IN (20,21,23) THEN 10 ELSE 0 END) AS xprec, "
+    "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)&65535 ELSE 0 END) AS xscale, "
+    "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)>>16 WHEN a.atttypid IN (20,21,23) THEN 10 ELSE 0 END) AS prec, "
+    "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)&65535 ELSE 0 END) AS scale, "
+    "(CASE WHEN a.attnotnull THEN 0 ELSE 1 END) AS isnullable "
+    "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+    "CROSS JOIN LATERAL (SELECT coalesce(col_description(a.attrelid, a.attnum), '') AS t) d "
+    "WHERE c.relkind = 'r' AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped";
+
 class PgWriter {
  public:
   explicit PgWriter(PgTranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
@@ -391,7 +416,8 @@ class PgWriter {
         continue;
       }
       const std::string& name = t.name.table();
-      const bool catalogue = EqualsNoCase(name, "sysdatabases");
+      const bool catalogue =
+          EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
       const TableInfo* info = catalogue ? nullptr : Info(t.name);
       if (!catalogue && !info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
       scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, info});
@@ -413,6 +439,12 @@ class PgWriter {
               "SELECT datname::text, ''::text, oid::int FROM pg_database WHERE NOT datistemplate "
               "AND datname <> 'postgres')";
         if (t.alias.empty()) one += " AS sysdatabases";
+      } else if (EqualsNoCase(t.name.table(), "sysobjects")) {
+        one = std::string("(") + kSysobjects + ")";
+        if (t.alias.empty()) one += " AS sysobjects";
+      } else if (EqualsNoCase(t.name.table(), "syscolumns")) {
+        one = std::string("(") + kSyscolumns + ")";
+        if (t.alias.empty()) one += " AS syscolumns";
       } else {
         if (t.name.temp) one = PgName(t.name.table());
         else one = Table(t.name);

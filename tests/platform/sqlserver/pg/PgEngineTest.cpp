@@ -256,6 +256,24 @@ TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
     SCOPED_TRACE(s);
     EXPECT_EQ(Error(*c, s), "");
   }
+  // The catalogue the upgrades and the backup read.
+  struct Case {
+    const char* sql;
+    const char* want;
+  } catalogue[] = {
+      {"Select Count(*) From syscolumns Where name='RN' And id in \t\t(Select ID From sysobjects Where name='BH1' And xtype='U')", "1"},
+      {"Select Count(*) From syscolumns Where name='RX' And id in \t\t(Select ID From sysobjects Where name='BH1' And xtype='U')", "0"},
+      {"Select Count(*) From sysobjects Where name='UserInfo' And xtype='U'", "1"},
+      {"Select usertype From syscolumns Where name='HO' And id in (Select ID From sysobjects Where name='UserInfo')", "1"},
+      {"Select length From syscolumns Where name='HO' And id in (Select ID From sysobjects Where name='UserInfo')", "8"},
+      {"Select usertype From syscolumns Where name='BCl' And id in (Select ID From sysobjects Where name='UserInfo')", "7"},
+      {"Select usertype From syscolumns Where name='DF' And id in (Select ID From sysobjects Where name='DLDFPer')", "10"},
+      {"Select Count(*) From syscolumns Where usertype Not In (1,7,10)", "0"},
+  };
+  for (const Case& k : catalogue) {
+    SCOPED_TRACE(k.sql);
+    EXPECT_EQ(Text(*c, k.sql), k.want);
+  }
   c->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,HA) Values(1,'00010001','0101001','张三')");
   EXPECT_EQ(Text(*c, "Select Rtrim(HA) From UserInfo Where HO='00010001' And KO Like '0101%'"), "张三");
   // Text keys are indexed as they are compared: the translated statement
