@@ -371,11 +371,40 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
     for (size_t i = 0; i < parts.size(); ++i) {
-      Translation tr = TranslatePg(toks, parts[i], *this);
-      auto c = Exec(tr, wantCursor && i + 1 == parts.size());
+      bool last = i + 1 == parts.size();
+      std::unique_ptr<EngineCursor> c;
+      try {
+        Translation tr = TranslatePg(toks, parts[i], *this);
+        c = Exec(tr, wantCursor && last);
+      } catch (const PgOtherDatabase& other) {
+        c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+      }
       if (c) return c;
     }
     return nullptr;
+  }
+
+  // A statement over the tables of one other database runs on a
+  // connection to it, opened for the statement only, so that it keeps no
+  // year file in use. Writes there would escape this connection's
+  // transaction, and one statement cannot reach two databases yet.
+  std::unique_ptr<EngineCursor> RunElsewhere(const std::string& db, const std::vector<Token>& toks, StatementRange r,
+                                             bool wantCursor) {
+    if (!IsPlainIdentifier(db)) throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist.", 911);
+    PgEngine other(server_, db, dialect_);
+    Translation tr;
+    try {
+      tr = TranslatePg(toks, r, other);
+    } catch (const PgOtherDatabase&) {
+      throw SqlError("A statement over the tables of two databases is not supported by this server yet.", 0);
+    }
+    if (tr.kind != StmtKind::Select && depth_ > 0)
+      throw SqlError("A write into another database inside a transaction is not supported by this server yet.", 0);
+    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase)
+      throw SqlError("This statement is not supported on another database.", 0);
+    auto c = other.Exec(tr, wantCursor);
+    rowCount_ = other.rowCount_;
+    return c;
   }
 
   std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {

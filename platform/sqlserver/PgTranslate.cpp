@@ -124,16 +124,18 @@ class PgWriter {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
   }
 
-  const TableInfo* Info(const TableName& n) {
+  void CheckDatabase(const TableName& n) {
     if (n.parts.size() >= 3 && !n.parts[0].empty() && !ctx_.IsCurrentDatabase(n.parts[0]))
-      Unsupported("A name in another database");
-    if (n.temp) return ctx_.Table(n.table());
+      throw PgOtherDatabase{n.parts[0]};
+  }
+
+  const TableInfo* Info(const TableName& n) {
+    CheckDatabase(n);
     return ctx_.Table(n.table());
   }
 
   std::string Table(const TableName& n) {
-    if (n.parts.size() >= 3 && !n.parts[0].empty() && !ctx_.IsCurrentDatabase(n.parts[0]))
-      Unsupported("A name in another database");
+    CheckDatabase(n);
     return PgName(n.table());
   }
 

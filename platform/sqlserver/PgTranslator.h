@@ -25,7 +25,14 @@ class PgTranslateContext {
   virtual int TranCountNow() const = 0;
 };
 
-// Throws SqlError for what is no valid or not yet supported T-SQL.
+// Thrown by TranslatePg for a statement over the tables of another
+// database: the server reaches it on a connection of its own.
+struct PgOtherDatabase {
+  std::string database;
+};
+
+// Throws SqlError for what is no valid or not yet supported T-SQL, and
+// PgOtherDatabase.
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx);
 
 // The layer's functions, created in every year database.

@@ -197,6 +197,10 @@ TEST_F(PgTest, YearDatabasesAreTheServersDatabases) {
   EXPECT_EQ(Text(*m, "Select Max(SubString(name,8,4)) From sysdatabases Where name Like 'dld0003____'"), "2006");
   EXPECT_EQ(Text(*m, "Select name From master.dbo.sysdatabases Where name Like 'dld0003____' Order By name"),
             "dld00032006");
+  // The account-set tree reads each year file from master; it keeps none in use.
+  Open("dld00032006")->ExecuteSQL("Create Table SysTab(NA CHAR(40),PY INT)\nInsert Into SysTab(NA,PY) Values('供电所',2006)");
+  EXPECT_EQ(Text(*m, "Select Na From dld00032006.dbo.SysTab"), "供电所" + std::string(34, ' '));
+  EXPECT_EQ(Text(*m, "Select @@ROWCOUNT AS Expr1"), "1");
   {
     auto other = Open("dld00032006");  // another workstation
     EXPECT_EQ(Error(*m, "Drop Database dld00032006"),
