@@ -131,6 +131,8 @@ void Connection::OpenDatabase(const ConnectParts& parts, const std::string& db, 
   if (!allowed)
     throw SqlError("Cannot open database \"" + GbkLeft(db, 128) + "\" requested by the login. The login failed.",
                    4060);
+  server.uid = p.uid;
+  server.pwd = p.pwd;
   engine_ = OpenEngine(server, db, jet_ ? Dialect::Jet : Dialect::TSql);
   p.dsn = server.dsn;
   p.database = engine_->DatabaseName();
@@ -143,6 +145,7 @@ std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase(const std:
   ServerInfo server;
   if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
+  if (server.engine != "sqlite") throw SqlError("Replacing a database is not supported on this data source yet.", 0);
   return ServerFolder::For(server.folder).BeginReplace(p.database);
 }
 
@@ -151,6 +154,7 @@ std::unique_ptr<DatabaseReplacement> Connection::BeginScratchDatabase(const std:
   ServerInfo server;
   if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
+  if (server.engine != "sqlite") throw SqlError("Replacing a database is not supported on this data source yet.", 0);
   return ServerFolder::For(server.folder).BeginScratch(p.database);
 }
 

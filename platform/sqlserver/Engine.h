@@ -1,6 +1,6 @@
 // The narrow interface between the connection and record set and the engine
-// that runs the statements. The embedded engine (SQLite files in a server
-// folder) is the only one today; a server engine plugs in here.
+// that runs the statements: the embedded engine (SQLite files in a server
+// folder) or a PostgreSQL server (PgEngine).
 #pragma once
 #include <memory>
 #include <string>
@@ -165,8 +165,10 @@ enum class Dialect { TSql, Jet };
 // Where a data source's databases live.
 struct ServerInfo {
   std::string dsn;
-  std::string engine;  // "sqlite"
-  std::string folder;  // GBK path of the server folder
+  std::string engine;  // "sqlite" or "postgresql"
+  std::string folder;  // GBK path of the server folder (sqlite)
+  std::string server;  // libpq URI or keyword string (postgresql)
+  std::string uid, pwd;  // the server login (postgresql); never logged or shown
 };
 
 // Opens a database of the server; an empty name opens master. Throws

@@ -15,6 +15,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/PgEngine.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
 
@@ -127,6 +128,12 @@ std::vector<DataSourceEntry> ParseDataSources(const std::string& text) {
     e.name = Trim(t.substr(0, eq));
     if (!IsPlainIdentifier(e.name)) continue;
     e.folder = Trim(t.substr(eq + 1));
+    if (IsServerAddress(e.folder)) {
+      e.server = e.folder;
+      e.folder.clear();
+      r.push_back(std::move(e));
+      continue;
+    }
     if (e.folder.empty() || e.folder[0] != '/') e.folder.clear();
     while (e.folder.size() > 1 && e.folder.back() == '/') e.folder.pop_back();
     r.push_back(std::move(e));
@@ -152,7 +159,15 @@ bool FindDataSource(const std::string& dsn, ServerInfo* out) {
     return true;
   }
   for (const DataSourceEntry& e : ReadDataSources()) {
-    if (!EqualsNoCase(e.name, dsn) || e.folder.empty()) continue;
+    if (!EqualsNoCase(e.name, dsn)) continue;
+    if (!e.server.empty()) {
+      out->dsn = e.name;
+      out->engine = "postgresql";
+      out->folder.clear();
+      out->server = e.server;
+      return true;
+    }
+    if (e.folder.empty()) continue;
     if (!MakeDirs(e.folder)) return false;
     out->dsn = e.name;
     out->engine = "sqlite";

@@ -20,7 +20,9 @@ namespace vy::sql {
 // Data source name to server; false when there is no such data source.
 // "MQIS" is the folder MQIS in the program's data folder; others are read
 // from the file "datasources" in the configuration folder, one
-// "Name=folder" per line ('#' starts a comment).
+// "Name=folder" or "Name=server" per line ('#' starts a comment); a server
+// is a libpq URI (postgresql://host:5432, postgresql:///?host=/socket/dir&port=5433)
+// or keyword string (host=... port=...).
 bool FindDataSource(const std::string& dsn, ServerInfo* out);
 
 // One line "Name=folder" of that file: a plain name, and its folder without
@@ -28,6 +30,7 @@ bool FindDataSource(const std::string& dsn, ServerInfo* out);
 struct DataSourceEntry {
   std::string name;
   std::string folder;
+  std::string server;  // set instead of folder when the line names a server
 };
 // The lines of the file's text that name a data source, in order.
 std::vector<DataSourceEntry> ParseDataSources(const std::string& text);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/paths/Paths.h"
+#include "platform/sqlserver/PgEngine.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Server.h"
@@ -1195,6 +1196,7 @@ std::unique_ptr<EngineCursor> SqliteEngine::QueryRowRange(const std::string& tab
 }  // namespace
 
 std::unique_ptr<EngineConnection> OpenEngine(const ServerInfo& server, const std::string& database, Dialect dialect) {
+  if (server.engine == "postgresql") return OpenPgEngine(server, database, dialect);
   return std::make_unique<SqliteEngine>(server, database, dialect);
 }
 

@@ -1,0 +1,571 @@
+#include "platform/sqlserver/PgEngine.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/PgTranslator.h"
+#include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/Tokenizer.h"
+#include "platform/text/Gbk.h"
+
+namespace vy::sql {
+
+bool IsServerAddress(const std::string& v) {
+  auto starts = [&](const char* p) { return v.compare(0, std::strlen(p), p) == 0; };
+  if (starts("postgresql://") || starts("postgres://")) return true;
+  // keyword form: "host=... port=..."
+  return !v.empty() && v[0] != '/' && (v.find("host=") != std::string::npos || v.find("service=") != std::string::npos);
+}
+
+namespace {
+
+// Server OIDs of the result types read as numbers.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+std::string Field(const PGresult* r, int code) {
+  const char* f = PQresultErrorField(r, code);
+  return f ? f : "";
+}
+
+// The first "..." of a server message.
+std::string Quoted(const std::string& m) {
+  size_t a = m.find('"');
+  if (a == std::string::npos) return "";
+  size_t b = m.find('"', a + 1);
+  return b == std::string::npos ? "" : m.substr(a + 1, b - a - 1);
+}
+
+std::string Plain(std::string n) {
+  size_t dollar = n.find('$');
+  if (dollar != std::string::npos) n = n.substr(dollar + 1);
+  return n;
+}
+
+// SQL Server's numbers and texts for the server's errors that the program
+// acts on; the rest keep the server's text.
+SqlError MapError(const PGresult* r, const std::string& fallback) {
+  std::string state = r ? Field(r, PG_DIAG_SQLSTATE) : "";
+  std::string m = r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : fallback;
+  if (m.empty()) m = fallback;
+  if (state == "23505") {
+    std::string table = Field(r, PG_DIAG_TABLE_NAME), c = Field(r, PG_DIAG_CONSTRAINT_NAME);
+    if (c.size() > 5 && c.compare(c.size() - 5, 5, "_pkey") == 0)
+      return SqlError("Violation of PRIMARY KEY constraint '" + c + "'. Cannot insert duplicate key in object 'dbo." +
+                          table + "'.",
+                      2627);
+    return SqlError("Cannot insert duplicate key row in object 'dbo." + table + "' with unique index '" + Plain(c) +
+                        "'.",
+                    2601);
+  }
+  if (state == "42P01") return SqlError("Invalid object name '" + Quoted(m) + "'.", 208);
+  if (state == "42703") {
+    std::string c = Quoted(m);
+    if (c.empty() && m.rfind("column ", 0) == 0) {
+      c = m.substr(7, m.find(' ', 7) - 7);
+      size_t dot = c.rfind('.');
+      if (dot != std::string::npos) c = c.substr(dot + 1);
+    }
+    return SqlError("Invalid column name '" + c + "'.", 207);
+  }
+  if (state == "42702") return SqlError("Ambiguous column name '" + Quoted(m) + "'.", 209);
+  if (state == "42P07") return SqlError("There is already an object named '" + Plain(Quoted(m)) + "' in the database.", 2714);
+  if (state == "42701")
+    return SqlError("Column names in each table must be unique. Column name '" + Quoted(m) +
+                        "' is specified more than once.",
+                    2705);
+  if (state == "22001") return SqlError("String or binary data would be truncated.", 8152);
+  if (state == "22003") return SqlError("Arithmetic overflow error converting numeric to data type numeric.", 8115);
+  if (state == "22012") return SqlError("Divide by zero error encountered.", 8134);
+  if (state == "22P02") return SqlError("Conversion failed: " + m, 245);
+  if (state == "55P03" || state == "57014") return SqlError("Lock request time out period exceeded.", 1222);
+  if (state == "40P01")
+    return SqlError("Transaction was deadlocked on lock resources with another process and has been chosen as the "
+                    "deadlock victim. Rerun the transaction.",
+                    1205);
+  if (state == "42601") return SqlError("Incorrect syntax near the end of the statement.", 102);
+  return SqlError(m, 0);
+}
+
+struct ResultDeleter {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+class PgCursor final : public EngineCursor {
+ public:
+  PgCursor(Result r, std::vector<std::string> names, std::vector<int> scales)
+      : r_(std::move(r)), names_(std::move(names)), scales_(std::move(scales)) {
+    rows_ = PQntuples(r_.get());
+    cols_ = PQnfields(r_.get());
+    kinds_.resize(cols_);
+    colScale_.resize(cols_, -1);
+    for (int c = 0; c < cols_; ++c) {
+      Oid t = PQftype(r_.get(), c);
+      kinds_[c] = t == kInt2 || t == kInt4 || t == kInt8 || t == kBool ? Value::Int
+                  : t == kFloat4 || t == kFloat8 || t == kNumeric      ? Value::Real
+                                                                        : Value::Text;
+      if (t == kNumeric) {
+        int mod = PQfmod(r_.get(), c);
+        if (mod >= 4) colScale_[c] = (mod - 4) & 0xFFFF;
+      }
+      if (c < static_cast<int>(scales_.size()) && scales_[c] >= 0 && t == kNumeric) colScale_[c] = scales_[c];
+    }
+  }
+  bool Next() override { return ++row_ < rows_; }
+  int ColumnCount() const override { return cols_; }
+  std::string ColumnName(int col) const override {
+    if (col < static_cast<int>(names_.size()) && !names_[col].empty()) return names_[col];
+    return PQfname(r_.get(), col);
+  }
+  Value Get(int col) const override {
+    Value v;
+    GetInto(col, v);
+    return v;
+  }
+  void GetInto(int col, Value& v) const override {
+    v.scale = -1;
+    if (PQgetisnull(r_.get(), row_, col)) {
+      v.kind = Value::Null;
+      return;
+    }
+    const char* s = PQgetvalue(r_.get(), row_, col);
+    v.kind = kinds_[col];
+    switch (v.kind) {
+      case Value::Int: v.i = *s == 't' ? 1 : *s == 'f' ? 0 : std::strtoll(s, nullptr, 10); break;
+      case Value::Real: {
+        v.d = std::strtod(s, nullptr);
+        v.scale = colScale_[col];
+        if (v.scale < 0 && PQftype(r_.get(), col) == kNumeric) {
+          // An exact decimal shows its own decimals (a sum of numerics).
+          const char* dot = std::strchr(s, '.');
+          v.scale = dot ? static_cast<int>(std::strlen(dot + 1)) : 0;
+        }
+        break;
+      }
+      default: v.s.assign(s, PQgetlength(r_.get(), row_, col)); break;
+    }
+  }
+
+ private:
+  Result r_;
+  std::vector<std::string> names_;
+  std::vector<int> scales_;
+  int rows_ = 0, cols_ = 0, row_ = -1;
+  std::vector<Value::Kind> kinds_;
+  std::vector<int> colScale_;
+};
+
+class EmptyPgCursor final : public EngineCursor {
+ public:
+  bool Next() override { return false; }
+  int ColumnCount() const override { return 0; }
+  std::string ColumnName(int) const override { return ""; }
+  Value Get(int) const override { return Value(); }
+};
+
+std::string ServerDatabase(const std::string& name) {
+  return EqualsNoCase(name, "master") ? std::string("postgres") : LowerAscii(name);
+}
+
+class PgEngine;
+
+class PgInsert final : public EngineInsert {
+ public:
+  PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols);
+  ~PgInsert() override;
+  void SetNull(int col) override { Set(col, false, ""); }
+  void SetInt(int col, long long v) override { Set(col, true, std::to_string(v)); }
+  void SetDouble(int col, double v) override;
+  void SetText(int col, std::string_view v) override;
+  void SetFittedDouble(int col, double v) override {
+    char b[64];
+    snprintf(b, sizeof b, "%.17g", v);
+    Set(col, true, b);
+  }
+  void SetFittedText(int col, std::string_view v) override { Set(col, true, std::string(v)); }
+  void Insert() override;
+  void Add() override { Insert(); }
+  void Flush() override {}
+  long long FailedRow() const override { return failed_; }
+
+ private:
+  void Set(int col, bool present, std::string v) {
+    set_[col] = present;
+    vals_[col] = std::move(v);
+  }
+  void Refuse(const std::string& m, int native) {
+    failed_ = row_;
+    Clear();
+    ++row_;
+    throw SqlError(m, native);
+  }
+  void Clear() {
+    for (size_t i = 0; i < set_.size(); ++i) set_[i] = false;
+  }
+  PgEngine* e_;
+  std::string stmt_;
+  std::vector<ColumnInfo> cols_;
+  std::vector<std::string> vals_;
+  std::vector<bool> set_;
+  long long row_ = 0, failed_ = -1;
+};
+
+class PgEngine final : public EngineConnection, public PgTranslateContext {
+ public:
+  PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
+      : server_(server), name_(database), dialect_(dialect) {
+    if (dialect != Dialect::TSql) throw SqlError("This data source holds no local settings file.", 0);
+    if (!EqualsNoCase(database, "master") && !IsPlainIdentifier(database))
+      throw SqlError("Cannot open database \"" + GbkLeft(database, 128) + "\" requested by the login. The login failed.",
+                     4060);
+    if (EqualsNoCase(database, "master")) name_ = "master";
+    conn_ = Connect(server_, ServerDatabase(name_));
+  }
+  ~PgEngine() override {
+    if (conn_) PQfinish(conn_);
+  }
+
+  // A connection to a database of the server; the login's password goes
+  // to libpq only. A lock another workstation holds is waited for as long
+  // as the embedded engine waits, then refused as SQL Server refuses it.
+  static PGconn* Connect(const ServerInfo& s, const std::string& db) {
+    std::vector<const char*> keys{"dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
+    std::vector<const char*> vals{s.server.c_str(), db.c_str(), "GBK", "vydl", "-c lc_messages=C -c DateStyle=ISO -c lock_timeout=10000"};
+    if (!s.uid.empty()) {
+      keys.push_back("user");
+      vals.push_back(s.uid.c_str());
+    }
+    if (!s.pwd.empty()) {
+      keys.push_back("password");
+      vals.push_back(s.pwd.c_str());
+    }
+    keys.push_back(nullptr);
+    vals.push_back(nullptr);
+    PGconn* c = PQconnectdbParams(keys.data(), vals.data(), 1);
+    if (!c || PQstatus(c) != CONNECTION_OK) {
+      std::string m = c ? PQerrorMessage(c) : "out of memory";
+      if (c) PQfinish(c);
+      while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+      if (m.find("does not exist") != std::string::npos && m.find("database") != std::string::npos)
+        throw SqlError("Cannot open database \"" + db + "\" requested by the login. The login failed.", 4060);
+      throw SqlError("Cannot reach the database server: " + m, 4060);
+    }
+    return c;
+  }
+
+  std::string DatabaseName() const override { return name_; }
+  long RowCount() const override { return rowCount_; }
+  bool InTransaction() const override { return depth_ > 0; }
+  void Begin() override {
+    if (depth_ == 0) Run("BEGIN");
+    ++depth_;
+  }
+  void Commit() override {
+    if (depth_ == 0) return;
+    if (--depth_ == 0) Run("COMMIT");
+  }
+  void Rollback() override {
+    if (depth_ == 0) return;
+    depth_ = 0;
+    Run("ROLLBACK");
+  }
+
+  void Execute(const std::string& sql) override { RunBatch(sql, false); }
+  std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
+    auto c = RunBatch(sql, true);
+    if (!c) c = std::make_unique<EmptyPgCursor>();
+    return c;
+  }
+  std::string Explain(const std::string& sql) override {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.empty()) return "";
+    Translation tr = TranslatePg(toks, parts.back(), *this);
+    if (tr.sql.empty()) return "";
+    std::string out = tr.sql.back() + "\n";
+    Result r(PQexec(conn_, ("EXPLAIN " + tr.sql.back()).c_str()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw MapError(r.get(), PQerrorMessage(conn_));
+    for (int i = 0; i < PQntuples(r.get()); ++i) out += std::string(PQgetvalue(r.get(), i, 0)) + "\n";
+    return out;
+  }
+
+  std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
+                                              const std::vector<std::string>& columns) override {
+    const TableInfo* info = Table(table);
+    if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
+    std::vector<ColumnInfo> cols;
+    for (const std::string& c : columns) {
+      const ColumnInfo* ci = info->Find(c);
+      if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
+      cols.push_back(*ci);
+    }
+    return std::make_unique<PgInsert>(this, table, std::move(cols));
+  }
+
+  bool DescribeTable(const std::string& table, TableInfo* out) override {
+    const TableInfo* t = Table(table);
+    if (!t) return false;
+    *out = *t;
+    return true;
+  }
+
+  // PgTranslateContext
+  bool IsMaster() const override { return name_ == "master"; }
+  bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
+  long RowCountNow() const override { return rowCount_; }
+  int TranCountNow() const override { return depth_; }
+  const TableInfo* Table(const std::string& table) override {
+    std::string key = LowerAscii(table);
+    auto it = tables_.find(key);
+    if (it != tables_.end()) return it->second.cols.empty() ? nullptr : &it->second;
+    // Temporary tables ("#t") first, as the server's search path has them.
+    const char* params[1] = {key.c_str()};
+    Result r(PQexecParams(conn_,
+                          "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), "
+                          "format_type(a.atttypid, a.atttypmod)) FROM pg_attribute a "
+                          "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
+                          "ORDER BY a.attnum",
+                          1, nullptr, params, nullptr, nullptr, 0));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw MapError(r.get(), PQerrorMessage(conn_));
+    TableInfo& info = tables_[key];
+    info.name = table;
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+      info.cols.push_back(ColumnInfo{PQgetvalue(r.get(), i, 0), TypeOfDecl(PQgetvalue(r.get(), i, 1))});
+    return info.cols.empty() ? nullptr : &info;
+  }
+
+  PGconn* conn() { return conn_; }
+  void SetRowCount(long n) { rowCount_ = n; }
+  // Runs one statement of the layer's own; throws SqlError.
+  Result Run(const std::string& sql) {
+    Result r(PQexec(conn_, sql.c_str()));
+    ExecStatusType st = PQresultStatus(r.get());
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw MapError(r.get(), PQerrorMessage(conn_));
+    return r;
+  }
+
+ private:
+  static ColumnType TypeOfDecl(const std::string& decl) {
+    ColumnType t;
+    if (decl.rfind("CHAR(", 0) == 0 || decl.rfind("VARCHAR(", 0) == 0) return ParseDeclType(decl);
+    if (decl == "integer" || decl == "smallint" || decl == "bigint") t.kind = ColumnType::Int;
+    else if (decl.rfind("numeric", 0) == 0) {
+      t.kind = ColumnType::Numeric;
+      int p = 18, s = 0;
+      if (sscanf(decl.c_str(), "numeric(%d,%d)", &p, &s) >= 1) {
+        t.p = p;
+        t.s = s;
+      }
+    } else if (decl == "double precision" || decl == "real") t.kind = ColumnType::Float;
+    else if (decl == "text") t.kind = ColumnType::Text;
+    else if (decl == "bytea") t.kind = ColumnType::Blob;
+    return t;
+  }
+
+  std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      bool last = i + 1 == parts.size();
+      std::unique_ptr<EngineCursor> c;
+      try {
+        Translation tr = TranslatePg(toks, parts[i], *this);
+        c = Exec(tr, wantCursor && last);
+      } catch (const PgOtherDatabase& other) {
+        c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+      }
+      if (c) return c;
+    }
+    return nullptr;
+  }
+
+  // A statement over the tables of one other database runs on a
+  // connection to it, opened for the statement only, so that it keeps no
+  // year file in use. Writes there would escape this connection's
+  // transaction, and one statement cannot reach two databases yet.
+  std::unique_ptr<EngineCursor> RunElsewhere(const std::string& db, const std::vector<Token>& toks, StatementRange r,
+                                             bool wantCursor) {
+    if (!IsPlainIdentifier(db)) throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist.", 911);
+    PgEngine other(server_, db, dialect_);
+    Translation tr;
+    try {
+      tr = TranslatePg(toks, r, other);
+    } catch (const PgOtherDatabase&) {
+      throw SqlError("A statement over the tables of two databases is not supported by this server yet.", 0);
+    }
+    if (tr.kind != StmtKind::Select && depth_ > 0)
+      throw SqlError("A write into another database inside a transaction is not supported by this server yet.", 0);
+    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase)
+      throw SqlError("This statement is not supported on another database.", 0);
+    auto c = other.Exec(tr, wantCursor);
+    rowCount_ = other.rowCount_;
+    return c;
+  }
+
+  std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {
+    switch (tr.kind) {
+      case StmtKind::Noop: return nullptr;
+      case StmtKind::Begin: Begin(); rowCount_ = 0; return nullptr;
+      case StmtKind::Commit: Commit(); rowCount_ = 0; return nullptr;
+      case StmtKind::Rollback: Rollback(); rowCount_ = 0; return nullptr;
+      case StmtKind::CreateDatabase:
+      case StmtKind::DropDatabase:
+      case StmtKind::AlterDatabase:
+        DatabaseDdl(tr);
+        return nullptr;
+      default: break;
+    }
+    // A failing statement inside a transaction undoes itself only, as on
+    // SQL Server; the server would abort the whole transaction.
+    bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1);
+    bool own = depth_ == 0 && guard;
+    if (own) Run("BEGIN");
+    else if (guard) Run("SAVEPOINT ss_stmt");
+    Result last;
+    try {
+      for (const std::string& s : tr.sql) last = Run(s);
+    } catch (...) {
+      PQclear(PQexec(conn_, own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
+      if (tr.schemaChange) tables_.clear();
+      throw;
+    }
+    if (own) Run("COMMIT");
+    else if (guard) Run("RELEASE SAVEPOINT ss_stmt");
+    if (tr.schemaChange) tables_.clear();
+    if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
+    else if (tr.kind == StmtKind::Select) rowCount_ = PQntuples(last.get());
+    else rowCount_ = 0;
+    if (wantCursor && tr.kind == StmtKind::Select)
+      return std::make_unique<PgCursor>(std::move(last), tr.columns, tr.scales);
+    return nullptr;
+  }
+
+  void DatabaseDdl(const Translation& tr) {
+    const char* what = tr.kind == StmtKind::CreateDatabase ? "CREATE DATABASE"
+                       : tr.kind == StmtKind::DropDatabase ? "DROP DATABASE"
+                                                           : "ALTER DATABASE";
+    if (depth_ > 0)
+      throw SqlError(std::string(what) + " statement not allowed within multi-statement transaction.", 226);
+    const std::string& name = tr.database;
+    if (IsSystemDatabase(name) || EqualsNoCase(name, "postgres") ||
+        (tr.kind == StmtKind::AlterDatabase && (IsSystemDatabase(tr.newName) || EqualsNoCase(tr.newName, "postgres"))))
+      throw SqlError("Cannot alter or drop the system database '" + name + "'.", 3708);
+    std::string db = PgName(name);
+    Result r;
+    if (tr.kind == StmtKind::CreateDatabase) {
+      r.reset(PQexec(conn_, ("CREATE DATABASE " + db +
+                             " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").c_str()));
+      if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        if (Field(r.get(), PG_DIAG_SQLSTATE) == "42P04")
+          throw SqlError("Database '" + name + "' already exists. Choose a different database name.", 1801);
+        throw MapError(r.get(), PQerrorMessage(conn_));
+      }
+      try {
+        PGconn* c = Connect(server_, LowerAscii(name));
+        Result f(PQexec(c, PgLayerFunctions()));
+        bool ok = PQresultStatus(f.get()) == PGRES_COMMAND_OK;
+        SqlError err = ok ? SqlError("") : MapError(f.get(), PQerrorMessage(c));
+        PQfinish(c);
+        if (!ok) throw err;
+      } catch (...) {
+        PQclear(PQexec(conn_, ("DROP DATABASE " + db).c_str()));
+        throw;
+      }
+      rowCount_ = 1;
+      return;
+    }
+    if (tr.kind == StmtKind::DropDatabase)
+      r.reset(PQexec(conn_, ("DROP DATABASE " + db).c_str()));
+    else
+      r.reset(PQexec(conn_, ("ALTER DATABASE " + db + " RENAME TO " + PgName(tr.newName)).c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      std::string state = Field(r.get(), PG_DIAG_SQLSTATE);
+      const char* verb = tr.kind == StmtKind::DropDatabase ? "drop" : "rename";
+      if (state == "55006")
+        throw SqlError(std::string("Cannot ") + verb + " database \"" + name + "\" because it is currently in use.", 3702);
+      if (state == "3D000")
+        throw SqlError("Cannot " + std::string(verb) + " the database '" + name +
+                           "', because it does not exist or you do not have permission.",
+                       3701);
+      if (state == "42P04")
+        throw SqlError("The database name '" + tr.newName + "' already exists. Specify a unique database name.", 1801);
+      throw MapError(r.get(), PQerrorMessage(conn_));
+    }
+    rowCount_ = 0;
+  }
+
+  ServerInfo server_;
+  std::string name_;
+  Dialect dialect_;
+  PGconn* conn_ = nullptr;
+  long rowCount_ = 0;
+  int depth_ = 0;
+  std::map<std::string, TableInfo> tables_;
+};
+
+PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
+    : e_(e), cols_(std::move(cols)), vals_(cols_.size()), set_(cols_.size(), false) {
+  std::string list, params;
+  for (size_t i = 0; i < cols_.size(); ++i) {
+    list += (i ? "," : "") + PgName(cols_[i].name);
+    params += (i ? ",$" : "$") + std::to_string(i + 1);
+  }
+  stmt_ = "ss_ins_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+  Result r(PQprepare(e_->conn(), stmt_.c_str(), ("INSERT INTO " + PgName(table) + "(" + list + ") VALUES(" + params + ")").c_str(),
+                     static_cast<int>(cols_.size()), nullptr));
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw MapError(r.get(), PQerrorMessage(e_->conn()));
+}
+
+PgInsert::~PgInsert() { PQclear(PQexec(e_->conn(), ("DEALLOCATE " + stmt_).c_str())); }
+
+void PgInsert::SetDouble(int col, double v) {
+  std::string err;
+  double out = v;
+  if (cols_[col].type.kind == ColumnType::Numeric && !FitBoundNumeric(cols_[col].type, v, &out, &err))
+    Refuse(err, 8115);
+  if (cols_[col].type.kind == ColumnType::Int) {
+    Set(col, true, std::to_string(static_cast<long long>(v)));
+    return;
+  }
+  char b[64];
+  snprintf(b, sizeof b, "%.17g", out);
+  Set(col, true, b);
+}
+
+void PgInsert::SetText(int col, std::string_view v) {
+  const ColumnType& t = cols_[col].type;
+  if (t.kind == ColumnType::Char || t.kind == ColumnType::VarChar) {
+    std::string out, err;
+    if (!FitText(v, t.n, true, t.kind == ColumnType::Char, &out, &err)) Refuse(err, 8152);
+    Set(col, true, std::move(out));
+    return;
+  }
+  Set(col, true, std::string(v));
+}
+
+void PgInsert::Insert() {
+  std::vector<const char*> p(cols_.size());
+  for (size_t i = 0; i < cols_.size(); ++i) p[i] = set_[i] ? vals_[i].c_str() : nullptr;
+  Clear();
+  Result r(PQexecPrepared(e_->conn(), stmt_.c_str(), static_cast<int>(p.size()), p.data(), nullptr, nullptr, 0));
+  long long row = row_++;
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    failed_ = row;
+    throw MapError(r.get(), PQerrorMessage(e_->conn()));
+  }
+  e_->SetRowCount(1);
+}
+
+}  // namespace
+
+std::unique_ptr<EngineConnection> OpenPgEngine(const ServerInfo& server, const std::string& database,
+                                               Dialect dialect) {
+  return std::make_unique<PgEngine>(server, database, dialect);
+}
+
+}  // namespace vy::sql

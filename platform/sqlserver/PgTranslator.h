@@ -1,0 +1,44 @@
+// T-SQL to PostgreSQL, beside the SQLite translation: the same tokens,
+// batches and parsed statements, written for a server database whose texts
+// are UTF-8 and reach the client as GBK. Names are folded to lower case;
+// CHAR(n) and VARCHAR(n) are text columns whose declared type is kept as the
+// column's comment, written through ss_char (GBK byte length, padding, the
+// truncation refusal); text comparisons and orders go through ss_key (case
+// folded, trailing blanks ignored, GBK byte order), which text indexes use too.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Translator.h"
+
+namespace vy::sql {
+
+class PgTranslateContext {
+ public:
+  virtual ~PgTranslateContext() = default;
+  // True on master: no layer functions there, so keys are written out.
+  virtual bool IsMaster() const = 0;
+  virtual bool IsCurrentDatabase(const std::string& db) const = 0;
+  // Declared columns of a table (name folded); nullptr when there is none.
+  virtual const TableInfo* Table(const std::string& table) = 0;
+  virtual long RowCountNow() const = 0;
+  virtual int TranCountNow() const = 0;
+};
+
+// Thrown by TranslatePg for a statement over the tables of another
+// database: the server reaches it on a connection of its own.
+struct PgOtherDatabase {
+  std::string database;
+};
+
+// Throws SqlError for what is no valid or not yet supported T-SQL, and
+// PgOtherDatabase.
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx);
+
+// The layer's functions, created in every year database.
+const char* PgLayerFunctions();
+
+// A name as PostgreSQL stores it here: lower case, quoted.
+std::string PgName(const std::string& name);
+
+}  // namespace vy::sql

@@ -1,0 +1,327 @@
+// The PostgreSQL engine behind the same connection and record set, on a
+// throwaway server of this test program.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Server.h"
+#include "platform/sqlserver/Tokenizer.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+
+class PgTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kServer->AddDataSource("PG"); }
+
+  std::unique_ptr<Connection> Open(const std::string& db = "master") {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  // A new empty year database (an earlier test's is dropped first).
+  std::unique_ptr<Connection> Fresh(const std::string& db) {
+    auto m = Open();
+    try {
+      m->ExecuteSQL("Drop Database " + db);
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database " + db);
+    return Open(db);
+  }
+  static std::string Text(Connection& c, const std::string& sql) {
+    RecordSet rs(&c);
+    rs.Open(sql);
+    return rs.IsEOF() ? std::string("<eof>") : rs.IsNull(0) ? std::string("<null>") : rs.GetText(0);
+  }
+  static std::string Error(Connection& c, const std::string& sql, int* native = nullptr) {
+    try {
+      c.ExecuteSQL(sql);
+    } catch (const SqlError& e) {
+      if (native) *native = e.native();
+      return e.what();
+    }
+    return "";
+  }
+  // A connection of another PostgreSQL client, past the layer.
+  static PGconn* Raw(const std::string& db, const char* encoding) {
+    std::string conninfo = kServer->Uri();
+    const char* keys[] = {"dbname", "dbname", "user", "client_encoding", nullptr};
+    const char* vals[] = {conninfo.c_str(), db.c_str(), "postgres", encoding, nullptr};
+    PGconn* pc = PQconnectdbParams(keys, vals, 1);
+    EXPECT_EQ(PQstatus(pc), CONNECTION_OK) << PQerrorMessage(pc);
+    return pc;
+  }
+  // A small year file: charges, a report tree, a setting.
+  static void Fill(Connection& c) {
+    for (const char* s : {
+             "Create Table DLDF(HO Char(8),MT Char(6),T0 Char(2),BJDL0 Numeric(14,2))",
+             "Create Index DLDF On DLDF(HO)",
+             "Insert Into DLDF(HO,MT,T0,BJDL0) Values('0001','200502','15',10)",
+             "Insert Into DLDF(HO,MT,T0,BJDL0) Values('0002','200503','01',0.10)",
+             "Insert Into DLDF(HO,MT,T0,BJDL0) Values('abc','200503','02',0.20)",
+             "Create Table bbInfo7(nNo INT,sSubNo Char(16),sNa Char(4),srptNo VarChar(8))",
+             "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'1','阿','')",
+             "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(2,'1%2','北','x')",
+             "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1\\%','中国','y')",
+             "Create Table SysCsTab(Cs INT,CsN INT,CsVal Char(8))",
+             "Insert Into SysCsTab(Cs,CsN,CsVal) Values(4,1,'20050101')",
+         })
+      c.ExecuteSQL(s);
+  }
+
+  vy::test::ScopedDataDir dirs_;
+};
+
+TEST_F(PgTest, QueriesReadAsOnSqlServer) {
+  auto c = Fresh("dld00012005");
+  Fill(*c);
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* want;
+  } cases[] = {
+      {"+ joins texts", "Select MT+T0 From DLDF Where HO='0001'", "20050215"},
+      {"+ adds numbers", "Select CsN+1 From SysCsTab Where Cs=4", "2"},
+      {"CHAR(n) is padded", "Select HO+'|' From DLDF Where HO='0001'", "0001    |"},
+      {"trailing blanks do not count", "Select Count(*) From DLDF Where HO='0001   '", "1"},
+      {"case does not count", "Select MT From DLDF Where HO='ABC'", "200503"},
+      {"Numeric keeps its scale", "Select BJDL0 From DLDF Where HO='0001'", "10.00"},
+      {"Sum keeps the scale", "Select Sum(BJDL0) From DLDF Where HO<>'0001'", "0.30"},
+      {"IsNull of an empty Sum too", "Select IsNull(Sum(BJDL0),0) From DLDF Where HO='none'", "0.00"},
+      {"Max in GBK (pinyin) order", "Select Max(sNa) From bbInfo7", "中国"},
+      {"Order By in GBK order", "Select Top 1 sNa From bbInfo7 Order By sNa", "阿  "},
+      {"Top with Desc", "Select Top 1 HO From DLDF Order By HO DESC", "abc     "},
+      {"Len counts characters", "Select Len(sNa) From bbInfo7 Where nNo=3", "2"},
+      {"Left takes characters", "Select Left(sNa,1) From bbInfo7 Where nNo=3", "中"},
+      {"charindex", "Select charindex('国',sNa) From bbInfo7 Where nNo=3", "2"},
+      {"LIKE takes a backslash as it is", "Select Count(*) From bbInfo7 Where sSubNo Like '1\\%'", "1"},
+      {"LIKE _ is one character", "Select Count(*) From bbInfo7 Where sNa Like '中_'", "1"},
+      {"LIKE ignores trailing blanks", "Select Count(*) From DLDF Where HO Like '0001'", "1"},
+      {"Cast and +", "Select Cast(Cast(left(CsVal,4) As INT)+1 As Char(4))+right(Rtrim(CsVal),4) From SysCsTab Where Cs=4",
+       "20060101"},
+      {"Case over an empty Count", "Select Case When Count(*)>0 Then Max(Len(sNa)) Else 6 End Expr1 From bbInfo7 Where nNo=9",
+       "6"},
+      {"sign", "Select 1-sign(Count(*)) From DLDF Where HO='0001'", "0"},
+      {"Order By Right of a number", "Select Top 1 nNo From bbInfo7 Order By Right(100+nNo,2) DESC", "3"},
+      {"tables joined by a comma", "Select Count(*) From DLDF d,SysCsTab s Where s.Cs=4 And d.MT>Left(s.CsVal,6)", "3"},
+      {"In a subquery of texts", "Select Count(*) From DLDF Where HO In (Select HO From DLDF Where MT='200503  ')", "2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    try {
+      EXPECT_EQ(Text(*c, k.sql), k.want);
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
+TEST_F(PgTest, WritesAreCoercedAndRefusedAsOnSqlServer) {
+  auto c = Fresh("dld00012005");
+  Fill(*c);
+  c->ExecuteSQL("Update DLDF Set T0='16' Where MT='200503'");
+  EXPECT_EQ(Text(*c, "Select @@ROWCOUNT AS Expr1"), "2");
+  c->ExecuteSQL("Update DLDF Set T0='16' Where HO='none'");
+  EXPECT_EQ(Text(*c, "Select @@ROWCOUNT AS Expr1"), "0");
+  // '0'+HO stays within CHAR(8): padded again, not refused.
+  c->ExecuteSQL("Update DLDF Set HO='0'+HO Where HO='0001'");
+  EXPECT_EQ(Text(*c, "Select HO+'|' From DLDF Where HO='00001'"), "00001   |");
+  c->ExecuteSQL("Insert Into DLDF(HO,MT,T0,BJDL0) Values('r','200504','01',2.675)");
+  EXPECT_EQ(Text(*c, "Select BJDL0 From DLDF Where HO='r'"), "2.68");
+
+  struct Refused {
+    const char* what;
+    const char* sql;
+    const char* message;
+    int native;
+  } refused[] = {
+      {"longer than CHAR(16)", "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'12345678901234567','x','')",
+       "String or binary data would be truncated.", 8152},
+      {"5 GBK bytes into CHAR(4)", "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'1','中国a','')",
+       "String or binary data would be truncated.", 8152},
+      {"unknown table", "Select * From NoSuch", "Invalid object name 'NoSuch'.", 208},
+      {"unknown column", "Update DLDF Set Nope=1", "Invalid column name 'Nope'.", 207},
+  };
+  for (const Refused& k : refused) {
+    SCOPED_TRACE(k.what);
+    int native = 0;
+    EXPECT_EQ(Error(*c, k.sql, &native), k.message);
+    EXPECT_EQ(native, k.native);
+  }
+  EXPECT_EQ(Text(*c, "Select Count(*) From bbInfo7"), "3");
+
+  c->ExecuteSQL("Create Unique Index K On SysCsTab(Cs)");
+  int native = 0;
+  EXPECT_NE(Error(*c, "Insert Into SysCsTab(Cs,CsN,CsVal) Values(4,2,'x')", &native), "");
+  EXPECT_EQ(native, 2601);
+}
+
+TEST_F(PgTest, TransactionsKeepWhatRanUntilRollback) {
+  auto c = Fresh("dld00012005");
+  Fill(*c);
+  ASSERT_TRUE(c->BeginTrans());
+  c->ExecuteSQL("Insert Into SysCsTab(Cs,CsN,CsVal) Values(5,1,'a')");
+  // A refused statement inside the transaction leaves the earlier ones.
+  EXPECT_NE(Error(*c, "Insert Into SysCsTab(Cs,CsN,CsVal) Values(6,1,'123456789')"), "");
+  EXPECT_EQ(Text(*c, "Select Count(*) From SysCsTab Where Cs=5"), "1");
+  ASSERT_TRUE(c->Rollback());
+  EXPECT_EQ(Text(*c, "Select Count(*) From SysCsTab Where Cs>4"), "0");
+
+  c->ExecuteSQL("Begin Tran");
+  c->ExecuteSQL("Insert Into SysCsTab(Cs,CsN,CsVal) Values(7,1,'b')");
+  c->ExecuteSQL("Commit Tran");
+  EXPECT_EQ(Text(*c, "Select Count(*) From SysCsTab Where Cs=7"), "1");
+}
+
+TEST_F(PgTest, YearDatabasesAreTheServersDatabases) {
+  auto m = Open();
+  Error(*m, "Drop Database dld00032006");
+  m->ExecuteSQL("Create Database dld00032006");
+  EXPECT_EQ(Text(*m, "Select @@ROWCOUNT AS Expr1"), "1");
+  EXPECT_EQ(Error(*m, "Create Database dld00032006"),
+            "Database 'dld00032006' already exists. Choose a different database name.");
+  EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name='DLD00032006'"), "1");
+  EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name Like 'dld0003____' Or name='master'"), "2");
+  // What the sign-in and the account sets ask of master.
+  EXPECT_EQ(Text(*m, "Select Max(SubString(name,8,4)) From sysdatabases Where name Like 'dld0003____'"), "2006");
+  EXPECT_EQ(Text(*m, "Select name From master.dbo.sysdatabases Where name Like 'dld0003____' Order By name"),
+            "dld00032006");
+  // The account-set tree reads each year file from master; it keeps none in use.
+  Open("dld00032006")->ExecuteSQL("Create Table SysTab(NA CHAR(40),PY INT)\nInsert Into SysTab(NA,PY) Values('供电所',2006)");
+  EXPECT_EQ(Text(*m, "Select Na From dld00032006.dbo.SysTab"), "供电所" + std::string(34, ' '));
+  EXPECT_EQ(Text(*m, "Select @@ROWCOUNT AS Expr1"), "1");
+  {
+    auto other = Open("dld00032006");  // another workstation
+    EXPECT_EQ(Error(*m, "Drop Database dld00032006"),
+              "Cannot drop database \"dld00032006\" because it is currently in use.");
+    EXPECT_EQ(Error(*m, "Alter Database dld00032006 Modify NAME=dld00042006"),
+              "Cannot rename database \"dld00032006\" because it is currently in use.");
+  }
+  Error(*m, "Drop Database dld00042006");
+  EXPECT_EQ(Error(*m, "Alter Database dld00032006 Modify NAME=dld00042006"), "");
+  EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name Like 'dld000_2006'"), "1");
+  EXPECT_EQ(Error(*m, "Alter Database dld00042006 Modify NAME=dld00032006"), "");
+  EXPECT_EQ(Error(*m, "Drop Database dld00032006"), "");
+  EXPECT_EQ(Text(*m, "Select Count(*) From sysdatabases Where name='dld00032006'"), "0");
+  Connection c;
+  EXPECT_THROW(c.OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=dld00032006"), SqlError);
+}
+
+TEST_F(PgTest, ChineseTextsAreUtf8OnTheServer) {
+  auto c = Fresh("dld00012005");
+  Fill(*c);
+  // Another PostgreSQL tool reads the names in its own encoding.
+  PGconn* pc = Raw("dld00012005", "UTF8");
+  PGresult* r = PQexec(pc, "SELECT sna FROM bbinfo7 WHERE nno = 3");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  EXPECT_EQ(std::string(PQgetvalue(r, 0, 0)), "\xe4\xb8\xad\xe5\x9b\xbd");  // 中国 in UTF-8
+  PQclear(r);
+  PQfinish(pc);
+}
+
+// The year file's tables and indexes as the inventory of statements gives
+// them ("[Part] CREATE ..." lines of its schema section).
+std::vector<std::string> YearFileSchema() {
+  std::vector<std::string> out;
+  std::ifstream in(VY_SQL_STATEMENTS_FILE);
+  std::string line;
+  bool inB = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("B. ", 0) == 0) inB = true;
+    if (line.rfind("C. ", 0) == 0) break;
+    if (!inB || line.empty() || line[0] != '[') continue;
+    size_t at = line.find("] ");
+    if (at == std::string::npos) continue;
+    std::string s = vy::Trim(line.substr(at + 2));
+    if (!EqualsNoCase(s.substr(0, 7), "CREATE ")) continue;
+    size_t note = s.find("  (");
+    if (note != std::string::npos) s.resize(note);
+    out.push_back(vy::Utf8ToGbk(s));
+  }
+  return out;
+}
+
+TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
+  std::vector<std::string> schema = YearFileSchema();
+  ASSERT_GT(schema.size(), 80u) << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
+  auto c = Fresh("dld00022005");
+  for (const std::string& s : schema) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(Error(*c, s), "");
+  }
+  // The catalogue the upgrades and the backup read.
+  struct Case {
+    const char* sql;
+    const char* want;
+  } catalogue[] = {
+      {"Select Count(*) From syscolumns Where name='RN' And id in \t\t(Select ID From sysobjects Where name='BH1' And xtype='U')", "1"},
+      {"Select Count(*) From syscolumns Where name='RX' And id in \t\t(Select ID From sysobjects Where name='BH1' And xtype='U')", "0"},
+      {"Select Count(*) From sysobjects Where name='UserInfo' And xtype='U'", "1"},
+      {"Select usertype From syscolumns Where name='HO' And id in (Select ID From sysobjects Where name='UserInfo')", "1"},
+      {"Select length From syscolumns Where name='HO' And id in (Select ID From sysobjects Where name='UserInfo')", "8"},
+      {"Select usertype From syscolumns Where name='BCl' And id in (Select ID From sysobjects Where name='UserInfo')", "7"},
+      {"Select usertype From syscolumns Where name='DF' And id in (Select ID From sysobjects Where name='DLDFPer')", "10"},
+      {"Select Count(*) From syscolumns Where usertype Not In (1,7,10)", "0"},
+  };
+  for (const Case& k : catalogue) {
+    SCOPED_TRACE(k.sql);
+    EXPECT_EQ(Text(*c, k.sql), k.want);
+  }
+  c->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,HA) Values(1,'00010001','0101001','张三')");
+  EXPECT_EQ(Text(*c, "Select Rtrim(HA) From UserInfo Where HO='00010001' And KO Like '0101%'"), "张三");
+  // Text keys are indexed as they are compared: the translated statement
+  // can take the index (the planner would scan a table this small).
+  std::string sql = c->engine()->Explain("Select HA From UserInfo Where HO='00010001'");
+  sql.resize(sql.find('\n'));
+  PGconn* pc = Raw("dld00022005", "GBK");
+  PQclear(PQexec(pc, "SET enable_seqscan = off"));
+  PGresult* r = PQexec(pc, ("EXPLAIN " + sql).c_str());
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(pc);
+  std::string plan;
+  for (int i = 0; i < PQntuples(r); ++i) plan += std::string(PQgetvalue(r, i, 0)) + "\n";
+  EXPECT_NE(plan.find("userinfo$userinfo1"), std::string::npos) << plan;
+  PQclear(r);
+  PQfinish(pc);
+}
+
+TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
+  struct Line {
+    const char* text;
+    const char* folder;
+    const char* server;
+  } lines[] = {
+      {"OFFICE=postgresql://host:5432", "", "postgresql://host:5432"},
+      {"PG=postgresql:///?host=/tmp/sockdir&port=5433", "", "postgresql:///?host=/tmp/sockdir&port=5433"},
+      {"K=host=/run/postgresql port=5433", "", "host=/run/postgresql port=5433"},
+      {"F=/srv/mqis/", "/srv/mqis", ""},
+      {"R=relative/folder", "", ""},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.text);
+    auto e = ParseDataSources(l.text);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].folder, l.folder);
+    EXPECT_EQ(e[0].server, l.server);
+  }
+  ServerInfo pg, mqis;
+  ASSERT_TRUE(FindDataSource("PG", &pg));
+  EXPECT_EQ(pg.engine, "postgresql");
+  EXPECT_EQ(pg.server, kServer->Uri());
+  ASSERT_TRUE(FindDataSource("MQIS", &mqis));
+  EXPECT_EQ(mqis.engine, "sqlite");
+}
+
+}  // namespace
+}  // namespace vy::sql::test
+
