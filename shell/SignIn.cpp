@@ -5,6 +5,7 @@
 #include "common/SqlQuote.h"
 #include "common/VyCsTab.h"
 #include "common/VyDbRd.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -58,7 +59,28 @@ VyDataVersion ReadDataVersion(vy::sql::Connection* db) {
   return v;
 }
 
+namespace {
+
+// A damaged parameter table must not read as an old version to upgrade: a
+// read of its every row tells the damage first.
+bool SettingsTableReadable(vy::sql::Connection* db) {
+  if (!db || !db->engine()) return true;
+  try {
+    auto rows = db->engine()->Query("Select Count(CsVal) From SysCsTab");
+    while (rows->Next()) {
+    }
+  } catch (const vy::sql::SqlError& e) {
+    if (e.native() != vy::sql::kDamagedFileError) return true;  // told as before by the read itself
+    ReportDamagedYearFile(db->GetDatabaseName(), e.what());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CheckDataVersion(vy::sql::Connection* db) {
+  if (!SettingsTableReadable(db)) return false;
   const VyDataVersion v = ReadDataVersion(db);
   if (v.version > kCurrentDataVersion) {
     Stop(vy::Format("这是高版本软件“%s”创建的数据文件,不能打开！", v.writer.c_str()));

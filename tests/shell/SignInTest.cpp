@@ -286,17 +286,17 @@ TEST_F(SignInTest, DataSourceChecks) {
 TEST_F(SignInTest, DamagedYearFileRefusesTheSignIn) {
   CreateYear("0001", 2026);
   CreateYear("0001", 2027);
-  for (const char* table : {"Pwr", "SysTab"}) {
+  const struct {
+    const char* table;
+    const char* set;
+  } cases[] = {{"Pwr", "0001"}, {"SysTab", "0002"}, {"SysCsTab", "0003"}};
+  for (const auto& c : cases) {
+    const std::string table = c.table, name = std::string("dld") + c.set + "2027";
     SCOPED_TRACE(table);
     SignInAs("dld00012026", "101");
     const std::string rights = app_->m_session.GetPermissions();
-    if (std::string(table) == "SysTab") {
-      CreateYear("0002", 2027);
-      ZeroTablePage("dld00022027", table);
-    } else {
-      ZeroTablePage("dld00012027", table);
-    }
-    const std::string name = std::string(table) == "SysTab" ? "dld00022027" : "dld00012027";
+    if (table != "Pwr") CreateYear(c.set, 2027);
+    ZeroTablePage(name, table);
     Messages().Clear();
     Messages().Push(Ans::Ok);
     auto s = Dialog(*app_, name, "101");
