@@ -116,6 +116,86 @@ const char* kSyscolumns =
     "CROSS JOIN LATERAL (SELECT coalesce(col_description(a.attrelid, a.attnum), '') AS t) d "
     "WHERE c.relkind = 'r' AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped";
 
+// GBK: a lead byte and its trail byte are one character.
+size_t CharAt(const std::string& t, size_t i) {
+  return static_cast<unsigned char>(t[i]) >= 0x81 && i + 1 < t.size() ? 2 : 1;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// One character of the pattern as a regular expression's literal one.
+std::string RegexChar(const std::string& t, size_t i, size_t len) {
+  if (len == 2) return t.substr(i, 2);
+  char c = FoldAscii(t[i]);
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) return std::string(1, c);
+  return std::string("\\") + c;
+}
+
+// A LIKE pattern (%, _, [set], [^set], an escape character) as an anchored
+// regular expression over the lower-cased value; trailing blanks of the
+// value match the pattern's end.
+std::string LikeRegex(const std::string& pat, int esc) {
+  std::string r = "^";
+  for (size_t p = 0; p < pat.size();) {
+    size_t l = CharAt(pat, p);
+    unsigned char pc = static_cast<unsigned char>(pat[p]);
+    if (l == 1 && pc == '%' && esc != '%') {
+      while (p < pat.size() && pat[p] == '%') ++p;
+      r += ".*";
+      continue;
+    }
+    if (l == 1 && static_cast<int>(pc) == esc && p + 1 < pat.size()) {
+      size_t l2 = CharAt(pat, p + 1);
+      r += RegexChar(pat, p + 1, l2);
+      p += 1 + l2;
+      continue;
+    }
+    if (l == 1 && pc == '_') {
+      r += ".";
+      ++p;
+      continue;
+    }
+    if (l == 1 && pc == '[') {
+      size_t q = p + 1;
+      bool neg = q < pat.size() && pat[q] == '^';
+      if (neg) ++q;
+      size_t close = std::string::npos;
+      for (size_t k = q; k < pat.size(); k += CharAt(pat, k))
+        if (pat[k] == ']' && k > q) {
+          close = k;
+          break;
+        }
+      if (close == std::string::npos) {  // a lone '[' is itself
+        r += "\\[";
+        ++p;
+        continue;
+      }
+      std::string set;
+      for (size_t k = q; k < close;) {
+        size_t a = CharAt(pat, k);
+        if (k + a < close && pat[k + a] == '-' && k + a + 1 < close) {
+          size_t k2 = k + a + 1, b = CharAt(pat, k2);
+          // Ranges follow GBK codes, which only ASCII shares with Unicode.
+          if (a == 2 || b == 2) Unsupported("A LIKE range of Chinese characters");
+          char lo = FoldAscii(pat[k]), hi = FoldAscii(pat[k2]);
+          if (lo <= hi) set += RegexChar(pat, k, a) + "-" + RegexChar(pat, k2, b);
+          k = k2 + b;
+        } else {
+          set += RegexChar(pat, k, a);
+          k += a;
+        }
+      }
+      if (set.empty()) r += neg ? "." : "(?!.).";
+      else r += std::string(neg ? "[^" : "[") + set + "]";
+      p = close + 1;
+      continue;
+    }
+    r += RegexChar(pat, p, l);
+    p += l;
+  }
+  return r + " *$";
+}
+
 class PgWriter {
  public:
   explicit PgWriter(PgTranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
@@ -245,7 +325,16 @@ class PgWriter {
     return e.text;
   }
 
+  // A text grouped by its key is shown as one of the group's values.
   std::string Expr_(const Expr& e, const Scope& s) {
+    std::string r = ExprRaw(e, s);
+    if (aggDepth_ == 0 && e.k != EK::Literal && e.k != EK::Paren)
+      for (const std::string& g : groupedText_)
+        if (g == r) return "min(" + r + ")";
+    return r;
+  }
+
+  std::string ExprRaw(const Expr& e, const Scope& s) {
     switch (e.k) {
       case EK::Literal: return Literal(e);
       case EK::Null: return "NULL";
@@ -312,9 +401,21 @@ class PgWriter {
         return k(*e.args[0]) + (e.neg ? " NOT BETWEEN " : " BETWEEN ") + k(*e.args[1]) + " AND " + k(*e.args[2]);
       }
       case EK::Like: {
-        if (e.args.size() > 2) Unsupported("LIKE ... ESCAPE");
         const Expr& pat = *e.args[1];
-        if (pat.k == EK::Literal && pat.text.find('[') != std::string::npos) Unsupported("LIKE with [ ] sets");
+        bool literal = pat.k == EK::Literal && pat.litKind == Tok::String;
+        int esc = -1;
+        if (e.args.size() > 2) {
+          const Expr& x = *e.args[2];
+          if (x.k != EK::Literal || x.litKind != Tok::String) Unsupported("An ESCAPE that is no literal");
+          if (x.text.size() != 1)
+            throw SqlError("The invalid escape character \"" + GbkLeft(x.text, 40) + "\" was specified in a LIKE predicate.", 0);
+          esc = static_cast<unsigned char>(x.text[0]);
+          if (!literal) Unsupported("LIKE ... ESCAPE with a pattern that is no literal");
+        }
+        // Sets and escapes are written as a regular expression.
+        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos))
+          return "lower((" + Expr_(*e.args[0], s) + ")::text)" + (e.neg ? " !~ " : " ~ ") + "lower(" +
+                 QuoteText(LikeRegex(pat.text, esc)) + ")";
         return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
                Expr_(pat, s) + ") ESCAPE ''";
       }
@@ -349,7 +450,9 @@ class PgWriter {
     size_t n = e.args.size();
     if (f == "count" || f == "max" || f == "min" || f == "sum" || f == "avg") {
       if (n == 0 || (n == 1 && e.args[0]->k == EK::Star && e.args[0]->names.empty())) return f + "(*)";
+      ++aggDepth_;
       std::string a = arg(0);
+      --aggDepth_;
       // The text maximum is the one of the collation.
       if ((f == "max" || f == "min") && Infer(*e.args[0], s).k == Inferred::Text)
         return "(SELECT x FROM unnest(array_agg(" + a + ")) AS x ORDER BY " + Key("x") + (f == "max" ? " DESC" : "") +
@@ -473,7 +576,33 @@ class PgWriter {
     Scope scope;
     scope.parent = parent;
     AddTables(q, &scope);
-    std::string r = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "");
+    std::vector<std::string> savedGroups = std::move(groupedText_);
+    int savedDepth = aggDepth_;
+    aggDepth_ = 0;
+    groupedText_.clear();
+    // Texts group by their keys. DISTINCT over plain items is such a
+    // grouping too, so that its ORDER BY may take a text's key.
+    std::vector<const Expr*> groups;
+    for (auto& g : q.groupBy) groups.push_back(g.get());
+    bool distinctGroups = q.distinct && q.groupBy.empty() && !q.having;
+    for (auto& it : q.items)
+      if (!it.e || it.e->k == EK::Star || HasAggregate(*it.e)) distinctGroups = false;
+    if (distinctGroups)
+      for (auto& it : q.items) groups.push_back(it.e.get());
+    std::string groupBy;
+    std::vector<std::string> groupedText;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      std::string x = Expr_(*groups[i], scope);
+      if (Infer(*groups[i], scope).k == Inferred::Text) {
+        groupedText.push_back(x);
+        x = Key(x);
+      }
+      groupBy += (i ? ", " : "") + x;
+    }
+    std::string where = q.where ? Expr_(*q.where, scope) : std::string();
+    std::string from = q.from.empty() ? std::string() : From(q, scope);
+    groupedText_ = std::move(groupedText);
+    std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
     for (size_t i = 0; i < q.items.size(); ++i) {
       const SelectItem& it = q.items[i];
       std::string x = Expr_(*it.e, scope);
@@ -490,15 +619,15 @@ class PgWriter {
         scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
       }
     }
-    if (!q.from.empty()) r += " FROM " + From(q, scope);
-    if (q.where) r += " WHERE " + Expr_(*q.where, scope);
-    if (!q.groupBy.empty()) {
-      r += " GROUP BY ";
-      for (size_t i = 0; i < q.groupBy.size(); ++i) r += (i ? ", " : "") + Expr_(*q.groupBy[i], scope);
-    }
+    if (!q.from.empty()) r += " FROM " + from;
+    if (q.where) r += " WHERE " + where;
+    if (!groupBy.empty()) r += " GROUP BY " + groupBy;
     if (q.having) r += " HAVING " + Expr_(*q.having, scope);
     if (q.next) {
+      std::vector<std::string> mine = std::move(groupedText_);
+      groupedText_.clear();
       r += " " + GbkUpper(q.setOp) + " " + Select(*q.next, parent);
+      groupedText_ = std::move(mine);
     }
     if (!q.orderBy.empty()) {
       r += " ORDER BY ";
@@ -514,7 +643,17 @@ class PgWriter {
       }
     }
     if (q.top) r += " LIMIT " + Expr_(*q.top, scope);
+    groupedText_ = std::move(savedGroups);
+    aggDepth_ = savedDepth;
     return r;
+  }
+
+  static bool HasAggregate(const Expr& e) {
+    if (e.k == EK::Func && (e.op == "count" || e.op == "max" || e.op == "min" || e.op == "sum" || e.op == "avg"))
+      return true;
+    for (auto& a : e.args)
+      if (a && HasAggregate(*a)) return true;
+    return false;
   }
 
   // A value written into column c.
@@ -539,6 +678,8 @@ class PgWriter {
 
   PgTranslateContext& ctx_;
   Translation& tr_;
+  std::vector<std::string> groupedText_;  // of the query being written
+  int aggDepth_ = 0;
 };
 
 ColumnType TypeOf(const TypeSpec& t) {

@@ -24,20 +24,21 @@ class PgTest : public ::testing::Test {
  protected:
   void SetUp() override { kServer->AddDataSource("PG"); }
 
-  std::unique_ptr<Connection> Open(const std::string& db = "master") {
+  std::unique_ptr<Connection> Open(const std::string& db = "master", const std::string& dsn = "PG") {
     auto c = std::make_unique<Connection>();
-    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
+    c->OpenEx("DSN=" + dsn + ";UID=postgres;PWD=;DATABASE=" + db);
     return c;
   }
-  // A new empty year database (an earlier test's is dropped first).
-  std::unique_ptr<Connection> Fresh(const std::string& db) {
-    auto m = Open();
+  // A new empty year database (an earlier test's is dropped first); MQIS
+  // is the embedded engine's.
+  std::unique_ptr<Connection> Fresh(const std::string& db, const std::string& dsn = "PG") {
+    auto m = Open("master", dsn);
     try {
       m->ExecuteSQL("Drop Database " + db);
     } catch (const SqlError&) {
     }
     m->ExecuteSQL("Create Database " + db);
-    return Open(db);
+    return Open(db, dsn);
   }
   static std::string Text(Connection& c, const std::string& sql) {
     RecordSet rs(&c);
@@ -76,6 +77,10 @@ class PgTest : public ::testing::Test {
              "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1\\%','中国','y')",
              "Create Table SysCsTab(Cs INT,CsN INT,CsVal Char(8))",
              "Insert Into SysCsTab(Cs,CsN,CsVal) Values(4,1,'20050101')",
+             "Create Table KBook(KNO Char(8),NA VarChar(10),JE Numeric(10,2))",
+             "Insert Into KBook(KNO,NA,JE) Values('a1','Abc',1)",
+             "Insert Into KBook(KNO,NA,JE) Values('A1 ','abc  ',2)",
+             "Insert Into KBook(KNO,NA,JE) Values('b2','x]-^',3)",
          })
       c.ExecuteSQL(s);
   }
@@ -84,12 +89,11 @@ class PgTest : public ::testing::Test {
 };
 
 TEST_F(PgTest, QueriesReadAsOnSqlServer) {
-  auto c = Fresh("dld00012005");
-  Fill(*c);
   struct Case {
     const char* what;
     const char* sql;
     const char* want;
+    const char* embedded = nullptr;  // where the embedded engine still reads it otherwise
   } cases[] = {
       {"+ joins texts", "Select MT+T0 From DLDF Where HO='0001'", "20050215"},
       {"+ adds numbers", "Select CsN+1 From SysCsTab Where Cs=4", "2"},
@@ -98,7 +102,7 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"case does not count", "Select MT From DLDF Where HO='ABC'", "200503"},
       {"Numeric keeps its scale", "Select BJDL0 From DLDF Where HO='0001'", "10.00"},
       {"Sum keeps the scale", "Select Sum(BJDL0) From DLDF Where HO<>'0001'", "0.30"},
-      {"IsNull of an empty Sum too", "Select IsNull(Sum(BJDL0),0) From DLDF Where HO='none'", "0.00"},
+      {"IsNull of an empty Sum too", "Select IsNull(Sum(BJDL0),0) From DLDF Where HO='none'", "0.00", "0"},
       {"Max in GBK (pinyin) order", "Select Max(sNa) From bbInfo7", "中国"},
       {"Order By in GBK order", "Select Top 1 sNa From bbInfo7 Order By sNa", "阿  "},
       {"Top with Desc", "Select Top 1 HO From DLDF Order By HO DESC", "abc     "},
@@ -116,13 +120,38 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"Order By Right of a number", "Select Top 1 nNo From bbInfo7 Order By Right(100+nNo,2) DESC", "3"},
       {"tables joined by a comma", "Select Count(*) From DLDF d,SysCsTab s Where s.Cs=4 And d.MT>Left(s.CsVal,6)", "3"},
       {"In a subquery of texts", "Select Count(*) From DLDF Where HO In (Select HO From DLDF Where MT='200503  ')", "2"},
+      {"Group By ignores case", "Select Top 1 Count(*) From KBook Group By KNO Order By Count(*) DESC", "2"},
+      {"Group By ignores trailing blanks", "Select Top 1 Sum(JE) From KBook Group By NA Order By Sum(JE) DESC", "3.00"},
+      {"a grouped text is shown", "Select Top 1 Upper(KNO)+'|' From KBook Group By KNO Order By KNO", "A1      |"},
+      {"Group By an expression, Having", "Select Count(*) From KBook Group By Left(KNO,1) Having Left(KNO,1)='A'", "2", "1"},
+      {"Distinct ignores case", "Select Count(*) From (Select Distinct NA From KBook) t", "2"},
+      {"Distinct ordered by a text", "Select Distinct Top 1 KNO From KBook Order By KNO DESC", "b2      "},
+      {"Distinct of two items", "Select Count(*) From (Select Distinct KNO,JE From KBook) t", "3"},
+      {"LIKE [set]", "Select Count(*) From DLDF Where HO Like '[0a]%'", "3"},
+      {"LIKE [range] ignores case", "Select Count(*) From DLDF Where HO Like '[A-C]bc'", "1"},
+      {"LIKE [^set]", "Select Count(*) From DLDF Where HO Like '000[^1]'", "1"},
+      {"LIKE [set] of Chinese", "Select Count(*) From bbInfo7 Where sNa Like '[北中]%'", "2"},
+      {"NOT LIKE [set]", "Select Count(*) From bbInfo7 Where sNa Not Like '[阿]'", "2"},
+      {"LIKE [set] of characters ending in [ \\ ]", "Select Count(*) From SysCsTab Where '乗乚' Like '乗[乚乕]%'", "1"},
+      {"LIKE [set] of characters ending in [ ]", "Select Count(*) From SysCsTab Where '乕' Like '[乗乚]'", "0"},
+      {"LIKE ] - ^ in a set", "Select Count(*) From KBook Where NA Like 'x[]][-][\\^]'", "1"},
+      {"LIKE a lone [", "Select Count(*) From KBook Where NA Like '[abc'", "0"},
+      {"LIKE ESCAPE", "Select Count(*) From bbInfo7 Where sSubNo Like '1!%%' Escape '!'", "1"},
+      {"LIKE ESCAPE before ]", "Select Count(*) From KBook Where NA Like '_!]%' Escape '!'", "1"},
+      {"LIKE ESCAPE, a backslash as it is", "Select Count(*) From bbInfo7 Where sSubNo Like '1\\%' Escape '|'", "1"},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    try {
-      EXPECT_EQ(Text(*c, k.sql), k.want);
-    } catch (const SqlError& e) {
-      ADD_FAILURE() << e.what();
+  // Both engines read them alike.
+  for (const char* dsn : {"MQIS", "PG"}) {
+    SCOPED_TRACE(dsn);
+    auto c = Fresh("dld00012005", dsn);
+    Fill(*c);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      try {
+        EXPECT_EQ(Text(*c, k.sql), k.embedded && dsn == std::string("MQIS") ? k.embedded : k.want);
+      } catch (const SqlError& e) {
+        ADD_FAILURE() << e.what();
+      }
     }
   }
 }
