@@ -30,6 +30,39 @@ BEGIN
   IF pad AND b < n THEN v := v || repeat(' ', n - b); END IF;
   RETURN v;
 END $$;
+CREATE OR REPLACE FUNCTION ss_datepart(w int, v text) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE m text[];
+BEGIN
+  m := regexp_match(v, '^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})');
+  IF m IS NULL THEN m := regexp_match(v, '^\s*(\d{4})(\d{2})(\d{1,2})'); END IF;
+  IF m IS NULL OR m[2]::int NOT BETWEEN 1 AND 12 OR m[3]::int NOT BETWEEN 1 AND 31 THEN
+    RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.' USING ERRCODE = '22007';
+  END IF;
+  RETURN m[w + 1]::int;
+END $$;
+CREATE OR REPLACE FUNCTION ss_datestyle(v text, style int) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE m text[]; y text; mo text; d text; h text; mi text; s text;
+BEGIN
+  m := regexp_match(v, '^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))?');
+  IF m IS NULL THEN RETURN v; END IF;
+  y := lpad(m[1], 4, '0'); mo := lpad(m[2], 2, '0'); d := lpad(m[3], 2, '0');
+  h := lpad(coalesce(m[4], '0'), 2, '0'); mi := lpad(coalesce(m[5], '0'), 2, '0'); s := lpad(coalesce(m[6], '0'), 2, '0');
+  RETURN CASE style WHEN 112 THEN y || mo || d WHEN 102 THEN y || '.' || mo || '.' || d
+    WHEN 111 THEN y || '/' || mo || '/' || d WHEN 23 THEN y || '-' || mo || '-' || d
+    WHEN 108 THEN h || ':' || mi || ':' || s WHEN 120 THEN y || '-' || mo || '-' || d || ' ' || h || ':' || mi || ':' || s
+    ELSE v END;
+END $$;
+CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE r text;
+BEGIN
+  IF len < 1 OR len > 8000 THEN RETURN NULL; END IF;
+  r := round(v, least(greatest(places, 0), 16))::text;
+  IF length(r) > len THEN RETURN repeat('*', len); END IF;
+  RETURN lpad(r, len);
+END $$;
 )SQL";
 }
 
@@ -258,11 +291,12 @@ class PgWriter {
       case EK::Func: {
         const std::string& f = e.op;
         if (f == "rtrim" || f == "ltrim" || f == "left" || f == "right" || f == "substring" || f == "upper" ||
-            f == "lower" || f == "replace" || f == "stuff" || f == "space" || f == "replicate") {
+            f == "lower" || f == "replace" || f == "stuff" || f == "space" || f == "replicate" || f == "str") {
           r.k = Inferred::Text;
           return r;
         }
-        if (f == "len" || f == "charindex" || f == "count" || f == "datalength") {
+        if (f == "len" || f == "charindex" || f == "count" || f == "datalength" || f == "year" || f == "month" ||
+            f == "day") {
           r.k = Inferred::Int;
           return r;
         }
@@ -291,7 +325,8 @@ class PgWriter {
         return r;
       case EK::Unary: return e.op == "-" || e.op == "+" ? Infer(*e.args[0], s) : r;
       case EK::Paren: return Infer(*e.args[0], s);
-      case EK::Cast: {
+      case EK::Cast:
+      case EK::Convert: {
         std::string decl = CharDecl(e.type);
         if (!decl.empty() || e.type.name == "varchar") r.k = Inferred::Text;
         else if (e.type.name == "int" || e.type.name == "integer") r.k = Inferred::Int;
@@ -371,7 +406,13 @@ class PgWriter {
         return r + " END";
       }
       case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type);
-      case EK::Convert: Unsupported("CONVERT");
+      case EK::Convert: {
+        std::string x = Expr_(*e.args[0], s);
+        // A style formats a date written as text or a datetime.
+        if (e.args.size() > 1 && !CharDecl(e.type).empty())
+          x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
+        return Cast(x, e.type);
+      }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
       case EK::InList: {
@@ -480,6 +521,15 @@ class PgWriter {
     if (f == "replace" && n == 3) return "replace(" + arg(0) + "," + arg(1) + "," + arg(2) + ")";
     if (f == "space" && n == 1) return "repeat(' '," + arg(0) + ")";
     if (f == "replicate" && n == 2) return "repeat(" + arg(0) + "," + arg(1) + ")";
+    if ((f == "year" || f == "month" || f == "day") && n == 1)
+      return std::string("ss_datepart(") + (f == "year" ? "0" : f == "month" ? "1" : "2") + ",(" + arg(0) + ")::text)";
+    if (f == "getdate" && n == 0) return "localtimestamp(3)";
+    if (f == "str" && n >= 1 && n <= 3)
+      return "ss_str((" + arg(0) + ")::numeric," + (n > 1 ? arg(1) : "10") + "," + (n > 2 ? arg(2) : "0") + ")";
+    if ((f == "floor" || f == "ceiling" || f == "sqrt" || f == "exp" || f == "log10") && n == 1)
+      return (f == "log10" ? std::string("log") : f) + "(" + arg(0) + ")";
+    if (f == "log" && n == 1) return "ln(" + arg(0) + ")";
+    if (f == "power" && n == 2) return "power(" + arg(0) + "," + arg(1) + ")";
     if (f == "datalength" && n == 1) return "octet_length(convert_to(" + arg(0) + ",'GBK'))";
     throw SqlError("'" + GbkLeft(f, 128) + "' is not a recognized built-in function name.", 195);
   }
