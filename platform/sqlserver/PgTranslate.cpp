@@ -528,6 +528,17 @@ class PgWriter {
       return "ss_str((" + arg(0) + ")::numeric," + (n > 1 ? arg(1) : "10") + "," + (n > 2 ? arg(2) : "0") + ")";
     if ((f == "floor" || f == "ceiling" || f == "sqrt" || f == "exp" || f == "log10") && n == 1)
       return (f == "log10" ? std::string("log") : f) + "(" + arg(0) + ")";
+    if (f == "round" && (n == 2 || n == 3)) {
+      std::string r = (n == 3 ? "(CASE WHEN (" + arg(2) + ")<>0 THEN trunc((" + arg(0) + ")::numeric," + arg(1) +
+                                    ") ELSE round((" + arg(0) + ")::numeric," + arg(1) + ") END)"
+                              : "round((" + arg(0) + ")::numeric," + arg(1) + ")");
+      // The result keeps the operand's decimals.
+      Inferred t = Infer(*e.args[0], s);
+      if (t.k == Inferred::Numeric && t.scale >= 0) r = "round(" + r + "," + std::to_string(t.scale) + ")";
+      else if (t.k == Inferred::Int) r = r + "::integer";
+      else if (t.k == Inferred::Float) r = r + "::double precision";
+      return r;
+    }
     if (f == "log" && n == 1) return "ln(" + arg(0) + ")";
     if (f == "power" && n == 2) return "power(" + arg(0) + "," + arg(1) + ")";
     if (f == "datalength" && n == 1) return "octet_length(convert_to(" + arg(0) + ",'GBK'))";
