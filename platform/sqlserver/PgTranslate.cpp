@@ -1049,6 +1049,74 @@ void Transaction(Parser& p, Translation& tr) {
   if (!p.AtEnd() && (p.Peek().kind == Tok::Ident || p.Peek().kind == Tok::QIdent)) p.Next();
 }
 
+// A column of a table made by SELECT ... INTO, typed as the selected value.
+std::string IntoColumn(const std::string& table, const std::string& name, const ColumnType* c, Inferred t,
+                       std::vector<std::string>* after) {
+  std::string decl, type = "text";
+  if (c) {
+    switch (c->kind) {
+      case ColumnType::Char: decl = "CHAR(" + std::to_string(c->n) + ")"; break;
+      case ColumnType::VarChar: decl = "VARCHAR(" + std::to_string(c->n) + ")"; break;
+      case ColumnType::Int: type = "integer"; break;
+      case ColumnType::Numeric: type = "numeric(" + std::to_string(c->p) + "," + std::to_string(c->s) + ")"; break;
+      case ColumnType::Float: type = "double precision"; break;
+      case ColumnType::Blob: type = "bytea"; break;
+      case ColumnType::Other: type = "timestamp(3)"; break;
+      default: break;
+    }
+  } else if (t.k == Inferred::Text) {
+    decl = "VARCHAR(8000)";
+  } else if (t.k == Inferred::Int) {
+    type = "integer";
+  } else if (t.k == Inferred::Numeric) {
+    type = "numeric(38," + std::to_string(t.scale < 0 ? 6 : t.scale) + ")";
+  } else if (t.k == Inferred::Float) {
+    type = "double precision";
+  }
+  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS '" + decl + "'");
+  return PgName(name) + " " + type;
+}
+
+void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
+  for (vy::sql::Select* b = q.next.get(); b; b = b->next.get())
+    if (b->hasInto) throw SqlError("An INTO clause is allowed only in the first query of a UNION.", 196);
+  std::string target = q.into.temp ? PgName(q.into.table()) : w.Table(q.into);
+  Scope scope;
+  w.AddTables(q, &scope);
+  std::string cols, list;
+  std::vector<std::string> after;
+  int n = 0;
+  for (auto& it : q.items) {
+    if (it.e->k == EK::Star) {
+      for (auto& t : scope.tables) {
+        if (!t.info) throw SqlError("The columns of '*' cannot be determined here; name them.", 0);
+        if (!it.e->names.empty() && !EqualsNoCase(it.e->names.back(), t.corr)) continue;
+        for (auto& c : t.info->cols) {
+          cols += (n ? "," : "") + IntoColumn(target, c.name, &c.type, Inferred{}, &after);
+          list += (n++ ? "," : "") + PgName(c.name);
+        }
+      }
+      continue;
+    }
+    std::string name = it.alias;
+    if (name.empty() && it.e->k == EK::Column) name = it.e->names.back();
+    if (name.empty())
+      throw SqlError("No column name was specified for column " + std::to_string(n + 1) + " of '" +
+                         GbkLeft(q.into.table(), 128) + "'.",
+                     1038);
+    const ColumnInfo* c = it.e->k == EK::Column ? w.FindColumn(*it.e, scope) : nullptr;
+    cols += (n ? "," : "") + IntoColumn(target, name, c ? &c->type : nullptr, w.Infer(*it.e, scope), &after);
+    list += (n++ ? "," : "") + PgName(name);
+  }
+  q.hasInto = false;
+  tr.sql.push_back(std::string("CREATE ") + (q.into.temp ? "TEMP " : "") + "TABLE " + target + "(" + cols + ")");
+  for (auto& a : after) tr.sql.push_back(a);
+  tr.sql.push_back("INSERT INTO " + target + "(" + list + ") " + w.Select(q, nullptr));
+  tr.kind = StmtKind::Dml;
+  tr.atomic = true;
+  tr.schemaChange = true;
+}
+
 }  // namespace
 
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
@@ -1059,6 +1127,10 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
   if (t.Is("select")) {
     auto q = p.ParseSelect();
     if (!p.AtEnd()) p.Fail();
+    if (q->hasInto) {
+      SelectInto(*q, w, tr);
+      return tr;
+    }
     tr.kind = StmtKind::Select;
     tr.readOnly = true;
     tr.sql.push_back(w.Select(*q, nullptr, &tr.columns, &tr.scales));

@@ -219,6 +219,42 @@ TEST_F(PgTest, WritesAreCoercedAndRefusedAsOnSqlServer) {
   EXPECT_EQ(native, 2601);
 }
 
+TEST_F(PgTest, SelectIntoMakesATableOfTheSelectedColumns) {
+  for (const char* dsn : {"MQIS", "PG"}) {
+    SCOPED_TRACE(dsn);
+    auto c = Fresh("dld00012005", dsn);
+    Fill(*c);
+    c->ExecuteSQL("Select HO,BJDL0,MT+T0 AS MT2,Len(HO) AS L Into DLDF2 From DLDF Where HO<>'0001'");
+    EXPECT_EQ(Text(*c, "Select @@ROWCOUNT AS Expr1"), "2");
+    struct Case {
+      const char* what;
+      const char* sql;
+      const char* want;
+    } cases[] = {
+        {"CHAR(n) is kept, and its key", "Select HO+'|' From DLDF2 Where HO='ABC'", "abc     |"},
+        {"Numeric keeps its scale", "Select BJDL0 From DLDF2 Where HO='0002'", "0.10"},
+        {"a text of an expression", "Select MT2 From DLDF2 Where HO='abc'", "20050302"},
+        {"a number of an expression", "Select L+1 From DLDF2 Where HO='abc'", "4"},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      try {
+        EXPECT_EQ(Text(*c, k.sql), k.want);
+      } catch (const SqlError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+    int native = 0;
+    EXPECT_EQ(Error(*c, "Insert Into DLDF2(HO,BJDL0,MT2,L) Values('123456789',1,'',1)", &native),
+              "String or binary data would be truncated.");
+    EXPECT_EQ(native, 8152);
+    // The server keeps the name in lower case.
+    EXPECT_TRUE(EqualsNoCase(Error(*c, "Select * Into DLDF2 From DLDF", &native),
+                             "There is already an object named 'DLDF2' in the database."));
+    EXPECT_EQ(Text(*c, "Select Count(*) From DLDF2"), "2");
+  }
+}
+
 TEST_F(PgTest, TransactionsKeepWhatRanUntilRollback) {
   auto c = Fresh("dld00012005");
   Fill(*c);
