@@ -498,6 +498,8 @@ class PgWriter {
       if ((f == "max" || f == "min") && Infer(*e.args[0], s).k == Inferred::Text)
         return "(SELECT x FROM unnest(array_agg(" + a + ")) AS x ORDER BY " + Key("x") + (f == "max" ? " DESC" : "") +
                " NULLS LAST LIMIT 1)";
+      // Distinct texts are distinct keys.
+      if (e.distinct && f == "count" && Infer(*e.args[0], s).k == Inferred::Text) a = Key(a);
       return f + "(" + std::string(e.distinct ? "DISTINCT " : "") + a + ")";
     }
     if ((f == "rtrim" || f == "ltrim" || f == "upper" || f == "lower") && n == 1) return f + "((" + arg(0) + ")::text)";

@@ -126,6 +126,7 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"Group By an expression, Having", "Select Count(*) From KBook Group By Left(KNO,1) Having Left(KNO,1)='A'", "2", "1"},
       {"Distinct ignores case", "Select Count(*) From (Select Distinct NA From KBook) t", "2"},
       {"Distinct ordered by a text", "Select Distinct Top 1 KNO From KBook Order By KNO DESC", "b2      "},
+      {"Count(Distinct) of texts", "Select Count(Distinct KNO) From KBook", "2"},
       {"Distinct of two items", "Select Count(*) From (Select Distinct KNO,JE From KBook) t", "3"},
       {"LIKE [set]", "Select Count(*) From DLDF Where HO Like '[0a]%'", "3"},
       {"LIKE [range] ignores case", "Select Count(*) From DLDF Where HO Like '[A-C]bc'", "1"},
