@@ -81,6 +81,7 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
   if (state == "22001") return SqlError("String or binary data would be truncated.", 8152);
   if (state == "22003") return SqlError("Arithmetic overflow error converting numeric to data type numeric.", 8115);
   if (state == "22012") return SqlError("Divide by zero error encountered.", 8134);
+  if (state == "22007") return SqlError("Conversion failed when converting date and/or time from character string.", 241);
   if (state == "22P02") return SqlError("Conversion failed: " + m, 245);
   if (state == "55P03" || state == "57014") return SqlError("Lock request time out period exceeded.", 1222);
   if (state == "40P01")

@@ -30,6 +30,39 @@ BEGIN
   IF pad AND b < n THEN v := v || repeat(' ', n - b); END IF;
   RETURN v;
 END $$;
+CREATE OR REPLACE FUNCTION ss_datepart(w int, v text) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE m text[];
+BEGIN
+  m := regexp_match(v, '^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})');
+  IF m IS NULL THEN m := regexp_match(v, '^\s*(\d{4})(\d{2})(\d{1,2})'); END IF;
+  IF m IS NULL OR m[2]::int NOT BETWEEN 1 AND 12 OR m[3]::int NOT BETWEEN 1 AND 31 THEN
+    RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.' USING ERRCODE = '22007';
+  END IF;
+  RETURN m[w + 1]::int;
+END $$;
+CREATE OR REPLACE FUNCTION ss_datestyle(v text, style int) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE m text[]; y text; mo text; d text; h text; mi text; s text;
+BEGIN
+  m := regexp_match(v, '^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2}):(\d{1,2}))?');
+  IF m IS NULL THEN RETURN v; END IF;
+  y := lpad(m[1], 4, '0'); mo := lpad(m[2], 2, '0'); d := lpad(m[3], 2, '0');
+  h := lpad(coalesce(m[4], '0'), 2, '0'); mi := lpad(coalesce(m[5], '0'), 2, '0'); s := lpad(coalesce(m[6], '0'), 2, '0');
+  RETURN CASE style WHEN 112 THEN y || mo || d WHEN 102 THEN y || '.' || mo || '.' || d
+    WHEN 111 THEN y || '/' || mo || '/' || d WHEN 23 THEN y || '-' || mo || '-' || d
+    WHEN 108 THEN h || ':' || mi || ':' || s WHEN 120 THEN y || '-' || mo || '-' || d || ' ' || h || ':' || mi || ':' || s
+    ELSE v END;
+END $$;
+CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE r text;
+BEGIN
+  IF len < 1 OR len > 8000 THEN RETURN NULL; END IF;
+  r := round(v, least(greatest(places, 0), 16))::text;
+  IF length(r) > len THEN RETURN repeat('*', len); END IF;
+  RETURN lpad(r, len);
+END $$;
 )SQL";
 }
 
@@ -116,6 +149,86 @@ const char* kSyscolumns =
     "CROSS JOIN LATERAL (SELECT coalesce(col_description(a.attrelid, a.attnum), '') AS t) d "
     "WHERE c.relkind = 'r' AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped";
 
+// GBK: a lead byte and its trail byte are one character.
+size_t CharAt(const std::string& t, size_t i) {
+  return static_cast<unsigned char>(t[i]) >= 0x81 && i + 1 < t.size() ? 2 : 1;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// One character of the pattern as a regular expression's literal one.
+std::string RegexChar(const std::string& t, size_t i, size_t len) {
+  if (len == 2) return t.substr(i, 2);
+  char c = FoldAscii(t[i]);
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || static_cast<unsigned char>(c) >= 0x80) return std::string(1, c);
+  return std::string("\\") + c;
+}
+
+// A LIKE pattern (%, _, [set], [^set], an escape character) as an anchored
+// regular expression over the lower-cased value; trailing blanks of the
+// value match the pattern's end.
+std::string LikeRegex(const std::string& pat, int esc) {
+  std::string r = "^";
+  for (size_t p = 0; p < pat.size();) {
+    size_t l = CharAt(pat, p);
+    unsigned char pc = static_cast<unsigned char>(pat[p]);
+    if (l == 1 && pc == '%' && esc != '%') {
+      while (p < pat.size() && pat[p] == '%') ++p;
+      r += ".*";
+      continue;
+    }
+    if (l == 1 && static_cast<int>(pc) == esc && p + 1 < pat.size()) {
+      size_t l2 = CharAt(pat, p + 1);
+      r += RegexChar(pat, p + 1, l2);
+      p += 1 + l2;
+      continue;
+    }
+    if (l == 1 && pc == '_') {
+      r += ".";
+      ++p;
+      continue;
+    }
+    if (l == 1 && pc == '[') {
+      size_t q = p + 1;
+      bool neg = q < pat.size() && pat[q] == '^';
+      if (neg) ++q;
+      size_t close = std::string::npos;
+      for (size_t k = q; k < pat.size(); k += CharAt(pat, k))
+        if (pat[k] == ']' && k > q) {
+          close = k;
+          break;
+        }
+      if (close == std::string::npos) {  // a lone '[' is itself
+        r += "\\[";
+        ++p;
+        continue;
+      }
+      std::string set;
+      for (size_t k = q; k < close;) {
+        size_t a = CharAt(pat, k);
+        if (k + a < close && pat[k + a] == '-' && k + a + 1 < close) {
+          size_t k2 = k + a + 1, b = CharAt(pat, k2);
+          // Ranges follow GBK codes, which only ASCII shares with Unicode.
+          if (a == 2 || b == 2) Unsupported("A LIKE range of Chinese characters");
+          char lo = FoldAscii(pat[k]), hi = FoldAscii(pat[k2]);
+          if (lo <= hi) set += RegexChar(pat, k, a) + "-" + RegexChar(pat, k2, b);
+          k = k2 + b;
+        } else {
+          set += RegexChar(pat, k, a);
+          k += a;
+        }
+      }
+      if (set.empty()) r += neg ? "." : "(?!.).";
+      else r += std::string(neg ? "[^" : "[") + set + "]";
+      p = close + 1;
+      continue;
+    }
+    r += RegexChar(pat, p, l);
+    p += l;
+  }
+  return r + " *$";
+}
+
 class PgWriter {
  public:
   explicit PgWriter(PgTranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
@@ -178,11 +291,12 @@ class PgWriter {
       case EK::Func: {
         const std::string& f = e.op;
         if (f == "rtrim" || f == "ltrim" || f == "left" || f == "right" || f == "substring" || f == "upper" ||
-            f == "lower" || f == "replace" || f == "stuff" || f == "space" || f == "replicate") {
+            f == "lower" || f == "replace" || f == "stuff" || f == "space" || f == "replicate" || f == "str") {
           r.k = Inferred::Text;
           return r;
         }
-        if (f == "len" || f == "charindex" || f == "count" || f == "datalength") {
+        if (f == "len" || f == "charindex" || f == "count" || f == "datalength" || f == "year" || f == "month" ||
+            f == "day") {
           r.k = Inferred::Int;
           return r;
         }
@@ -211,7 +325,8 @@ class PgWriter {
         return r;
       case EK::Unary: return e.op == "-" || e.op == "+" ? Infer(*e.args[0], s) : r;
       case EK::Paren: return Infer(*e.args[0], s);
-      case EK::Cast: {
+      case EK::Cast:
+      case EK::Convert: {
         std::string decl = CharDecl(e.type);
         if (!decl.empty() || e.type.name == "varchar") r.k = Inferred::Text;
         else if (e.type.name == "int" || e.type.name == "integer") r.k = Inferred::Int;
@@ -245,7 +360,16 @@ class PgWriter {
     return e.text;
   }
 
+  // A text grouped by its key is shown as one of the group's values.
   std::string Expr_(const Expr& e, const Scope& s) {
+    std::string r = ExprRaw(e, s);
+    if (aggDepth_ == 0 && e.k != EK::Literal && e.k != EK::Paren)
+      for (const std::string& g : groupedText_)
+        if (g == r) return "min(" + r + ")";
+    return r;
+  }
+
+  std::string ExprRaw(const Expr& e, const Scope& s) {
     switch (e.k) {
       case EK::Literal: return Literal(e);
       case EK::Null: return "NULL";
@@ -282,7 +406,13 @@ class PgWriter {
         return r + " END";
       }
       case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type);
-      case EK::Convert: Unsupported("CONVERT");
+      case EK::Convert: {
+        std::string x = Expr_(*e.args[0], s);
+        // A style formats a date written as text or a datetime.
+        if (e.args.size() > 1 && !CharDecl(e.type).empty())
+          x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
+        return Cast(x, e.type);
+      }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
       case EK::InList: {
@@ -312,9 +442,21 @@ class PgWriter {
         return k(*e.args[0]) + (e.neg ? " NOT BETWEEN " : " BETWEEN ") + k(*e.args[1]) + " AND " + k(*e.args[2]);
       }
       case EK::Like: {
-        if (e.args.size() > 2) Unsupported("LIKE ... ESCAPE");
         const Expr& pat = *e.args[1];
-        if (pat.k == EK::Literal && pat.text.find('[') != std::string::npos) Unsupported("LIKE with [ ] sets");
+        bool literal = pat.k == EK::Literal && pat.litKind == Tok::String;
+        int esc = -1;
+        if (e.args.size() > 2) {
+          const Expr& x = *e.args[2];
+          if (x.k != EK::Literal || x.litKind != Tok::String) Unsupported("An ESCAPE that is no literal");
+          if (x.text.size() != 1)
+            throw SqlError("The invalid escape character \"" + GbkLeft(x.text, 40) + "\" was specified in a LIKE predicate.", 0);
+          esc = static_cast<unsigned char>(x.text[0]);
+          if (!literal) Unsupported("LIKE ... ESCAPE with a pattern that is no literal");
+        }
+        // Sets and escapes are written as a regular expression.
+        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos))
+          return "lower((" + Expr_(*e.args[0], s) + ")::text)" + (e.neg ? " !~ " : " ~ ") + "lower(" +
+                 QuoteText(LikeRegex(pat.text, esc)) + ")";
         return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
                Expr_(pat, s) + ") ESCAPE ''";
       }
@@ -349,11 +491,15 @@ class PgWriter {
     size_t n = e.args.size();
     if (f == "count" || f == "max" || f == "min" || f == "sum" || f == "avg") {
       if (n == 0 || (n == 1 && e.args[0]->k == EK::Star && e.args[0]->names.empty())) return f + "(*)";
+      ++aggDepth_;
       std::string a = arg(0);
+      --aggDepth_;
       // The text maximum is the one of the collation.
       if ((f == "max" || f == "min") && Infer(*e.args[0], s).k == Inferred::Text)
         return "(SELECT x FROM unnest(array_agg(" + a + ")) AS x ORDER BY " + Key("x") + (f == "max" ? " DESC" : "") +
                " NULLS LAST LIMIT 1)";
+      // Distinct texts are distinct keys.
+      if (e.distinct && f == "count" && Infer(*e.args[0], s).k == Inferred::Text) a = Key(a);
       return f + "(" + std::string(e.distinct ? "DISTINCT " : "") + a + ")";
     }
     if ((f == "rtrim" || f == "ltrim" || f == "upper" || f == "lower") && n == 1) return f + "((" + arg(0) + ")::text)";
@@ -377,6 +523,26 @@ class PgWriter {
     if (f == "replace" && n == 3) return "replace(" + arg(0) + "," + arg(1) + "," + arg(2) + ")";
     if (f == "space" && n == 1) return "repeat(' '," + arg(0) + ")";
     if (f == "replicate" && n == 2) return "repeat(" + arg(0) + "," + arg(1) + ")";
+    if ((f == "year" || f == "month" || f == "day") && n == 1)
+      return std::string("ss_datepart(") + (f == "year" ? "0" : f == "month" ? "1" : "2") + ",(" + arg(0) + ")::text)";
+    if (f == "getdate" && n == 0) return "localtimestamp(3)";
+    if (f == "str" && n >= 1 && n <= 3)
+      return "ss_str((" + arg(0) + ")::numeric," + (n > 1 ? arg(1) : "10") + "," + (n > 2 ? arg(2) : "0") + ")";
+    if ((f == "floor" || f == "ceiling" || f == "sqrt" || f == "exp" || f == "log10") && n == 1)
+      return (f == "log10" ? std::string("log") : f) + "(" + arg(0) + ")";
+    if (f == "round" && (n == 2 || n == 3)) {
+      std::string r = (n == 3 ? "(CASE WHEN (" + arg(2) + ")<>0 THEN trunc((" + arg(0) + ")::numeric," + arg(1) +
+                                    ") ELSE round((" + arg(0) + ")::numeric," + arg(1) + ") END)"
+                              : "round((" + arg(0) + ")::numeric," + arg(1) + ")");
+      // The result keeps the operand's decimals.
+      Inferred t = Infer(*e.args[0], s);
+      if (t.k == Inferred::Numeric && t.scale >= 0) r = "round(" + r + "," + std::to_string(t.scale) + ")";
+      else if (t.k == Inferred::Int) r = r + "::integer";
+      else if (t.k == Inferred::Float) r = r + "::double precision";
+      return r;
+    }
+    if (f == "log" && n == 1) return "ln(" + arg(0) + ")";
+    if (f == "power" && n == 2) return "power(" + arg(0) + "," + arg(1) + ")";
     if (f == "datalength" && n == 1) return "octet_length(convert_to(" + arg(0) + ",'GBK'))";
     throw SqlError("'" + GbkLeft(f, 128) + "' is not a recognized built-in function name.", 195);
   }
@@ -473,7 +639,33 @@ class PgWriter {
     Scope scope;
     scope.parent = parent;
     AddTables(q, &scope);
-    std::string r = std::string("SELECT ") + (q.distinct ? "DISTINCT " : "");
+    std::vector<std::string> savedGroups = std::move(groupedText_);
+    int savedDepth = aggDepth_;
+    aggDepth_ = 0;
+    groupedText_.clear();
+    // Texts group by their keys. DISTINCT over plain items is such a
+    // grouping too, so that its ORDER BY may take a text's key.
+    std::vector<const Expr*> groups;
+    for (auto& g : q.groupBy) groups.push_back(g.get());
+    bool distinctGroups = q.distinct && q.groupBy.empty() && !q.having;
+    for (auto& it : q.items)
+      if (!it.e || it.e->k == EK::Star || HasAggregate(*it.e)) distinctGroups = false;
+    if (distinctGroups)
+      for (auto& it : q.items) groups.push_back(it.e.get());
+    std::string groupBy;
+    std::vector<std::string> groupedText;
+    for (size_t i = 0; i < groups.size(); ++i) {
+      std::string x = Expr_(*groups[i], scope);
+      if (Infer(*groups[i], scope).k == Inferred::Text) {
+        groupedText.push_back(x);
+        x = Key(x);
+      }
+      groupBy += (i ? ", " : "") + x;
+    }
+    std::string where = q.where ? Expr_(*q.where, scope) : std::string();
+    std::string from = q.from.empty() ? std::string() : From(q, scope);
+    groupedText_ = std::move(groupedText);
+    std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
     for (size_t i = 0; i < q.items.size(); ++i) {
       const SelectItem& it = q.items[i];
       std::string x = Expr_(*it.e, scope);
@@ -490,15 +682,15 @@ class PgWriter {
         scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
       }
     }
-    if (!q.from.empty()) r += " FROM " + From(q, scope);
-    if (q.where) r += " WHERE " + Expr_(*q.where, scope);
-    if (!q.groupBy.empty()) {
-      r += " GROUP BY ";
-      for (size_t i = 0; i < q.groupBy.size(); ++i) r += (i ? ", " : "") + Expr_(*q.groupBy[i], scope);
-    }
+    if (!q.from.empty()) r += " FROM " + from;
+    if (q.where) r += " WHERE " + where;
+    if (!groupBy.empty()) r += " GROUP BY " + groupBy;
     if (q.having) r += " HAVING " + Expr_(*q.having, scope);
     if (q.next) {
+      std::vector<std::string> mine = std::move(groupedText_);
+      groupedText_.clear();
       r += " " + GbkUpper(q.setOp) + " " + Select(*q.next, parent);
+      groupedText_ = std::move(mine);
     }
     if (!q.orderBy.empty()) {
       r += " ORDER BY ";
@@ -514,7 +706,17 @@ class PgWriter {
       }
     }
     if (q.top) r += " LIMIT " + Expr_(*q.top, scope);
+    groupedText_ = std::move(savedGroups);
+    aggDepth_ = savedDepth;
     return r;
+  }
+
+  static bool HasAggregate(const Expr& e) {
+    if (e.k == EK::Func && (e.op == "count" || e.op == "max" || e.op == "min" || e.op == "sum" || e.op == "avg"))
+      return true;
+    for (auto& a : e.args)
+      if (a && HasAggregate(*a)) return true;
+    return false;
   }
 
   // A value written into column c.
@@ -539,6 +741,8 @@ class PgWriter {
 
   PgTranslateContext& ctx_;
   Translation& tr_;
+  std::vector<std::string> groupedText_;  // of the query being written
+  int aggDepth_ = 0;
 };
 
 ColumnType TypeOf(const TypeSpec& t) {
@@ -847,6 +1051,74 @@ void Transaction(Parser& p, Translation& tr) {
   if (!p.AtEnd() && (p.Peek().kind == Tok::Ident || p.Peek().kind == Tok::QIdent)) p.Next();
 }
 
+// A column of a table made by SELECT ... INTO, typed as the selected value.
+std::string IntoColumn(const std::string& table, const std::string& name, const ColumnType* c, Inferred t,
+                       std::vector<std::string>* after) {
+  std::string decl, type = "text";
+  if (c) {
+    switch (c->kind) {
+      case ColumnType::Char: decl = "CHAR(" + std::to_string(c->n) + ")"; break;
+      case ColumnType::VarChar: decl = "VARCHAR(" + std::to_string(c->n) + ")"; break;
+      case ColumnType::Int: type = "integer"; break;
+      case ColumnType::Numeric: type = "numeric(" + std::to_string(c->p) + "," + std::to_string(c->s) + ")"; break;
+      case ColumnType::Float: type = "double precision"; break;
+      case ColumnType::Blob: type = "bytea"; break;
+      case ColumnType::Other: type = "timestamp(3)"; break;
+      default: break;
+    }
+  } else if (t.k == Inferred::Text) {
+    decl = "VARCHAR(8000)";
+  } else if (t.k == Inferred::Int) {
+    type = "integer";
+  } else if (t.k == Inferred::Numeric) {
+    type = "numeric(38," + std::to_string(t.scale < 0 ? 6 : t.scale) + ")";
+  } else if (t.k == Inferred::Float) {
+    type = "double precision";
+  }
+  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS '" + decl + "'");
+  return PgName(name) + " " + type;
+}
+
+void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
+  for (vy::sql::Select* b = q.next.get(); b; b = b->next.get())
+    if (b->hasInto) throw SqlError("An INTO clause is allowed only in the first query of a UNION.", 196);
+  std::string target = q.into.temp ? PgName(q.into.table()) : w.Table(q.into);
+  Scope scope;
+  w.AddTables(q, &scope);
+  std::string cols, list;
+  std::vector<std::string> after;
+  int n = 0;
+  for (auto& it : q.items) {
+    if (it.e->k == EK::Star) {
+      for (auto& t : scope.tables) {
+        if (!t.info) throw SqlError("The columns of '*' cannot be determined here; name them.", 0);
+        if (!it.e->names.empty() && !EqualsNoCase(it.e->names.back(), t.corr)) continue;
+        for (auto& c : t.info->cols) {
+          cols += (n ? "," : "") + IntoColumn(target, c.name, &c.type, Inferred{}, &after);
+          list += (n++ ? "," : "") + PgName(c.name);
+        }
+      }
+      continue;
+    }
+    std::string name = it.alias;
+    if (name.empty() && it.e->k == EK::Column) name = it.e->names.back();
+    if (name.empty())
+      throw SqlError("No column name was specified for column " + std::to_string(n + 1) + " of '" +
+                         GbkLeft(q.into.table(), 128) + "'.",
+                     1038);
+    const ColumnInfo* c = it.e->k == EK::Column ? w.FindColumn(*it.e, scope) : nullptr;
+    cols += (n ? "," : "") + IntoColumn(target, name, c ? &c->type : nullptr, w.Infer(*it.e, scope), &after);
+    list += (n++ ? "," : "") + PgName(name);
+  }
+  q.hasInto = false;
+  tr.sql.push_back(std::string("CREATE ") + (q.into.temp ? "TEMP " : "") + "TABLE " + target + "(" + cols + ")");
+  for (auto& a : after) tr.sql.push_back(a);
+  tr.sql.push_back("INSERT INTO " + target + "(" + list + ") " + w.Select(q, nullptr));
+  tr.kind = StmtKind::Dml;
+  tr.atomic = true;
+  tr.schemaChange = true;
+}
+
 }  // namespace
 
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
@@ -857,6 +1129,10 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
   if (t.Is("select")) {
     auto q = p.ParseSelect();
     if (!p.AtEnd()) p.Fail();
+    if (q->hasInto) {
+      SelectInto(*q, w, tr);
+      return tr;
+    }
     tr.kind = StmtKind::Select;
     tr.readOnly = true;
     tr.sql.push_back(w.Select(*q, nullptr, &tr.columns, &tr.scales));

@@ -24,20 +24,21 @@ class PgTest : public ::testing::Test {
  protected:
   void SetUp() override { kServer->AddDataSource("PG"); }
 
-  std::unique_ptr<Connection> Open(const std::string& db = "master") {
+  std::unique_ptr<Connection> Open(const std::string& db = "master", const std::string& dsn = "PG") {
     auto c = std::make_unique<Connection>();
-    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
+    c->OpenEx("DSN=" + dsn + ";UID=postgres;PWD=;DATABASE=" + db);
     return c;
   }
-  // A new empty year database (an earlier test's is dropped first).
-  std::unique_ptr<Connection> Fresh(const std::string& db) {
-    auto m = Open();
+  // A new empty year database (an earlier test's is dropped first); MQIS
+  // is the embedded engine's.
+  std::unique_ptr<Connection> Fresh(const std::string& db, const std::string& dsn = "PG") {
+    auto m = Open("master", dsn);
     try {
       m->ExecuteSQL("Drop Database " + db);
     } catch (const SqlError&) {
     }
     m->ExecuteSQL("Create Database " + db);
-    return Open(db);
+    return Open(db, dsn);
   }
   static std::string Text(Connection& c, const std::string& sql) {
     RecordSet rs(&c);
@@ -76,6 +77,10 @@ class PgTest : public ::testing::Test {
              "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(3,'1\\%','中国','y')",
              "Create Table SysCsTab(Cs INT,CsN INT,CsVal Char(8))",
              "Insert Into SysCsTab(Cs,CsN,CsVal) Values(4,1,'20050101')",
+             "Create Table KBook(KNO Char(8),NA VarChar(10),JE Numeric(10,2))",
+             "Insert Into KBook(KNO,NA,JE) Values('a1','Abc',1)",
+             "Insert Into KBook(KNO,NA,JE) Values('A1 ','abc  ',2)",
+             "Insert Into KBook(KNO,NA,JE) Values('b2','x]-^',3)",
          })
       c.ExecuteSQL(s);
   }
@@ -84,12 +89,11 @@ class PgTest : public ::testing::Test {
 };
 
 TEST_F(PgTest, QueriesReadAsOnSqlServer) {
-  auto c = Fresh("dld00012005");
-  Fill(*c);
   struct Case {
     const char* what;
     const char* sql;
     const char* want;
+    const char* embedded = nullptr;  // where the embedded engine still reads it otherwise
   } cases[] = {
       {"+ joins texts", "Select MT+T0 From DLDF Where HO='0001'", "20050215"},
       {"+ adds numbers", "Select CsN+1 From SysCsTab Where Cs=4", "2"},
@@ -98,7 +102,7 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"case does not count", "Select MT From DLDF Where HO='ABC'", "200503"},
       {"Numeric keeps its scale", "Select BJDL0 From DLDF Where HO='0001'", "10.00"},
       {"Sum keeps the scale", "Select Sum(BJDL0) From DLDF Where HO<>'0001'", "0.30"},
-      {"IsNull of an empty Sum too", "Select IsNull(Sum(BJDL0),0) From DLDF Where HO='none'", "0.00"},
+      {"IsNull of an empty Sum too", "Select IsNull(Sum(BJDL0),0) From DLDF Where HO='none'", "0.00", "0"},
       {"Max in GBK (pinyin) order", "Select Max(sNa) From bbInfo7", "中国"},
       {"Order By in GBK order", "Select Top 1 sNa From bbInfo7 Order By sNa", "阿  "},
       {"Top with Desc", "Select Top 1 HO From DLDF Order By HO DESC", "abc     "},
@@ -116,13 +120,60 @@ TEST_F(PgTest, QueriesReadAsOnSqlServer) {
       {"Order By Right of a number", "Select Top 1 nNo From bbInfo7 Order By Right(100+nNo,2) DESC", "3"},
       {"tables joined by a comma", "Select Count(*) From DLDF d,SysCsTab s Where s.Cs=4 And d.MT>Left(s.CsVal,6)", "3"},
       {"In a subquery of texts", "Select Count(*) From DLDF Where HO In (Select HO From DLDF Where MT='200503  ')", "2"},
+      {"Group By ignores case", "Select Top 1 Count(*) From KBook Group By KNO Order By Count(*) DESC", "2"},
+      {"Group By ignores trailing blanks", "Select Top 1 Sum(JE) From KBook Group By NA Order By Sum(JE) DESC", "3.00"},
+      {"a grouped text is shown", "Select Top 1 Upper(KNO)+'|' From KBook Group By KNO Order By KNO", "A1      |"},
+      {"Group By an expression, Having", "Select Count(*) From KBook Group By Left(KNO,1) Having Left(KNO,1)='A'", "2", "1"},
+      {"Distinct ignores case", "Select Count(*) From (Select Distinct NA From KBook) t", "2"},
+      {"Distinct ordered by a text", "Select Distinct Top 1 KNO From KBook Order By KNO DESC", "b2      "},
+      {"Count(Distinct) of texts", "Select Count(Distinct KNO) From KBook", "2"},
+      {"Distinct of two items", "Select Count(*) From (Select Distinct KNO,JE From KBook) t", "3"},
+      {"LIKE [set]", "Select Count(*) From DLDF Where HO Like '[0a]%'", "3"},
+      {"LIKE [range] ignores case", "Select Count(*) From DLDF Where HO Like '[A-C]bc'", "1"},
+      {"LIKE [^set]", "Select Count(*) From DLDF Where HO Like '000[^1]'", "1"},
+      {"LIKE [set] of Chinese", "Select Count(*) From bbInfo7 Where sNa Like '[北中]%'", "2"},
+      {"NOT LIKE [set]", "Select Count(*) From bbInfo7 Where sNa Not Like '[阿]'", "2"},
+      {"LIKE [set] of characters ending in [ \\ ]", "Select Count(*) From SysCsTab Where '乗乚' Like '乗[乚乕]%'", "1"},
+      {"LIKE [set] of characters ending in [ ]", "Select Count(*) From SysCsTab Where '乕' Like '[乗乚]'", "0"},
+      {"LIKE ] - ^ in a set", "Select Count(*) From KBook Where NA Like 'x[]][-][\\^]'", "1"},
+      {"LIKE a lone [", "Select Count(*) From KBook Where NA Like '[abc'", "0"},
+      {"LIKE ESCAPE", "Select Count(*) From bbInfo7 Where sSubNo Like '1!%%' Escape '!'", "1"},
+      {"Convert to Int", "Select Convert(Int,'12')+1", "13"},
+      {"Convert to Numeric rounds", "Select Convert(Numeric(10,2),2.675)", "2.68"},
+      {"Convert with style 112", "Select Convert(Char(8),'2005-03-07 10:11:12',112)", "20050307"},
+      {"Convert with style 102", "Select Convert(VarChar(10),'2005-3-7',102)", "2005.03.07"},
+      {"Convert with style 108", "Select Convert(Char(8),'2005-03-07 10:11:12',108)", "10:11:12"},
+      {"Convert with style 120", "Select Convert(Char(19),'2005-03-07 10:11:12.345',120)", "2005-03-07 10:11:12"},
+      {"Convert keeps what is no date", "Select Convert(Char(8),CsVal,111) From SysCsTab", "20050101"},
+      {"Year of a text", "Select Year('2005-03-07')", "2005"},
+      {"Month of yyyymmdd", "Select Month(CsVal) From SysCsTab", "1"},
+      {"Day", "Select Day('20050307')", "7"},
+      {"a date of GetDate", "Select Len(Convert(Char(10),GetDate(),23))+Year(GetDate())/10000", "10"},
+      {"Str", "Select Str(BJDL0,8,1)+'|' From DLDF Where HO='0001'", "    10.0|"},
+      {"Str rounds half away", "Select Str(2.5)", "         3"},
+      {"Str too long", "Select Str(123456,3)", "***"},
+      {"Round keeps the decimals", "Select Round(BJDL0,-1) From DLDF Where HO='0001'", "10.00"},
+      {"Round half away", "Select Round(2.675,2)", "2.680"},
+      {"Round of a whole number", "Select Round(1250,-2)", "1300"},
+      {"Round of a negative number", "Select Round(-2.5,0)", "-3.0"},
+      {"Floor", "Select Floor(2.5)", "2"},
+      {"Ceiling", "Select Ceiling(2.1)", "3"},
+      {"Power", "Select Power(2,10)", "1024"},
+      {"LIKE ESCAPE before ]", "Select Count(*) From KBook Where NA Like '_!]%' Escape '!'", "1"},
+      {"LIKE ESCAPE, a backslash as it is", "Select Count(*) From bbInfo7 Where sSubNo Like '1\\%' Escape '|'", "1"},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    try {
-      EXPECT_EQ(Text(*c, k.sql), k.want);
-    } catch (const SqlError& e) {
-      ADD_FAILURE() << e.what();
+  // Both engines read them alike.
+  for (const char* dsn : {"MQIS", "PG"}) {
+    SCOPED_TRACE(dsn);
+    auto c = Fresh("dld00012005", dsn);
+    Fill(*c);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      try {
+        EXPECT_EQ(Text(*c, k.sql), k.embedded && dsn == std::string("MQIS") ? k.embedded : k.want);
+      } catch (const SqlError& e) {
+        ADD_FAILURE() << e.what();
+      }
     }
   }
 }
@@ -150,6 +201,8 @@ TEST_F(PgTest, WritesAreCoercedAndRefusedAsOnSqlServer) {
        "String or binary data would be truncated.", 8152},
       {"5 GBK bytes into CHAR(4)", "Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(4,'1','中国a','')",
        "String or binary data would be truncated.", 8152},
+      {"Year of no date", "Update DLDF Set T0='1' Where Year(MT+'x')=2005", "Conversion failed when converting date and/or time from character string.",
+       241},
       {"unknown table", "Select * From NoSuch", "Invalid object name 'NoSuch'.", 208},
       {"unknown column", "Update DLDF Set Nope=1", "Invalid column name 'Nope'.", 207},
   };
@@ -165,6 +218,42 @@ TEST_F(PgTest, WritesAreCoercedAndRefusedAsOnSqlServer) {
   int native = 0;
   EXPECT_NE(Error(*c, "Insert Into SysCsTab(Cs,CsN,CsVal) Values(4,2,'x')", &native), "");
   EXPECT_EQ(native, 2601);
+}
+
+TEST_F(PgTest, SelectIntoMakesATableOfTheSelectedColumns) {
+  for (const char* dsn : {"MQIS", "PG"}) {
+    SCOPED_TRACE(dsn);
+    auto c = Fresh("dld00012005", dsn);
+    Fill(*c);
+    c->ExecuteSQL("Select HO,BJDL0,MT+T0 AS MT2,Len(HO) AS L Into DLDF2 From DLDF Where HO<>'0001'");
+    EXPECT_EQ(Text(*c, "Select @@ROWCOUNT AS Expr1"), "2");
+    struct Case {
+      const char* what;
+      const char* sql;
+      const char* want;
+    } cases[] = {
+        {"CHAR(n) is kept, and its key", "Select HO+'|' From DLDF2 Where HO='ABC'", "abc     |"},
+        {"Numeric keeps its scale", "Select BJDL0 From DLDF2 Where HO='0002'", "0.10"},
+        {"a text of an expression", "Select MT2 From DLDF2 Where HO='abc'", "20050302"},
+        {"a number of an expression", "Select L+1 From DLDF2 Where HO='abc'", "4"},
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.what);
+      try {
+        EXPECT_EQ(Text(*c, k.sql), k.want);
+      } catch (const SqlError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+    int native = 0;
+    EXPECT_EQ(Error(*c, "Insert Into DLDF2(HO,BJDL0,MT2,L) Values('123456789',1,'',1)", &native),
+              "String or binary data would be truncated.");
+    EXPECT_EQ(native, 8152);
+    // The server keeps the name in lower case.
+    EXPECT_TRUE(EqualsNoCase(Error(*c, "Select * Into DLDF2 From DLDF", &native),
+                             "There is already an object named 'DLDF2' in the database."));
+    EXPECT_EQ(Text(*c, "Select Count(*) From DLDF2"), "2");
+  }
 }
 
 TEST_F(PgTest, TransactionsKeepWhatRanUntilRollback) {
