@@ -57,6 +57,7 @@ TEST_F(PlanTest, KeyedStatementsUseTheirKey) {
   } cases[] = {
       // The counter's settlement of one settlement number.
       {"Select HO,MT,OPNO2,T1 From DLDF Where JO='J0000007'", "DLDF3"},
+      {"Select Count(*),sum(DfRest) From UserRest Where JO='J0000007'", "INDEX UserRest$UserRest"},
       {"Select Count(*),sum(BC1) From DlDf Where JO='J0000007' And T2<>''", "DLDF3"},
       {"Select HO,MT From DLDF Where JO='J0000007' And T2='' Order By HO,MT", "DLDF3"},
       {"Select DF,DJCL From DLDFPer Where HO='00000007' And MT='202601' Order By DJCL", "DLDFPer1"},
@@ -102,6 +103,7 @@ TEST_F(PlanTest, KeyedStatementsUseTheirKey) {
       {"Select MT From DLDF Where HO='00000007' And MT Like '2026%' Order By MT", "DLDF1"},
       {"Select HO From DlDf Where JO Like 'J0000007%' And MT='202601' Order By JO", "DLDF3"},
       {"Select HO From UserInfo Where HO='00000007' And BCl=1", "UserInfo1"},
+      {"Select HO From UserInfo Where HO='00000007' Order By BCl DESC", "UserInfo1"},
       {"Select HO From UserInfo Where HO='00000007' And T0<='202601' And (T1>='202601' Or T1='') And "
        "BState<>'0'",
        "UserInfo1"},
