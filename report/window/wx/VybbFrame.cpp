@@ -249,12 +249,15 @@ bool CVybbChildFrm::OnCreate() {
   // The bars dock as the main window's bars do; the status bar stays at
   // the bottom.
   m_pDock = new CVyDockBar(this, nullptr);
-  auto bar = [](const char* name, int row) {
-    return wxAuiPaneInfo().Name(name).ToolbarPane().Top().Row(row).Gripper(true).PaneBorder(false).CloseButton(false)
-        .Dockable(true).Floatable(true).Movable(true).Resizable(false).DestroyOnClose(false);
+  // A floated bar is moved by its frame's title bar:
+  // without a title the frame has none, and the bar stays where it fell.
+  auto bar = [](const char* name, const char* title, int row) {
+    return wxAuiPaneInfo().Name(name).Caption(vy::ToWx(title)).ToolbarPane().Top().Row(row).Gripper(true)
+        .PaneBorder(false).CloseButton(false).Dockable(true).Floatable(true).Movable(true).Resizable(false)
+        .DestroyOnClose(false);
   };
-  m_pDock->AddPane(m_pToolBar, bar("toolbar", 0).BestSize(m_pToolBar->GetBestSize()));
-  m_pDock->AddPane(m_pReportBar, bar("reportbar", 1).BestSize(m_pReportBar->GetBestSize()));
+  m_pDock->AddPane(m_pToolBar, bar("toolbar", "工具栏", 0).BestSize(m_pToolBar->GetBestSize()));
+  m_pDock->AddPane(m_pReportBar, bar("reportbar", "对话栏", 1).BestSize(m_pReportBar->GetBestSize()));
   // The status bar spans the frame's width at its own height.
   const int statusHeight = m_pStatusBar->GetBestSize().y;
   m_pDock->AddPane(m_pStatusBar, wxAuiPaneInfo().Name("status").Bottom().Layer(10).CaptionVisible(false)

@@ -753,6 +753,28 @@ TEST_F(ReportWindow, TheBarsDockOnEverySideAndTurnAtTheLeftAndRight) {
   EXPECT_TRUE(f->m_pReportBar->IsShown());
 }
 
+// A floated bar's frame has a title bar only when it has a title: without
+// one it cannot be moved or docked again and stays over the window's tabs.
+TEST_F(ReportWindow, AFloatedBarHasATitleToMoveItBy) {
+  ASSERT_TRUE(Open(qvt));
+  CVybbChildFrm* f = child();
+  ASSERT_TRUE(f->m_pDock);
+  const std::pair<wxWindow*, const char*> bars[] = {{f->m_pToolBar, "工具栏"}, {f->m_pReportBar, "对话栏"}};
+  for (const auto& [bar, title] : bars) {
+    f->m_pDock->GetPane(bar).Float();
+    f->m_pDock->Update();
+    Flush();
+    wxAuiPaneInfo& p = f->m_pDock->GetPane(bar);
+    ASSERT_TRUE(p.IsFloating()) << title;
+    ASSERT_TRUE(p.frame) << title;
+    EXPECT_EQ(vy::FromWx(p.frame->GetTitle()), title);
+    p.Dock().Top();
+    f->m_pDock->Update();
+    Flush();
+    EXPECT_TRUE(f->m_pDock->GetPane(bar).IsDocked()) << title;
+  }
+}
+
 TEST_F(ReportWindow, TheMessagePaneSaysWhatToDoFirstAndTheCurrentCellShowsItsText) {
   // A new report: no rows, no columns.
   CVybbWxDoc* doc = Open(vy::test::TempDir() + "/NEW.QVT");
