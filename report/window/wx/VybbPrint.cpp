@@ -70,7 +70,16 @@ bool CVybbView::OnPreparePrinting(CVyPrintInfo& info) {
   m_doc->m_nColPages = pages.first;
   m_doc->m_nRowPages = pages.second;
   const int64_t count = int64_t(pages.first) * pages.second;
-  if (count <= 0 || count > INT32_MAX) return false;
+  if (count <= 0) {
+    // Nothing to print is said, not left as a preview that never comes.
+    VyRect4 body;
+    vy::ui::MessageBox(m_doc->GetBodyRange(body)
+                           ? "纸张去掉边距后已放不下固定行、栏，无法打印！请在“页面设置”中调整纸张、边距或固定行、栏。"
+                           : "报表除固定行、栏外没有表体，无法打印！请增加行、栏，或在“页面设置”中减少固定行、栏。",
+                       vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+    return false;
+  }
+  if (count > INT32_MAX) return false;
   m_nPageCount = int(count);
   m_doc->m_nFirstColPage = m_doc->m_nFirstRowPage = 0;
   m_doc->m_nLastColPage = pages.first - 1;

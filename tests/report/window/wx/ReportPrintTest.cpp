@@ -332,8 +332,14 @@ TEST_F(ReportPrint, ScaleFromAReceivedFileAndNoBody) {
   EXPECT_TRUE(pane()->PrintToPdf(vy::test::TempDir() + "/narrow.pdf"));
   SetPrinterMinMargins(0, 0);
   EXPECT_EQ(vy::test::Messages().Texts(), (std::vector<std::string>{"左上右下边纸边距太小！"}));
+  // No body left by the fixed rows and columns: nothing printed, and said why.
   doc->m_data.rectStatic = {12, 2, 0, 0};
-  EXPECT_FALSE(pane()->PrintToPdf(vy::test::TempDir() + "/none.pdf")) << "no body: nothing printed, no message";
+  vy::test::Messages().Clear();
+  vy::test::Messages().Push(Answer::Ok);
+  EXPECT_FALSE(pane()->PrintToPdf(vy::test::TempDir() + "/none.pdf"));
+  const auto texts = vy::test::Messages().Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].find("报表除固定行、栏外没有表体，无法打印！"), 0u) << texts[0];
 }
 
 TEST_F(ReportPrint, SizeDialogStepAndUndo) {
