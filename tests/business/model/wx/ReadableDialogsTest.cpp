@@ -34,7 +34,10 @@ class ReadableDialogs : public BusinessTest {
     Exec("INSERT INTO GlBank(KNO,NA) VALUES('05','中国工商银行南京分行营业部')");
     Exec("INSERT INTO ElPriceCl(KNO,NA) VALUES('01','城镇居民生活用电')");
     Exec("INSERT INTO KBook(KNO,NA) VALUES('01001','城区一本城区一本城区')");
+    Exec("INSERT INTO Elnet(T,KNO,NA) VALUES('202601','01','城东变电站')");
     Exec("INSERT INTO Elnet(T,KNO,NA) VALUES('202601','0101','城东一号线城东一号线')");
+    Exec("INSERT INTO Byq(KNO,NA) VALUES('01','S11-M-2500')");
+    Exec("INSERT INTO DirSheet(Cl,T,OPNO) VALUES('0','202601','102')");
     Messages().Clear();
   }
 };
@@ -50,6 +53,12 @@ TEST_F(ReadableDialogs, BoxesAreAsWideAsTheirWidestValue) {
     dialogs.emplace_back(name + " pick", [=] { return new CCodeTableDlg(kind, 1, nullptr); });
     dialogs.emplace_back(name + " add", [&table] { return new CCodeItemDlg(table, 1, "", nullptr); });
   }
+  CDirSheetRec sheet;
+  sheet.T = "202601", sheet.OPNO = "102";
+  for (const char* parent : {"", "01", "0101"})
+    dialogs.emplace_back(std::string("network node under ") + parent, [this, &sheet, parent] {
+      return new CElnetEditDlg(&db(), sheet, parent, "", true, nullptr);
+    });
   CElPriceRec price;
   price.T = "202601", price.KNO = "01";
   dialogs.insert(dialogs.end(), {
