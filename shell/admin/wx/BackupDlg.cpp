@@ -245,6 +245,8 @@ void CBackupDlg::OnBrowse() {
       if (!IsUsableBackup(vy::FromWx(m_fileList->GetString(i)))) m_fileList->Delete(i);
   }
   if (m_fileList->GetCount() == 0) return;
+  // The paths found are only known now: each is shown whole.
+  FitControlsToValues(this);
   m_fileList->SetSelection(0);
   m_browse->Disable();
   m_step->Enable();

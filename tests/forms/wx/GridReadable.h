@@ -1,12 +1,9 @@
 // What a person sees of a form grid on the screen: which cell texts, column
-// heads and totals are wider than the room their cells leave them, and of
-// a dialog: which lists are narrower than their entries. Shared by the
-// window tests that fill sheets and dialogs with the widest values of
-// their formats.
+// heads and totals are wider than the room their cells leave them. Shared
+// by the window tests that fill sheets with the widest values of their
+// formats; the dialogs' check is in tests/support/BoxesReadable.h.
 #pragma once
 #include <wx/bitmap.h>
-#include <wx/choice.h>
-#include <wx/combobox.h>
 #include <wx/dcmemory.h>
 
 #include <string>
@@ -20,6 +17,7 @@
 #include "forms/wx/VyDoc.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
+#include "tests/support/BoxesReadable.h"
 
 namespace vytest {
 
@@ -60,31 +58,6 @@ inline std::vector<std::string> CutGridTexts(CForthView& view) {
         cut.push_back(vy::Format("HEAD %d-%d ", t.nCol1, t.nCol2) + vy::GbkToUtf8(line));
   }
   return cut;
-}
-
-// The shown lists of a dialog narrower than an entry they offer, and its
-// boxes of codes, numbers and dates narrower than the longest value their
-// class takes, in the toolkit's own measure of a box for a text: one line
-// per box.
-inline std::string NarrowBoxes(wxWindow* top) {
-  std::string out;
-  for (wxWindow* w : top->GetChildren()) {
-    out += NarrowBoxes(w);
-    auto* control = wxDynamicCast(w, wxControl);
-    if (!control || !w->IsShown()) continue;
-    wxArrayString values;
-    if (auto* combo = wxDynamicCast(w, wxComboBox)) values = combo->GetStrings();
-    else if (auto* choice = wxDynamicCast(w, wxChoice)) values = choice->GetStrings();
-    else if (auto* edit = dynamic_cast<CVyEdit*>(w))
-      for (const std::string& t : EditWidestSamples(edit->GetInputClass(), edit->GetLimit1(), edit->GetLimit2()))
-        values.Add(vy::ToWx(t));
-    for (const wxString& v : values)
-      if (control->GetSizeFromText(v).x > w->GetSize().x) {
-        out += vy::Format("%d ", w->GetId()) + v.utf8_string() + "\n";
-        break;
-      }
-  }
-  return out;
 }
 
 }  // namespace vytest

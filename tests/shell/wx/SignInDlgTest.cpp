@@ -4,6 +4,9 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "common/OprInfo.h"
 #include "platform/text/wx/WxText.h"
@@ -13,7 +16,9 @@
 #include "shell/wx/AccountSetDlg.h"
 #include "shell/wx/OperatorDlg.h"
 #include "shell/wx/SignInDlg.h"
+#include "shell/wx/VyTemplateBox.h"
 #include "tests/shell/wx/SignInWxFixture.h"
+#include "tests/support/BoxesReadable.h"
 
 namespace {
 std::string Label(CBookDirTree* t) { return t->GetSelection().IsOk() ? t->GetLabel(t->GetSelection()) : ""; }
@@ -251,4 +256,34 @@ TEST_F(SignInWxTest, UnreachableDataSourceAsksForAnotherAndCancelEndsTheSignIn) 
   EXPECT_EQ(dlg->GetReturnCode(), wxID_CANCEL);
   EXPECT_EQ(app_->m_connect.m_sDatabase, "");
   dlg->Destroy();
+}
+
+// Each list and each box of codes, numbers and dates of the sign-in, account
+// set and operator dialogs is as wide as the widest value it can show.
+TEST_F(SignInWxTest, BoxesAreAsWideAsTheirWidestValue) {
+  CAccountSet a(*app_, true, "");
+  ASSERT_TRUE(a.Begin(app_->m_connect));
+  a.m_sYear = "2026";
+  int focus = 0;
+  Messages().Push({Ans::Yes, Ans::Ok});
+  ASSERT_TRUE(a.Validate(&focus));
+  CVyDatabase db;
+  ASSERT_TRUE(db.OpenEx("DSN=MQIS;DATABASE=dld00012026"));
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"sign-in", [this] { return new COpenDataFileDlg(*app_, nullptr); }},
+      {"new account set", [this] { return new CAccountSetDlg(*app_, true, "", nullptr); }},
+      {"operators", [&] { return new COperatorDlg(*app_, &db, nullptr); }},
+      {"new operator", [&] { return new COperatorEditDlg(*app_, &db, "", "", true, nullptr); }},
+      {"operator", [&] { return new COperatorEditDlg(*app_, &db, "102", "营业员", false, nullptr); }},
+      {"password", [&] { return new CPasswordDlg(&db, "102", nullptr); }},
+      {"data source", [] { return new COdbcSourceDlg(nullptr); }},
+      {"module name", [] { return new CModuleNameDlg(nullptr, "电费收取"); }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+    Pump();
+  }
 }

@@ -6,14 +6,19 @@
 #include <wx/filepicker.h>
 
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "business/collection/wx/ExportBankDataDlg.h"
 #include "business/collection/wx/LateFeeDlg.h"
+#include "business/collection/wx/YsBookItemDlg.h"
 #include "business/model/DlModules.h"
 #include "controls/wx/VyEdit.h"
 #include "platform/text/wx/WxText.h"
 #include "tests/business/collection/SettleFixture.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/support/BoxesReadable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -79,6 +84,26 @@ TEST_F(CollectionDialogs, BankExportRefusesAMissingBankAndRenamesForTheMonth) {
   });
   ASSERT_TRUE(RunDlSetupCommand(44355));
   EXPECT_EQ(seen, (std::vector<std::string>{"卸出银行托收用户数据|&O.卸出", "/BankData05.txt", "未选择托收银行！|open"}));
+}
+
+// Each list and each box of codes, numbers and dates of the collection's
+// dialogs is as wide as the widest value it can show: a bank of the
+// longest name among them.
+TEST_F(CollectionDialogs, BoxesAreAsWideAsTheirWidestValue) {
+  Exec("INSERT INTO GlBank(KNO,NA) VALUES('05','中国工商银行南京分行营业部')");
+  Exec("INSERT INTO GlBank(KNO,NA) VALUES('06','农行')");
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"late fee", [] { return new CLateFeeDlg(nullptr); }},
+      {"bank export", [] { return new CExportBankDataDlg("bankdata01.txt", nullptr); }},
+      {"new prepayment", [] { return new CYsBookItemDlg(nullptr, true); }},
+      {"prepayment", [] { return new CYsBookItemDlg(nullptr, false); }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+  }
 }
 
 }  // namespace

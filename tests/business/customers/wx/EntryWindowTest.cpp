@@ -13,10 +13,15 @@
 #include <wx/timer.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <set>
 
+#include "business/customers/wx/FindUserInfoDlg.h"
+#include "business/customers/wx/HoMaintainDlg.h"
+#include "business/customers/wx/UserLogDlg.h"
 #include "business/customers/wx/UserMeterDlg.h"
+#include "business/customers/wx/UserSqlEditDlg.h"
 #include "business/customers/wx/UserSheetDlg.h"
 #include "business/model/wx/KBookDlg.h"
 #include "business/customers/wx/UserSplitDlg.h"
@@ -37,6 +42,7 @@
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
+#include "tests/support/BoxesReadable.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -541,6 +547,53 @@ TEST_F(EntryWindow, CancelledBookChoiceClosesAndStartReadingsAreReset) {
   EXPECT_EQ(fresh.ShowModal(), wxID_CANCEL);
   EXPECT_EQ(Messages().Texts(),
             (std::vector<std::string>{"新开户用户尚未审核归档！"}));
+}
+
+// Each list and each box of codes, numbers and dates of the register's
+// dialogs is as wide as the widest value it can show, with names of the
+// longest in the code tables they offer.
+TEST_F(EntryWindow, BoxesAreAsWideAsTheirWidestValue) {
+  for (const char* sql : {"Insert Into Depart(KNO,NA) Values('02','城区营业所城区营业所')",
+                          "Insert Into UserClass(KNO,NA) Values('02','城乡居民生活用电')",
+                          "Insert Into glBank(KNO,NA) Values('05','中国工商银行南京分行营业部')",
+                          "Insert Into Dnb(KNO,NA,ZL,XL,L0,L1) Values('02','DTSD3411-A',6,1,5,20)",
+                          "Insert Into ElPriceCl(KNO,NA) Values('03','城镇居民生活用电')",
+                          "Update UserInfo Set BState='1',T0='202601' Where HO='000050'"})
+    ASSERT_TRUE(db().ExecSQL(sql)) << sql;
+  CUserInfoRec rec;
+  ASSERT_TRUE(rec.LoadLatest("000050"));
+  CDlDfRec readings;
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"search", [] { return new CFindUserInfoDlg(nullptr); }},
+      {"renumber", [this] { return new CHoMaintainDlg(&db(), nullptr); }},
+      {"log", [] { return new CUserLogDlg("000050", nullptr); }},
+      {"start month", [] { return new CStartMonthDlg("202601", nullptr); }},
+      {"meters", [&] { return new CUserMeterDlg(rec, readings, nullptr); }},
+      {"start readings", [] {
+         auto* d = new CResetStartReadingDlg("000050", nullptr);
+         d->m_rec.LoadLatest("000050");
+         return d;
+       }},
+      {"split", [&] { return new CUserSplitDlg(rec, nullptr); }},
+      {"entry", [] {
+         auto* d = new CUserInitDlg(IDD_USER_INIT, nullptr);
+         d->m_sBook = "01001";
+         return d;
+       }},
+      {"direct modification", [] {
+         auto* d = new CUserModifyDlg(IDD_USER_MODIFY, nullptr);
+         d->m_sheet.m_rec.LoadLatest("000050");
+         return d;
+       }},
+      {"batch modification", [this] { return new CUserSqlEditDlg({"000050"}, &db()); }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+    Flush();
+  }
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include "report/sheet/BbDataType.h"
 #include "report/window/wx/VybbFormatDlgs.h"
 #include "report/window/wx/VybbIds.h"
+#include "report/window/wx/VybbPageSetupDlg.h"
+#include "report/window/wx/VybbSizeDlg.h"
 #include "report/window/wx/VybbView.h"
 #include "report/window/wx/VybbWindow.h"
 #include "res/ControlIds.h"
@@ -33,6 +35,7 @@
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/report/sheet/SheetSamples.h"
+#include "tests/support/BoxesReadable.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -535,6 +538,37 @@ TEST_F(ReportFormat, GreyedCommandsFiredAnywayDoNothing) {
   Command(child(), ID_INSERT_ROWS);
   Flush();
   EXPECT_EQ(watcher->Seen(), 0);
+}
+
+// Each list and each box of numbers of the report window's dialogs is as
+// wide as the widest value it can show, for a sheet of the most rows and
+// columns.
+TEST_F(ReportFormat, DialogBoxesAreAsWideAsTheirWidestValue) {
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"insert rows", [] { return new CVybbRowColDlg(true, 9999, 999, 9998, 998, nullptr); }},
+      {"delete rows", [] { return new CVybbRowColDlg(false, 9999, 999, 9998, 998, nullptr); }},
+      {"layout", [] { return new CVybbAlignDlg(0, 0, true, true, true, nullptr); }},
+      {"number", [] { return new CVybbNumFmtDlg(0, 6, false, nullptr); }},
+      {"lines", [] { return new CVybbLineDlg(CVybbDoc::BlockLines{}, nullptr); }},
+      {"page setup", [] {
+         auto* d = new CVybbPageSetupDlg(nullptr);
+         d->m_nRowNum = 999, d->m_nColNum = 99;
+         d->m_heights.assign(999, 50), d->m_widths.assign(99, 200);
+         return d;
+       }},
+      {"sizes", [] {
+         auto* d = new CVybbSizeDlg(nullptr);
+         d->m_nLastRow = 9998, d->m_nLastCol = 998, d->m_nWidth = 9999, d->m_nHeight = 9999;
+         return d;
+       }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+    Flush();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "controls/VyEndRequest.h"
 #include "controls/wx/VyEdit.h"
@@ -18,6 +20,7 @@
 #include "shell/admin/wx/SqlExecDlg.h"
 #include "shell/admin/wx/YearInfoDlg.h"
 #include "tests/shell/admin/AdminFixture.h"
+#include "tests/support/BoxesReadable.h"
 
 namespace {
 std::string ReadBytes(const std::string& path) {
@@ -129,6 +132,17 @@ TEST_F(RestoreDialogTest, ListsOnlyUsableBackupsAndRestores) {
   EXPECT_FALSE(dlg_->m_cancel->IsEnabled());
   EXPECT_EQ("&S.重新注册", vy::FromWx(dlg_->m_step->GetLabel()));
   EXPECT_TRUE(dlg_->ValidateData());
+}
+
+// The backups found in the chosen folder are listed whole, however deep the
+// folder lies.
+TEST_F(RestoreDialogTest, FoundBackupsAreListedWhole) {
+  ASSERT_TRUE(vy::MakeDirs(folder_ + "/子/营业所备份/二〇二六年十二月"));
+  ASSERT_TRUE(CVyMDBBak(Db()).Backup(folder_ + "/子/营业所备份/二〇二六年十二月/城南供电所20261231_2026_dld.bak"));
+  EXPECT_EQ(vytest::NarrowBoxes(dlg_), "");
+  dlg_->OnBrowse();
+  ASSERT_EQ(2u, dlg_->m_fileList->GetCount());
+  EXPECT_EQ(vytest::NarrowBoxes(dlg_), "");
 }
 
 // A copy whose tables cannot all be filled, and a damaged copy, are refused
@@ -299,4 +313,24 @@ TEST_F(AdminDialogTest, CarryOverListsAndCarries) {
   dlg->CarryOver();
   EXPECT_EQ("未选择结转项目！", vy::test::Messages().Texts().back());
   dlg->Destroy();
+}
+
+// Each list and each box of codes, numbers and dates of the administration
+// dialogs is as wide as the widest value it can show.
+TEST_F(AdminDialogTest, BoxesAreAsWideAsTheirWidestValue) {
+  CreateYearFile("dld00012025", 2025);
+  const std::vector<std::pair<const char*, std::function<CVyDlg*()>>> dialogs = {
+      {"backup", [] { return new CBackupDlg(CBackupDlg::kBackup, nullptr); }},
+      {"restore", [] { return new CBackupDlg(CBackupDlg::kRestore, nullptr); }},
+      {"year information", [this] { return new CYearInfoDlg(&app_->m_session, nullptr); }},
+      {"business months", [this] { return new CBusinessMonthDlg(Db(), 2026, nullptr); }},
+      {"SQL maintenance", [this] { return new CSqlExecDlg(Db(), nullptr); }},
+      {"carry over", [this] { return new CCarryOverDlg(&app_->m_session, nullptr); }},
+  };
+  for (const auto& [what, make] : dialogs) {
+    CVyDlg* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+  }
 }
