@@ -127,6 +127,14 @@ CSaveAsTextSheet::CSaveAsTextSheet(CVyDocData& doc, wxWindow* parent) : m_doc(do
     const long item = list->AppendItem(texts);
     list->SetItemCheck(item, chosen[size_t(c)]);
   }
+  // Every title and value reads whole: a column is at least as wide as its
+  // widest text (the first also holds the check box).
+  for (int c = 0; c < static_cast<int>(titles.size()); ++c) {
+    int width = list->GetTextExtent(W(titles[size_t(c)])).x;
+    for (long i = 0; i < list->GetItemCount(); ++i) width = std::max(width, list->GetTextExtent(list->GetItemText(i, c)).x);
+    width += c == 0 ? 40 : 16;
+    if (list->GetColumnWidth(c) < width) list->SetColumnWidth(c, width);
+  }
   list->Bind(wxEVT_LIST_ITEM_CHECKED, [this](wxListEvent&) { UpdateButtons(); });
   list->Bind(wxEVT_LIST_ITEM_UNCHECKED, [this](wxListEvent&) { UpdateButtons(); });
   Page(this, IDD_TEXT_PAGE1, list);

@@ -347,6 +347,7 @@ TEST_F(DesignWindow, SaveAsTextWizardShowsItsButtonsBelowEveryPage) {
   CSaveAsTextSheet* w = nullptr;
   std::vector<std::string> rows;
   std::string title, help, file;
+  std::vector<int> clipped;
   auto buttons = [&] {
     std::string s;
     const wxRect page = w->GetCurrentPage()->GetRect();
@@ -361,6 +362,16 @@ TEST_F(DesignWindow, SaveAsTextWizardShowsItsButtonsBelowEveryPage) {
                w = Top<CSaveAsTextSheet>();
                if (!w) return false;
                title = w->m_pColumns->GetItemString(1, 1);
+               // Every title and value of the column list reads whole.
+               for (int c = 1; c < w->m_pColumns->GetColumnCount(); ++c) {
+                 wxListItem head;
+                 head.SetMask(wxLIST_MASK_TEXT);
+                 w->m_pColumns->GetColumn(c, head);
+                 int need = w->m_pColumns->GetTextExtent(head.GetText()).x;
+                 for (long i = 0; i < w->m_pColumns->GetItemCount(); ++i)
+                   need = std::max(need, w->m_pColumns->GetTextExtent(w->m_pColumns->GetItemText(i, c)).x);
+                 if (w->m_pColumns->GetColumnWidth(c) < need + 8) clipped.push_back(c);
+               }
                w->m_pColumns->SetItemCheck(0, true);
                return true;
              },
@@ -388,6 +399,7 @@ TEST_F(DesignWindow, SaveAsTextWizardShowsItsButtonsBelowEveryPage) {
   EXPECT_EQ(rows, (std::vector<std::string>{"< 上一步(B)|下一步(N) >|取消|", "< 上一步(B)|下一步(N) >|取消|",
                                             "< 上一步(B)|完成(F)|取消|"}));
   EXPECT_EQ(title, "电费月");
+  EXPECT_EQ(clipped, std::vector<int>{}) << "columns too narrow for their texts";
   EXPECT_EQ(help.find("Windows"), std::string::npos) << help;
   EXPECT_NE(help.find("文本编辑器"), std::string::npos) << help;
   EXPECT_EQ(file, home + "/文档/用户明细表.txt");
