@@ -1,0 +1,191 @@
+// What statements mean, on each data source: the embedded server folder and
+// the throwaway PostgreSQL server of this test program read them alike.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+
+class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    kServer->AddDataSource("PG");
+    // A new empty year database; an earlier test's is dropped first.
+    auto m = Open("master");
+    try {
+      m->ExecuteSQL("Drop Database dld00012005");
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database dld00012005");
+    db_ = Open("dld00012005");
+  }
+  std::unique_ptr<Connection> Open(const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
+  std::string Text(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    return rs.IsEOF() ? std::string("<eof>") : rs.IsNull(0) ? std::string("<null>") : rs.GetText(0);
+  }
+  long Long(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    return rs.IsEOF() ? -999 : rs.GetLong(0);
+  }
+  // The error text of a statement that must fail ("" when it ran).
+  std::string Error(const std::string& sql) {
+    try {
+      db_->ExecuteSQL(sql);
+    } catch (const SqlError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  vy::test::ScopedDataDir dirs_;
+  std::unique_ptr<Connection> db_;
+};
+
+TEST_P(StatementMeaningTest, DecimalSumsCompareExactly) {
+  Exec("CREATE TABLE dldf(HO Char(8),MT Char(6),DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2))");
+  Exec("CREATE TABLE dldfper(HO Char(8),MT Char(6),DF Numeric(14,2))");
+  Exec("Insert Into dldf(HO,MT,DLDF,BC1,BC2) Values('1','200501',0.30,0,0)");
+  Exec("Insert Into dldfper(HO,MT,DF) Values('1','200501',0.10)");
+  Exec("Insert Into dldfper(HO,MT,DF) Values('1','200501',0.20)");
+  EXPECT_EQ(Long("Select Count(*) From dldf Where DLDF+BC1+BC2<>(Select case when count(*)>0 then sum(DF) else 0 "
+                 "end From dldfper where HO=dldf.HO And MT=dldf.MT)"),
+            0);
+  Exec("CREATE TABLE YS(HO Char(8),MY Numeric(14,2))");
+  for (const char* v : {"0.70", "0.10", "0.10", "0.10"}) Exec(std::string("Insert Into YS(HO,MY) Values('1',") + v + ")");
+  EXPECT_EQ(Long("Select Count(*) From YS Group By HO Having sum(MY)>=1 And sum(MY)<2"), 4);
+}
+
+TEST_P(StatementMeaningTest, NumericColumnsRoundOnWrite) {
+  Exec("CREATE TABLE DLDF(HO Char(8),YE Numeric(14,2),JBDF Numeric(14,2),DLDF Numeric(14,2),LLDF Numeric(14,2),"
+       "BC1 Numeric(14,2),FL Numeric(4,2))");
+  Exec("Insert Into [DLDF]([HO],[DLDF]) Values('a',123.456789)");
+  Exec("Insert Into [DLDF]([HO],[DLDF]) Values('b',2.675000)");
+  Exec("Insert Into DLDF(HO,YE,JBDF,DLDF,LLDF) Values('1',0.1,0.2,10,0.004)");
+  EXPECT_EQ(Text("Select DLDF From DLDF Where HO='a'"), "123.46");
+  EXPECT_EQ(Text("Select DLDF From DLDF Where HO='b'"), "2.68");
+  Exec("Update DLDF Set BC1=YE+JBDF+DLDF+LLDF Where HO='1'");
+  EXPECT_EQ(Text("Select BC1 From DLDF Where HO='1'"), "10.30");
+  EXPECT_EQ(Long("Select Count(*) From DLDF"), 3);
+}
+
+TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
+  Exec("CREATE TABLE bbInfo7(nNo INT,sSubNo char(15),sNa Char(60),srptNo Char(20))");
+  Exec("CREATE TABLE bbInfo5(nNo INT,sFlg Char(1),nx INT,ny INT,sValue char(250))");
+  EXPECT_EQ(Error("Insert into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'1234567890123456','x','')"),
+            "String or binary data would be truncated.");
+  EXPECT_EQ(Error("Insert into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'1',1,1,'" + std::string(251, 'x') + "')"),
+            "String or binary data would be truncated.");
+  Exec("Insert into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'1',1,1,'" + std::string(250, 'x') + "   ')");
+  EXPECT_EQ(Long("Select Count(*) From bbInfo5"), 1);
+  EXPECT_EQ(Long("Select Count(*) From bbInfo7"), 0);
+  // A double-byte character is never cut in half.
+  EXPECT_NE(Error("Insert into bbInfo7(nNo,sSubNo) Values(1,'12345678901234中')"), "");
+  Exec("CREATE TABLE SYSTAB(PY INT,MM INT,NA Char(40))");
+  Exec("Insert Into SYSTAB(PY,MM,NA) Values(2005,1,'x')");
+  Exec("Update SYSTAB Set PY='2006',MM=0");
+  EXPECT_EQ(Long("Select PY+MM From SYSTAB"), 2006);
+  Exec("Update SYSTAB Set NA=NULL");
+  EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
+}
+
+TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
+  Exec("CREATE TABLE bbInfo7(sSubNo char(15),sNa Char(20))");
+  for (const char* v : {"1\\1", "1\\2", "1\\1\\1", "2\\1", "乢x"})
+    Exec(std::string("Insert Into bbInfo7(sSubNo) Values('") + v + "')");
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"sSubNo Like '1\\%' And sSubNo Not Like '1\\%\\%'", 2},
+      {"sSubNo Like '%乢%'", 1},
+      {"sSubNo Like '[12]\\1'", 2},
+      {"sSubNo Like '[^1]%'", 2},
+      {"Rtrim(sSubNo) Like '1_1'", 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Long(std::string("Select Count(*) From bbInfo7 Where ") + k.where), k.count) << k.where;
+}
+
+TEST_P(StatementMeaningTest, StringFunctionsCountCharacters) {
+  struct Case {
+    const char* expr;
+    const char* text;
+  } cases[] = {
+      {"Len('中国')", "2"},
+      {"Len('ab  ')", "2"},
+      {"Left('中国abc',1)", "中"},
+      {"Right('中国abc',4)", "国abc"},
+      {"SubString('中国abc',2,2)", "国a"},
+      {"SubString('abc',0,2)", "a"},
+      {"stuff('0102',3,0,'0')", "01002"},
+      {"stuff('abc',2,9,'x')", "ax"},
+      {"charindex('张','李张三')", "2"},
+      {"charindex('A','丄')", "0"},
+      {"Upper('ab中')", "AB中"},
+      {"IsNull(NULL,'d')", "d"},
+      {"Convert(char(4),12)", "12  "},
+      {"Convert(int,' 12 ')", "12"},
+      {"Round(2.675,2)", "2.680"},
+      {"Str(12.5,6,1)", "  12.5"},
+      {"Space(2)+'x'", "  x"},
+      {"1-sign(0)", "1"},
+      {"7/2", "3"},
+      {"-7/2", "-3"},
+      {"7%3", "1"},
+      {"Replicate('ab',2)", "abab"},
+      {"Convert(varchar(8),'2005-03-04 10:11:12',112)", "20050304"},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(Text(std::string("Select ") + c.expr), c.text) << c.expr;
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << c.expr << ": " << e.what();
+    }
+  }
+  for (const char* bad : {"Select 1/0", "Select SubString('a',1,-1)", "Select NoSuchFn(1)", "Select Cast(3000000000 As INT)"})
+    EXPECT_NE(Error(bad), "") << bad;
+  Exec("CREATE TABLE TXInfo(BCl INT,HO Char(8),CL Char(1))");
+  const char* q = "Select 1-sign(Count(*)) From TXInfo Where HO='1' \t\t\tAnd BCl=0 And Cl='1'";
+  EXPECT_EQ(Long(q), 1);
+  Exec("Insert Into TXInfo(BCl,HO,CL) Values(0,'1','1')");
+  EXPECT_EQ(Long(q), 0);
+  RecordSet rs(db_.get());
+  rs.Open("Select Count(*),sum(BCl) From TXInfo Where HO='none'");
+  EXPECT_EQ(rs.GetLong(0), 0);
+  EXPECT_TRUE(rs.IsNull(1));
+  Exec("CREATE TABLE FMT3(N1 INT,Na Char(100))");
+  EXPECT_EQ(Long("Select Case When Count(*)>0 Then Max(Len(Na)) Else 6 End Expr1 From FMT3 Where N1=1"), 6);
+}
+
+TEST_P(StatementMeaningTest, ChineseTextsRoundTripAndSortInGbkOrder) {
+  Exec("CREATE TABLE bbInfo6(nNo INT,sSubNo char(15))");
+  Exec("CREATE TABLE bbInfo7(nNo INT,sSubNo char(15),sNa Char(60),srptNo Char(20))");
+  Exec("Insert Into bbInfo6(nNo,sSubNo) Values(1,'1')");
+  Exec("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Select distinct nNo,sSubNo,'月','' From bbInfo6");
+  EXPECT_EQ(vy::TrimRight(Text("Select sNa From bbInfo7")), "月");
+  for (const char* n : {"阿", "北", "中"}) Exec(std::string("Insert Into bbInfo7(nNo,sNa) Values(2,'") + n + "')");
+  EXPECT_EQ(vy::TrimRight(Text("Select max(sNa) From bbInfo7 Where nNo=2")), "中");
+  EXPECT_EQ(vy::TrimRight(Text("Select min(sNa) From bbInfo7 Where nNo=2")), "阿");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSources, StatementMeaningTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace vy::sql::test
