@@ -19,14 +19,17 @@ class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    // A new empty year database; an earlier test's is dropped first.
+    db_ = Fresh("dld00012005");
+  }
+  // A new empty year database; an earlier test's is dropped first.
+  std::unique_ptr<Connection> Fresh(const std::string& db) {
     auto m = Open("master");
     try {
-      m->ExecuteSQL("Drop Database dld00012005");
+      m->ExecuteSQL("Drop Database " + db);
     } catch (const SqlError&) {
     }
-    m->ExecuteSQL("Create Database dld00012005");
-    db_ = Open("dld00012005");
+    m->ExecuteSQL("Create Database " + db);
+    return Open(db);
   }
   std::unique_ptr<Connection> Open(const std::string& db) {
     auto c = std::make_unique<Connection>();
@@ -39,10 +42,20 @@ class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
     rs.Open(sql);
     return rs.IsEOF() ? std::string("<eof>") : rs.IsNull(0) ? std::string("<null>") : rs.GetText(0);
   }
-  long Long(const std::string& sql) {
-    RecordSet rs(db_.get());
+  long Long(const std::string& sql) { return Long(*db_, sql); }
+  static long Long(Connection& c, const std::string& sql) {
+    RecordSet rs(&c);
     rs.Open(sql);
     return rs.IsEOF() ? -999 : rs.GetLong(0);
+  }
+  long RowCount() { return Long("Select @@ROWCOUNT AS Expr1"); }
+  // The first column of every row, each followed by a blank.
+  std::string Column(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext()) out += rs.GetText(0) + " ";
+    return out;
   }
   // The error text of a statement that must fail ("" when it ran).
   std::string Error(const std::string& sql) {
@@ -184,7 +197,108 @@ TEST_P(StatementMeaningTest, ChineseTextsRoundTripAndSortInGbkOrder) {
   EXPECT_EQ(vy::TrimRight(Text("Select min(sNa) From bbInfo7 Where nNo=2")), "阿");
 }
 
+TEST_P(StatementMeaningTest, MultiColumnAddIsAllOrNothing) {
+  Exec("CREATE TABLE Bh1(T Char(6),RL INT)");
+  const char* exists =
+      "Select Count(*) From syscolumns Where name='%s' And id in \t\t(Select ID From sysobjects Where name='%s' And "
+      "xtype='U')";
+  auto count = [&](const char* col, const char* table) { return Long(vy::Format(exists, col, table)); };
+  EXPECT_EQ(count("RN", "BH1"), 0);
+  Exec("Alter Table BH1 Add RN INT");
+  EXPECT_EQ(count("RN", "BH1"), 1);
+  EXPECT_EQ(count("rn", "bh1"), 1);
+  Exec("CREATE TABLE DlDfPer(HO Char(8))");
+  EXPECT_NE(Error("Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),"
+                  "DYDL Numeric(14,2),QTDF Numeric(14,2),BAD NoSuchType,ZN Numeric(14,2)"),
+            "");
+  EXPECT_EQ(count("CCI", "DlDfPer"), 0);
+  Exec("Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),DYDL Numeric(14,2),"
+       "QTDF Numeric(14,2),BhDL INT,BhDF Numeric(14,2),SZN Numeric(14,2),ZN Numeric(14,2),YE Numeric(14,2),"
+       "BC1 Numeric(14,2),BC2 Numeric(14,2)");
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where id in (Select id From sysobjects Where name='DLDFPER')"), 14);
+  Exec("Alter Table DlDfPer Drop Column BC2");
+  EXPECT_EQ(count("BC2", "DlDfPer"), 0);
+}
+
+TEST_P(StatementMeaningTest, SysobjectsListsOnlyTheSystemsTables) {
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("CREATE Index SYSCSTAB On SysCsTab(CS)");
+  Exec("CREATE TABLE DLDF(HO Char(8),DLDF Numeric(14,2))");
+  EXPECT_EQ(Long("Select Count(*) From sysobjects Where xtype='U'"), 2);  // the index is no table
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where usertype Not In (1,7,10)"), 0);
+  EXPECT_EQ(Long("Select Count(*) From syscolumns"), 6);
+}
+
+// A customer register and a month of charges.
+class FilledMeaningTest : public StatementMeaningTest {
+ protected:
+  void SetUp() override {
+    StatementMeaningTest::SetUp();
+    Exec("CREATE TABLE UserInfo(BCl INT,HO Char(8),KO Char(12),WO Char(10),HA Char(20),T0 Char(6),T1 Char(6))");
+    Exec("CREATE INDEX UserInfo1 ON UserInfo(HO)");
+    Exec("CREATE INDEX UserInfo2 ON UserInfo(KO)");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'00010001','0101001','0102','张三','200501','200502')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(1,'00010001','0101001','0102','张三','200503','')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'abc','0201001','0102','李四','200501','')");
+    Exec("CREATE TABLE DLDF(HO Char(8),MT Char(6),T0 Char(2),YE Numeric(14,2),JBDF Numeric(14,2),"
+         "DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2),BJDL0 INT)");
+    Exec("Insert Into DLDF(HO,MT,T0,YE,JBDF,DLDF,BC1,BC2,BJDL0) Values('00010001','200502','15',1.10,2.20,3.30,0,0,5)");
+  }
+};
+
+TEST_P(FilledMeaningTest, PlusConcatenatesTextsAndAddsNumbers) {
+  Exec("Update UserInfo Set KO='0'+KO Where HO Like '000100%'");
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Text("Select KO+'|' From UserInfo Where BCl=0 And HO='00010001'"), "00101001    |");
+  EXPECT_EQ(Text("Select MT+T0 From DLDF Where HO='00010001' And MT<'200503' Order By MT DESC"), "20050215");
+  Exec("CREATE TABLE SysCsTab(Cs INT,CsN INT)");
+  Exec("Insert Into SysCsTab(Cs,CsN) Values(4,1)");
+  Exec("Update SysCsTab Set CsN=CsN+1 Where Cs=4");
+  EXPECT_EQ(Long("Select CsN From SysCsTab"), 2);
+  EXPECT_EQ(Text("Select Rtrim(Max(HO))+','+Max(MT) From DLDF"), "00010001,200502");
+  EXPECT_EQ(Text("Select '12'+3"), "15");
+  EXPECT_NE(Error("Select 'x'+3"), "");
+  EXPECT_EQ(Text("Select NULL+'a'"), "<null>");
+}
+
+TEST_P(FilledMeaningTest, ComputedOrderAndCasts) {
+  Exec("CREATE TABLE H(nRow INT,nColPecent INT)");
+  for (int v : {5, 50, 30}) Exec(vy::Format("Insert Into H(nRow,nColPecent) Values(1,%d)", v));
+  EXPECT_EQ(Column("Select nColPecent From H Order By \t\tnRow,Right(100+nColPecent,2)"), "5 30 50 ");
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("Insert Into SYSCSTAB(CS,CSN,CSNA,CSVAL) Values(4,1,'','20050101')");
+  Exec("Update SYSCSTAB Set CSVAL=Cast(Cast(left(CSVAL,4) As INT)+1 As Char(4))+right(Rtrim(CSVAL),4) Where Cs=4");
+  EXPECT_EQ(vy::TrimRight(Text("Select CSVAL From SYSCSTAB")), "20060101");
+  Exec("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+  Exec("Insert Into Dlco(KNO,NA) Values('0012','a')");
+  Exec("Insert Into Dlco(KNO,NA) Values('0003','b')");
+  EXPECT_EQ(Long("Select Cast(Max(KNO) As INT) From Dlco"), 12);
+  Exec("Insert Into Dlco(KNO,NA) Values('12A','c')");
+  EXPECT_THROW(Long("Select Count(*),Cast(Max(KNO) As INT) From Dlco"), SqlError);
+  EXPECT_EQ(Long("Select Cast(stuff(KNO,1,2,'') As INT) From Dlco Where NA='b'"), 3);
+}
+
+TEST_P(FilledMeaningTest, PaddedCaseInsensitiveKeys) {
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"HO='00010001    '", 2},
+      {"HO='ABC'", 1},
+      {"KO Like '0101%'", 2},
+      {"KO Like 'x%'", 0},
+      {"KO Like '%01%'", 3},
+      {"T0<='200503' And (T1>='200503' Or T1='')", 2},
+      {"BCl=1 And HO<>KO", 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Long(std::string("Select Count(*) From UserInfo Where ") + k.where), k.count) << k.where;
+  Exec("Update UserInfo Set HO='00020001' Where HO='00010001    '");
+  EXPECT_EQ(RowCount(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSources, StatementMeaningTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+INSTANTIATE_TEST_SUITE_P(DataSources, FilledMeaningTest, ::testing::Values("MQIS", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace
