@@ -229,6 +229,75 @@ TEST_P(StatementMeaningTest, SysobjectsListsOnlyTheSystemsTables) {
   EXPECT_EQ(Long("Select Count(*) From syscolumns"), 6);
 }
 
+TEST_P(StatementMeaningTest, BatchesRunStatementByStatement) {
+  Exec("CREATE TABLE UserInfo(HO Char(8),KO Char(12),TELNO Char(20))");
+  Exec("CREATE TABLE UserPsd(HO Char(8),Psd Char(10))");
+  Exec("Insert Into UserInfo(HO,KO,TELNO) Values('1','01','x') Insert Into UserInfo(HO,KO,TELNO) Values('2','01','y')");
+  Exec("Insert Into UserPsd(HO,Psd) Values('00010009','p')");
+  ASSERT_TRUE(db_->BeginTrans());
+  Exec("Update UserInfo Set TELNO='' Where KO Like '01%'\r\nDelete From UserPsd Where HO='00010009'");
+  EXPECT_EQ(RowCount(), 1);
+  ASSERT_TRUE(db_->Rollback());
+  EXPECT_EQ(Long("Select Count(*) From UserPsd"), 1);
+  EXPECT_EQ(Long("Select Count(*) From UserInfo Where TELNO=''"), 0);
+  // Transaction statements inside a batch.
+  Exec("BEGIN TRAN Delete From UserPsd ROLLBACK TRAN");
+  EXPECT_EQ(Long("Select Count(*) From UserPsd"), 1);
+  EXPECT_FALSE(db_->InTransaction());
+}
+
+TEST_P(StatementMeaningTest, OperatorSqlBeyondTheFixedStatements) {
+  Exec("CREATE TABLE UserInfo(HO Char(8),KO Char(12),GDF Numeric(12,2))");
+  for (int i = 1; i <= 5; ++i) Exec(vy::Format("Insert Into UserInfo(HO,KO,GDF) Values('%d','01%d',%d.5)", i, i, i));
+  Exec("Select TOP 3 HO,GDF Into #t From UserInfo Order By HO DESC");
+  EXPECT_EQ(Long("Select @@ROWCOUNT"), 3);
+  EXPECT_EQ(Long("Select Count(*) From #t"), 3);
+  EXPECT_EQ(vy::TrimRight(Text("Select Min(HO) From #t")), "3");
+  EXPECT_NE(Error("Insert Into #t(HO,GDF) Values('123456789',1)"), "");  // columns keep their types
+  Exec("Select HO,KO Into Copy1 From UserInfo Where HO='1'");
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where id In (Select id From sysobjects Where name='Copy1') And usertype=1"), 2);
+  EXPECT_EQ(Text("Select Top 1 Convert(char(8),GetDate(),112)").size(), 8u);
+  EXPECT_EQ(Text("Select IsNull(NULL,GDF) From UserInfo Where HO='2'"), "2.50");
+  EXPECT_EQ(Long("Select Count(*) From UserInfo a Join UserInfo b On a.HO=b.HO Where a.KO Like '01[1-3]'"), 3);
+  EXPECT_EQ(Long("Select Count(*) From UserInfo Where Exists (Select 1 From #t Where #t.HO=UserInfo.HO)"), 3);
+  EXPECT_EQ(Long("Select Count(*) From (Select HO From UserInfo Union Select HO From #t) x"), 5);
+  Exec("Drop Table #t");
+  EXPECT_NE(Error("Select Count(*) From #t"), "");
+  Exec("SET NOCOUNT ON");
+  Exec("Truncate Table Copy1");
+  EXPECT_EQ(Long("Select Count(*) From Copy1"), 0);
+}
+
+TEST_P(StatementMeaningTest, BadInputGivesAClearErrorAndChangesNothing) {
+  Exec("CREATE TABLE T(a INT,b Char(4))");
+  Exec("Insert Into T(a,b) Values(1,'x')");
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"Select a From T Where", "Incorrect syntax near the end of the statement."},
+      {"Select 'abc", "Unclosed quotation mark after the character string 'abc'."},
+      {"Select [a From T", "Unclosed quotation mark after the character string 'a From T'."},
+      {"Select a From NoSuch", "Invalid object name 'NoSuch'."},
+      {"Select nosuch From T", "Invalid column name 'nosuch'."},
+      {"Update T Set nosuch=1", "Invalid column name 'nosuch'."},
+      {"Update T Set b='toolong'", "String or binary data would be truncated."},
+      {"Select Foo(a) From T", "'foo' is not a recognized built-in function name."},
+      {"Select a From T, U Where T.a *= U.a", nullptr},
+      {"Select ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+       "((((((((((((((((((((((((((1", nullptr},
+  };
+  for (const Case& k : cases) {
+    std::string e = Error(k.sql);
+    if (k.error)
+      EXPECT_EQ(e, k.error) << k.sql;
+    else
+      EXPECT_NE(e, "") << k.sql;
+  }
+  EXPECT_EQ(vy::TrimRight(Text("Select Rtrim(b)+'|'+Cast(a As Char(2)) From T")), "x|1");
+  EXPECT_EQ(Long("Select Count(*) From T"), 1);
+}
+
 // A customer register and a month of charges.
 class FilledMeaningTest : public StatementMeaningTest {
  protected:
