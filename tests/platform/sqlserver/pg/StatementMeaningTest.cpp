@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
@@ -70,6 +71,46 @@ class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
   vy::test::ScopedDataDir dirs_;
   std::unique_ptr<Connection> db_;
 };
+
+TEST_P(StatementMeaningTest, NoRowMeansEofAtOnce) {
+  Exec("CREATE TABLE T(I INT)");
+  RecordSet rs(db_.get());
+  rs.Open("Select I From T");
+  EXPECT_TRUE(rs.IsOpen());
+  EXPECT_TRUE(rs.IsEOF());
+}
+
+TEST_P(StatementMeaningTest, DoFieldExchangeRunsOnEveryRow) {
+  struct Reader : RecordSet {
+    using RecordSet::RecordSet;
+    std::vector<long> seen;
+    void DoFieldExchange() override { seen.push_back(GetLong(0)); }
+  };
+  Exec("CREATE TABLE T(I INT)");
+  Exec("Insert Into T(I) Values(1) Insert Into T(I) Values(2)");
+  Reader r(db_.get());
+  r.Open("Select I From T Order By I");
+  while (!r.IsEOF()) r.MoveNext();
+  EXPECT_EQ(r.seen, (std::vector<long>{1, 2}));
+}
+
+TEST_P(StatementMeaningTest, TransactionsCommitAndRollBack) {
+  Connection& c = *db_;
+  Exec("CREATE TABLE SheetTab(N1 INT,N2 INT,Na Char(250),pth Char(250))");
+  ASSERT_TRUE(c.BeginTrans());
+  EXPECT_TRUE(c.InTransaction());
+  Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values(1,2,'a','b')");
+  EXPECT_EQ(Long("Select Count(*) From SheetTab Where N1=1"), 1);
+  EXPECT_THROW(Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values('x',2,'a','b')"), SqlError);
+  EXPECT_TRUE(c.InTransaction());  // a failing statement keeps the earlier ones
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 1);
+  ASSERT_TRUE(c.Rollback());
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 0);
+  ASSERT_TRUE(c.BeginTrans());
+  Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values(1,2,'a','b')");
+  ASSERT_TRUE(c.CommitTrans());
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 1);
+}
 
 TEST_P(StatementMeaningTest, DecimalSumsCompareExactly) {
   Exec("CREATE TABLE dldf(HO Char(8),MT Char(6),DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2))");
