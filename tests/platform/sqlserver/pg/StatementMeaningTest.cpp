@@ -2,6 +2,7 @@
 // the throwaway PostgreSQL server of this test program read them alike.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -337,6 +338,59 @@ TEST_P(StatementMeaningTest, BadInputGivesAClearErrorAndChangesNothing) {
   }
   EXPECT_EQ(vy::TrimRight(Text("Select Rtrim(b)+'|'+Cast(a As Char(2)) From T")), "x|1");
   EXPECT_EQ(Long("Select Count(*) From T"), 1);
+}
+
+// Each value goes in as the same literal in an INSERT statement would.
+TEST_P(StatementMeaningTest, BulkInsertConvertsAndChecksAsAnInsertStatement) {
+  Exec("CREATE TABLE K(i INT, d NUMERIC(12,2), s CHAR(6), v VARCHAR(6), f FLOAT)");
+  struct Case {
+    const char* what;
+    std::function<void(BulkInsert&)> set;
+    const char* literals;  // the same row as an INSERT's values
+    const char* error;     // "" when it goes in
+  };
+  const Case cases[] = {
+      {"plain", [](BulkInsert& b) { b.SetInt(0, 7); b.SetDouble(1, 12.345); b.SetText(2, "ab"); b.SetText(3, "ab"); b.SetDouble(4, 0.1); },
+       "7,12.345,'ab','ab',0.1", ""},
+      {"half away from zero", [](BulkInsert& b) { b.SetDouble(1, -2.675); b.SetText(0, " 12 "); }, "' 12 ',-2.675,NULL,NULL,NULL", ""},
+      {"nulls", [](BulkInsert& b) { b.SetNull(0); b.SetNull(2); }, "NULL,NULL,NULL,NULL,NULL", ""},
+      {"trailing blanks cut", [](BulkInsert& b) { b.SetText(2, "abcdef   "); }, "NULL,NULL,'abcdef   ',NULL,NULL", ""},
+      {"Chinese kept whole", [](BulkInsert& b) { b.SetText(2, "城南路"); }, "NULL,NULL,'城南路',NULL,NULL", ""},
+      {"truncation", [](BulkInsert& b) { b.SetText(2, "abcdefg"); }, "NULL,NULL,'abcdefg',NULL,NULL",
+       "String or binary data would be truncated."},
+      {"numeric precision", [](BulkInsert& b) { b.SetDouble(1, 1e10); }, "NULL,10000000000,NULL,NULL,NULL",
+       "Arithmetic overflow error converting numeric to data type numeric."},
+  };
+  const std::vector<std::string> cols{"I", "d", "s", "v", "f"};
+  const std::string shown = "Select Str(i)+'|'+Str(d,14,3)+'|'+s+'|'+v+'|'+Str(f,10,4) From K";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Exec("Delete From K");
+    std::string viaStatement = Error(std::string("Insert Into K(i,d,s,v,f) Values(") + k.literals + ")");
+    std::string stated = Text("Select Count(*) From K") == "1" ? Text(shown) : "";
+    Exec("Delete From K");
+    std::string viaBulk;
+    try {
+      BulkInsert b(*db_, "k", cols);
+      k.set(b);
+      b.Insert();
+    } catch (const SqlError& e) {
+      viaBulk = e.what();
+    }
+    EXPECT_EQ(k.error, viaBulk);
+    EXPECT_EQ(viaStatement, viaBulk);
+    if (!*k.error) {
+      EXPECT_EQ(stated, Text(shown));
+      EXPECT_EQ(Long("Select Count(*) From K Where datalength(s)=6 Or s Is Null"), 1);
+    }
+  }
+  EXPECT_THROW(BulkInsert(*db_, "NoSuch", cols), SqlError);
+  try {
+    BulkInsert b(*db_, "K", {"i", "nosuch"});
+    ADD_FAILURE();
+  } catch (const SqlError& e) {
+    EXPECT_EQ("Invalid column name 'nosuch'.", std::string(e.what()));
+  }
 }
 
 // A customer register and a month of charges.
