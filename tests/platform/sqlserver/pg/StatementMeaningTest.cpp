@@ -137,6 +137,10 @@ TEST_P(StatementMeaningTest, NumericColumnsRoundOnWrite) {
   EXPECT_EQ(Text("Select DLDF From DLDF Where HO='b'"), "2.68");
   Exec("Update DLDF Set BC1=YE+JBDF+DLDF+LLDF Where HO='1'");
   EXPECT_EQ(Text("Select BC1 From DLDF Where HO='1'"), "10.30");
+  EXPECT_NE(Error("Insert Into DLDF(FL) Values(123.5)").find("Arithmetic overflow"), std::string::npos);
+  RecordSet third(db_.get());
+  third.Open("Select DLDF/3 From DLDF Where HO='1'");
+  EXPECT_NEAR(third.GetDouble(0), 3.3333333, 1e-6);
   EXPECT_EQ(Long("Select Count(*) From DLDF"), 3);
 }
 
