@@ -241,6 +241,9 @@ TEST_P(StatementMeaningTest, ChineseTextsRoundTripAndSortInGbkOrder) {
   for (const char* n : {"阿", "北", "中"}) Exec(std::string("Insert Into bbInfo7(nNo,sNa) Values(2,'") + n + "')");
   EXPECT_EQ(vy::TrimRight(Text("Select max(sNa) From bbInfo7 Where nNo=2")), "中");
   EXPECT_EQ(vy::TrimRight(Text("Select min(sNa) From bbInfo7 Where nNo=2")), "阿");
+  std::string marks = "a\x01" "b\x0F";
+  Exec("Insert Into bbInfo7(nNo,sNa) Values(3,'" + marks + "')");
+  EXPECT_EQ(vy::TrimRight(Text("Select sNa From bbInfo7 Where nNo=3")), marks);
 }
 
 TEST_P(StatementMeaningTest, MultiColumnAddIsAllOrNothing) {
