@@ -1,0 +1,476 @@
+// What statements mean, on each data source: the embedded server folder and
+// the throwaway PostgreSQL server of this test program read them alike.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+
+class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    kServer->AddDataSource("PG");
+    db_ = Fresh("dld00012005");
+  }
+  // A new empty year database; an earlier test's is dropped first.
+  std::unique_ptr<Connection> Fresh(const std::string& db) {
+    auto m = Open("master");
+    try {
+      m->ExecuteSQL("Drop Database " + db);
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database " + db);
+    return Open(db);
+  }
+  std::unique_ptr<Connection> Open(const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
+  std::string Text(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    return rs.IsEOF() ? std::string("<eof>") : rs.IsNull(0) ? std::string("<null>") : rs.GetText(0);
+  }
+  long Long(const std::string& sql) { return Long(*db_, sql); }
+  static long Long(Connection& c, const std::string& sql) {
+    RecordSet rs(&c);
+    rs.Open(sql);
+    return rs.IsEOF() ? -999 : rs.GetLong(0);
+  }
+  long RowCount() { return Long("Select @@ROWCOUNT AS Expr1"); }
+  // The first column of every row, each followed by a blank.
+  std::string Column(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext()) out += rs.GetText(0) + " ";
+    return out;
+  }
+  // The error text of a statement that must fail ("" when it ran).
+  std::string Error(const std::string& sql) {
+    try {
+      db_->ExecuteSQL(sql);
+    } catch (const SqlError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  vy::test::ScopedDataDir dirs_;
+  std::unique_ptr<Connection> db_;
+};
+
+TEST_P(StatementMeaningTest, NoRowMeansEofAtOnce) {
+  Exec("CREATE TABLE T(I INT)");
+  RecordSet rs(db_.get());
+  rs.Open("Select I From T");
+  EXPECT_TRUE(rs.IsOpen());
+  EXPECT_TRUE(rs.IsEOF());
+}
+
+TEST_P(StatementMeaningTest, DoFieldExchangeRunsOnEveryRow) {
+  struct Reader : RecordSet {
+    using RecordSet::RecordSet;
+    std::vector<long> seen;
+    void DoFieldExchange() override { seen.push_back(GetLong(0)); }
+  };
+  Exec("CREATE TABLE T(I INT)");
+  Exec("Insert Into T(I) Values(1) Insert Into T(I) Values(2)");
+  Reader r(db_.get());
+  r.Open("Select I From T Order By I");
+  while (!r.IsEOF()) r.MoveNext();
+  EXPECT_EQ(r.seen, (std::vector<long>{1, 2}));
+}
+
+TEST_P(StatementMeaningTest, TransactionsCommitAndRollBack) {
+  Connection& c = *db_;
+  Exec("CREATE TABLE SheetTab(N1 INT,N2 INT,Na Char(250),pth Char(250))");
+  ASSERT_TRUE(c.BeginTrans());
+  EXPECT_TRUE(c.InTransaction());
+  Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values(1,2,'a','b')");
+  EXPECT_EQ(Long("Select Count(*) From SheetTab Where N1=1"), 1);
+  EXPECT_THROW(Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values('x',2,'a','b')"), SqlError);
+  EXPECT_TRUE(c.InTransaction());  // a failing statement keeps the earlier ones
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 1);
+  ASSERT_TRUE(c.Rollback());
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 0);
+  ASSERT_TRUE(c.BeginTrans());
+  Exec("Insert Into SheetTab(N1,N2,Na,Pth) Values(1,2,'a','b')");
+  ASSERT_TRUE(c.CommitTrans());
+  EXPECT_EQ(Long("Select Count(*) From SheetTab"), 1);
+}
+
+TEST_P(StatementMeaningTest, DecimalSumsCompareExactly) {
+  Exec("CREATE TABLE dldf(HO Char(8),MT Char(6),DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2))");
+  Exec("CREATE TABLE dldfper(HO Char(8),MT Char(6),DF Numeric(14,2))");
+  Exec("Insert Into dldf(HO,MT,DLDF,BC1,BC2) Values('1','200501',0.30,0,0)");
+  Exec("Insert Into dldfper(HO,MT,DF) Values('1','200501',0.10)");
+  Exec("Insert Into dldfper(HO,MT,DF) Values('1','200501',0.20)");
+  EXPECT_EQ(Long("Select Count(*) From dldf Where DLDF+BC1+BC2<>(Select case when count(*)>0 then sum(DF) else 0 "
+                 "end From dldfper where HO=dldf.HO And MT=dldf.MT)"),
+            0);
+  Exec("CREATE TABLE YS(HO Char(8),MY Numeric(14,2))");
+  for (const char* v : {"0.70", "0.10", "0.10", "0.10"}) Exec(std::string("Insert Into YS(HO,MY) Values('1',") + v + ")");
+  EXPECT_EQ(Long("Select Count(*) From YS Group By HO Having sum(MY)>=1 And sum(MY)<2"), 4);
+}
+
+TEST_P(StatementMeaningTest, NumericColumnsRoundOnWrite) {
+  Exec("CREATE TABLE DLDF(HO Char(8),YE Numeric(14,2),JBDF Numeric(14,2),DLDF Numeric(14,2),LLDF Numeric(14,2),"
+       "BC1 Numeric(14,2),FL Numeric(4,2))");
+  Exec("Insert Into [DLDF]([HO],[DLDF]) Values('a',123.456789)");
+  Exec("Insert Into [DLDF]([HO],[DLDF]) Values('b',2.675000)");
+  Exec("Insert Into DLDF(HO,YE,JBDF,DLDF,LLDF) Values('1',0.1,0.2,10,0.004)");
+  EXPECT_EQ(Text("Select DLDF From DLDF Where HO='a'"), "123.46");
+  EXPECT_EQ(Text("Select DLDF From DLDF Where HO='b'"), "2.68");
+  Exec("Update DLDF Set BC1=YE+JBDF+DLDF+LLDF Where HO='1'");
+  EXPECT_EQ(Text("Select BC1 From DLDF Where HO='1'"), "10.30");
+  EXPECT_NE(Error("Insert Into DLDF(FL) Values(123.5)").find("Arithmetic overflow"), std::string::npos);
+  RecordSet third(db_.get());
+  third.Open("Select DLDF/3 From DLDF Where HO='1'");
+  EXPECT_NEAR(third.GetDouble(0), 3.3333333, 1e-6);
+  EXPECT_EQ(Long("Select Count(*) From DLDF"), 3);
+}
+
+TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
+  Exec("CREATE TABLE bbInfo7(nNo INT,sSubNo char(15),sNa Char(60),srptNo Char(20))");
+  Exec("CREATE TABLE bbInfo5(nNo INT,sFlg Char(1),nx INT,ny INT,sValue char(250))");
+  EXPECT_EQ(Error("Insert into bbInfo7(nNo,sSubNo,sNa,srptNo) Values(1,'1234567890123456','x','')"),
+            "String or binary data would be truncated.");
+  EXPECT_EQ(Error("Insert into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'1',1,1,'" + std::string(251, 'x') + "')"),
+            "String or binary data would be truncated.");
+  Exec("Insert into bbInfo5(nNo,sFlg,nx,ny,sValue) Values(1,'1',1,1,'" + std::string(250, 'x') + "   ')");
+  EXPECT_EQ(Long("Select Count(*) From bbInfo5"), 1);
+  EXPECT_EQ(Long("Select Count(*) From bbInfo7"), 0);
+  // A double-byte character is never cut in half.
+  EXPECT_NE(Error("Insert into bbInfo7(nNo,sSubNo) Values(1,'12345678901234中')"), "");
+  Exec("CREATE TABLE SYSTAB(PY INT,MM INT,NA Char(40))");
+  Exec("Insert Into SYSTAB(PY,MM,NA) Values(2005,1,'x')");
+  Exec("Update SYSTAB Set PY='2006',MM=0");
+  EXPECT_EQ(Long("Select PY+MM From SYSTAB"), 2006);
+  Exec("Update SYSTAB Set NA=NULL");
+  EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
+}
+
+TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
+  Exec("CREATE TABLE bbInfo7(sSubNo char(15),sNa Char(20))");
+  for (const char* v : {"1\\1", "1\\2", "1\\1\\1", "2\\1", "乢x"})
+    Exec(std::string("Insert Into bbInfo7(sSubNo) Values('") + v + "')");
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"sSubNo Like '1\\%' And sSubNo Not Like '1\\%\\%'", 2},
+      {"sSubNo Like '%乢%'", 1},
+      {"sSubNo Like '[12]\\1'", 2},
+      {"sSubNo Like '[^1]%'", 2},
+      {"Rtrim(sSubNo) Like '1_1'", 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Long(std::string("Select Count(*) From bbInfo7 Where ") + k.where), k.count) << k.where;
+}
+
+TEST_P(StatementMeaningTest, StringFunctionsCountCharacters) {
+  struct Case {
+    const char* expr;
+    const char* text;
+  } cases[] = {
+      {"Len('中国')", "2"},
+      {"Len('ab  ')", "2"},
+      {"Left('中国abc',1)", "中"},
+      {"Right('中国abc',4)", "国abc"},
+      {"SubString('中国abc',2,2)", "国a"},
+      {"SubString('abc',0,2)", "a"},
+      {"stuff('0102',3,0,'0')", "01002"},
+      {"stuff('abc',2,9,'x')", "ax"},
+      {"charindex('张','李张三')", "2"},
+      {"charindex('A','丄')", "0"},
+      {"Upper('ab中')", "AB中"},
+      {"IsNull(NULL,'d')", "d"},
+      {"Convert(char(4),12)", "12  "},
+      {"Convert(int,' 12 ')", "12"},
+      {"Round(2.675,2)", "2.680"},
+      {"Str(12.5,6,1)", "  12.5"},
+      {"Space(2)+'x'", "  x"},
+      {"1-sign(0)", "1"},
+      {"7/2", "3"},
+      {"-7/2", "-3"},
+      {"7%3", "1"},
+      {"Replicate('ab',2)", "abab"},
+      {"Convert(varchar(8),'2005-03-04 10:11:12',112)", "20050304"},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(Text(std::string("Select ") + c.expr), c.text) << c.expr;
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << c.expr << ": " << e.what();
+    }
+  }
+  for (const char* bad : {"Select 1/0", "Select SubString('a',1,-1)", "Select NoSuchFn(1)", "Select Cast(3000000000 As INT)"})
+    EXPECT_NE(Error(bad), "") << bad;
+  Exec("CREATE TABLE TXInfo(BCl INT,HO Char(8),CL Char(1))");
+  const char* q = "Select 1-sign(Count(*)) From TXInfo Where HO='1' \t\t\tAnd BCl=0 And Cl='1'";
+  EXPECT_EQ(Long(q), 1);
+  Exec("Insert Into TXInfo(BCl,HO,CL) Values(0,'1','1')");
+  EXPECT_EQ(Long(q), 0);
+  RecordSet rs(db_.get());
+  rs.Open("Select Count(*),sum(BCl) From TXInfo Where HO='none'");
+  EXPECT_EQ(rs.GetLong(0), 0);
+  EXPECT_TRUE(rs.IsNull(1));
+  Exec("CREATE TABLE FMT3(N1 INT,Na Char(100))");
+  EXPECT_EQ(Long("Select Case When Count(*)>0 Then Max(Len(Na)) Else 6 End Expr1 From FMT3 Where N1=1"), 6);
+}
+
+TEST_P(StatementMeaningTest, ChineseTextsRoundTripAndSortInGbkOrder) {
+  Exec("CREATE TABLE bbInfo6(nNo INT,sSubNo char(15))");
+  Exec("CREATE TABLE bbInfo7(nNo INT,sSubNo char(15),sNa Char(60),srptNo Char(20))");
+  Exec("Insert Into bbInfo6(nNo,sSubNo) Values(1,'1')");
+  Exec("Insert Into bbInfo7(nNo,sSubNo,sNa,srptNo) Select distinct nNo,sSubNo,'月','' From bbInfo6");
+  EXPECT_EQ(vy::TrimRight(Text("Select sNa From bbInfo7")), "月");
+  for (const char* n : {"阿", "北", "中"}) Exec(std::string("Insert Into bbInfo7(nNo,sNa) Values(2,'") + n + "')");
+  EXPECT_EQ(vy::TrimRight(Text("Select max(sNa) From bbInfo7 Where nNo=2")), "中");
+  EXPECT_EQ(vy::TrimRight(Text("Select min(sNa) From bbInfo7 Where nNo=2")), "阿");
+  std::string marks = "a\x01" "b\x0F";
+  Exec("Insert Into bbInfo7(nNo,sNa) Values(3,'" + marks + "')");
+  EXPECT_EQ(vy::TrimRight(Text("Select sNa From bbInfo7 Where nNo=3")), marks);
+}
+
+TEST_P(StatementMeaningTest, MultiColumnAddIsAllOrNothing) {
+  Exec("CREATE TABLE Bh1(T Char(6),RL INT)");
+  const char* exists =
+      "Select Count(*) From syscolumns Where name='%s' And id in \t\t(Select ID From sysobjects Where name='%s' And "
+      "xtype='U')";
+  auto count = [&](const char* col, const char* table) { return Long(vy::Format(exists, col, table)); };
+  EXPECT_EQ(count("RN", "BH1"), 0);
+  Exec("Alter Table BH1 Add RN INT");
+  EXPECT_EQ(count("RN", "BH1"), 1);
+  EXPECT_EQ(count("rn", "bh1"), 1);
+  Exec("CREATE TABLE DlDfPer(HO Char(8))");
+  EXPECT_NE(Error("Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),"
+                  "DYDL Numeric(14,2),QTDF Numeric(14,2),BAD NoSuchType,ZN Numeric(14,2)"),
+            "");
+  EXPECT_EQ(count("CCI", "DlDfPer"), 0);
+  Exec("Alter Table DlDfPer Add CCI Char(1),T2 Char(8),LLDF Numeric(14,2),JBDF Numeric(14,2),DYDL Numeric(14,2),"
+       "QTDF Numeric(14,2),BhDL INT,BhDF Numeric(14,2),SZN Numeric(14,2),ZN Numeric(14,2),YE Numeric(14,2),"
+       "BC1 Numeric(14,2),BC2 Numeric(14,2)");
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where id in (Select id From sysobjects Where name='DLDFPER')"), 14);
+  Exec("Alter Table DlDfPer Drop Column BC2");
+  EXPECT_EQ(count("BC2", "DlDfPer"), 0);
+}
+
+TEST_P(StatementMeaningTest, SysobjectsListsOnlyTheSystemsTables) {
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("CREATE Index SYSCSTAB On SysCsTab(CS)");
+  Exec("CREATE TABLE DLDF(HO Char(8),DLDF Numeric(14,2))");
+  EXPECT_EQ(Long("Select Count(*) From sysobjects Where xtype='U'"), 2);  // the index is no table
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where usertype Not In (1,7,10)"), 0);
+  EXPECT_EQ(Long("Select Count(*) From syscolumns"), 6);
+}
+
+TEST_P(StatementMeaningTest, BatchesRunStatementByStatement) {
+  Exec("CREATE TABLE UserInfo(HO Char(8),KO Char(12),TELNO Char(20))");
+  Exec("CREATE TABLE UserPsd(HO Char(8),Psd Char(10))");
+  Exec("Insert Into UserInfo(HO,KO,TELNO) Values('1','01','x') Insert Into UserInfo(HO,KO,TELNO) Values('2','01','y')");
+  Exec("Insert Into UserPsd(HO,Psd) Values('00010009','p')");
+  ASSERT_TRUE(db_->BeginTrans());
+  Exec("Update UserInfo Set TELNO='' Where KO Like '01%'\r\nDelete From UserPsd Where HO='00010009'");
+  EXPECT_EQ(RowCount(), 1);
+  ASSERT_TRUE(db_->Rollback());
+  EXPECT_EQ(Long("Select Count(*) From UserPsd"), 1);
+  EXPECT_EQ(Long("Select Count(*) From UserInfo Where TELNO=''"), 0);
+  // Transaction statements inside a batch.
+  Exec("BEGIN TRAN Delete From UserPsd ROLLBACK TRAN");
+  EXPECT_EQ(Long("Select Count(*) From UserPsd"), 1);
+  EXPECT_FALSE(db_->InTransaction());
+}
+
+TEST_P(StatementMeaningTest, OperatorSqlBeyondTheFixedStatements) {
+  Exec("CREATE TABLE UserInfo(HO Char(8),KO Char(12),GDF Numeric(12,2))");
+  for (int i = 1; i <= 5; ++i) Exec(vy::Format("Insert Into UserInfo(HO,KO,GDF) Values('%d','01%d',%d.5)", i, i, i));
+  Exec("Select TOP 3 HO,GDF Into #t From UserInfo Order By HO DESC");
+  EXPECT_EQ(Long("Select @@ROWCOUNT"), 3);
+  EXPECT_EQ(Long("Select Count(*) From #t"), 3);
+  EXPECT_EQ(vy::TrimRight(Text("Select Min(HO) From #t")), "3");
+  EXPECT_NE(Error("Insert Into #t(HO,GDF) Values('123456789',1)"), "");  // columns keep their types
+  Exec("Select HO,KO Into Copy1 From UserInfo Where HO='1'");
+  EXPECT_EQ(Long("Select Count(*) From syscolumns Where id In (Select id From sysobjects Where name='Copy1') And usertype=1"), 2);
+  EXPECT_EQ(Text("Select Top 1 Convert(char(8),GetDate(),112)").size(), 8u);
+  EXPECT_EQ(Text("Select IsNull(NULL,GDF) From UserInfo Where HO='2'"), "2.50");
+  EXPECT_EQ(Long("Select Count(*) From UserInfo a Join UserInfo b On a.HO=b.HO Where a.KO Like '01[1-3]'"), 3);
+  EXPECT_EQ(Long("Select Count(*) From UserInfo Where Exists (Select 1 From #t Where #t.HO=UserInfo.HO)"), 3);
+  EXPECT_EQ(Long("Select Count(*) From (Select HO From UserInfo Union Select HO From #t) x"), 5);
+  Exec("Drop Table #t");
+  EXPECT_NE(Error("Select Count(*) From #t"), "");
+  Exec("SET NOCOUNT ON");
+  Exec("Truncate Table Copy1");
+  EXPECT_EQ(Long("Select Count(*) From Copy1"), 0);
+}
+
+TEST_P(StatementMeaningTest, BadInputGivesAClearErrorAndChangesNothing) {
+  Exec("CREATE TABLE T(a INT,b Char(4))");
+  Exec("Insert Into T(a,b) Values(1,'x')");
+  struct Case {
+    const char* sql;
+    const char* error;
+  } cases[] = {
+      {"Select a From T Where", "Incorrect syntax near the end of the statement."},
+      {"Select 'abc", "Unclosed quotation mark after the character string 'abc'."},
+      {"Select [a From T", "Unclosed quotation mark after the character string 'a From T'."},
+      {"Select a From NoSuch", "Invalid object name 'NoSuch'."},
+      {"Select nosuch From T", "Invalid column name 'nosuch'."},
+      {"Update T Set nosuch=1", "Invalid column name 'nosuch'."},
+      {"Update T Set b='toolong'", "String or binary data would be truncated."},
+      {"Select Foo(a) From T", "'foo' is not a recognized built-in function name."},
+      {"Select a From T, U Where T.a *= U.a", nullptr},
+      {"Select ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
+       "((((((((((((((((((((((((((1", nullptr},
+  };
+  for (const Case& k : cases) {
+    std::string e = Error(k.sql);
+    if (k.error)
+      EXPECT_EQ(e, k.error) << k.sql;
+    else
+      EXPECT_NE(e, "") << k.sql;
+  }
+  EXPECT_EQ(vy::TrimRight(Text("Select Rtrim(b)+'|'+Cast(a As Char(2)) From T")), "x|1");
+  EXPECT_EQ(Long("Select Count(*) From T"), 1);
+}
+
+// Each value goes in as the same literal in an INSERT statement would.
+TEST_P(StatementMeaningTest, BulkInsertConvertsAndChecksAsAnInsertStatement) {
+  Exec("CREATE TABLE K(i INT, d NUMERIC(12,2), s CHAR(6), v VARCHAR(6), f FLOAT)");
+  struct Case {
+    const char* what;
+    std::function<void(BulkInsert&)> set;
+    const char* literals;  // the same row as an INSERT's values
+    const char* error;     // "" when it goes in
+  };
+  const Case cases[] = {
+      {"plain", [](BulkInsert& b) { b.SetInt(0, 7); b.SetDouble(1, 12.345); b.SetText(2, "ab"); b.SetText(3, "ab"); b.SetDouble(4, 0.1); },
+       "7,12.345,'ab','ab',0.1", ""},
+      {"half away from zero", [](BulkInsert& b) { b.SetDouble(1, -2.675); b.SetText(0, " 12 "); }, "' 12 ',-2.675,NULL,NULL,NULL", ""},
+      {"nulls", [](BulkInsert& b) { b.SetNull(0); b.SetNull(2); }, "NULL,NULL,NULL,NULL,NULL", ""},
+      {"trailing blanks cut", [](BulkInsert& b) { b.SetText(2, "abcdef   "); }, "NULL,NULL,'abcdef   ',NULL,NULL", ""},
+      {"Chinese kept whole", [](BulkInsert& b) { b.SetText(2, "城南路"); }, "NULL,NULL,'城南路',NULL,NULL", ""},
+      {"truncation", [](BulkInsert& b) { b.SetText(2, "abcdefg"); }, "NULL,NULL,'abcdefg',NULL,NULL",
+       "String or binary data would be truncated."},
+      {"numeric precision", [](BulkInsert& b) { b.SetDouble(1, 1e10); }, "NULL,10000000000,NULL,NULL,NULL",
+       "Arithmetic overflow error converting numeric to data type numeric."},
+  };
+  const std::vector<std::string> cols{"I", "d", "s", "v", "f"};
+  const std::string shown = "Select Str(i)+'|'+Str(d,14,3)+'|'+s+'|'+v+'|'+Str(f,10,4) From K";
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Exec("Delete From K");
+    std::string viaStatement = Error(std::string("Insert Into K(i,d,s,v,f) Values(") + k.literals + ")");
+    std::string stated = Text("Select Count(*) From K") == "1" ? Text(shown) : "";
+    Exec("Delete From K");
+    std::string viaBulk;
+    try {
+      BulkInsert b(*db_, "k", cols);
+      k.set(b);
+      b.Insert();
+    } catch (const SqlError& e) {
+      viaBulk = e.what();
+    }
+    EXPECT_EQ(k.error, viaBulk);
+    EXPECT_EQ(viaStatement, viaBulk);
+    if (!*k.error) {
+      EXPECT_EQ(stated, Text(shown));
+      EXPECT_EQ(Long("Select Count(*) From K Where datalength(s)=6 Or s Is Null"), 1);
+    }
+  }
+  EXPECT_THROW(BulkInsert(*db_, "NoSuch", cols), SqlError);
+  try {
+    BulkInsert b(*db_, "K", {"i", "nosuch"});
+    ADD_FAILURE();
+  } catch (const SqlError& e) {
+    EXPECT_EQ("Invalid column name 'nosuch'.", std::string(e.what()));
+  }
+}
+
+// A customer register and a month of charges.
+class FilledMeaningTest : public StatementMeaningTest {
+ protected:
+  void SetUp() override {
+    StatementMeaningTest::SetUp();
+    Exec("CREATE TABLE UserInfo(BCl INT,HO Char(8),KO Char(12),WO Char(10),HA Char(20),T0 Char(6),T1 Char(6))");
+    Exec("CREATE INDEX UserInfo1 ON UserInfo(HO)");
+    Exec("CREATE INDEX UserInfo2 ON UserInfo(KO)");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'00010001','0101001','0102','张三','200501','200502')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(1,'00010001','0101001','0102','张三','200503','')");
+    Exec("Insert Into UserInfo(BCl,HO,KO,WO,HA,T0,T1) Values(0,'abc','0201001','0102','李四','200501','')");
+    Exec("CREATE TABLE DLDF(HO Char(8),MT Char(6),T0 Char(2),YE Numeric(14,2),JBDF Numeric(14,2),"
+         "DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2),BJDL0 INT)");
+    Exec("Insert Into DLDF(HO,MT,T0,YE,JBDF,DLDF,BC1,BC2,BJDL0) Values('00010001','200502','15',1.10,2.20,3.30,0,0,5)");
+  }
+};
+
+TEST_P(FilledMeaningTest, PlusConcatenatesTextsAndAddsNumbers) {
+  Exec("Update UserInfo Set KO='0'+KO Where HO Like '000100%'");
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_EQ(Text("Select KO+'|' From UserInfo Where BCl=0 And HO='00010001'"), "00101001    |");
+  EXPECT_EQ(Text("Select MT+T0 From DLDF Where HO='00010001' And MT<'200503' Order By MT DESC"), "20050215");
+  Exec("CREATE TABLE SysCsTab(Cs INT,CsN INT)");
+  Exec("Insert Into SysCsTab(Cs,CsN) Values(4,1)");
+  Exec("Update SysCsTab Set CsN=CsN+1 Where Cs=4");
+  EXPECT_EQ(Long("Select CsN From SysCsTab"), 2);
+  EXPECT_EQ(Text("Select Rtrim(Max(HO))+','+Max(MT) From DLDF"), "00010001,200502");
+  EXPECT_EQ(Text("Select '12'+3"), "15");
+  EXPECT_NE(Error("Select 'x'+3"), "");
+  EXPECT_EQ(Text("Select NULL+'a'"), "<null>");
+}
+
+TEST_P(FilledMeaningTest, ComputedOrderAndCasts) {
+  Exec("CREATE TABLE H(nRow INT,nColPecent INT)");
+  for (int v : {5, 50, 30}) Exec(vy::Format("Insert Into H(nRow,nColPecent) Values(1,%d)", v));
+  EXPECT_EQ(Column("Select nColPecent From H Order By \t\tnRow,Right(100+nColPecent,2)"), "5 30 50 ");
+  Exec("CREATE TABLE SYSCSTAB(CS INT,CSN INT,CSNA CHAR(200),CSVAL CHAR(200))");
+  Exec("Insert Into SYSCSTAB(CS,CSN,CSNA,CSVAL) Values(4,1,'','20050101')");
+  Exec("Update SYSCSTAB Set CSVAL=Cast(Cast(left(CSVAL,4) As INT)+1 As Char(4))+right(Rtrim(CSVAL),4) Where Cs=4");
+  EXPECT_EQ(vy::TrimRight(Text("Select CSVAL From SYSCSTAB")), "20060101");
+  Exec("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+  Exec("Insert Into Dlco(KNO,NA) Values('0012','a')");
+  Exec("Insert Into Dlco(KNO,NA) Values('0003','b')");
+  EXPECT_EQ(Long("Select Cast(Max(KNO) As INT) From Dlco"), 12);
+  Exec("Insert Into Dlco(KNO,NA) Values('12A','c')");
+  EXPECT_THROW(Long("Select Count(*),Cast(Max(KNO) As INT) From Dlco"), SqlError);
+  EXPECT_EQ(Long("Select Cast(stuff(KNO,1,2,'') As INT) From Dlco Where NA='b'"), 3);
+}
+
+TEST_P(FilledMeaningTest, PaddedCaseInsensitiveKeys) {
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"HO='00010001    '", 2},
+      {"HO='ABC'", 1},
+      {"KO Like '0101%'", 2},
+      {"KO Like 'x%'", 0},
+      {"KO Like '%01%'", 3},
+      {"T0<='200503' And (T1>='200503' Or T1='')", 2},
+      {"BCl=1 And HO<>KO", 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(Long(std::string("Select Count(*) From UserInfo Where ") + k.where), k.count) << k.where;
+  Exec("Update UserInfo Set HO='00020001' Where HO='00010001    '");
+  EXPECT_EQ(RowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSources, StatementMeaningTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+INSTANTIATE_TEST_SUITE_P(DataSources, FilledMeaningTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace vy::sql::test
