@@ -195,10 +195,14 @@ std::string DefaultTextFileName(CVyDocData& doc, vy::localdb::Database* local) {
   name = name.substr(3);
   // The extension as this platform writes it.
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".TXT") == 0) name.replace(name.size() - 4, 4, ".txt");
+  return DefaultTextFolder(local) + name;
+}
+
+std::string DefaultTextFolder(vy::localdb::Database* local) {
   std::string folder = LastTextFolder(local);
   if (folder.empty() || !IsFolder(folder)) folder = vy::DocumentsDir();
   if (folder.back() != '/') folder += '/';
-  return folder + name;
+  return folder;
 }
 
 void RememberTextFolder(const std::string& path, vy::localdb::Database* local) {

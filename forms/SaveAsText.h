@@ -35,6 +35,8 @@ bool CheckTextFilePath(const std::string& path, std::string* message);
 // The document's text file name with its folder: the last folder a text was
 // saved in, else the user's documents folder (in place of a floppy drive).
 std::string DefaultTextFileName(CVyDocData& doc, vy::localdb::Database* local);
+// That folder, ended by '/'.
+std::string DefaultTextFolder(vy::localdb::Database* local);
 void RememberTextFolder(const std::string& path, vy::localdb::Database* local);
 inline constexpr int kTextFolderCsN = 12;  // local Cs 9009
 inline constexpr const char* kTextFolderName = "文本文件";

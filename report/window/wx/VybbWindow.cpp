@@ -15,8 +15,10 @@
 #include "common/AppAccess.h"
 #include "common/VyDatabase.h"
 #include "controls/wx/VyBusyWnd.h"
+#include "forms/SaveAsText.h"
 #include "forms/wx/VyDoc.h"
 #include "forms/wx/VyDocTemplate.h"
+#include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "platform/text/wx/WxText.h"
 #include "platform/ui/Message.h"
@@ -243,7 +245,7 @@ void CVybbWxDoc::OnSaveAsText() {
   const std::string folder = FromWx(wxGetCwd());
   std::string target = DefaultTextFileName();
   if (ChooseSaveFile("文本文档(*.TXT;*.XLS)|*.TXT;*.XLS", &target)) {
-    if (m_data.util.GetFileExt(target).empty()) target += ".TXT";
+    if (m_data.util.GetFileExt(target).empty()) target += ".txt";
     bool ok;
     {
       CVyBusyWnd busy;
@@ -251,6 +253,7 @@ void CVybbWxDoc::OnSaveAsText() {
     }
     // The operator learns that nothing was written.
     if (!ok) vy::ui::MessageBox("不能创建文件：\n" + target, vy::ui::Buttons::Ok, vy::ui::Icon::Stop);
+    else RememberTextFolder(target, GetLocalDb());
   }
   wxSetWorkingDirectory(ToWx(folder));
 }
@@ -266,18 +269,19 @@ void CVybbWxDoc::SetStorageMode(bool inDb) {
 }
 
 std::string CVybbWxDoc::DefaultTextFileName() const {
-  std::string home = wxGetHomeDir().ToStdString();
-  if (m_data.sNa.empty()) return home + "/" + "××表.TXT";
+  // The folder a text was last saved in, shared with the form documents.
+  const std::string folder = DefaultTextFolder(GetLocalDb());
+  if (m_data.sNa.empty()) return folder + "××表.txt";
   if (!m_sSubNo.empty()) {
     std::string sub = m_sSubNo;
     std::replace(sub.begin(), sub.end(), '\\', '-');
-    return home + "/" + m_data.sNa + "(" + sub + m_data.sTitle + ").TXT";
+    return folder + m_data.sNa + "(" + sub + m_data.sTitle + ").txt";
   }
-  return home + "/" + m_data.sNa + ".TXT";
+  return folder + m_data.sNa + ".txt";
 }
 
 bool CVybbWxDoc::WriteText(const std::string& path) const {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(vy::NativePath(path).c_str(), "wb");
   if (!f) return false;
   std::string out;
   for (int r = 0; r < m_data.nRowNum; ++r) {

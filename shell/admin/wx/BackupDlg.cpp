@@ -8,7 +8,9 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -34,6 +36,26 @@ bool Exists(const std::string& path) {
   return stat(vy::NativePath(path).c_str(), &st) == 0;
 }
 
+// Opens a copy's destination for writing. Only a regular file will do: a
+// FIFO or device there would block the open or swallow the copy, so it is
+// opened without blocking and checked before it is emptied.
+FILE* OpenDestination(const std::string& path) {
+  const std::string native = vy::NativePath(path);
+  struct stat st;
+  if (stat(native.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0 || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
 // Copies a backup file with its checksum file. The copy is hashed as it is
 // written: when the original has a checksum file the copy must agree with
 // it, and the copy gets a checksum file of its own name.
@@ -43,7 +65,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
   if (std::remove(vy::NativePath(sum).c_str()) != 0 && errno != ENOENT) return false;
   FILE* in = fopen(vy::NativePath(from).c_str(), "rb");
   if (!in) return false;
-  FILE* out = fopen(vy::NativePath(to).c_str(), "wb");
+  FILE* out = OpenDestination(to);
   if (!out) {
     fclose(in);
     return false;

@@ -20,6 +20,7 @@
 #include <wx/filedlg.h>
 
 #include "common/VyDatabase.h"
+#include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "res/CommandIds.h"
 #include "res/ControlIds.h"
@@ -845,7 +846,7 @@ TEST_F(ReportWindow, AReadOnlyFileAsksForANewName) {
   // Save as text says when the file cannot be made.
   CVybbWxDoc::SetSaveFileChooser([&](const std::string& filter, std::string* path) {
     EXPECT_EQ(filter, "文本文档(*.TXT;*.XLS)|*.TXT;*.XLS");
-    EXPECT_EQ(path->substr(path->size() - 4), ".TXT") << vy::GbkToUtf8(*path);
+    EXPECT_EQ(path->substr(path->size() - 4), ".txt") << vy::GbkToUtf8(*path);
     *path = vy::test::TempDir() + "/missing/r.TXT";
     return true;
   });
@@ -853,6 +854,34 @@ TEST_F(ReportWindow, AReadOnlyFileAsksForANewName) {
   doc->OnSaveAsText();
   ASSERT_EQ(vy::test::Messages().Shown().size(), 1u);
   EXPECT_NE(vy::test::Messages().Shown()[0].text.find("不能创建文件"), std::string::npos);
+}
+
+// Save as text proposes the documents folder (the home folder without one),
+// then the folder last saved in; paths with Chinese names are kept whole.
+TEST_F(ReportWindow, SaveAsTextProposesDocumentsThenLastFolder) {
+  CVybbWxDoc* doc = Open(qvt);
+  ASSERT_TRUE(doc);
+  const std::string home = vy::test::TempDir() + "/家";
+  ASSERT_TRUE(vy::MakeDirs(home + "/报表"));
+  const char* oldHome = getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  setenv("HOME", vy::NativePath(home).c_str(), 1);
+  std::vector<std::string> proposed;
+  CVybbWxDoc::SetSaveFileChooser([&](const std::string&, std::string* path) {
+    proposed.push_back(*path);
+    *path = home + "/报表/r";
+    return true;
+  });
+  doc->OnSaveAsText();
+  doc->OnSaveAsText();
+  if (oldHome) setenv("HOME", saved.c_str(), 1);
+  else unsetenv("HOME");
+  EXPECT_TRUE(vy::test::Messages().Shown().empty());
+  ASSERT_EQ(proposed.size(), 2u);
+  EXPECT_EQ(vy::GbkToUtf8(proposed[0]), vy::GbkToUtf8(home + "/××表.txt"));
+  EXPECT_EQ(vy::GbkToUtf8(proposed[1]), vy::GbkToUtf8(home + "/报表/××表.txt"));
+  const std::vector<uint8_t> bytes = vy::test::ReadBytes(vy::NativePath(home + "/报表/r.txt"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "项目\t\t金额\n电量\t\t合计\n");
 }
 
 // A signed-in year file with the report tables and the report tree.

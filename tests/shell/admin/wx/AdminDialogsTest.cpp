@@ -2,6 +2,8 @@
 #include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -83,6 +85,32 @@ TEST_F(AdminDialogTest, BackupExportsThenCopies) {
   vy::test::Messages().Push(vy::ui::Answer::No);
   EXPECT_FALSE(dlg->ValidateData());
   EXPECT_EQ("“" + copy + "”已存在，覆盖它吗？", vy::test::Messages().Texts().back());
+  dlg->Destroy();
+}
+
+// A destination that is no regular file is refused at once: a FIFO with no
+// reader would block the open for ever.
+TEST_F(AdminDialogTest, BackupCopyRefusesFifoDestination) {
+  auto* dlg = new CBackupDlg(CBackupDlg::kBackup, nullptr);
+  dlg->InitDialog();
+  EXPECT_FALSE(dlg->ValidateData());
+  ASSERT_EQ(1, dlg->m_nStep);
+  const std::string folder = vy::test::TempDir();
+  dlg->m_chooseFolder = [&](std::string& f) {
+    f = folder;
+    return true;
+  };
+  dlg->OnBrowse();
+  const std::string copy = folder + "/" + dlg->m_strDefaultName;
+  ASSERT_EQ(0, mkfifo(vy::NativePath(copy).c_str(), 0600));
+  vy::test::Messages().Push(vy::ui::Answer::Yes);
+  vy::test::Messages().Push(vy::ui::Answer::Ok);
+  EXPECT_FALSE(dlg->ValidateData());
+  EXPECT_EQ(1, dlg->m_nStep);
+  EXPECT_EQ("拷贝失败！", vy::test::Messages().Texts().back());
+  struct stat st;
+  ASSERT_EQ(0, stat(vy::NativePath(copy).c_str(), &st));
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
   dlg->Destroy();
 }
 
