@@ -62,12 +62,17 @@ FILE* OpenDestination(const std::string& path) {
 bool CopyFile(const std::string& from, const std::string& to) {
   const std::string expected = ReadBakChecksum(from);
   const std::string sum = to + kBakChecksumExtension;
-  if (std::remove(vy::NativePath(sum).c_str()) != 0 && errno != ENOENT) return false;
   FILE* in = fopen(vy::NativePath(from).c_str(), "rb");
   if (!in) return false;
   FILE* out = OpenDestination(to);
   if (!out) {
     fclose(in);
+    return false;
+  }
+  // The old checksum goes only once the file it stood for is being replaced.
+  if (std::remove(vy::NativePath(sum).c_str()) != 0 && errno != ENOENT) {
+    fclose(in);
+    fclose(out);
     return false;
   }
   bool ok = true;

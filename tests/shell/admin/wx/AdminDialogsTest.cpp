@@ -103,6 +103,8 @@ TEST_F(AdminDialogTest, BackupCopyRefusesFifoDestination) {
   dlg->OnBrowse();
   const std::string copy = folder + "/" + dlg->m_strDefaultName;
   ASSERT_EQ(0, mkfifo(vy::NativePath(copy).c_str(), 0600));
+  // A checksum file already there stays: nothing has replaced what it names.
+  { std::ofstream(vy::NativePath(copy + ".b2")) << "kept"; }
   vy::test::Messages().Push(vy::ui::Answer::Yes);
   vy::test::Messages().Push(vy::ui::Answer::Ok);
   EXPECT_FALSE(dlg->ValidateData());
@@ -111,6 +113,7 @@ TEST_F(AdminDialogTest, BackupCopyRefusesFifoDestination) {
   struct stat st;
   ASSERT_EQ(0, stat(vy::NativePath(copy).c_str(), &st));
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(0, stat(vy::NativePath(copy + ".b2").c_str(), &st));
   dlg->Destroy();
 }
 
