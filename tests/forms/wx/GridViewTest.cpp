@@ -41,6 +41,7 @@
 #include "shell/wx/StandInModules.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
+#include "tests/support/PdfWords.h"
 #include "shell/wx/VyTemplateBox.h"
 #include "tests/forms/wx/DialogSteps.h"
 #include "tests/forms/wx/FormTestApp.h"
@@ -843,34 +844,13 @@ TEST_F(GridView, HeadFieldsAreCellsToTypeIntoAndWalkTo) {
 
 namespace {
 
-struct PdfWord {
-  double xMin, yMin, xMax, yMax;
-  std::string text;  // GBK
-};
+using vy::test::PdfWord;
 
-// The words of the first page with their boxes in points (pdftotext -bbox).
-std::vector<PdfWord> PageWords(const std::string& pdf) {
-  const std::string html = vy::test::TempDir() + "/words.html";
-  const std::string cmd = "pdftotext -bbox -f 1 -l 1 '" + pdf + "' '" + html + "'";
-  std::vector<PdfWord> words;
-  if (std::system(cmd.c_str()) != 0) return words;
-  std::istringstream in(ReadFile(html));
-  for (std::string line; std::getline(in, line);) {
-    PdfWord w;
-    char text[512] = {};
-    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%511[^<]", &w.xMin,
-                    &w.yMin, &w.xMax, &w.yMax, text) == 5) {
-      w.text = vy::Utf8ToGbk(text);
-      words.push_back(w);
-    }
-  }
-  return words;
-}
+// The words of the first page with their boxes in points.
+std::vector<PdfWord> PageWords(const std::string& pdf) { return vy::test::PdfPageWords(pdf); }
 
 const PdfWord* FindWord(const std::vector<PdfWord>& words, const std::string& text) {
-  for (const PdfWord& w : words)
-    if (w.text == text) return &w;
-  return nullptr;
+  return vy::test::FindPdfWord(words, text);
 }
 
 // The first page's size in points.
