@@ -3,6 +3,7 @@
 // than the longest value their class takes. Shared by the window tests of
 // every module's dialogs.
 #pragma once
+#include <gtest/gtest.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/control.h>
@@ -40,6 +41,20 @@ inline std::string NarrowBoxes(wxWindow* top) {
       }
   }
   return out;
+}
+
+// Opens each dialog of a table of {what, make} as the program opens it,
+// checks that nothing in it is too narrow, and destroys it; settle lets the
+// toolkit finish the destruction before the next.
+template <class Dialogs, class Settle>
+void ExpectDialogsReadable(const Dialogs& dialogs, Settle settle) {
+  for (const auto& [what, make] : dialogs) {
+    auto* dlg = make();
+    dlg->InitDialog();
+    EXPECT_EQ(NarrowBoxes(dlg), "") << what;
+    dlg->Destroy();
+    settle();
+  }
 }
 
 }  // namespace vytest

@@ -279,11 +279,5 @@ TEST_F(SignInWxTest, BoxesAreAsWideAsTheirWidestValue) {
       {"data source", [] { return new COdbcSourceDlg(nullptr); }},
       {"module name", [] { return new CModuleNameDlg(nullptr, "电费收取"); }},
   };
-  for (const auto& [what, make] : dialogs) {
-    CVyDlg* dlg = make();
-    dlg->InitDialog();
-    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
-    dlg->Destroy();
-    Pump();
-  }
+  vytest::ExpectDialogsReadable(dialogs, [this] { Pump(); });
 }

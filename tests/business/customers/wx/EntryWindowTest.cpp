@@ -587,13 +587,7 @@ TEST_F(EntryWindow, BoxesAreAsWideAsTheirWidestValue) {
        }},
       {"batch modification", [this] { return new CUserSqlEditDlg({"000050"}, &db()); }},
   };
-  for (const auto& [what, make] : dialogs) {
-    CVyDlg* dlg = make();
-    dlg->InitDialog();
-    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
-    dlg->Destroy();
-    Flush();
-  }
+  vytest::ExpectDialogsReadable(dialogs, [this] { Flush(); });
 }
 
 } // namespace

@@ -148,13 +148,7 @@ TEST_F(ReadableSheetsWindow, DialogBoxesAreAsWideAsTheirWidestValue) {
       {"list page setup", [&] { return new CVyListPageSetupDlg(main); }},
       {"card print setup", [&] { return new CVyCardPrintSetupDlg(main); }},
   };
-  for (const auto& [what, make] : dialogs) {
-    CVyDlg* dlg = make();
-    dlg->InitDialog();
-    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
-    dlg->Destroy();
-    Flush();
-  }
+  vytest::ExpectDialogsReadable(dialogs, [this] { Flush(); });
   EXPECT_TRUE(Messages().Shown().empty());
 }
 

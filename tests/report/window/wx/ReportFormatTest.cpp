@@ -562,13 +562,7 @@ TEST_F(ReportFormat, DialogBoxesAreAsWideAsTheirWidestValue) {
          return d;
        }},
   };
-  for (const auto& [what, make] : dialogs) {
-    CVyDlg* dlg = make();
-    dlg->InitDialog();
-    EXPECT_EQ(vytest::NarrowBoxes(dlg), "") << what;
-    dlg->Destroy();
-    Flush();
-  }
+  vytest::ExpectDialogsReadable(dialogs, [this] { Flush(); });
 }
 
 }  // namespace
