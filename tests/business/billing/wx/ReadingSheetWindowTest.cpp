@@ -33,6 +33,7 @@
 #include "tests/controls/wx/VyBarScreenshot.h"
 #include "tests/controls/wx/VyDlgTestUtil.h"
 #include "tests/forms/wx/DialogSteps.h"
+#include "tests/business/model/wx/DlWindowTestUtil.h"
 #include "tests/support/TestSupport.h"
 
 using vy::test::Messages;
@@ -69,31 +70,15 @@ void Shot(const std::string& name, wxWindow* w) {
   if (std::getenv("VY_SHOTS")) SaveScreenshot(name, w);
 }
 
-template <class T>
-T* Top() {
-  for (wxWindow* w : wxTopLevelWindows)
-    if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
-  return nullptr;
-}
-
-void Command(wxWindow* target, int command) {
-  wxCommandEvent e(wxEVT_MENU, vyid::ToMenuId(command));
-  e.SetEventObject(target);
-  target->GetEventHandler()->ProcessEvent(e);
-}
+using vytest::Command;
+using vytest::Top;
 
 void SelectRow(CVyListCtrl* list, long row) {
   for (long i = 0; i < list->GetItemCount(); ++i)
     list->SetItemState(i, i == row ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
 }
 
-void Choose(wxChoice* c, int index) {
-  c->SetSelection(index);
-  wxCommandEvent e(wxEVT_CHOICE, c->GetId());
-  e.SetEventObject(c);
-  e.SetInt(index);
-  c->GetEventHandler()->ProcessEvent(e);
-}
+using vytest::Choose;
 
 class ReadingSheetWindow : public testing::Test {
  protected:

@@ -2,7 +2,9 @@
 // file, an entry of a module opened, a column's cells, a view printed to PDF
 // and the words that PDF holds.
 #pragma once
+#include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/toplevel.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "forms/wx/VyTemplateList.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Gbk.h"
+#include "res/ControlIds.h"
 #include "shell/SignIn.h"
 #include "shell/wx/VyAppWindows.h"
 #include "shell/wx/VyMainFrm.h"
@@ -199,5 +202,29 @@ class DlAppWindowTest : public testing::Test {
   std::unique_ptr<App> app_;
   std::unique_ptr<CVyWxAppWindows> windows_;
 };
+
+// The shown top-level window of type T, or null.
+template <class T>
+T* Top() {
+  for (wxWindow* w : wxTopLevelWindows)
+    if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
+  return nullptr;
+}
+
+// A menu command sent to target, as its menu or tool bar sends it.
+inline void Command(wxWindow* target, int command) {
+  wxCommandEvent e(wxEVT_MENU, vyid::ToMenuId(command));
+  e.SetEventObject(target);
+  target->GetEventHandler()->ProcessEvent(e);
+}
+
+// An entry of a choice list chosen as a click chooses it.
+inline void Choose(wxChoice* c, int index) {
+  c->SetSelection(index);
+  wxCommandEvent e(wxEVT_CHOICE, c->GetId());
+  e.SetEventObject(c);
+  e.SetInt(index);
+  c->GetEventHandler()->ProcessEvent(e);
+}
 
 }  // namespace vytest

@@ -65,26 +65,10 @@ class RoadApp : public CVydlApp {
   }
 };
 
-template <class T>
-T* Top() {
-  for (wxWindow* w : wxTopLevelWindows)
-    if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) return t;
-  return nullptr;
-}
+using vytest::Command;
+using vytest::Top;
 
-void Command(wxWindow* target, int command) {
-  wxCommandEvent e(wxEVT_MENU, vyid::ToMenuId(command));
-  e.SetEventObject(target);
-  target->GetEventHandler()->ProcessEvent(e);
-}
-
-void Choose(wxChoice* c, int index) {
-  c->SetSelection(index);
-  wxCommandEvent e(wxEVT_CHOICE, c->GetId());
-  e.SetEventObject(c);
-  e.SetInt(index);
-  c->GetEventHandler()->ProcessEvent(e);
-}
+using vytest::Choose;
 
 void CloseUp(wxComboBox* box, int selection) {
   box->SetSelection(selection);
