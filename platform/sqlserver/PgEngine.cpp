@@ -82,7 +82,23 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
   if (state == "22003") return SqlError("Arithmetic overflow error converting numeric to data type numeric.", 8115);
   if (state == "22012") return SqlError("Divide by zero error encountered.", 8134);
   if (state == "22007") return SqlError("Conversion failed when converting date and/or time from character string.", 241);
-  if (state == "22P02") return SqlError("Conversion failed: " + m, 245);
+  if (state == "22P02") {
+    // A text read as a number.
+    const std::string head = "invalid input syntax for type ";
+    size_t q = m.find(": \"");
+    if (m.rfind(head, 0) == 0 && q != std::string::npos && m.size() > q + 3) {
+      std::string type = m.substr(head.size(), q - head.size());
+      if (type == "numeric" || type == "integer" || type == "bigint" || type == "smallint")
+        return SqlError("Conversion failed when converting the varchar value '" + m.substr(q + 3, m.size() - q - 4) +
+                            "' to data type int.",
+                        245);
+    }
+    return SqlError("Conversion failed: " + m, 245);
+  }
+  if (state == "22018") return SqlError(m, 245);
+  if (state == "22008")
+    return SqlError("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.",
+                    242);
   if (state == "55P03" || state == "57014") return SqlError("Lock request time out period exceeded.", 1222);
   if (state == "40P01")
     return SqlError("Transaction was deadlocked on lock resources with another process and has been chosen as the "
@@ -120,7 +136,8 @@ class PgCursor final : public EngineCursor {
   bool Next() override { return ++row_ < rows_; }
   int ColumnCount() const override { return cols_; }
   std::string ColumnName(int col) const override {
-    if (col < static_cast<int>(names_.size()) && !names_[col].empty()) return names_[col];
+    // An expression without a name has none, as on SQL Server.
+    if (col < static_cast<int>(names_.size())) return names_[col];
     return PQfname(r_.get(), col);
   }
   Value Get(int col) const override {
@@ -262,16 +279,20 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::string DatabaseName() const override { return name_; }
   long RowCount() const override { return rowCount_; }
   bool InTransaction() const override { return depth_ > 0; }
+  // As on the embedded engine: one transaction at a time through the
+  // connection; BEGIN TRAN in a batch nests (Exec).
   void Begin() override {
-    if (depth_ == 0) Run("BEGIN");
-    ++depth_;
+    if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
+    Run("BEGIN");
+    depth_ = 1;
   }
   void Commit() override {
-    if (depth_ == 0) return;
-    if (--depth_ == 0) Run("COMMIT");
+    if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+    Run("COMMIT");
+    depth_ = 0;
   }
   void Rollback() override {
-    if (depth_ == 0) return;
+    if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
     Run("ROLLBACK");
   }
@@ -411,8 +432,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {
     switch (tr.kind) {
       case StmtKind::Noop: return nullptr;
-      case StmtKind::Begin: Begin(); rowCount_ = 0; return nullptr;
-      case StmtKind::Commit: Commit(); rowCount_ = 0; return nullptr;
+      case StmtKind::Begin: depth_ > 0 ? void(++depth_) : Begin(); rowCount_ = 0; return nullptr;
+      case StmtKind::Commit: depth_ > 1 ? void(--depth_) : Commit(); rowCount_ = 0; return nullptr;
       case StmtKind::Rollback: Rollback(); rowCount_ = 0; return nullptr;
       case StmtKind::CreateDatabase:
       case StmtKind::DropDatabase:

@@ -54,6 +54,17 @@ BEGIN
     WHEN 108 THEN h || ':' || mi || ':' || s WHEN 120 THEN y || '-' || mo || '-' || d || ' ' || h || ':' || mi || ':' || s
     ELSE v END;
 END $$;
+CREATE OR REPLACE FUNCTION ss_int(v text) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE t text := btrim(v, ' ');
+BEGIN
+  IF t = '' THEN RETURN 0; END IF;
+  IF t !~ '^[+-]?[0-9]+$' THEN
+    RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' to data type int.', v
+      USING ERRCODE = '22018';
+  END IF;
+  RETURN t::integer;
+END $$;
 CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE r text;
@@ -405,13 +416,13 @@ class PgWriter {
         if (e.caseElse) r += " ELSE " + Expr_(*e.args.back(), s);
         return r + " END";
       }
-      case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type);
+      case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type, Infer(*e.args[0], s).k == Inferred::Text);
       case EK::Convert: {
         std::string x = Expr_(*e.args[0], s);
         // A style formats a date written as text or a datetime.
         if (e.args.size() > 1 && !CharDecl(e.type).empty())
           x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
-        return Cast(x, e.type);
+        return Cast(x, e.type, Infer(*e.args[0], s).k == Inferred::Text);
       }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
@@ -465,12 +476,13 @@ class PgWriter {
       case EK::Variable:
         if (e.op == "@@rowcount") return std::to_string(ctx_.RowCountNow());
         if (e.op == "@@trancount") return std::to_string(ctx_.TranCountNow());
-        Unsupported(e.op);
+        if (e.op == "@@error") return "0";
+        throw SqlError("Must declare the scalar variable \"" + GbkLeft(e.op, 60) + "\".", 137);
     }
     Unsupported("This expression");
   }
 
-  std::string Cast(const std::string& x, const TypeSpec& t) {
+  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false) {
     std::string decl = CharDecl(t);
     if (!decl.empty()) {
       int n = t.a < 0 ? (t.name == "varchar" ? 30 : 1) : t.a;
@@ -478,10 +490,14 @@ class PgWriter {
       std::string v = "(" + x + ")::text";
       // A number too long for the text gives '*', a text is cut.
       return "(CASE WHEN pg_typeof(" + x + ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype) AND length(" + v +
-             ")>" + std::to_string(n) + " THEN '*' ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) +
-             ") END)";
+             ")>" + std::to_string(n) + " THEN " + (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
+             " ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) + ") END)";
     }
-    if (t.name == "int" || t.name == "integer") return "trunc((" + x + ")::numeric)::integer";
+    if (t.name == "int" || t.name == "integer") {
+      // A text is a whole number or blank (0); a number is truncated.
+      if (text) return "ss_int((" + x + ")::text)";
+      return "trunc((" + x + ")::numeric)::integer";
+    }
     return "(" + x + ")::" + PgType(t);
   }
 
@@ -508,7 +524,14 @@ class PgWriter {
     if (f == "len" && n == 1) return "length(rtrim((" + arg(0) + ")::text))";
     if ((f == "left" || f == "right") && n == 2) return f + "((" + arg(0) + ")::text," + arg(1) + ")";
     if (f == "substring" && n == 3) return "substr((" + arg(0) + ")::text," + arg(1) + "," + arg(2) + ")";
-    if (f == "charindex" && n == 2) return "strpos(" + arg(1) + "," + arg(0) + ")";
+    if (f == "charindex" && (n == 2 || n == 3)) {
+      // Case-blind, from a start character; an empty text is found nowhere.
+      std::string what = "lower((" + arg(0) + ")::text)", in = "lower((" + arg(1) + ")::text)";
+      if (n == 2) return "(CASE WHEN " + what + "='' THEN 0 ELSE strpos(" + in + "," + what + ") END)";
+      std::string from = "greatest((" + arg(2) + ")::integer,1)";
+      std::string at = "strpos(substr(" + in + "," + from + ")," + what + ")";
+      return "(CASE WHEN " + what + "='' THEN 0 WHEN " + at + ">0 THEN " + at + "+" + from + "-1 ELSE 0 END)";
+    }
     if ((f == "isnull" && n == 2) || f == "coalesce") {
       Inferred t = Infer(*e.args[0], s);
       std::string r = "coalesce(";
@@ -518,9 +541,20 @@ class PgWriter {
       if (t.k == Inferred::Numeric && t.scale >= 0) r = "round((" + r + ")::numeric," + std::to_string(t.scale) + ")";
       return r;
     }
-    if (f == "stuff" && n == 4)
-      return "overlay(" + arg(0) + " placing " + arg(3) + " from " + arg(1) + " for " + arg(2) + ")";
-    if (f == "replace" && n == 3) return "replace(" + arg(0) + "," + arg(1) + "," + arg(2) + ")";
+    if (f == "stuff" && n == 4) {
+      // A start outside the text or a negative length gives NULL.
+      std::string v = "(" + arg(0) + ")::text", from = "(" + arg(1) + ")::integer", len = "(" + arg(2) + ")::integer";
+      return "(CASE WHEN " + from + "<1 OR " + from + ">length(" + v + ") OR " + len + "<0 THEN NULL ELSE overlay(" + v +
+             " placing (" + arg(3) + ")::text from " + from + " for " + len + ") END)";
+    }
+    if (f == "replace" && n == 3) {
+      // Case-blind: the searched text as a literal regular expression, the
+      // replacement with its backslashes kept.
+      std::string v = "(" + arg(0) + ")::text", what = "(" + arg(1) + ")::text";
+      return "(CASE WHEN " + what + "='' THEN " + v + " ELSE regexp_replace(" + v + ",regexp_replace(" + what +
+             R"(,'([.\\^$|?*+()\[\]{}])','\\\1','g'),replace(()" + arg(2) +
+             R"()::text,'\','\\'),'gi') END))";
+    }
     if (f == "space" && n == 1) return "repeat(' '," + arg(0) + ")";
     if (f == "replicate" && n == 2) return "repeat(" + arg(0) + "," + arg(1) + ")";
     if ((f == "year" || f == "month" || f == "day") && n == 1)
@@ -666,13 +700,22 @@ class PgWriter {
     std::string from = q.from.empty() ? std::string() : From(q, scope);
     groupedText_ = std::move(groupedText);
     std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
+    bool starUnknown = false;
     for (size_t i = 0; i < q.items.size(); ++i) {
       const SelectItem& it = q.items[i];
       std::string x = Expr_(*it.e, scope);
       if (keyed) x = Key(x);
       r += (i ? ", " : "") + x;
       if (!it.alias.empty()) r += " AS " + PgName(it.alias);
-      if (names) {
+      if (names && it.e->k == EK::Star) {
+        // Each column of the tables, as the result has them.
+        for (const ScopeTable& t : scope.tables) {
+          if (!it.e->names.empty() && !EqualsNoCase(it.e->names.back(), t.corr)) continue;
+          if (!t.info) starUnknown = true;
+          else
+            for (const ColumnInfo& c : t.info->cols) names->push_back(c.name);
+        }
+      } else if (names) {
         if (!it.alias.empty()) names->push_back(it.alias);
         else if (it.e->k == EK::Column) names->push_back(it.e->names.back());
         else names->push_back("");
@@ -682,6 +725,7 @@ class PgWriter {
         scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
       }
     }
+    if (starUnknown) names->clear();  // the server's names then
     if (!q.from.empty()) r += " FROM " + from;
     if (q.where) r += " WHERE " + where;
     if (!groupBy.empty()) r += " GROUP BY " + groupBy;
@@ -693,22 +737,48 @@ class PgWriter {
       groupedText_ = std::move(mine);
     }
     if (!q.orderBy.empty()) {
+      // The order of a union is over its result columns, by name there.
+      if (q.next) r = "SELECT * FROM (" + r + ") AS \"ss_u\"";
       r += " ORDER BY ";
       for (size_t i = 0; i < q.orderBy.size(); ++i) {
         const Expr& e = *q.orderBy[i].e;
         std::string x;
-        if (e.k == EK::Literal && e.litKind == Tok::Integer) x = e.text;
+        if (q.next) x = UnionOrder(q, e, scope);
+        else if (e.k == EK::Literal && e.litKind == Tok::Integer) x = e.text;
         else {
           x = Expr_(e, scope);
           if (Infer(e, scope).k == Inferred::Text) x = Key(x);
         }
-        r += (i ? ", " : "") + x + (q.orderBy[i].desc ? " DESC" : "");
+        // NULL is the least value, as on SQL Server.
+        r += (i ? ", " : "") + x + (q.orderBy[i].desc ? " DESC NULLS LAST" : " NULLS FIRST");
       }
     }
     if (q.top) r += " LIMIT " + Expr_(*q.top, scope);
     groupedText_ = std::move(savedGroups);
     aggDepth_ = savedDepth;
     return r;
+  }
+
+  // An ORDER BY item of a union: a result column (by position, alias or
+  // the first query's column name), a text one by its key.
+  std::string UnionOrder(const vy::sql::Select& q, const Expr& e, const Scope& scope) {
+    int at = -1;
+    if (e.k == EK::Literal && e.litKind == Tok::Integer) at = std::atoi(e.text.c_str()) - 1;
+    for (size_t i = 0; at < 0 && i < q.items.size(); ++i) {
+      const SelectItem& it = q.items[i];
+      if (e.k != EK::Column || !it.e) continue;
+      if ((!it.alias.empty() && EqualsNoCase(it.alias, e.names.back())) ||
+          (it.alias.empty() && it.e->k == EK::Column && EqualsNoCase(it.e->names.back(), e.names.back())))
+        at = static_cast<int>(i);
+    }
+    if (at < 0 || at >= static_cast<int>(q.items.size()) || !q.items[at].e)
+      throw SqlError("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
+                     "EXCEPT operator.",
+                     104);
+    const SelectItem& it = q.items[at];
+    if (it.alias.empty() && it.e->k != EK::Column) return std::to_string(at + 1);
+    std::string x = "\"ss_u\"." + PgName(it.alias.empty() ? it.e->names.back() : it.alias);
+    return Infer(*it.e, scope).k == Inferred::Text ? Key(x) : x;
   }
 
   static bool HasAggregate(const Expr& e) {
@@ -950,8 +1020,12 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
                   ci->type.kind == ColumnType::Text;
       // Text keys are the collation's, so that comparisons find them.
       cols += (cols.empty() ? "" : ",") + (text ? w.Key(PgName(c)) : PgName(c));
-      if (p.Accept("desc")) cols += " DESC";
-      else p.Accept("asc");
+      // NULL first, as ORDER BY sorts it, so that an order takes the index.
+      if (p.Accept("desc")) cols += " DESC NULLS LAST";
+      else {
+        p.Accept("asc");
+        cols += " NULLS FIRST";
+      }
     } while (p.Accept(","));
     p.Expect(")");
     tr.sql.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
@@ -959,6 +1033,15 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
     return;
   }
   if (unique) p.Fail();
+  if (p.Accept("view")) {
+    TableName v = p.ParseTableName();
+    std::string name = w.Table(v);
+    p.Expect("as");
+    auto q = p.ParseSelect();
+    if (!p.AtEnd()) p.Fail();
+    tr.sql.push_back("CREATE VIEW " + name + " AS " + w.Select(*q, nullptr));
+    return;
+  }
   Unsupported("CREATE " + GbkUpper(p.Peek().text));
 }
 
@@ -972,10 +1055,11 @@ void Drop(Parser& p, PgWriter& w, Translation& tr) {
     if (p.Peek().IsOp(",")) Unsupported("Dropping several databases in one statement");
     return;
   }
-  if (p.Accept("table")) {
+  bool view = p.Peek().Is("view");
+  if (p.Accept("table") || p.Accept("view")) {
     do {
       TableName t = p.ParseTableName();
-      tr.sql.push_back("DROP TABLE " + (t.temp ? PgName(t.table()) : w.Table(t)));
+      tr.sql.push_back(std::string(view ? "DROP VIEW " : "DROP TABLE ") + (t.temp ? PgName(t.table()) : w.Table(t)));
     } while (p.Accept(","));
     tr.atomic = true;
     return;

@@ -400,6 +400,120 @@ TEST_P(StatementMeaningTest, BulkInsertConvertsAndChecksAsAnInsertStatement) {
   }
 }
 
+
+// Conversions and text functions give the embedded engine's values, or its
+// error texts.
+TEST_P(StatementMeaningTest, ConversionsAndTextFunctionsAgree) {
+  struct Case {
+    const char* expr;
+    const char* text;  // the value, or "ERR " and the error's text
+  } cases[] = {
+      {"Cast('' As INT)", "0"},
+      {"Cast(' ' As INT)", "0"},
+      {"Convert(int,'')", "0"},
+      {"Cast(' -12 ' As INT)", "-12"},
+      {"Cast(7.9 As INT)", "7"},
+      {"Cast('1.5' As INT)", "ERR Conversion failed when converting the varchar value '1.5' to data type int."},
+      {"Cast('x' As INT)", "ERR Conversion failed when converting the varchar value 'x' to data type int."},
+      {"'x'+3", "ERR Conversion failed when converting the varchar value 'x' to data type int."},
+      {"Cast(12345 As Char(4))", "*   "},
+      {"Cast(-1234 As Char(4))", "*   "},
+      {"Cast(1.5 As Char(2))", "* "},
+      {"Cast(12345 As Char(5))", "12345"},
+      {"Cast(12345 As Varchar(4))", "*"},
+      {"Cast('abcdef' As Char(4))", "abcd"},
+      {"stuff('abc',3,1,'x')", "abx"},
+      {"stuff('abc',4,1,'x')", "<null>"},
+      {"stuff('abc',0,1,'x')", "<null>"},
+      {"stuff('abc',2,-1,'x')", "<null>"},
+      {"charindex('B','abc')", "2"},
+      {"charindex('','abc')", "0"},
+      {"charindex('b','abcb',3)", "4"},
+      {"charindex('b','abcb',0)", "2"},
+      {"charindex('国','中国中国',3)", "4"},
+      {"Replace('aBcb','b','x')", "axcx"},
+      {"Replace('a.b','.','\\&')", "a\\&b"},
+      {"Replace('abc','','x')", "abc"},
+      {"@@IDENTITY", "ERR Must declare the scalar variable \"@@identity\"."},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      got = Text(std::string("Select ") + c.expr);
+    } catch (const SqlError& e) {
+      got = std::string("ERR ") + e.what();
+    }
+    EXPECT_EQ(got, c.text) << c.expr;
+  }
+}
+
+// One transaction at a time through the connection; BEGIN TRAN in a batch
+// nests as on SQL Server.
+TEST_P(StatementMeaningTest, TransactionsOpenOneAtATime) {
+  Connection& c = *db_;
+  Exec("CREATE TABLE T(I INT)");
+  EXPECT_FALSE(c.CommitTrans());
+  EXPECT_FALSE(c.Rollback());
+  ASSERT_TRUE(c.BeginTrans());
+  EXPECT_FALSE(c.BeginTrans());
+  EXPECT_TRUE(c.InTransaction());
+  Exec("Insert Into T(I) Values(1)");
+  Exec("BEGIN TRAN Insert Into T(I) Values(2) COMMIT TRAN");
+  EXPECT_TRUE(c.InTransaction());  // the inner COMMIT only closes the inner one
+  ASSERT_TRUE(c.Rollback());
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(Long("Select Count(*) From T"), 0);
+  EXPECT_EQ(Error("COMMIT TRAN"), "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+}
+
+// NULL is the least value; a union is ordered over its result columns in
+// the collation's order; a view reads as its query.
+TEST_P(StatementMeaningTest, OrdersOfUnionsNullsAndViews) {
+  Exec("CREATE TABLE P(HO Char(8),NA Char(10),N Numeric(8,2))");
+  Exec("CREATE TABLE Q(HO Char(8),NA Char(10))");
+  Exec("CREATE INDEX P1 ON P(N)");
+  for (const char* v : {"'b','北',1.5", "'A','阿',NULL", "'c','中',2"}) Exec(std::string("Insert Into P(HO,NA,N) Values(") + v + ")");
+  for (const char* v : {"'a1','x'", "'C1','Y'"}) Exec(std::string("Insert Into Q(HO,NA) Values(") + v + ")");
+  struct Case {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"Select N From P Order By N", "<null> 1.50 2.00 "},
+      {"Select N From P Order By N DESC", "2.00 1.50 <null> "},
+      {"Select Top 1 N From P Order By N", "<null> "},
+      {"Select HO From P Union Select HO From Q Order By HO", "A a1 b c C1 "},
+      {"Select HO From P Union Select HO From Q Order By 1 DESC", "C1 c b a1 A "},
+      {"Select NA X From P Union All Select NA From Q Order By X", "x Y 阿 北 中 "},
+      {"Select HO From V1 Order By HO", "A b c "},
+  };
+  Exec("CREATE VIEW V1 AS Select HO,N From P");
+  for (const Case& k : cases) {
+    std::string got;
+    try {
+      RecordSet rs(db_.get());
+      rs.Open(k.sql);
+      for (; !rs.IsEOF(); rs.MoveNext()) got += (rs.IsNull(0) ? std::string("<null>") : vy::TrimRight(rs.GetText(0))) + " ";
+    } catch (const SqlError& e) {
+      got = std::string("ERR ") + e.what();
+    }
+    EXPECT_EQ(got, k.rows) << k.sql;
+  }
+  Exec("DROP VIEW V1");
+  EXPECT_NE(Error("Select Count(*) From V1"), "");
+}
+
+// Result columns are named as on the embedded engine: a column by its
+// name, an expression without a name by none.
+TEST_P(StatementMeaningTest, ResultColumnNames) {
+  Exec("CREATE TABLE P(I INT,HO Char(8))");
+  Exec("Insert Into P(I,HO) Values(1,'a')");
+  RecordSet rs(db_.get());
+  rs.Open("Select Top 1 *,Rtrim(HO),HO As X,p.HO From P");
+  std::string names;
+  for (int c = 0; c < rs.GetColumnCount(); ++c) names += "[" + rs.GetColumnName(c) + "]";
+  EXPECT_EQ(vy::GbkUpper(names), "[I][HO][][X][HO]");
+}
+
 // A customer register and a month of charges.
 class FilledMeaningTest : public StatementMeaningTest {
  protected:
