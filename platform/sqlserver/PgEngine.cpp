@@ -288,13 +288,25 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   void Commit() override {
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
-    Run("COMMIT");
     depth_ = 0;
+    try {
+      Run("COMMIT");
+    } catch (...) {
+      EndFar(false);
+      throw;
+    }
+    EndFar(true);
   }
   void Rollback() override {
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
-    Run("ROLLBACK");
+    try {
+      Run("ROLLBACK");
+    } catch (...) {
+      EndFar(false);
+      throw;
+    }
+    EndFar(false);
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
@@ -341,6 +353,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
   long RowCountNow() const override { return rowCount_; }
   int TranCountNow() const override { return depth_; }
+  std::string CurrentDatabase() const override { return name_; }
+  PgTranslateContext* Other(const std::string& db) override {
+    if (IsCurrentDatabase(db)) return this;
+    return Far(db);
+  }
   const TableInfo* Table(const std::string& table) override {
     std::string key = LowerAscii(table);
     auto it = tables_.find(key);
@@ -406,27 +423,102 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return nullptr;
   }
 
-  // A statement over the tables of one other database runs on a
-  // connection to it, opened for the statement only, so that it keeps no
-  // year file in use. Writes there would escape this connection's
-  // transaction, and one statement cannot reach two databases yet.
+  // A connection to another database of the server for the statements
+  // over its tables. Opened inside a transaction, it joins it: its writes
+  // commit or roll back with this connection's. Otherwise it lasts for
+  // the statement only, so that it keeps no year file in use.
+  PgEngine* Far(const std::string& db) {
+    const std::string key = LowerAscii(db);
+    auto it = far_.find(key);
+    if (it != far_.end()) return it->second.get();
+    if (!IsPlainIdentifier(db) || EqualsNoCase(db, "postgres"))
+      throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
+                     911);
+    auto e = std::make_unique<PgEngine>(server_, db, dialect_);
+    if (depth_ > 0) e->Begin();
+    return far_.emplace(key, std::move(e)).first->second.get();
+  }
+  // Ends the transactions joined on other databases. Their writes commit
+  // after this connection's: a failure in between leaves rows copied into
+  // both year files rather than removed from both.
+  void EndFar(bool commit) {
+    auto far = std::move(far_);
+    far_.clear();
+    std::string failed;
+    for (auto& [name, e] : far) {
+      if (e->depth_ == 0) continue;
+      try {
+        if (commit) e->Commit();
+        else e->Rollback();
+      } catch (const SqlError& x) {
+        if (failed.empty()) failed = x.what();
+      }
+    }
+    if (commit && !failed.empty()) throw SqlError(failed, 0);
+  }
+
+  // The rows of a query on one connection into a table of another.
+  static void CopyRows(PgEngine& from, const std::string& query, PgEngine& to, const std::string& table) {
+    auto drain = [](PGconn* c) {
+      Result last;
+      while (PGresult* r = PQgetResult(c)) last.reset(r);
+      return last;
+    };
+    Result out(PQexec(from.conn_, ("COPY (" + query + ") TO STDOUT").c_str()));
+    if (PQresultStatus(out.get()) != PGRES_COPY_OUT) throw MapError(out.get(), PQerrorMessage(from.conn_));
+    Result in(PQexec(to.conn_, ("COPY " + table + " FROM STDIN").c_str()));
+    const bool copying = PQresultStatus(in.get()) == PGRES_COPY_IN;
+    bool sent = copying;
+    for (;;) {
+      char* buf = nullptr;
+      int n = PQgetCopyData(from.conn_, &buf, 0);
+      if (n < 0) break;
+      if (sent && PQputCopyData(to.conn_, buf, n) != 1) sent = false;
+      PQfreemem(buf);
+    }
+    Result read = drain(from.conn_);
+    if (!copying) throw MapError(in.get(), PQerrorMessage(to.conn_));
+    const bool readOk = PQresultStatus(read.get()) == PGRES_COMMAND_OK;
+    PQputCopyEnd(to.conn_, readOk && sent ? nullptr : "the rows could not be read");
+    Result written = drain(to.conn_);
+    if (!readOk) throw MapError(read.get(), PQerrorMessage(from.conn_));
+    if (PQresultStatus(written.get()) != PGRES_COMMAND_OK) throw MapError(written.get(), PQerrorMessage(to.conn_));
+  }
+
+  // A statement over the tables of other databases runs on the connection
+  // to the one it writes, once the rows it reads elsewhere are there.
   std::unique_ptr<EngineCursor> RunElsewhere(const std::string& db, const std::vector<Token>& toks, StatementRange r,
                                              bool wantCursor) {
-    if (!IsPlainIdentifier(db)) throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist.", 911);
-    PgEngine other(server_, db, dialect_);
-    Translation tr;
-    try {
-      tr = TranslatePg(toks, r, other);
-    } catch (const PgOtherDatabase&) {
-      throw SqlError("A statement over the tables of two databases is not supported by this server yet.", 0);
-    }
-    if (tr.kind != StmtKind::Select && depth_ > 0)
-      throw SqlError("A write into another database inside a transaction is not supported by this server yet.", 0);
-    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase)
+    struct Done {
+      PgEngine* e;
+      ~Done() {
+        if (e->depth_ == 0) e->far_.clear();
+      }
+    } done{this};
+    PgAcross plan;
+    Translation tr = TranslatePgAcross(toks, r, *this, db, &plan);
+    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase ||
+        tr.kind == StmtKind::Begin || tr.kind == StmtKind::Commit || tr.kind == StmtKind::Rollback)
       throw SqlError("This statement is not supported on another database.", 0);
-    auto c = other.Exec(tr, wantCursor);
-    rowCount_ = other.rowCount_;
-    return c;
+    PgEngine& on = plan.runOn.empty() ? *this : *Far(plan.runOn);
+    const bool guard = !plan.reads.empty() && on.depth_ > 0;
+    if (guard) on.Run("SAVEPOINT ss_far");
+    try {
+      for (const PgFarRows& rd : plan.reads) {
+        on.Run(rd.create);
+        CopyRows(IsCurrentDatabase(rd.database) ? *this : *Far(rd.database), rd.query, on, rd.temp);
+      }
+      auto c = on.Exec(tr, wantCursor);
+      for (const PgFarRows& rd : plan.reads) on.Run("DROP TABLE " + rd.temp);
+      if (guard) on.Run("RELEASE SAVEPOINT ss_far");
+      rowCount_ = on.rowCount_;
+      return c;
+    } catch (...) {
+      if (guard) PQclear(PQexec(on.conn_, "ROLLBACK TO SAVEPOINT ss_far; RELEASE SAVEPOINT ss_far"));
+      else
+        for (const PgFarRows& rd : plan.reads) PQclear(PQexec(on.conn_, ("DROP TABLE IF EXISTS " + rd.temp).c_str()));
+      throw;
+    }
   }
 
   std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {
@@ -528,6 +620,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   long rowCount_ = 0;
   int depth_ = 0;
   std::map<std::string, TableInfo> tables_;
+  std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)

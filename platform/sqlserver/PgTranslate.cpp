@@ -1,5 +1,8 @@
 // One T-SQL statement to PostgreSQL. Literals are written into the text
 // (the server's own plan cache serves repeated shapes).
+#include <map>
+#include <set>
+
 #include "platform/sqlserver/Ast.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/PgTranslator.h"
@@ -611,6 +614,10 @@ class PgWriter {
     Unsupported("The operator " + op);
   }
 
+  static bool IsCatalogue(const std::string& name) {
+    return EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
+  }
+
   void AddTables(const Select& q, Scope* scope) {
     for (const TableRef& t : q.from) {
       if (t.sub) {
@@ -618,8 +625,24 @@ class PgWriter {
         continue;
       }
       const std::string& name = t.name.table();
-      const bool catalogue =
-          EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
+      const bool catalogue = IsCatalogue(name);
+      // Another database's catalogue is its own; the server's list of
+      // databases is the same from every one.
+      if (catalogue && !EqualsNoCase(name, "sysdatabases")) {
+        if (!FarDatabase(t.name).empty()) Unsupported("Another database's catalogue beside this one's tables");
+        CheckDatabase(t.name);
+      }
+      if (const std::string far = catalogue ? std::string() : FarDatabase(t.name); !far.empty()) {
+        FarRef& f = far_[&t];
+        if (!f.info) {
+          f.db = far;
+          f.info = OtherCtx(far).Table(name);
+          if (!f.info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
+          f.temp = "ss_far_" + std::to_string(far_.size());
+        }
+        scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, f.info});
+        continue;
+      }
       const TableInfo* info = catalogue ? nullptr : Info(t.name);
       if (!catalogue && !info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
       scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, info});
@@ -647,6 +670,9 @@ class PgWriter {
       } else if (EqualsNoCase(t.name.table(), "syscolumns")) {
         one = std::string("(") + kSyscolumns + ")";
         if (t.alias.empty()) one += " AS syscolumns";
+      } else if (auto f = far_.find(&t); f != far_.end()) {
+        one = PgName(f->second.temp);
+        if (t.alias.empty()) one += " AS " + PgName(t.name.table());
       } else {
         if (t.name.temp) one = PgName(t.name.table());
         else one = Table(t.name);
@@ -696,7 +722,8 @@ class PgWriter {
       }
       groupBy += (i ? ", " : "") + x;
     }
-    std::string where = q.where ? Expr_(*q.where, scope) : std::string();
+    if (plan_) PlanFarReads(q, scope);
+    std::string where = WhereHere(q, scope);
     std::string from = q.from.empty() ? std::string() : From(q, scope);
     groupedText_ = std::move(groupedText);
     std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
@@ -727,7 +754,7 @@ class PgWriter {
     }
     if (starUnknown) names->clear();  // the server's names then
     if (!q.from.empty()) r += " FROM " + from;
-    if (q.where) r += " WHERE " + where;
+    if (!where.empty()) r += " WHERE " + where;
     if (!groupBy.empty()) r += " GROUP BY " + groupBy;
     if (q.having) r += " HAVING " + Expr_(*q.having, scope);
     if (q.next) {
@@ -757,6 +784,162 @@ class PgWriter {
     groupedText_ = std::move(savedGroups);
     aggDepth_ = savedDepth;
     return r;
+  }
+
+  // Across databases: the statement is written for ctx_'s connection; the
+  // tables of other databases are read on origin's connections to them.
+  void SetAcross(PgTranslateContext* origin, PgAcross* plan) {
+    origin_ = origin;
+    plan_ = plan;
+  }
+
+  // The other database a table of FROM lies in, "" for this one. A name
+  // without its database's is one of origin's.
+  std::string FarDatabase(const TableName& n) const {
+    if (!plan_) return "";
+    if (n.temp) {
+      if (&ctx_ != origin_) Unsupported("A temporary table beside the tables of another database");
+      return "";
+    }
+    std::string db = n.parts.size() >= 3 && !n.parts[0].empty() ? n.parts[0] : origin_->CurrentDatabase();
+    return ctx_.IsCurrentDatabase(db) ? "" : db;
+  }
+  PgTranslateContext& OtherCtx(const std::string& db) {
+    PgTranslateContext* c = origin_->Other(db);
+    if (!c) Unsupported("A statement over the tables of two databases");
+    return *c;
+  }
+
+  static void Conjuncts(const Expr& e, std::vector<const Expr*>* out) {
+    if (e.k == EK::Binary && e.op == "and") {
+      Conjuncts(*e.args[0], out);
+      Conjuncts(*e.args[1], out);
+    } else if (e.k == EK::Paren && e.args[0]->k == EK::Binary && e.args[0]->op == "and") {
+      Conjuncts(*e.args[0], out);
+    } else {
+      out->push_back(&e);
+    }
+  }
+
+  // The WHERE of q less what the other databases' servers evaluate.
+  std::string WhereHere(const vy::sql::Select& q, const Scope& scope) {
+    if (!q.where) return "";
+    auto p = pushed_.find(&q);
+    if (p == pushed_.end()) return Expr_(*q.where, scope);
+    std::vector<const Expr*> conj;
+    Conjuncts(*q.where, &conj);
+    std::string r;
+    for (const Expr* c : conj)
+      if (!p->second.count(c)) r += (r.empty() ? "(" : " AND (") + Expr_(*c, scope) + ")";
+    return r;
+  }
+
+  // Whether e reads nothing but the table at index of scope, and in its
+  // subqueries tables of db, so that db's server can evaluate it.
+  bool OnlyOf(const Expr& e, const Scope& scope, size_t index, const std::string& db,
+              std::vector<const Scope*>& inner) {
+    switch (e.k) {
+      case EK::Variable: return false;
+      case EK::Column: {
+        const std::string& col = e.names.back();
+        if (e.names.size() >= 2) {
+          const std::string& q = e.names[e.names.size() - 2];
+          for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+            for (const ScopeTable& t : (*it)->tables)
+              if (EqualsNoCase(t.corr, q)) return true;
+          return EqualsNoCase(scope.tables[index].corr, q);
+        }
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+          for (const ScopeTable& t : (*it)->tables)
+            if (t.info && t.info->Find(col)) return true;
+        if (!scope.tables[index].info->Find(col)) return false;
+        for (size_t i = 0; i < scope.tables.size(); ++i)
+          if (i != index && (!scope.tables[i].info || scope.tables[i].info->Find(col))) return false;
+        return true;
+      }
+      case EK::InSelect:
+        if (!OnlyOf(*e.args[0], scope, index, db, inner)) return false;
+        return SelectOnlyOf(*e.sub, scope, index, db, inner);
+      case EK::Subquery:
+      case EK::Exists: return SelectOnlyOf(*e.sub, scope, index, db, inner);
+      default:
+        for (const auto& a : e.args)
+          if (a && !OnlyOf(*a, scope, index, db, inner)) return false;
+        return true;
+    }
+  }
+  bool SelectOnlyOf(const vy::sql::Select& q, const Scope& scope, size_t index, const std::string& db,
+                    std::vector<const Scope*>& inner) {
+    for (const vy::sql::Select* b = &q; b; b = b->next.get()) {
+      Scope sc;
+      for (const TableRef& t : b->from) {
+        if (t.sub || t.name.temp || IsCatalogue(t.name.table()) || !EqualsNoCase(FarDatabase(t.name), db)) return false;
+        const TableInfo* info = OtherCtx(db).Table(t.name.table());
+        if (!info) return false;
+        sc.tables.push_back(ScopeTable{t.alias.empty() ? t.name.table() : t.alias, t.name.table(), info});
+      }
+      inner.push_back(&sc);
+      bool ok = true;
+      auto check = [&](const Expr* x) {
+        if (ok && x) ok = OnlyOf(*x, scope, index, db, inner);
+      };
+      for (const SelectItem& it : b->items) check(it.e.get());
+      for (const TableRef& t : b->from) check(t.on.get());
+      check(b->where.get());
+      for (const auto& g : b->groupBy) check(g.get());
+      check(b->having.get());
+      for (const OrderItem& o : b->orderBy) check(o.e.get());
+      check(b->top.get());
+      inner.pop_back();
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  static std::string FarType(const ColumnType& t) {
+    switch (t.kind) {
+      case ColumnType::Int: return "bigint";
+      case ColumnType::Numeric: return "numeric(" + std::to_string(t.p) + "," + std::to_string(t.s) + ")";
+      case ColumnType::Float: return "double precision";
+      case ColumnType::Blob: return "bytea";
+      default: return "text";
+    }
+  }
+
+  // Each table of another database in q's FROM is read there with the
+  // conditions of q's WHERE on it alone (none beside an outer join).
+  void PlanFarReads(const vy::sql::Select& q, const Scope& scope) {
+    bool outer = false;
+    for (const TableRef& t : q.from) outer = outer || t.join == "left" || t.join == "right" || t.join == "full";
+    std::vector<const Expr*> conj;
+    if (q.where) Conjuncts(*q.where, &conj);
+    for (size_t i = 0; i < q.from.size(); ++i) {
+      auto f = far_.find(&q.from[i]);
+      if (f == far_.end() || f->second.read) continue;
+      FarRef& fr = f->second;
+      const ScopeTable& st = scope.tables[i];
+      Translation scratch;
+      PgWriter there(OtherCtx(fr.db), scratch);
+      Scope one;
+      one.tables.push_back(st);
+      std::string where;
+      for (const Expr* c : conj) {
+        std::vector<const Scope*> inner;
+        if (outer || !OnlyOf(*c, scope, i, fr.db, inner)) continue;
+        where += (where.empty() ? "(" : " AND (") + there.Expr_(*c, one) + ")";
+        pushed_[&q].insert(c);
+      }
+      std::string cols, defs;
+      for (const ColumnInfo& c : st.info->cols) {
+        cols += (cols.empty() ? "" : ",") + PgName(st.corr) + "." + PgName(c.name);
+        defs += (defs.empty() ? "" : ",") + PgName(c.name) + " " + FarType(c.type);
+      }
+      plan_->reads.push_back(PgFarRows{fr.db,
+                                       "SELECT " + cols + " FROM " + PgName(st.table) + " AS " + PgName(st.corr) +
+                                           (where.empty() ? "" : " WHERE " + where),
+                                       PgName(fr.temp), "CREATE TEMP TABLE " + PgName(fr.temp) + "(" + defs + ")"});
+      fr.read = true;
+    }
   }
 
   // An ORDER BY item of a union: a result column (by position, alias or
@@ -811,6 +994,15 @@ class PgWriter {
 
   PgTranslateContext& ctx_;
   Translation& tr_;
+  PgTranslateContext* origin_ = nullptr;
+  PgAcross* plan_ = nullptr;
+  struct FarRef {
+    std::string db, temp;
+    const TableInfo* info = nullptr;
+    bool read = false;
+  };
+  std::map<const TableRef*, FarRef> far_;
+  std::map<const vy::sql::Select*, std::set<const Expr*>> pushed_;
   std::vector<std::string> groupedText_;  // of the query being written
   int aggDepth_ = 0;
 };
@@ -1205,10 +1397,14 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
 
 }  // namespace
 
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
+namespace {
+
+Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                         PgTranslateContext* origin, PgAcross* plan) {
   Parser p(toks, r.begin, r.end);
   Translation tr;
   PgWriter w(ctx, tr);
+  if (plan) w.SetAcross(origin, plan);
   const Token& t = p.Peek();
   if (t.Is("select")) {
     auto q = p.ParseSelect();
@@ -1247,6 +1443,49 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
   }
   if (!p.AtEnd()) p.Fail();
   return tr;
+}
+
+}  // namespace
+
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
+  return TranslateOne(toks, r, ctx, nullptr, nullptr);
+}
+
+Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                              const std::string& other, PgAcross* plan) {
+  auto dbOf = [&](const TableName& n) {
+    return !n.temp && n.parts.size() >= 3 && !n.parts[0].empty() && !ctx.IsCurrentDatabase(n.parts[0]) ? n.parts[0]
+                                                                                                       : std::string();
+  };
+  // The database the statement writes.
+  std::string written;
+  bool writes = false;
+  {
+    Parser p(toks, r.begin, r.end);
+    const Token& t = p.Peek();
+    if (t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("truncate")) {
+      p.Next();
+      p.Accept("into") || p.Accept("from") || p.Accept("table");
+      written = dbOf(p.ParseTableName());
+      writes = true;
+    } else if (t.Is("select")) {
+      auto q = p.ParseSelect();
+      if (q->hasInto) {
+        written = dbOf(q->into);
+        writes = true;
+      }
+    }
+  }
+  auto there = [&](const std::string& db) -> PgTranslateContext& {
+    PgTranslateContext* c = ctx.Other(db);
+    if (!c) Unsupported("A statement over the tables of another database");
+    return *c;
+  };
+  // A statement that writes nothing runs on the other database, where its
+  // tables are.
+  if (!writes) written = other;
+  plan->runOn = written;
+  return TranslateOne(toks, r, written.empty() ? ctx : there(written), &ctx, plan);
 }
 
 }  // namespace vy::sql

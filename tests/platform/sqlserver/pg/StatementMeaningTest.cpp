@@ -514,6 +514,86 @@ TEST_P(StatementMeaningTest, ResultColumnNames) {
   EXPECT_EQ(vy::GbkUpper(names), "[I][HO][][X][HO]");
 }
 
+// The statements of the year-end carry-forward, the move of a card book and
+// the copies between year files name the other file's tables by three-part
+// names; each one writes one file, in that connection's transaction.
+TEST_P(StatementMeaningTest, StatementsAcrossYearFiles) {
+  auto next = Fresh("dld00012006");
+  Connection& old = *db_;
+  for (Connection* c : {&old, next.get()}) {
+    c->ExecuteSQL("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+    c->ExecuteSQL("CREATE TABLE UserInfo(HO Char(8),KO Char(12),BState Char(1))");
+    c->ExecuteSQL("CREATE TABLE TxInfo(HO Char(8),T Char(8))");
+    c->ExecuteSQL("CREATE TABLE SysTab(NA Char(40),PY INT)");
+  }
+  Exec("Insert Into SysTab(NA,PY) Values('城南',2005)");
+  for (const char* v : {"'0001','甲'", "'0002','乙'", "'0101','丙'"}) Exec(std::string("Insert Into Dlco(KNO,NA) Values(") + v + ")");
+  for (const char* v : {"'1','0101001','1'", "'2','0101002','0'", "'3','0201001','1'"})
+    Exec(std::string("Insert Into UserInfo(HO,KO,BState) Values(") + v + ")");
+  for (const char* v : {"'1','20050101'", "'2','20050102'", "'3','20050103'", "'1','20050104'"})
+    Exec(std::string("Insert Into TxInfo(HO,T) Values(") + v + ")");
+  next->ExecuteSQL("Insert Into Dlco(KNO,NA) Values('0002','乙')");
+  next->ExecuteSQL("Insert Into UserInfo(HO,KO,BState) Values('1','0101001','1')");
+  struct Case {
+    Connection* on;
+    const char* sql;
+    const char* check;  // run on the new year file afterwards
+    long count;
+  } cases[] = {
+      // the carry-forward: the missing rows of the old file that pass its conditions
+      {next.get(),
+       "Insert Into Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco S Where S.KNO Like '00%' And 0<(Select "
+       "Count(*) From dld00012005.dbo.Dlco V Where V.KNO=S.KNO) And 0=(Select Count(*) From Dlco N Where S.KNO=N.KNO)",
+       "Select Count(*) From Dlco", 2},
+      // the copy of missing rows, sent on the old file's connection
+      {&old,
+       "Insert Into dld00012006.dbo.Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco T1 Where 0=(Select Count(*) "
+       "From dld00012006.dbo.Dlco T2 Where T1.KNO=T2.KNO)",
+       "Select Count(*) From Dlco Where NA='丙'", 1},
+      {&old, "Insert Into dld00012006.dbo.SysTab(NA,PY) Select NA,PY From dld00012005.dbo.SysTab",
+       "Select Count(*) From SysTab Where NA='城南' And PY=2005", 1},
+      // the rows of a moved card book's customers, chosen here
+      {next.get(),
+       "Insert Into TxInfo(HO,T) Select HO,T From dld00012005.dbo.TxInfo Where HO In (Select HO From UserInfo Where "
+       "KO Like '0101%')",
+       "Select Count(*) From TxInfo", 2},
+      {next.get(), "Select Count(*) From UserInfo a,dld00012005.dbo.UserInfo b Where a.HO=b.HO And b.BState='1'",
+       "Select Count(*) From UserInfo", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    try {
+      k.on->ExecuteSQL(k.sql);
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Long(*next, k.check), k.count);
+  }
+  // Reading the other file alone, and a join with it.
+  EXPECT_EQ(Long(*next, "Select Count(*) From UserInfo a,dld00012005.dbo.UserInfo b Where a.HO=b.HO And b.BState='1'"), 1);
+  EXPECT_EQ(Long(*next, "Select Count(*) From dld00012005.dbo.UserInfo Where KO Like '0101%' And HO Not In (Select HO "
+                        "From dld00012005.dbo.TxInfo)"),
+            0);
+  // The move of a card book: the copy here and the removal there in one
+  // transaction of the new file's connection.
+  next->ExecuteSQL("Delete From Dlco Where KNO='0101'");
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    ASSERT_TRUE(next->BeginTrans());
+    next->ExecuteSQL("Insert Into Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco Where KNO='0101'");
+    next->ExecuteSQL("Update Dlco Set KNO='0909' Where KNO='0101'");
+    next->ExecuteSQL("Delete From dld00012005.dbo.Dlco Where KNO In (Select KNO From dld00012005.dbo.Dlco Where KNO='0101')");
+    EXPECT_EQ(Long(*next, "Select Count(*) From dld00012005.dbo.Dlco Where KNO='0101'"), 0);  // its own removal
+    EXPECT_THROW(next->ExecuteSQL("Insert Into Dlco(KNO,NA) Select KNO,NoSuch From dld00012005.dbo.Dlco"), SqlError);
+    ASSERT_TRUE(commit ? next->CommitTrans() : next->Rollback());
+    EXPECT_EQ(Long(*next, "Select Count(*) From Dlco Where KNO='0909'"), commit ? 1 : 0);
+    EXPECT_EQ(Long("Select Count(*) From Dlco Where KNO='0101'"), commit ? 0 : 1);
+  }
+  // None of it keeps the old file in use.
+  db_.reset();
+  EXPECT_NO_THROW(Open("master")->ExecuteSQL("Drop Database dld00012005"));
+}
+
 // A customer register and a month of charges.
 class FilledMeaningTest : public StatementMeaningTest {
  protected:
