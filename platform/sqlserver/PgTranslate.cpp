@@ -68,6 +68,63 @@ BEGIN
   END IF;
   RETURN t::integer;
 END $$;
+CREATE OR REPLACE FUNCTION ss_gbkorder(v text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE r text := ''; c text; b bytea;
+BEGIN
+  FOREACH c IN ARRAY regexp_split_to_array(v, '') LOOP
+    b := convert_to(c, 'GBK');
+    IF octet_length(b) = 2 THEN r := r || chr(65536 + get_byte(b, 0) * 256 + get_byte(b, 1));
+    ELSE r := r || c;
+    END IF;
+  END LOOP;
+  RETURN r;
+END $$;
+CREATE OR REPLACE FUNCTION ss_likeset(v text, p text) RETURNS boolean
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE q text; r text := '^'; s text; c text; a text; z text;
+  i int := 1; j int; k int; e int; n int; neg bool;
+BEGIN
+  q := ss_gbkorder(lower(p));
+  n := length(q);
+  WHILE i <= n LOOP
+    c := substr(q, i, 1);
+    IF c = '%' THEN r := r || '.*'; i := i + 1; CONTINUE; END IF;
+    IF c = '_' THEN r := r || '.'; i := i + 1; CONTINUE; END IF;
+    IF c = '[' THEN
+      j := i + 1;
+      neg := substr(q, j, 1) = '^';
+      IF neg THEN j := j + 1; END IF;
+      e := strpos(substr(q, j + 1), ']');
+      IF e > 0 THEN
+        e := j + e;
+        s := '';
+        k := j;
+        WHILE k < e LOOP
+          a := substr(q, k, 1);
+          IF k + 2 < e AND substr(q, k + 1, 1) = '-' THEN
+            z := substr(q, k + 2, 1);
+            IF a <= z COLLATE "C" THEN
+              s := s || CASE WHEN a ~ '^[a-z0-9]$' OR ascii(a) > 127 THEN a ELSE '\' || a END || '-' ||
+                   CASE WHEN z ~ '^[a-z0-9]$' OR ascii(z) > 127 THEN z ELSE '\' || z END;
+            END IF;
+            k := k + 3;
+          ELSE
+            s := s || CASE WHEN a ~ '^[a-z0-9]$' OR ascii(a) > 127 THEN a ELSE '\' || a END;
+            k := k + 1;
+          END IF;
+        END LOOP;
+        r := r || CASE WHEN s = '' THEN CASE WHEN neg THEN '.' ELSE '(?!.).' END
+                       ELSE '[' || CASE WHEN neg THEN '^' ELSE '' END || s || ']' END;
+        i := e + 1;
+        CONTINUE;
+      END IF;
+    END IF;
+    r := r || CASE WHEN c ~ '^[a-z0-9]$' OR ascii(c) > 127 THEN c ELSE '\' || c END;
+    i := i + 1;
+  END LOOP;
+  RETURN ss_gbkorder(lower(v)) ~ (r || ' *$');
+END $$;
 CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE r text;
@@ -181,7 +238,7 @@ std::string RegexChar(const std::string& t, size_t i, size_t len) {
 // A LIKE pattern (%, _, [set], [^set], an escape character) as an anchored
 // regular expression over the lower-cased value; trailing blanks of the
 // value match the pattern's end.
-std::string LikeRegex(const std::string& pat, int esc) {
+std::string LikeRegex(const std::string& pat, int esc, bool* gbkRange = nullptr) {
   std::string r = "^";
   for (size_t p = 0; p < pat.size();) {
     size_t l = CharAt(pat, p);
@@ -223,7 +280,11 @@ std::string LikeRegex(const std::string& pat, int esc) {
         if (k + a < close && pat[k + a] == '-' && k + a + 1 < close) {
           size_t k2 = k + a + 1, b = CharAt(pat, k2);
           // Ranges follow GBK codes, which only ASCII shares with Unicode.
-          if (a == 2 || b == 2) Unsupported("A LIKE range of Chinese characters");
+          if (a == 2 || b == 2) {
+            if (!gbkRange) Unsupported("A LIKE range of Chinese characters");
+            *gbkRange = true;
+            return "";
+          }
           char lo = FoldAscii(pat[k]), hi = FoldAscii(pat[k2]);
           if (lo <= hi) set += RegexChar(pat, k, a) + "-" + RegexChar(pat, k2, b);
           k = k2 + b;
@@ -467,10 +528,24 @@ class PgWriter {
           esc = static_cast<unsigned char>(x.text[0]);
           if (!literal) Unsupported("LIKE ... ESCAPE with a pattern that is no literal");
         }
-        // Sets and escapes are written as a regular expression.
-        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos))
+        // Sets and escapes are written as a regular expression; a range of
+        // Chinese characters follows GBK order, which the server's regular
+        // expressions have not: the layer's function matches it.
+        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos)) {
+          bool gbkRange = false;
+          std::string re = LikeRegex(pat.text, esc, esc < 0 ? &gbkRange : nullptr);
+          if (gbkRange)
+            return std::string(e.neg ? "NOT " : "") + "ss_likeset((" + Expr_(*e.args[0], s) + ")::text," +
+                   QuoteText(pat.text) + ")";
           return "lower((" + Expr_(*e.args[0], s) + ")::text)" + (e.neg ? " !~ " : " ~ ") + "lower(" +
-                 QuoteText(LikeRegex(pat.text, esc)) + ")";
+                 QuoteText(re) + ")";
+        }
+        // A pattern read from the rows may hold sets too.
+        if (!literal) {
+          std::string x = Expr_(*e.args[0], s), pt = "(" + Expr_(pat, s) + ")::text";
+          return std::string(e.neg ? "NOT " : "") + "(CASE WHEN strpos(" + pt + ",'[')=0 THEN rtrim(lower(" + x +
+                 ")) LIKE lower(" + pt + ") ESCAPE '' ELSE ss_likeset((" + x + ")::text," + pt + ") END)";
+        }
         return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
                Expr_(pat, s) + ") ESCAPE ''";
       }

@@ -401,6 +401,36 @@ TEST_P(StatementMeaningTest, BulkInsertConvertsAndChecksAsAnInsertStatement) {
 }
 
 
+// A pattern read from the rows may hold [ ] sets; a range of Chinese
+// characters follows GBK order.
+TEST_P(StatementMeaningTest, LikeSetsFromRowsAndChineseRanges) {
+  Exec("CREATE TABLE P(HO Char(8),NA Char(10),PAT Varchar(12))");
+  for (const char* v : {"'a1','北','[ab]%'", "'C1','阿','[^ab]_'", "'b%','中','b[%]'", "'x','张','[阿-北]'"})
+    Exec(std::string("Insert Into P(HO,NA,PAT) Values(") + v + ")");
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"HO Like PAT", 3},
+      {"HO Not Like PAT", 1},
+      {"NA Like '[阿-北]'", 2},
+      {"NA Like '[北-中]%'", 3},
+      {"NA Not Like '[北-中]'", 1},
+      {"NA Like '[^阿-北]'", 2},
+      {"NA Like '[A-北]'", 2},
+      {"NA Like Rtrim(PAT)", 1},  // 阿 and a blank of the padding
+      {"'北' Like PAT", 1},
+      {"HO Like Rtrim(HO)+'%'", 4},
+  };
+  for (const Case& k : cases) {
+    try {
+      EXPECT_EQ(Long(std::string("Select Count(*) From P Where ") + k.where), k.count) << k.where;
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << k.where << ": " << e.what();
+    }
+  }
+}
+
 // Conversions and text functions give the embedded engine's values, or its
 // error texts.
 TEST_P(StatementMeaningTest, ConversionsAndTextFunctionsAgree) {
