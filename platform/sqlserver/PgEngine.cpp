@@ -73,7 +73,14 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
     return SqlError("Invalid column name '" + c + "'.", 207);
   }
   if (state == "42702") return SqlError("Ambiguous column name '" + Quoted(m) + "'.", 209);
-  if (state == "42P07") return SqlError("There is already an object named '" + Plain(Quoted(m)) + "' in the database.", 2714);
+  if (state == "42P07") {
+    const std::string name = Quoted(m);
+    if (name.find('$') != std::string::npos)  // table$index
+      return SqlError("The operation failed because an index or statistics with name '" + Plain(name) +
+                          "' already exists.",
+                      1913);
+    return SqlError("There is already an object named '" + name + "' in the database.", 2714);
+  }
   if (state == "42701")
     return SqlError("Column names in each table must be unique. Column name '" + Quoted(m) +
                         "' is specified more than once.",
@@ -413,10 +420,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       bool last = i + 1 == parts.size();
       std::unique_ptr<EngineCursor> c;
       try {
-        Translation tr = TranslatePg(toks, parts[i], *this);
-        c = Exec(tr, wantCursor && last);
-      } catch (const PgOtherDatabase& other) {
-        c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+        try {
+          Translation tr = TranslatePg(toks, parts[i], *this);
+          c = Exec(tr, wantCursor && last);
+        } catch (const PgOtherDatabase& other) {
+          c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+        }
+      } catch (const SqlError& e) {
+        throw PgWrittenNames(e, toks, parts[i]);
       }
       if (c) return c;
     }
@@ -434,7 +445,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (!IsPlainIdentifier(db) || EqualsNoCase(db, "postgres"))
       throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
                      911);
-    auto e = std::make_unique<PgEngine>(server_, db, dialect_);
+    std::unique_ptr<PgEngine> e;
+    try {
+      e = std::make_unique<PgEngine>(server_, db, dialect_);
+    } catch (const SqlError& x) {
+      if (x.native() != 4060) throw;
+      throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
+                     911);
+    }
     if (depth_ > 0) e->Begin();
     return far_.emplace(key, std::move(e)).first->second.get();
   }

@@ -1,5 +1,6 @@
 // One T-SQL statement to PostgreSQL. Literals are written into the text
 // (the server's own plan cache serves repeated shapes).
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -125,6 +126,10 @@ BEGIN
   END LOOP;
   RETURN ss_gbkorder(lower(v)) ~ (r || ' *$');
 END $$;
+CREATE OR REPLACE FUNCTION ss_val(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+  AS $$SELECT CASE WHEN m ~ '[0-9]' THEN m::double precision ELSE 0 END
+        FROM substring(ltrim($1, E' \t') from '^[+-]?[0-9]*\.?[0-9]*') AS m$$;
 CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE r text;
@@ -199,9 +204,9 @@ std::string PgType(const TypeSpec& t) {
 // public schema) and their columns, with SQL Server's type numbers taken
 // from the declared types.
 const char* kSysobjects =
-    "SELECT c.relname::text AS name, c.oid::int AS id, (CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, "
+    "SELECT coalesce(obj_description(c.oid, 'pg_class'), c.relname)::text AS name, c.oid::int AS id, (CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, "
     "(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS type, 1 AS uid, 0 AS parent_obj FROM pg_class c "
-    "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace";
+    "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace ORDER BY c.oid";
 const char* kSyscolumns =
     "SELECT a.attrelid::int AS id, a.attname::text AS name, a.attnum::int AS colid, "
     "(CASE WHEN d.t LIKE 'CHAR(%' THEN 1 WHEN d.t LIKE 'VARCHAR(%' THEN 2 WHEN a.atttypid IN (20,21,23) THEN 7 "
@@ -312,6 +317,9 @@ class PgWriter {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
   }
 
+  bool IsHere(const std::string& db) const { return ctx_.IsCurrentDatabase(db); }
+  bool Across() const { return plan_ != nullptr; }
+
   void CheckDatabase(const TableName& n) {
     if (n.parts.size() >= 3 && !n.parts[0].empty() && !ctx_.IsCurrentDatabase(n.parts[0]))
       throw PgOtherDatabase{n.parts[0]};
@@ -373,6 +381,10 @@ class PgWriter {
         if (f == "len" || f == "charindex" || f == "count" || f == "datalength" || f == "year" || f == "month" ||
             f == "day") {
           r.k = Inferred::Int;
+          return r;
+        }
+        if (f == "val") {
+          r.k = Inferred::Float;
           return r;
         }
         if ((f == "max" || f == "min" || f == "sum" || f == "abs" || f == "isnull" || f == "coalesce") &&
@@ -654,6 +666,7 @@ class PgWriter {
       return r;
     }
     if (f == "log" && n == 1) return "ln(" + arg(0) + ")";
+    if (f == "val" && n == 1) return "ss_val((" + arg(0) + ")::text)";
     if (f == "power" && n == 2) return "power(" + arg(0) + "," + arg(1) + ")";
     if (f == "datalength" && n == 1) return "octet_length(convert_to(" + arg(0) + ",'GBK'))";
     throw SqlError("'" + GbkLeft(f, 128) + "' is not a recognized built-in function name.", 195);
@@ -1128,7 +1141,16 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
   TableName t = p.ParseTableName();
   std::string target = t.temp ? PgName(t.table()) : w.Table(t);
   const TableInfo* info = w.Info(t);
-  if (!info) throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
+  if (!info) {
+    // A database the rows come from is looked for first, as SQL Server does.
+    for (size_t k = 0; !w.Across() && p.Peek(k).kind != Tok::End; ++k) {
+      const Token& a = p.Peek(k);
+      if ((a.kind == Tok::Ident || a.kind == Tok::QIdent) && !(k > 0 && p.Peek(k - 1).IsOp(".")) &&
+          p.Peek(k + 1).IsOp(".") && (p.Peek(k + 2).IsOp(".") || p.Peek(k + 3).IsOp(".")) && !w.IsHere(a.text))
+        throw PgOtherDatabase{a.text};
+    }
+    throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
+  }
   std::vector<const ColumnInfo*> cols;
   std::string list;
   if (p.Accept("(")) {
@@ -1239,6 +1261,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
   if (p.Accept("table")) {
     TableName t = p.ParseTableName();
     std::string name = t.temp ? PgName(t.table()) : w.Table(t);
+    if (!t.temp && w.Info(t))
+      throw SqlError("There is already an object named '" + GbkLeft(t.table(), 128) + "' in the database.", 2714);
     p.Expect("(");
     std::string body;
     std::vector<std::string> after;
@@ -1265,6 +1289,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
     } while (p.Accept(","));
     p.Expect(")");
     tr.sql.push_back(std::string("CREATE ") + (t.temp ? "TEMP " : "") + "TABLE " + name + "(" + body + ")");
+    // The catalogue shows the name as it was created.
+    tr.sql.push_back("COMMENT ON TABLE " + name + " IS " + QuoteText(t.table()));
     for (auto& a : after) tr.sql.push_back(a);
     tr.atomic = true;
     return;
@@ -1307,6 +1333,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
     auto q = p.ParseSelect();
     if (!p.AtEnd()) p.Fail();
     tr.sql.push_back("CREATE VIEW " + name + " AS " + w.Select(*q, nullptr));
+    tr.sql.push_back("COMMENT ON VIEW " + name + " IS " + QuoteText(v.table()));
+    tr.atomic = true;
     return;
   }
   Unsupported("CREATE " + GbkUpper(p.Peek().text));
@@ -1463,6 +1491,7 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
   }
   q.hasInto = false;
   tr.sql.push_back(std::string("CREATE ") + (q.into.temp ? "TEMP " : "") + "TABLE " + target + "(" + cols + ")");
+  tr.sql.push_back("COMMENT ON TABLE " + target + " IS " + QuoteText(q.into.table()));
   for (auto& a : after) tr.sql.push_back(a);
   tr.sql.push_back("INSERT INTO " + target + "(" + list + ") " + w.Select(q, nullptr));
   tr.kind = StmtKind::Dml;
@@ -1522,6 +1551,32 @@ Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTra
 
 }  // namespace
 
+SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, StatementRange r) {
+  // Only the messages that quote names of tables, columns and indexes.
+  static const int kNamed[] = {207, 208, 209, 1913, 2601, 2627, 2705, 2714};
+  if (std::find(std::begin(kNamed), std::end(kNamed), e.native()) == std::end(kNamed)) return e;
+  const std::string m = e.what();
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    size_t a = m.find('\'', i), b = a == std::string::npos ? a : m.find('\'', a + 1);
+    if (b == std::string::npos) break;
+    std::string q = m.substr(a + 1, b - a - 1);
+    size_t dot = q.rfind('.');  // "dbo.name"
+    std::string head = dot == std::string::npos ? "" : q.substr(0, dot + 1), name = q.substr(head.size());
+    for (size_t k = r.begin; k < r.end; ++k) {
+      const Token& t = toks[k];
+      if ((t.kind == Tok::Ident || t.kind == Tok::QIdent || t.kind == Tok::TempName) && EqualsNoCase(t.text, name)) {
+        q = head + t.text;
+        break;
+      }
+    }
+    out += m.substr(i, a + 1 - i) + q + "'";
+    i = b + 1;
+  }
+  return SqlError(out + m.substr(i), e.native());
+}
+
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
   return TranslateOne(toks, r, ctx, nullptr, nullptr);
 }
@@ -1556,11 +1611,16 @@ Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, 
     if (!c) Unsupported("A statement over the tables of another database");
     return *c;
   };
+  there(other);  // it exists
   // A statement that writes nothing runs on the other database, where its
   // tables are.
   if (!writes) written = other;
   plan->runOn = written;
-  return TranslateOne(toks, r, written.empty() ? ctx : there(written), &ctx, plan);
+  try {
+    return TranslateOne(toks, r, written.empty() ? ctx : there(written), &ctx, plan);
+  } catch (const PgOtherDatabase&) {  // a third database
+    Unsupported("A statement over the tables of three databases");
+  }
 }
 
 }  // namespace vy::sql

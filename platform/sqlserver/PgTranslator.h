@@ -63,6 +63,10 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
 Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
                               const std::string& other, PgAcross* plan);
 
+// The error with the names it quotes as the statement writes them (the
+// server's messages have them folded to lower case).
+SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, StatementRange r);
+
 // The layer's functions, created in every year database.
 const char* PgLayerFunctions();
 

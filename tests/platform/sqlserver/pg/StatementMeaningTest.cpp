@@ -10,6 +10,7 @@
 #include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/SqlInventory.h"
 #include "tests/support/TestSupport.h"
 
 namespace vy::sql::test {
@@ -622,6 +623,58 @@ TEST_P(StatementMeaningTest, StatementsAcrossYearFiles) {
   // None of it keeps the old file in use.
   db_.reset();
   EXPECT_NO_THROW(Open("master")->ExecuteSQL("Drop Database dld00012005"));
+}
+
+// Every statement of the system's inventory, filled with sample values, on
+// the year file's tables with a few rows: the server gives what the
+// embedded engine gives (its rows or its error), each statement undone.
+TEST(StatementInventoryTest, EveryStatementGivesWhatTheEmbeddedEngineGives) {
+  vy::test::ScopedDataDir dirs;
+  kServer->AddDataSource("PG");
+  std::vector<std::string> schema = vy::test::YearFileSchema(), all = vy::test::SystemStatements();
+  ASSERT_GT(schema.size(), 80u) << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
+  ASSERT_GT(all.size(), 600u);
+  std::unique_ptr<Connection> db[2];
+  const char* sources[2] = {"MQIS", "PG"};
+  for (int i = 0; i < 2; ++i) {
+    Connection m;
+    m.OpenEx(std::string("DSN=") + sources[i] + ";UID=postgres;PWD=;DATABASE=master");
+    try {
+      m.ExecuteSQL("Drop Database dld00092005");
+    } catch (const SqlError&) {
+    }
+    m.ExecuteSQL("Create Database dld00092005");
+    db[i] = std::make_unique<Connection>();
+    db[i]->OpenEx(std::string("DSN=") + sources[i] + ";UID=postgres;PWD=;DATABASE=dld00092005");
+    for (const std::string& s : schema) db[i]->ExecuteSQL(s);
+    db[i]->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,JO,HA) Values(1,'x','x1','x','张三')");
+    db[i]->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,JO,HA) Values(0,'1','11','1','李四')");
+  }
+  // The rows or the error; every value as text, a row to a line.
+  auto outcome = [](Connection& c, const std::string& sql) {
+    std::string out;
+    if (!c.BeginTrans()) return std::string("no transaction");
+    try {
+      RecordSet rs(&c);
+      rs.Open(sql);
+      for (int n = 0; rs.IsOpen() && !rs.IsEOF() && n < 20; rs.MoveNext(), ++n) {
+        for (int k = 0; k < rs.GetColumnCount(); ++k) out += (rs.IsNull(k) ? std::string("<null>") : rs.GetText(k)) + "|";
+        out += "\n";
+      }
+    } catch (const SqlError& e) {
+      out = std::string("ERR ") + e.what();
+    }
+    if (c.InTransaction()) c.Rollback();
+    return out;
+  };
+  int differ = 0;
+  for (const std::string& raw : all) {
+    std::string sql = vy::test::FillSample(raw);
+    std::string want = outcome(*db[0], sql), got = outcome(*db[1], sql);
+    if (want != got && ++differ <= 200)
+      ADD_FAILURE() << vy::GbkToUtf8(sql) << "\n embedded: " << vy::GbkToUtf8(want) << "\n server:   " << vy::GbkToUtf8(got);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // A customer register and a month of charges.
