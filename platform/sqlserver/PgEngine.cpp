@@ -372,8 +372,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     // Temporary tables ("#t") first, as the server's search path has them.
     const char* params[1] = {key.c_str()};
     Result r(PQexecParams(conn_,
-                          "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), "
-                          "format_type(a.atttypid, a.atttypmod)) FROM pg_attribute a "
+                          "SELECT coalesce(substring(d from ':(.*)$'), a.attname), "
+                          "coalesce(nullif(split_part(d, ':', 1), ''), format_type(a.atttypid, a.atttypmod)) "
+                          "FROM pg_attribute a CROSS JOIN LATERAL (SELECT col_description(a.attrelid, a.attnum) AS d) x "
                           "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
                           "ORDER BY a.attnum",
                           1, nullptr, params, nullptr, nullptr, 0));

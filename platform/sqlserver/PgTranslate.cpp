@@ -180,6 +180,12 @@ std::string CharDecl(const TypeSpec& t) {
   return "";
 }
 
+// A column's comment: its declared CHAR/VARCHAR type (or nothing), ':'
+// and its name as created, which the catalogue and "*" show.
+std::string ColumnComment(const std::string& decl, const std::string& name) {
+  return QuoteText(decl + ":" + name);
+}
+
 std::string PgType(const TypeSpec& t) {
   const std::string& n = t.name;
   if (n == "int" || n == "integer") return "integer";
@@ -208,7 +214,7 @@ const char* kSysobjects =
     "(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS type, 1 AS uid, 0 AS parent_obj FROM pg_class c "
     "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace ORDER BY c.oid";
 const char* kSyscolumns =
-    "SELECT a.attrelid::int AS id, a.attname::text AS name, a.attnum::int AS colid, "
+    "SELECT a.attrelid::int AS id, coalesce(d.n, a.attname)::text AS name, a.attnum::int AS colid, "
     "(CASE WHEN d.t LIKE 'CHAR(%' THEN 1 WHEN d.t LIKE 'VARCHAR(%' THEN 2 WHEN a.atttypid IN (20,21,23) THEN 7 "
     "WHEN a.atttypid IN (700,701) THEN 8 WHEN a.atttypid = 1700 THEN 10 WHEN a.atttypid = 25 THEN 19 "
     "WHEN a.atttypid = 17 THEN 20 ELSE 0 END) AS usertype, "
@@ -222,7 +228,8 @@ const char* kSyscolumns =
     "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)&65535 ELSE 0 END) AS scale, "
     "(CASE WHEN a.attnotnull THEN 0 ELSE 1 END) AS isnullable "
     "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-    "CROSS JOIN LATERAL (SELECT coalesce(col_description(a.attrelid, a.attnum), '') AS t) d "
+    "CROSS JOIN LATERAL (SELECT split_part(coalesce(col_description(a.attrelid, a.attnum), ''), ':', 1) AS t, "
+    "substring(col_description(a.attrelid, a.attnum) from ':(.*)$') AS n) d "
     "WHERE c.relkind = 'r' AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped";
 
 // GBK: a lead byte and its trail byte are one character.
@@ -1129,7 +1136,7 @@ std::string ColumnSql(PgWriter& w, const ColumnDef& c, const std::string& table,
     r += " DEFAULT " + w.Coerce(w.Expr_(*c.defaultValue, none), c.defaultValue.get(), &ci);
   }
   std::string decl = CharDecl(c.type);
-  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(c.name) + " IS '" + decl + "'");
+  after->push_back("COMMENT ON COLUMN " + table + "." + PgName(c.name) + " IS " + ColumnComment(decl, c.name));
   return r;
 }
 
@@ -1454,7 +1461,7 @@ std::string IntoColumn(const std::string& table, const std::string& name, const 
   } else if (t.k == Inferred::Float) {
     type = "double precision";
   }
-  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS '" + decl + "'");
+  after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS " + ColumnComment(decl, name));
   return PgName(name) + " " + type;
 }
 

@@ -534,7 +534,7 @@ TEST_P(StatementMeaningTest, OrdersOfUnionsNullsAndViews) {
 }
 
 // Result columns are named as on the embedded engine: a column by its
-// name, an expression without a name by none.
+// name as created, an expression without a name by none.
 TEST_P(StatementMeaningTest, ResultColumnNames) {
   Exec("CREATE TABLE P(I INT,HO Char(8))");
   Exec("Insert Into P(I,HO) Values(1,'a')");
@@ -542,7 +542,13 @@ TEST_P(StatementMeaningTest, ResultColumnNames) {
   rs.Open("Select Top 1 *,Rtrim(HO),HO As X,p.HO From P");
   std::string names;
   for (int c = 0; c < rs.GetColumnCount(); ++c) names += "[" + rs.GetColumnName(c) + "]";
-  EXPECT_EQ(vy::GbkUpper(names), "[I][HO][][X][HO]");
+  EXPECT_EQ(names, "[I][HO][][X][HO]");
+  // The catalogue has the names as created.
+  Exec("Alter Table P Add nSubNo INT");
+  EXPECT_EQ(Text("Select name From sysobjects Where name='p'"), "P");
+  EXPECT_EQ(Column("Select name From syscolumns Where id In (Select id From sysobjects Where name='P') Order By colid"),
+            "I HO nSubNo ");
+  EXPECT_EQ(Error("Select nsubno+x From P"), "Invalid column name 'x'.");
 }
 
 // The statements of the year-end carry-forward, the move of a card book and
