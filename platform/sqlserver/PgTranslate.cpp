@@ -1224,7 +1224,7 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
   scope.tables.push_back(ScopeTable{t.table(), t.table(), w.Info(t)});
   if (!scope.tables[0].info) throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
   p.Expect("set");
-  std::string sets;
+  std::vector<std::pair<const ColumnInfo*, std::string>> assigned;
   do {
     if (p.Peek().kind == Tok::Variable) Unsupported("Assigning variables");
     std::vector<std::string> name{p.ParseName()};
@@ -1233,8 +1233,14 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
     ExprP v = p.ParseExpr();
     const ColumnInfo* c = scope.tables[0].info->Find(name.back());
     if (!c) throw SqlError("Invalid column name '" + GbkLeft(name.back(), 128) + "'.", 207);
-    sets += (sets.empty() ? "" : ", ") + PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    // A column set twice takes the last value, as on the embedded engine.
+    std::string one = PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    auto same = std::find_if(assigned.begin(), assigned.end(), [&](const auto& a) { return a.first == c; });
+    if (same != assigned.end()) same->second = one;
+    else assigned.emplace_back(c, one);
   } while (p.Accept(","));
+  std::string sets;
+  for (const auto& a : assigned) sets += (sets.empty() ? "" : ", ") + a.second;
   std::string r = "UPDATE " + target + " SET " + sets;
   if (p.Peek().Is("from")) Unsupported("UPDATE ... FROM");
   if (p.Accept("where")) r += " WHERE " + w.Expr_(*p.ParseExpr(), scope);

@@ -163,6 +163,8 @@ TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
   EXPECT_EQ(Long("Select PY+MM From SYSTAB"), 2006);
   Exec("Update SYSTAB Set NA=NULL");
   EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
+  Exec("Update SYSTAB Set NA='a',MM=2,NA='b'");  // the last value of a column set twice
+  EXPECT_EQ(Text("Select Rtrim(NA)+Str(MM,2) From SYSTAB"), "b 2");
 }
 
 TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
