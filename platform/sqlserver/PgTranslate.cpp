@@ -1166,14 +1166,16 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
       const ColumnInfo* ci = info->Find(c);
       if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
       cols.push_back(ci);
-      list += (list.empty() ? "" : ",") + PgName(c);
     } while (p.Accept(","));
     p.Expect(")");
   } else {
-    for (auto& c : info->cols) {
-      cols.push_back(&c);
-      list += (list.empty() ? "" : ",") + PgName(c.name);
-    }
+    for (auto& c : info->cols) cols.push_back(&c);
+  }
+  // A column named twice takes its first value, as on the embedded engine.
+  std::vector<bool> keep(cols.size(), true);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    for (size_t j = 0; j < i && keep[i]; ++j) keep[i] = cols[j] != cols[i];
+    if (keep[i]) list += (list.empty() ? "" : ",") + PgName(cols[i]->name);
   }
   std::string head = "INSERT INTO " + target + "(" + list + ")";
   Scope none;
@@ -1193,7 +1195,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
                        vals.size() > cols.size() ? 109 : 110);
       std::string row;
       for (size_t i = 0; i < vals.size(); ++i)
-        row += (i ? "," : "") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
+        if (keep[i]) row += (row.empty() ? "" : ",") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
       rows += (rows.empty() ? "(" : ",(") + row + ")";
     } while (p.Accept(","));
     tr.sql.push_back(head + " VALUES" + rows);
@@ -1207,7 +1209,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string n = "\"c" + std::to_string(i) + "\"";
       names += (i ? "," : "") + n;
-      outer += (i ? "," : "") + w.Coerce("s." + n, nullptr, cols[i]);
+      if (keep[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
     }
     tr.sql.push_back(head + " SELECT " + outer + " FROM (" + w.Select(*q, nullptr) + ") AS s(" + names + ")");
     return;

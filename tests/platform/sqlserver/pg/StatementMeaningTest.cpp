@@ -165,6 +165,9 @@ TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
   EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
   Exec("Update SYSTAB Set NA='a',MM=2,NA='b'");  // the last value of a column set twice
   EXPECT_EQ(Text("Select Rtrim(NA)+Str(MM,2) From SYSTAB"), "b 2");
+  Exec("Insert Into SYSTAB(NA,PY,NA) Values('c',2007,'d')");  // and the first of a column named twice
+  Exec("Insert Into SYSTAB(PY,NA,PY) Select 2008,'e',1");
+  EXPECT_EQ(Column("Select Rtrim(NA)+Str(PY,5) From SYSTAB Where PY>2006 Order By PY"), "c 2007 e 2008 ");
 }
 
 TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
