@@ -4,16 +4,21 @@
 // book or settles counter payments. The workstation tells the operator that
 // the connection was lost and ends with exit code 0 without hanging; once
 // the server is back every record is wholly old or wholly new.
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <atomic>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "platform/paths/Paths.h"
 #include "shell/SignIn.h"
@@ -409,6 +414,35 @@ TEST_F(ServerSettleTest, TheServerLoginNeedsTheDataSourcesPassword) {
   ReadLastConnection(read, opno, &app_->m_localDb);
   CVyDatabase again;
   EXPECT_TRUE(again.OpenEx(read.GetConnectString()));
+}
+
+// A server that takes the connection and never answers (a machine that
+// hangs, a link that drops everything): the workstation gives up within
+// the connect timeout instead of waiting for ever.
+TEST(SilentServer, ConnectingGivesUpInBoundedTime) {
+  vy::test::ScopedDataDir dirs;
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(s, 4), 0);  // never accepted: the kernel completes the handshake, nobody speaks
+  ASSERT_EQ(getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  vy::MakeDirs(vy::ConfigDir());
+  std::ofstream(vy::ConfigDir() + "/datasources") << "SILENT=postgresql://127.0.0.1:" << ntohs(a.sin_port) << "/\n";
+  std::atomic<int> opened{-1};
+  std::thread open([&] {
+    CVyDatabase c;
+    opened = c.OpenEx(std::string("DSN=SILENT") + kLogin + ";DATABASE=master") ? 1 : 0;
+  });
+  const double start = Now();
+  while (opened < 0 && Now() - start < 30) usleep(10000);
+  const double waited = Now() - start;
+  close(s);  // ends a wait that is still going on
+  open.join();
+  EXPECT_EQ(opened, 0);
+  EXPECT_LT(waited, 15) << "connecting waited " << waited << " s";
 }
 
 }  // namespace
