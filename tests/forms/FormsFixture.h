@@ -1,6 +1,7 @@
 // An application object on a fresh data folder with its local settings
 // file, signed in to a year database made as a new year file is made (the
-// framework tables, no rows), on the embedded server.
+// framework tables, no rows), on the engine under test (the embedded one, or the test program's
+// throwaway PostgreSQL server).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ class FormsTest : public testing::Test {
   void TearDown() override {
     db().Close();
     app_.reset();
+    vy::test::DropServerDatabases();
     dir_.reset();
     vy::reg::Reload();
   }
@@ -75,7 +77,7 @@ class FormsTest : public testing::Test {
   // in its constructor and names its server here, in the fresh
   // configuration folder.
   virtual void AddDataSources() {}
-  std::string dsn_ = "MQIS", login_;
+  std::string dsn_ = vy::test::Dsn(), login_;
 
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<CVyApp> app_;

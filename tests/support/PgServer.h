@@ -7,11 +7,14 @@
 // of the two.
 #pragma once
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/paths/Paths.h"
 
@@ -30,6 +33,11 @@ class PgServer : public ::testing::Environment {
     return s;
   }
   void SetUp() override {
+    // A child process of a test (kill and race tests) uses its parent's server.
+    if (const char* f = getenv("VY_TEST_PG_FOLDER"); f && *f) {
+      folder_ = f, owned_ = false;
+      return;
+    }
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " " +
                       std::to_string(kPort) + (passwords_ ? " passwords" : "");
     FILE* p = popen(cmd.c_str(), "r");
@@ -40,10 +48,11 @@ class PgServer : public ::testing::Environment {
     int rc = pclose(p);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     ASSERT_EQ(rc, 0) << "the throwaway PostgreSQL server did not start";
-    folder_ = out;
+    folder_ = out, owned_ = true;
+    setenv("VY_TEST_PG_FOLDER", folder_.c_str(), 1);
   }
   void TearDown() override {
-    if (folder_.empty()) return;
+    if (folder_.empty() || !owned_) return;
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + folder_ + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << "the throwaway PostgreSQL server did not stop";
     folder_.clear();
@@ -58,9 +67,36 @@ class PgServer : public ::testing::Environment {
   std::string Uri() const { return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort); }
   // Names the server as data source `name` in the configuration folder's
   // data sources file.
+  // The program's own connections name no login, so the line names the
+  // cluster's owner.
   void AddDataSource(const std::string& name = "PG") const {
     vy::MakeDirs(vy::ConfigDir());
-    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "\n";
+    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "&user=postgres\n";
+  }
+  // Drops every database but the server's own, whoever is connected; in
+  // the process that started the server only (a child works on its
+  // parent's databases).
+  void DropDatabases() const {
+    if (!owned_) return;
+    const std::string conninfo = "host=" + folder_ + " port=" + std::to_string(kPort) + " user=postgres dbname=postgres";
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      ADD_FAILURE() << "the throwaway server is not reachable: " << PQerrorMessage(c);
+      PQfinish(c);
+      return;
+    }
+    PGresult* r = PQexec(c, "SELECT datname FROM pg_database WHERE datname NOT IN ('postgres','template0','template1')");
+    std::vector<std::string> names;
+    for (int i = 0; i < PQntuples(r); ++i) names.push_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    for (const std::string& n : names) {
+      char* q = PQescapeIdentifier(c, n.c_str(), n.size());
+      PGresult* d = PQexec(c, (std::string("DROP DATABASE ") + q + " WITH (FORCE)").c_str());
+      if (PQresultStatus(d) != PGRES_COMMAND_OK) ADD_FAILURE() << "cannot drop " << n << ": " << PQerrorMessage(c);
+      PQclear(d);
+      PQfreemem(q);
+    }
+    PQfinish(c);
   }
 
  private:
@@ -71,6 +107,7 @@ class PgServer : public ::testing::Environment {
   }
   bool passwords_;
   std::string folder_;
+  bool owned_ = false;
 };
 
 }  // namespace vy::test
