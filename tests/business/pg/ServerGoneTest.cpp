@@ -13,9 +13,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <atomic>
 #include <map>
 #include <sstream>
 #include <thread>
