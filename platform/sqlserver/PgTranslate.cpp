@@ -1,5 +1,7 @@
 // One T-SQL statement to PostgreSQL. Literals are written into the text
 // (the server's own plan cache serves repeated shapes).
+#include <algorithm>
+
 #include "platform/sqlserver/Ast.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/PgTranslator.h"
@@ -858,7 +860,9 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
   scope.tables.push_back(ScopeTable{t.table(), t.table(), w.Info(t)});
   if (!scope.tables[0].info) throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
   p.Expect("set");
-  std::string sets;
+  // A column set twice takes its last value, as on the embedded engine;
+  // the server refuses the statement.
+  std::vector<std::pair<std::string, std::string>> assigned;
   do {
     if (p.Peek().kind == Tok::Variable) Unsupported("Assigning variables");
     std::vector<std::string> name{p.ParseName()};
@@ -867,8 +871,16 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
     ExprP v = p.ParseExpr();
     const ColumnInfo* c = scope.tables[0].info->Find(name.back());
     if (!c) throw SqlError("Invalid column name '" + GbkLeft(name.back(), 128) + "'.", 207);
-    sets += (sets.empty() ? "" : ", ") + PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    std::string value = w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    auto same = std::find_if(assigned.begin(), assigned.end(),
+                             [&](const auto& a) { return EqualsNoCase(a.first, c->name); });
+    if (same != assigned.end())
+      same->second = std::move(value);
+    else
+      assigned.emplace_back(c->name, std::move(value));
   } while (p.Accept(","));
+  std::string sets;
+  for (const auto& [col, value] : assigned) sets += (sets.empty() ? "" : ", ") + PgName(col) + "=" + value;
   std::string r = "UPDATE " + target + " SET " + sets;
   if (p.Peek().Is("from")) Unsupported("UPDATE ... FROM");
   if (p.Accept("where")) r += " WHERE " + w.Expr_(*p.ParseExpr(), scope);

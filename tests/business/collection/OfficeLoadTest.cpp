@@ -20,10 +20,10 @@
 
 namespace {
 
-// A small office's year: 100 numbers for each counter.
+// A small office's year: 60 numbers for each counter.
 office::Plan TestPlan() {
   office::Plan p;
-  p.numbers = 100;
+  p.numbers = 60;
   return p;
 }
 

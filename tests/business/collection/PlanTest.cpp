@@ -110,7 +110,16 @@ TEST_F(PlanTest, KeyedStatementsUseTheirKey) {
       {"Select HO From UserInfo Where JO='J0000007' And BState>'0'", "UserInfo3"},
       {"Select Distinct HO,KO From UserInfo Where KO Like '11001%' Order By KO", "UserInfo2"},
   };
-  for (const Case& c : cases) EXPECT_NE(std::string::npos, Plan(c.sql).find(c.index)) << c.sql << "\n" << Plan(c.sql);
+  for (const Case& c : cases) {
+    std::string want = c.index, plan = Plan(c.sql);
+    // The server's plans name an index in lower case, after its table.
+    if (vy::test::OnServer()) {
+      if (want.rfind("INDEX ", 0) == 0) want = want.substr(6);
+      for (std::string* s : {&want, &plan})
+        for (char& ch : *s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    EXPECT_NE(std::string::npos, plan.find(want)) << c.sql << "\n" << plan;
+  }
 }
 
 }  // namespace
