@@ -53,14 +53,16 @@ class PgServer : public ::testing::Environment {
   }
   const std::string& folder() const { return folder_; }
   // The data source line's value: an ordinary libpq URI.
-  std::string Uri() const { return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort); }
+  // The program's own connections name no login, so it names the cluster's
+  // owner.
+  std::string Uri() const {
+    return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort) + "&user=postgres";
+  }
   // Names the server as data source `name` in the configuration folder's
   // data sources file.
-  // The program's own connections name no login, so the line names the
-  // cluster's owner.
   void AddDataSource(const std::string& name = "PG") const {
     vy::MakeDirs(vy::ConfigDir());
-    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "&user=postgres\n";
+    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "\n";
   }
   // Drops every database but the server's own, whoever is connected; in
   // the process that started the server only (a child works on its
