@@ -39,6 +39,7 @@ struct Plan {
   int stations = 16;
   int numbers = 300;  // settlement numbers of each counter
   int books = 6;      // books of each reading desk
+  std::string year = kYear;
   enum Role { Counter, Desk, Statistics };
   // Half the stations are counters, a quarter reading desks, the rest read
   // the reports; one station is a counter.
@@ -199,7 +200,8 @@ inline bool SettleOne(const std::string& jo) {
 // One workstation's run of `seconds`, signed in as its operator on the
 // data source dsn. Writes to <out>/station<s>: "settled <number> <ms>"
 // per committed settlement, "book <book>" per computed book, "read <n>"
-// per report read, "message <text>" per box shown. The exit code.
+// per report read, "message <text>" per box shown; a counter ends with
+// "elapsed <seconds>" it settled for. The exit code.
 inline int RunStation(const std::string& dsn, const Plan& plan, int s, double seconds, const std::string& out) {
   KeptMessages boxes;
   vy::ui::MessageSink* old = vy::ui::Install(&boxes);
@@ -209,19 +211,22 @@ inline int RunStation(const std::string& dsn, const Plan& plan, int s, double se
   app.m_sProgramName = "vydl";
   app.m_connect.m_sDataSource = dsn;
   app.InstallAccess();
-  if (!app.m_session.m_db.OpenEx("DSN=" + dsn + ";DATABASE=" + kYear)) return 100;
-  app.m_session.SetSignIn(kYear, Plan::Operator(s));
+  if (!app.m_session.m_db.OpenEx("DSN=" + dsn + ";DATABASE=" + plan.year)) return 100;
+  app.m_session.SetSignIn(plan.year, Plan::Operator(s));
   app.m_session.m_nYear = 2026;
   SetParams();
   std::ofstream log(out + "/station" + std::to_string(s));
   const double end = Now() + seconds;
   switch (plan.RoleOf(s)) {
-    case Plan::Counter:
+    case Plan::Counter: {
+      const double start = Now();
       for (int i = 0; i < plan.numbers && Now() < end; ++i) {
         const double t0 = Now();
         if (SettleOne(Plan::Number(s, i))) log << "settled " << Plan::Number(s, i) << " " << (Now() - t0) * 1e3 << "\n";
       }
+      log << "elapsed " << Now() - start << "\n";
       break;
+    }
     case Plan::Desk:
       for (int b = 0; b < plan.books && Now() < end; ++b) {
         // Each reading saved as the clerk leaves its row, then the book.

@@ -99,6 +99,7 @@ TEST_F(OfficeLoadTest, EveryPaymentOnceAndTheMoneyAddsUp) {
         books[s].insert(arg);
       } else if (what == "read") {
         ++reads;
+      } else if (what == "elapsed") {
       } else {
         ADD_FAILURE() << "station " << s << ": " << line;
       }

@@ -55,6 +55,13 @@ TEST(SettleChild, Run) {
   SetSettleParams();
   for (int i = 0; i < 200; ++i) vy::test::Messages().Push(Ans::Ok);
   const char* at = std::getenv("VY_SETTLE_AT");
+  if (std::getenv("VY_SETTLE_BATCH")) {
+    // The book's batch settlement, January then February, from the moment on.
+    while (Now(CLOCK_REALTIME) < std::atof(at)) usleep(200);
+    CDlDfRec::SettleBook({"01001"}, "01");
+    CDlDfRec::SettleBook({"01001"}, "02");
+    _exit(0);
+  }
   if (!at) {
     for (int i = 0; i < kNumbers; ++i)
       if (!SettleAtCounter(Jo(i), Input())) _exit(2);
@@ -120,10 +127,11 @@ class SettleKillRaceTest : public SettleTest {
     ASSERT_EQ(States(true), open_);
   }
 
-  static pid_t Start(const std::string& opno, const std::string& at = "") {
+  static pid_t Start(const std::string& opno, const std::string& at = "", bool batch = false) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("VY_SETTLE_CHILD", opno.c_str(), 1);
+      if (batch) setenv("VY_SETTLE_BATCH", "1", 1);
       setenv("VY_SETTLE_DATA", vy::DataDir().c_str(), 1);
       if (!at.empty()) setenv("VY_SETTLE_AT", at.c_str(), 1);
       const int null = open("/dev/null", O_WRONLY);
@@ -212,6 +220,34 @@ TEST_F(SettleKillRaceTest, TwoCountersWritingOneSettlementNumberSettleItOnce) {
                            winner[jo].c_str())),
               0)
         << jo;
+  }
+  EXPECT_EQ(PartsAstray(), "");
+}
+
+TEST_F(SettleKillRaceTest, ACounterAndTheBatchSettlementOfItsBookSettleEachRecordOnce) {
+  const std::string at = Format("%.3f", Now(CLOCK_REALTIME) + 1.5);
+  const pid_t counter = Start("101", at), batch = Start("102", at, true);
+  const int sc = Wait(counter), sb = Wait(batch);
+  ASSERT_TRUE(WIFEXITED(sc) && WEXITSTATUS(sc) == 0 && WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sc << " " << sb;
+  std::set<std::string> won;
+  std::ifstream in(vy::DataDir() + "/won101");
+  for (std::string jo; std::getline(in, jo);) won.insert(jo);
+  const auto now = States(false);
+  for (int i = 0; i < kNumbers; ++i) {
+    const std::string jo = Jo(i);
+    if (won.count(jo)) {
+      // Wholly the counter's, exactly as one settlement leaves it.
+      EXPECT_EQ(now.at(jo), masked_.at(jo)) << jo;
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND OPNO2<>'101'", jo.c_str())), 0) << jo;
+    } else {
+      // Every record the batch's, paid in full in cash, no advance used.
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND (OPNO2<>'102' OR "
+                             "abs(BC1-JBDF-DLDF-LLDF-DJDF-DYDL-QTDF)>0.001 OR BC2<>0)",
+                             jo.c_str())),
+                0)
+          << jo << "\n" << now.at(jo);
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM YSBook WHERE JO='%s' AND F=-2", jo.c_str())), 0) << jo;
+    }
   }
   EXPECT_EQ(PartsAstray(), "");
 }
