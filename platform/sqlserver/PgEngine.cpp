@@ -222,7 +222,7 @@ constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1987012
 
 // A write whose target is a temporary table ("#t") of the connection.
 bool OnTemporary(const std::string& sql) {
-  for (const char* head : {"INSERT INTO \"#", "UPDATE \"#", "DELETE FROM \"#"})
+  for (const char* head : {"INSERT INTO \"#", "UPDATE \"#", "DELETE FROM \"#", "CREATE TEMP TABLE "})
     if (sql.compare(0, std::strlen(head), head) == 0) return true;
   return false;
 }
@@ -442,10 +442,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     // A write outside a transaction waits for the year file's lock too, as
     // one on the embedded engine waits for its writer; one on temporary
     // tables only touches nothing another workstation sees.
-    const bool lockedWrite = depth_ == 0 && tr.kind == StmtKind::Dml && !tr.sql.empty() && !OnTemporary(tr.sql[0]);
+    const bool lockedWrite = depth_ == 0 && (tr.kind == StmtKind::Dml || tr.atomic) && !tr.sql.empty() &&
+                             !OnTemporary(tr.sql[0]);
     bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1) || lockedWrite;
     bool own = depth_ == 0 && guard;
-    if (own) Run(lockedWrite || tr.atomic ? kBeginWrite : "BEGIN");
+    if (own) Run(lockedWrite ? kBeginWrite : "BEGIN");
     else if (guard) Run("SAVEPOINT ss_stmt");
     Result last;
     try {

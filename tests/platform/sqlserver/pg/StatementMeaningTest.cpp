@@ -118,7 +118,8 @@ TEST_P(StatementMeaningTest, TransactionsCommitAndRollBack) {
 // What a transaction reads stays true until it commits: a second
 // workstation's transaction on the same year file starts once the first
 // has ended, so both take the next serial and neither takes it twice; a
-// read outside any transaction goes on meanwhile.
+// read outside any transaction, and a write into a temporary table, go on
+// meanwhile.
 TEST_P(StatementMeaningTest, ATransactionHoldsItsYearFileUntilItEnds) {
   Exec("CREATE TABLE YS(T Char(4),Rn INT)");
   auto other = Open("dld00012005");
@@ -134,6 +135,10 @@ TEST_P(StatementMeaningTest, ATransactionHoldsItsYearFileUntilItEnds) {
   // Time for the second to read, were it let in.
   usleep(300000);
   EXPECT_EQ(Long(*reader, "Select Count(*) From YS"), 0);
+  // Nor does a workstation's work on its own temporary tables wait.
+  reader->ExecuteSQL("Select T,Rn Into #Mine From YS");
+  reader->ExecuteSQL("Insert Into #Mine(T,Rn) Values('0321',1)");
+  EXPECT_EQ(Long(*reader, "Select Count(*) From #Mine"), 1);
   Exec("Insert Into YS(T,Rn) Values('0320'," + std::to_string(mine) + ")");
   ASSERT_TRUE(db_->CommitTrans());
   second.join();
