@@ -250,6 +250,17 @@ class PgInsert final : public EngineInsert {
   long long row_ = 0, failed_ = -1;
 };
 
+// The transaction's lock on its year file: advisory locks belong to one
+// database of the server, so one key serves every year file.
+constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1987012, 1)";
+
+// A write whose target is a temporary table ("#t") of the connection.
+bool OnTemporary(const std::string& sql) {
+  for (const char* head : {"INSERT INTO \"#", "UPDATE \"#", "DELETE FROM \"#", "CREATE TEMP TABLE "})
+    if (sql.compare(0, std::strlen(head), head) == 0) return true;
+  return false;
+}
+
 class PgEngine final : public EngineConnection, public PgTranslateContext {
  public:
   PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
@@ -331,11 +342,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::string DatabaseName() const override { return name_; }
   long RowCount() const override { return rowCount_; }
   bool InTransaction() const override { return depth_ > 0; }
-  // As on the embedded engine: one transaction at a time through the
-  // connection; BEGIN TRAN in a batch nests (Exec).
+  // One transaction at a time through the connection, as on the embedded
+  // engine (BEGIN TRAN in a batch nests, Exec). It holds the year file's
+  // write lock from its start, as the embedded engine's BEGIN IMMEDIATE
+  // does: what it reads before its first write (an open settlement, the
+  // next serial, a book's state) stays true until it commits, whoever else
+  // is connected. Readers outside a transaction never wait for it.
   void Begin() override {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
-    Run("BEGIN");
+    Run(kBeginWrite);
     depth_ = 1;
   }
   void Commit() override {
@@ -600,9 +615,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     // A failing statement inside a transaction undoes itself only, as on
     // SQL Server; the server would abort the whole transaction.
-    bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1);
+    // A write outside a transaction waits for the year file's lock too, as
+    // one on the embedded engine waits for its writer; one on temporary
+    // tables only touches nothing another workstation sees.
+    const bool lockedWrite = depth_ == 0 && (tr.kind == StmtKind::Dml || tr.atomic) && !tr.sql.empty() &&
+                             !OnTemporary(tr.sql[0]);
+    bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1) || lockedWrite;
     bool own = depth_ == 0 && guard;
-    if (own) Run("BEGIN");
+    if (own) Run(lockedWrite ? kBeginWrite : "BEGIN");
     else if (guard) Run("SAVEPOINT ss_stmt");
     Result last;
     try {
