@@ -100,6 +100,11 @@ class EngineConnection {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // Begins a transaction whose reads all see the database as it was at its
+  // start, for a reader of every table (the backup). The embedded engine
+  // takes its write transaction, which holds the other writers off; a
+  // server reads one snapshot while they go on. Ended by Rollback.
+  virtual void BeginSnapshot() { Begin(); }
   // For diagnostics: the engine's own text of the last statement of the
   // batch, a line feed, and its query plan.
   virtual std::string Explain(const std::string& sql) { return sql; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -18,12 +19,20 @@ namespace vy::test {
 class PgServer : public ::testing::Environment {
  public:
   static constexpr int kPort = 5433;  // names the socket; no TCP port is opened
+  // Set for a child process: the folder of the server it is to use.
+  static constexpr const char* kParentFolder = "VY_PG_FOLDER";
 
   static PgServer* Instance() {
     static PgServer* s = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer));
     return s;
   }
   void SetUp() override {
+    // A child process of a test uses its parent's server.
+    if (const char* parent = std::getenv(kParentFolder)) {
+      folder_ = parent;
+      owned_ = false;
+      return;
+    }
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " " +
                       std::to_string(kPort);
     FILE* p = popen(cmd.c_str(), "r");
@@ -37,7 +46,7 @@ class PgServer : public ::testing::Environment {
     folder_ = out;
   }
   void TearDown() override {
-    if (folder_.empty()) return;
+    if (folder_.empty() || !owned_) return;
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + folder_ + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << "the throwaway PostgreSQL server did not stop";
     folder_.clear();
@@ -54,6 +63,7 @@ class PgServer : public ::testing::Environment {
 
  private:
   std::string folder_;
+  bool owned_ = true;
 };
 
 }  // namespace vy::test
