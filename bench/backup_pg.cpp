@@ -95,6 +95,19 @@ void AddRow(TableDigest& d, const std::string& row) {
   d.b += h2;
 }
 
+// The tables whose rows differ, for the benchmark's error.
+std::string Differences(const Digest& a, const Digest& b) {
+  std::string r;
+  for (const auto& [t, d] : a) {
+    auto it = b.find(t);
+    if (it == b.end() || !(it->second == d))
+      r += " " + t + "(" + std::to_string(d.rows) + "/" + std::to_string(it == b.end() ? -1 : it->second.rows) + ")";
+  }
+  for (const auto& [t, d] : b)
+    if (!a.count(t)) r += " " + t + "(missing)";
+  return r;
+}
+
 Digest DigestOf(CVyDatabase* db) {
   Digest out;
   std::vector<std::string> tables;
@@ -112,7 +125,7 @@ Digest DigestOf(CVyDatabase* db) {
       for (; !rs.IsEOF(); rs.MoveNext()) cols += (cols.empty() ? "" : ",") + rs.GetText(0);
     }
     TableDigest& d = out[t];
-    AddRow(d, cols);
+    AddRow(d, vy::GbkUpper(cols));
     // The charge records a month at a time: a server's result is held whole.
     std::vector<std::string> slices{""};
     if (t == "DLDF") {
@@ -212,13 +225,26 @@ void BM_MoveToServer(benchmark::State& state) {
     });
   }
   state.counters["x_embedded"] = t / g->embeddedRestore;
-  const Digest onServer = DigestOf(Db());
-  SignIn("MQIS");
-  const Digest embedded = DigestOf(Db());
-  state.counters["tables"] = static_cast<double>(onServer.size());
-  if (onServer != embedded) state.SkipWithError("the year file on the server differs from the embedded one");
 }
 BENCHMARK(BM_MoveToServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Every table of the moved year file, value by value against its origin.
+void CheckEqual(benchmark::State& state, const char* from, const char* to) {
+  for (auto _ : state) {
+    SignIn(from);
+    const Digest a = DigestOf(Db());
+    SignIn(to);
+    const Digest b = DigestOf(Db());
+    state.counters["tables"] = static_cast<double>(b.size());
+    if (a != b) {
+      static std::string why;
+      why = std::string("the year file moved differs from its origin:") + Differences(a, b);
+      state.SkipWithError(why.c_str());
+    }
+  }
+}
+void BM_MovedToServerIsEqual(benchmark::State& state) { CheckEqual(state, "MQIS", "PG"); }
+BENCHMARK(BM_MovedToServerIsEqual)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_BackupOnServer(benchmark::State& state) {
   double t = 0;
@@ -254,12 +280,11 @@ void BM_MoveToEmbedded(benchmark::State& state) {
     });
   }
   state.counters["x_embedded"] = t / g->embeddedRestore;
-  const Digest embedded = DigestOf(Db());
-  SignIn("PG");
-  const Digest onServer = DigestOf(Db());
-  if (onServer != embedded) state.SkipWithError("the embedded year file differs from the one on the server");
 }
 BENCHMARK(BM_MoveToEmbedded)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_MovedToEmbeddedIsEqual(benchmark::State& state) { CheckEqual(state, "PG", "MQIS"); }
+BENCHMARK(BM_MovedToEmbeddedIsEqual)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
