@@ -149,9 +149,10 @@ Digest DigestOf(CVyDatabase* db) {
   return out;
 }
 
-bool Backup(const std::string& path) {
+bool Backup(const std::string& path, int readers = 3) {
   CVyMDBBak bak(Db());
   bak.m_bWriteChecksum = true;  // as the backup dialog writes it
+  bak.m_nReaders = readers;
   return bak.Backup(path);
 }
 
@@ -246,17 +247,19 @@ void CheckEqual(benchmark::State& state, const char* from, const char* to) {
 void BM_MovedToServerIsEqual(benchmark::State& state) { CheckEqual(state, "MQIS", "PG"); }
 BENCHMARK(BM_MovedToServerIsEqual)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Read on the backup's own connection alone, and the large tables on three
+// readers at once (as the program does): what reading in parts gives.
 void BM_BackupOnServer(benchmark::State& state) {
   double t = 0;
   SignIn("PG");
   for (auto _ : state) {
     t = Seconds([&] {
-      if (!Backup(g->serverBak)) state.SkipWithError("backup failed");
+      if (!Backup(g->serverBak, static_cast<int>(state.range(0)))) state.SkipWithError("backup failed");
     });
   }
   state.counters["x_embedded"] = t / g->embeddedBackup;
 }
-BENCHMARK(BM_BackupOnServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_BackupOnServer)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_RestoreOnServer(benchmark::State& state) {
   double t = 0;

@@ -89,7 +89,8 @@ inline RawDump DumpRaw(vy::sql::Connection* db) {
     rs.Open("Select " + cols + " From " + t);
     for (; !rs.IsEOF(); rs.MoveNext()) {
       std::string row;
-      for (int c = 0; c < rs.GetColumnCount(); ++c) row += (rs.IsNull(c) ? std::string("<null>") : "'" + rs.GetText(c) + "'") + "|";
+      for (int c = 0; c < rs.GetColumnCount(); ++c)
+        row += (rs.IsNull(c) ? std::string("<null>") : "'" + rs.GetText(c) + "'") + "|";
       rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
