@@ -309,6 +309,13 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return std::make_unique<PgInsert>(this, table, std::move(cols));
   }
 
+  bool DescribeTable(const std::string& table, TableInfo* out) override {
+    const TableInfo* t = Table(table);
+    if (!t) return false;
+    *out = *t;
+    return true;
+  }
+
   // The backup's reads: one snapshot shared by several connections, and
   // a table read in ranges of its row keys (PgSnapshot.cpp).
   void BeginSnapshot() override {
@@ -337,13 +344,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (!PlainSelect(table, columns, &tr))
       throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
     return std::make_unique<PgCursor>(Result(PgRowRange(conn_, tr.sql[0], from, to)), tr.columns, tr.scales);
-  }
-
-  bool DescribeTable(const std::string& table, TableInfo* out) override {
-    const TableInfo* t = Table(table);
-    if (!t) return false;
-    *out = *t;
-    return true;
   }
 
   // PgTranslateContext
