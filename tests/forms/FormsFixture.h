@@ -1,6 +1,7 @@
 // An application object on a fresh data folder with its local settings
 // file, signed in to a year database made as a new year file is made (the
-// framework tables, no rows), on the embedded server.
+// framework tables, no rows), on the engine under test (the embedded one, or the test program's
+// throwaway PostgreSQL server).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -30,11 +31,11 @@ class FormsTest : public testing::Test {
     app_->m_sDbPrefix = "dld";
     app_->m_sProgramName = "vydl";
     app_->m_sEdition = "1.0";
-    app_->m_connect.m_sDataSource = "MQIS";
+    app_->m_connect.m_sDataSource = vy::test::Dsn();
     app_->InstallAccess();
     ASSERT_TRUE(app_->OpenLocalSettings());
     CreateYear(kYear);
-    ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+    ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
     app_->m_session.SetSignIn(kYear, "101");
     app_->m_session.m_nYear = 2026;
     SetRights({});
@@ -42,6 +43,7 @@ class FormsTest : public testing::Test {
   void TearDown() override {
     db().Close();
     app_.reset();
+    vy::test::DropServerDatabases();
     dir_.reset();
     vy::reg::Reload();
   }
@@ -51,11 +53,11 @@ class FormsTest : public testing::Test {
   // A year database with the framework tables.
   void CreateYear(const std::string& name) {
     CVyDatabase master;
-    ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+    ASSERT_TRUE(master.OpenEx((std::string("DSN=") + vy::test::Dsn())));
     ASSERT_TRUE(master.ExecSQL("Create Database " + name));
     master.Close();
     CVyDatabase y;
-    ASSERT_TRUE(y.OpenEx("DSN=MQIS;DATABASE=" + name));
+    ASSERT_TRUE(y.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + name));
     app_->CreateSystemTables(&y);
   }
   // The signed-in operator holds exactly these function codes.

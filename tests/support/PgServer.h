@@ -5,12 +5,14 @@
 // is killed.
 #pragma once
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/paths/Paths.h"
 
@@ -19,18 +21,15 @@ namespace vy::test {
 class PgServer : public ::testing::Environment {
  public:
   static constexpr int kPort = 5433;  // names the socket; no TCP port is opened
-  // Set for a child process: the folder of the server it is to use.
-  static constexpr const char* kParentFolder = "VY_PG_FOLDER";
 
   static PgServer* Instance() {
     static PgServer* s = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer));
     return s;
   }
   void SetUp() override {
-    // A child process of a test uses its parent's server.
-    if (const char* parent = std::getenv(kParentFolder)) {
-      folder_ = parent;
-      owned_ = false;
+    // A child process of a test (kill and race tests) uses its parent's server.
+    if (const char* f = getenv("VY_TEST_PG_FOLDER"); f && *f) {
+      folder_ = f, owned_ = false;
       return;
     }
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " " +
@@ -43,7 +42,8 @@ class PgServer : public ::testing::Environment {
     int rc = pclose(p);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     ASSERT_EQ(rc, 0) << "the throwaway PostgreSQL server did not start";
-    folder_ = out;
+    folder_ = out, owned_ = true;
+    setenv("VY_TEST_PG_FOLDER", folder_.c_str(), 1);
   }
   void TearDown() override {
     if (folder_.empty() || !owned_) return;
@@ -53,17 +53,46 @@ class PgServer : public ::testing::Environment {
   }
   const std::string& folder() const { return folder_; }
   // The data source line's value: an ordinary libpq URI.
-  std::string Uri() const { return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort); }
+  // The program's own connections name no login, so it names the cluster's
+  // owner.
+  std::string Uri() const {
+    return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort) + "&user=postgres";
+  }
   // Names the server as data source `name` in the configuration folder's
   // data sources file.
   void AddDataSource(const std::string& name = "PG") const {
     vy::MakeDirs(vy::ConfigDir());
     std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "\n";
   }
+  // Drops every database but the server's own, whoever is connected; in
+  // the process that started the server only (a child works on its
+  // parent's databases).
+  void DropDatabases() const {
+    if (!owned_) return;
+    const std::string conninfo = "host=" + folder_ + " port=" + std::to_string(kPort) + " user=postgres dbname=postgres";
+    PGconn* c = PQconnectdb(conninfo.c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      ADD_FAILURE() << "the throwaway server is not reachable: " << PQerrorMessage(c);
+      PQfinish(c);
+      return;
+    }
+    PGresult* r = PQexec(c, "SELECT datname FROM pg_database WHERE datname NOT IN ('postgres','template0','template1')");
+    std::vector<std::string> names;
+    for (int i = 0; i < PQntuples(r); ++i) names.push_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    for (const std::string& n : names) {
+      char* q = PQescapeIdentifier(c, n.c_str(), n.size());
+      PGresult* d = PQexec(c, (std::string("DROP DATABASE ") + q + " WITH (FORCE)").c_str());
+      if (PQresultStatus(d) != PGRES_COMMAND_OK) ADD_FAILURE() << "cannot drop " << n << ": " << PQerrorMessage(c);
+      PQclear(d);
+      PQfreemem(q);
+    }
+    PQfinish(c);
+  }
 
  private:
   std::string folder_;
-  bool owned_ = true;
+  bool owned_ = false;
 };
 
 }  // namespace vy::test

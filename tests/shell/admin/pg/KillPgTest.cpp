@@ -200,7 +200,6 @@ class KillPgTest : public testing::Test {
     if (pid == 0) {
       setenv("VY_KILL_CHILD", mode.c_str(), 1);
       setenv("VY_KILL_DATA", vy::DataDir().c_str(), 1);
-      setenv(vy::test::PgServer::kParentFolder, kServer->folder().c_str(), 1);
       int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       execl("/proc/self/exe", "kill-child", "--gtest_filter=KillPgChild.Run", static_cast<char*>(nullptr));
