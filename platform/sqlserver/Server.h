@@ -139,8 +139,9 @@ class DatabaseReplacement {
   DatabaseReplacement& operator=(const DatabaseReplacement&) = delete;
   const std::string& name() const { return name_; }                    // the database replaced
   const std::string& temporaryName() const { return temporary_; }      // open connections here
-  // Puts the new database in place of the old one by one rename of its
-  // file. Every connection to the temporary database must be closed. Throws
+  // Puts the new database in place of the old one in one step (here one
+  // rename of its file). Every connection to the temporary database must be
+  // closed. Throws
   // SqlError ("... because it is currently in use.") while another
   // connection or process uses the old database; nothing has changed then.
   virtual void Commit();
