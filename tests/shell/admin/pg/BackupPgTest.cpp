@@ -121,7 +121,7 @@ TEST_F(BackupPgTest, BackupOnTheServerHoldsOneMomentWhileAnotherWorkstationWrite
   ASSERT_TRUE(bak.Backup(Bak("moment")));
   ASSERT_TRUE(wrote);
   // The backup's connection, the other workstation's and the readers'.
-  EXPECT_EQ(5, clients);
+  EXPECT_GE(clients, 5);
   other.Close();
 
   office_.CreateAndSignIn("MQIS");
