@@ -6,6 +6,7 @@
 
 #include "platform/sqlserver/Engine.h"
 #include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/PgEngine.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
@@ -174,7 +175,11 @@ std::unique_ptr<DatabaseReplacement> Connection::BeginReplaceDatabase(const std:
   ServerInfo server;
   if (p.dsn.empty() || !FindDataSource(p.dsn, &server))
     throw SqlError("Data source name not found and no default driver specified.", 0);
-  if (server.engine != "sqlite") throw SqlError("Replacing a database is not supported on this data source yet.", 0);
+  if (server.engine == "postgresql") {
+    server.uid = p.uid;
+    server.pwd = p.pwd;
+    return BeginPgReplace(server, p.database);
+  }
   return ServerFolder::For(server.folder).BeginReplace(p.database);
 }
 

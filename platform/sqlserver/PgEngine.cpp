@@ -10,6 +10,7 @@
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/PgInternal.h"
 #include "platform/sqlserver/PgTranslator.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Tokenizer.h"
@@ -266,7 +267,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
       : server_(server), name_(database), dialect_(dialect) {
     if (dialect != Dialect::TSql) throw SqlError("This data source holds no local settings file.", 0);
-    if (!EqualsNoCase(database, "master") && !IsPlainIdentifier(database))
+    if (!EqualsNoCase(database, "master") && !IsPlainIdentifier(database) && !IsTemporaryDatabaseName(database))
       throw SqlError("Cannot open database \"" + GbkLeft(database, 128) + "\" requested by the login. The login failed.",
                      4060);
     if (EqualsNoCase(database, "master")) name_ = "master";
@@ -415,6 +416,36 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return true;
   }
 
+  // The backup's reads: one snapshot shared by several connections, and
+  // a table read in ranges of its row keys (PgSnapshot.cpp).
+  void BeginSnapshot() override {
+    if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
+    Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    depth_ = 1;
+  }
+  std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
+    if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
+    std::string snapshot;
+    if (depth_ > 0 && (snapshot = PgExportSnapshot(conn_)).empty()) return nullptr;
+    auto reader = std::make_unique<PgEngine>(server_, name_, dialect_);
+    PgJoinSnapshot(reader->conn_, snapshot);
+    reader->depth_ = 1;
+    return reader;
+  }
+  bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                   long long* last) override {
+    Translation tr;
+    const TableInfo* info = PlainSelect(table, columns, &tr);
+    return info && PgRowKeyRange(conn_, LowerAscii(info->name), tr.sql[0], first, last);
+  }
+  std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                              long long from, long long to) override {
+    Translation tr;
+    if (!PlainSelect(table, columns, &tr))
+      throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
+    return std::make_unique<PgCursor>(Result(PgRowRange(conn_, tr.sql[0], from, to)), tr.columns, tr.scales);
+  }
+
   // PgTranslateContext
   bool IsMaster() const override { return name_ == "master"; }
   bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
@@ -457,6 +488,29 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
 
  private:
+  // "Select <columns> From <table>" as this server runs it, into out; null
+  // when it is not one plain read of the table.
+  const TableInfo* PlainSelect(const std::string& table, const std::vector<std::string>& columns, Translation* out) {
+    const TableInfo* info = IsMaster() || !IsPlainIdentifier(table) ? nullptr : Table(table);
+    if (!info || columns.empty()) return nullptr;
+    std::string sql = "Select ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (!IsPlainIdentifier(columns[i]) || !info->Find(columns[i])) return nullptr;
+      sql += (i ? "," : "") + columns[i];
+    }
+    sql += " From " + table;
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.size() != 1) return nullptr;
+    *out = TranslatePg(toks, parts[0], *this);
+    const std::string from = " FROM " + PgName(info->name);
+    const std::string& s = out->sql.empty() ? from : out->sql[0];
+    if (out->kind != StmtKind::Select || out->sql.size() != 1 || s.size() <= from.size() ||
+        s.compare(s.size() - from.size(), from.size(), from) != 0)
+      return nullptr;
+    return info;
+  }
+
   static ColumnType TypeOfDecl(const std::string& decl) {
     ColumnType t;
     if (decl.rfind("CHAR(", 0) == 0 || decl.rfind("VARCHAR(", 0) == 0) return ParseDeclType(decl);
@@ -656,8 +710,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::string db = PgName(name);
     Result r;
     if (tr.kind == StmtKind::CreateDatabase) {
-      r.reset(PQexec(conn_, ("CREATE DATABASE " + db +
-                             " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").c_str()));
+      r.reset(PQexec(conn_, ("CREATE DATABASE " + db + kPgDatabaseOptions).c_str()));
       if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         if (Field(r.get(), PG_DIAG_SQLSTATE) == "42P04")
           throw SqlError("Database '" + name + "' already exists. Choose a different database name.", 1801);
@@ -764,7 +817,16 @@ void PgInsert::Insert() {
 
 std::unique_ptr<EngineConnection> OpenPgEngine(const ServerInfo& server, const std::string& database,
                                                Dialect dialect) {
-  return std::make_unique<PgEngine>(server, database, dialect);
+  auto e = std::make_unique<PgEngine>(server, database, dialect);
+  RemoveAbandonedPgDatabasesOnce(server);
+  return e;
 }
+
+PGconn* PgConnOf(EngineConnection& e) {
+  auto* pg = dynamic_cast<PgEngine*>(&e);
+  return pg ? pg->conn() : nullptr;
+}
+
+SqlError PgError(const PGresult* r, PGconn* c) { return MapError(r, c ? PQerrorMessage(c) : "out of memory"); }
 
 }  // namespace vy::sql

@@ -754,10 +754,11 @@ class PgWriter {
       } else if (EqualsNoCase(t.name.table(), "sysdatabases")) {
         tr_.usesSysdatabases = true;
         // Year files are the server's databases; master stands for the
-        // server's own one.
+        // server's own one. A replacement's temporary databases are not
+        // year files.
         one = "(SELECT 'master'::text AS name, ''::text AS filename, 1 AS dbid UNION ALL "
               "SELECT datname::text, ''::text, oid::int FROM pg_database WHERE NOT datistemplate "
-              "AND datname <> 'postgres')";
+              "AND datname <> 'postgres' AND strpos(datname, '~') = 0)";
         if (t.alias.empty()) one += " AS sysdatabases";
       } else if (EqualsNoCase(t.name.table(), "sysobjects")) {
         one = std::string("(") + kSysobjects + ")";
