@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <unordered_map>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr size_t kMaxAttached = 10;  // SQLite's limit
 constexpr size_t kCacheLimit = 512;
+constexpr size_t kSamples = 8;
 
 // The catalogue views over one schema; %1 is the schema, %2 the view suffix.
 std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
@@ -578,20 +580,21 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     // Buffers kept between batches; a batch never runs inside another.
     std::string& key = key_;
     std::vector<std::string>& lits = lits_;
-    ScanShape(sql, &key, &lits);
+    // The system sends a few statements over and over with other values:
+    // their texts are recognised without lexing them again.
+    for (size_t k = 0; k < samples_.size(); ++k) {
+      if (!MatchShape(samples_[k].shape, sql, &lits)) continue;
+      if (!GuardsHold(*samples_[k].batch, lits)) break;
+      if (k > 0) std::rotate(samples_.begin(), samples_.begin() + static_cast<long>(k), samples_.begin() + static_cast<long>(k) + 1);
+      std::shared_ptr<const Batch> b = samples_[0].batch;  // the samples may be cleared meanwhile
+      return RunCached(*b, lits, wantCursor);
+    }
+    ScanShape(sql, &key, &lits, &sample_);
     auto it = cache_.find(key);
-    if (it != cache_.end()) {
-      bool hold = true;
-      for (auto& e : it->second->entries) hold = hold && GuardsHold(*e, lits);
-      if (hold) {
-        std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
-        for (size_t i = 0; i < b->entries.size(); ++i) {
-          for (auto& db : b->entries[i]->tr.databases) AttachSchema(db);
-          auto c = Exec(*b->entries[i], lits, wantCursor && i + 1 == b->entries.size());
-          if (c) return c;
-        }
-        return nullptr;
-      }
+    if (it != cache_.end() && GuardsHold(*it->second, lits)) {
+      std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
+      KeepSample(sql, b);
+      return RunCached(*b, lits, wantCursor);
     }
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
@@ -612,11 +615,37 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (last && cacheable) {
         if (cache_.size() >= kCacheLimit) cache_.clear();
         cache_[key] = b;
+        KeepSample(sql, b);
       }
       auto c = Exec(*e, lits, wantCursor && last);
       if (c) return c;
     }
     return nullptr;
+  }
+
+  static bool GuardsHold(const Batch& b, const std::vector<std::string>& lits) {
+    for (auto& e : b.entries)
+      if (!GuardsHold(*e, lits)) return false;
+    return true;
+  }
+
+  std::unique_ptr<EngineCursor> RunCached(const Batch& b, const std::vector<std::string>& lits, bool wantCursor) {
+    for (size_t i = 0; i < b.entries.size(); ++i) {
+      for (auto& db : b.entries[i]->tr.databases) AttachSchema(db);
+      auto c = Exec(*b.entries[i], lits, wantCursor && i + 1 == b.entries.size());
+      if (c) return c;
+    }
+    return nullptr;
+  }
+
+  // The text just scanned (sample_) as the first sample of its batch.
+  void KeepSample(const std::string& sql, const std::shared_ptr<const Batch>& b) {
+    if (samples_.size() < kSamples) samples_.emplace_back();
+    std::rotate(samples_.begin(), samples_.end() - 1, samples_.end());
+    Sample& s = samples_.front();
+    s.shape.text = sql;
+    s.shape.literals.swap(sample_.literals);
+    s.batch = b;
   }
 
   std::unique_ptr<EngineCursor> Exec(Entry& entry, const std::vector<std::string>& lits, bool wantCursor) {
@@ -730,6 +759,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // point at table descriptions: they are kept until the next batch.
   void SchemaChanged() {
     cache_.clear();
+    samples_.clear();
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
   }
@@ -746,6 +776,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::unique_ptr<TableInfo>> retired_;
   std::string key_;
   std::vector<std::string> lits_;
+  // Texts of recently run cached batches, the most recent first.
+  struct Sample {
+    ShapeSample shape;
+    std::shared_ptr<const Batch> batch;
+  };
+  std::vector<Sample> samples_;
+  ShapeSample sample_;  // the literals' places of the text last scanned
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
   std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's
