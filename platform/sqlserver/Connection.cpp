@@ -323,7 +323,7 @@ void RecordSet::Open(const std::string& sql) {
   if (!db_ || !db_->engine()) throw SqlError("The connection is not open.", 0);
   cursor_ = db_->engine()->Query(sql);
   eof_ = !cursor_->Next();
-  rowRead_ = false;
+  ++move_;
   cells_->read = false;
   if (!eof_) DoFieldExchange();
 }
@@ -333,8 +333,7 @@ bool RecordSet::IsOpen() const { return cursor_ != nullptr; }
 void RecordSet::Close() {
   cursor_.reset();
   eof_ = true;
-  row_.clear();
-  rowRead_ = false;
+  ++move_;
   cells_->read = false;
 }
 
@@ -342,7 +341,7 @@ bool RecordSet::IsEOF() const { return eof_; }
 
 void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
-  rowRead_ = false;
+  ++move_;
   cells_->read = false;
   eof_ = !cursor_->Next();
   if (!eof_) DoFieldExchange();
@@ -362,11 +361,15 @@ const Value& RecordSet::At(int col) const {
   if (col < 0 || col >= n) throw SqlError("Invalid descriptor index: column " + std::to_string(col) + " of " +
                                               std::to_string(n) + ".",
                                           0);
-  if (!rowRead_) {
-    // The row's values keep their storage from row to row.
+  // Only the columns asked for are read; the values keep their storage from
+  // row to row.
+  if (row_.size() < static_cast<size_t>(n)) {
     row_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) cursor_->GetInto(i, row_[static_cast<size_t>(i)]);
-    rowRead_ = true;
+    readAt_.resize(static_cast<size_t>(n), 0);
+  }
+  if (readAt_[col] != move_) {
+    cursor_->GetInto(col, row_[col]);
+    readAt_[col] = move_;
   }
   return row_[col];
 }
@@ -479,7 +482,11 @@ double RecordSet::GetDouble(int col) const {
   Value v;
   return NumberValue(CellsOf(col).row[col], &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
 }
-std::string RecordSet::GetText(int col) const { return ValueAsText(At(col)); }
+std::string RecordSet::GetText(int col) const {
+  const EngineCursor::Cell& c = CellsOf(col).row[col];
+  if (c.kind == Value::Text) return std::string(c.s);
+  return ValueAsText(At(col));
+}
 
 // --- free functions --------------------------------------------------------
 

@@ -165,8 +165,9 @@ class RecordSet {
   Connection* db_;
   std::unique_ptr<EngineCursor> cursor_;
   bool eof_ = true;
-  mutable std::vector<Value> row_;  // the current row, fetched once
-  mutable bool rowRead_ = false;
+  mutable std::vector<Value> row_;  // the current row's values read so far
+  mutable std::vector<unsigned long long> readAt_;  // the move at which each was read
+  unsigned long long move_ = 1;  // counts the moves
   std::unique_ptr<Cells> cells_;    // the current row as views, fetched once
 };
 

@@ -51,6 +51,7 @@ struct Prepared {
   int reprepares = 0;      // SQLite re-prepared it: the schema changed meanwhile
   std::vector<std::string> names;
   std::vector<int> scales;
+  std::vector<std::string> held;  // texts bound without a copy (BindAll)
   ~Prepared() { sqlite3_finalize(st); }
 };
 
@@ -500,15 +501,38 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return true;
   }
 
-  // keep: the texts stay alive while the statement runs (not for cursors).
+  // keep: the literals stay alive while the statement runs (not for
+  // cursors). held: where texts that must outlive them are kept until the
+  // statement is bound again (the prepared statement's own), so that SQLite
+  // need not copy them; without it SQLite copies.
   void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin,
-               bool keep = false) {
-    sqlite3_destructor_type how = keep ? SQLITE_STATIC : SQLITE_TRANSIENT;
+               bool keep = false, std::vector<std::string>* held = nullptr) {
+    if (held && held->size() < tr.binds.size()) held->resize(tr.binds.size());
+    // A text of the statement's literals, or one made for parameter p.
+    auto bindLiteral = [&](int p, const std::string& v) {
+      if (keep) {
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      } else if (held) {
+        std::string& h = (*held)[static_cast<size_t>(p - 1)];
+        h.assign(v);
+        sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
+      } else {
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+      }
+    };
+    auto bindMade = [&](int p, const std::string& v) {
+      if (&v == (held ? &(*held)[static_cast<size_t>(p - 1)] : nullptr))
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    std::string local;
     for (size_t i = 0; i < tr.binds.size(); ++i) {
       const Bind& b = tr.binds[i];
       int p = static_cast<int>(i + 1);
       size_t k = litBegin + static_cast<size_t>(b.literal);
       const std::string* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
+      std::string& made = held ? (*held)[i] : local;
       switch (b.kind) {
         case Bind::Number:
           if (!t) break;
@@ -529,15 +553,15 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         case Bind::Text:
         case Bind::LiteralText:
-          if (t) sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
+          if (t) bindLiteral(p, *t);
           break;
         case Bind::PrefixLow:
         case Bind::PrefixHigh: {
           if (!t) break;
           size_t n = t->find_first_of("%_[");
-          std::string v = t->substr(0, n);
-          if (b.kind == Bind::PrefixHigh) v += '\xFF';
-          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          made.assign(*t, 0, n);
+          if (b.kind == Bind::PrefixHigh) made += '\xFF';
+          bindMade(p, made);
           break;
         }
         case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
@@ -545,12 +569,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         case Bind::CharValue: {
           if (!t) break;
           if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
-            sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
+            bindLiteral(p, *t);
             break;
           }
-          std::string v, err;
-          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &v, &err)) throw SqlError(err, 8152);
-          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          std::string err;
+          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
+          bindMade(p, made);
           break;
         }
         case Bind::IntValue: {
@@ -727,7 +751,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (!e->prep) e->prep = prep;
     }
     bool cursor = wantCursor && sqlite3_column_count(prep->st) > 0;
-    BindAll(prep->st, tr, lits, e->litBegin, !cursor);
+    BindAll(prep->st, tr, lits, e->litBegin, !cursor, &prep->held);
     prep->busy = true;
     if (cursor) {
       return std::make_unique<SqliteCursor>(prep, tr.columns, tr.scales, rowCount_);
