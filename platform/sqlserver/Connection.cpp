@@ -290,6 +290,12 @@ EngineCursor::Cell EngineCursor::CellAt(int col) const {
   return c;
 }
 
+const EngineCursor::Cell* EngineCursor::RowView() const {
+  row_.resize(static_cast<size_t>(ColumnCount()));
+  RowCells(row_.data());
+  return row_.data();
+}
+
 void EngineCursor::RowCells(Cell* out) const {
   const int n = ColumnCount();
   texts_.resize(static_cast<size_t>(n));
@@ -306,16 +312,7 @@ void EngineCursor::RowCells(Cell* out) const {
 
 // --- RecordSet -------------------------------------------------------------
 
-// The current row as the engine holds it: numbers as they are, texts as
-// views that last until the next move. Readers of many rows take values
-// from here; what needs the column's decimals (a number read as text)
-// goes through At.
-struct RecordSet::Cells {
-  std::vector<EngineCursor::Cell> row;
-  bool read = false;
-};
-
-RecordSet::RecordSet(Connection* db) : db_(db), cells_(std::make_unique<Cells>()) {}
+RecordSet::RecordSet(Connection* db) : db_(db) {}
 RecordSet::~RecordSet() = default;
 
 void RecordSet::Open(const std::string& sql) {
@@ -324,7 +321,7 @@ void RecordSet::Open(const std::string& sql) {
   cursor_ = db_->engine()->Query(sql);
   eof_ = !cursor_->Next();
   ++move_;
-  cells_->read = false;
+  cells_ = nullptr;
   if (!eof_) DoFieldExchange();
 }
 
@@ -334,7 +331,7 @@ void RecordSet::Close() {
   cursor_.reset();
   eof_ = true;
   ++move_;
-  cells_->read = false;
+  cells_ = nullptr;
 }
 
 bool RecordSet::IsEOF() const { return eof_; }
@@ -342,7 +339,7 @@ bool RecordSet::IsEOF() const { return eof_; }
 void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
   ++move_;
-  cells_->read = false;
+  cells_ = nullptr;
   eof_ = !cursor_->Next();
   if (!eof_) DoFieldExchange();
 }
@@ -374,18 +371,14 @@ const Value& RecordSet::At(int col) const {
   return row_[col];
 }
 
-const RecordSet::Cells& RecordSet::CellsOf(int col) const {
+const CursorCell& RecordSet::CellOf(int col) const {
   if (!cursor_ || eof_ || col < 0 || col >= cursor_->ColumnCount()) At(col);  // throws as At does
-  if (!cells_->read) {
-    cells_->row.resize(static_cast<size_t>(cursor_->ColumnCount()));
-    cursor_->RowCells(cells_->row.data());
-    cells_->read = true;
-  }
-  return *cells_;
+  if (!cells_) cells_ = cursor_->RowView();
+  return cells_[col];
 }
 
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {
-  const EngineCursor::Cell& c = CellsOf(col).row[col];
+  const EngineCursor::Cell& c = CellOf(col);
   switch (c.kind) {
     case Value::Null: *text = std::string_view(); return false;
     case Value::Text: *text = c.s; return true;
@@ -396,7 +389,7 @@ bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) 
   }
 }
 
-bool RecordSet::IsNull(int col) const { return CellsOf(col).row[col].kind == Value::Null; }
+bool RecordSet::IsNull(int col) const { return CellOf(col).kind == Value::Null; }
 
 namespace {
 
@@ -476,14 +469,14 @@ bool NumberValue(const EngineCursor::Cell& c, Value* v) {
 
 long RecordSet::GetLong(int col) const {
   Value v;
-  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsLong(v) : ValueAsLong(At(col));
+  return NumberValue(CellOf(col), &v) ? ValueAsLong(v) : ValueAsLong(At(col));
 }
 double RecordSet::GetDouble(int col) const {
   Value v;
-  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
+  return NumberValue(CellOf(col), &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
 }
 std::string RecordSet::GetText(int col) const {
-  const EngineCursor::Cell& c = CellsOf(col).row[col];
+  const EngineCursor::Cell& c = CellOf(col);
   if (c.kind == Value::Text) return std::string(c.s);
   return ValueAsText(At(col));
 }

@@ -452,14 +452,30 @@ bool RoundToNumeric(const std::string& text, int p, int s, double* out, std::str
 // A plain decimal text of at most 15 digits rounded to s decimals in integer
 // arithmetic; false when the text is anything else (the general path takes it).
 bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) {
-  static const long long pow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                    1000000000000LL, 10000000000000LL, 100000000000000LL, 1000000000000000LL};
+  static const long long pow10[] = {1LL,
+                                    10LL,
+                                    100LL,
+                                    1000LL,
+                                    10000LL,
+                                    100000LL,
+                                    1000000LL,
+                                    10000000LL,
+                                    100000000LL,
+                                    1000000000LL,
+                                    10000000000LL,
+                                    100000000000LL,
+                                    1000000000000LL,
+                                    10000000000000LL,
+                                    100000000000000LL,
+                                    1000000000000000LL,
+                                    10000000000000000LL,
+                                    100000000000000000LL,
+                                    1000000000000000000LL};
   size_t i = 0;
   bool neg = false;
   if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
   long long m = 0;
-  int digits = 0, frac = 0;
+  int digits = 0, frac = 0, zeros = 0;  // zeros: decimals of 0 not yet taken into m
   bool dot = false, any = false;
   for (; i < v.size(); ++i) {
     char c = v[i];
@@ -471,6 +487,17 @@ bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) 
     any = true;
     if (m == 0 && c == '0' && !dot) continue;
     if (++digits > 15) return false;
+    // Trailing zeros of the decimals change neither the value nor its
+    // rounding: they are taken only when another digit follows.
+    if (dot && c == '0') {
+      ++zeros;
+      continue;
+    }
+    if (zeros) {
+      m *= pow10[zeros];
+      frac += zeros;
+      zeros = 0;
+    }
     m = m * 10 + (c - '0');
     if (dot) ++frac;
   }
@@ -483,10 +510,7 @@ bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) 
     frac = s;
   }
   // q has frac decimals (<= s); the integer digits may not exceed p - s
-  long long intPart = q / pow10[frac];
-  int intDigits = 0;
-  for (long long x = intPart; x > 0; x /= 10) ++intDigits;
-  if (intDigits > p - s) {
+  if (p - s + frac <= 18 && q >= pow10[p - s + frac]) {
     *overflow = true;
     return true;
   }

@@ -52,6 +52,7 @@ struct Prepared {
   std::vector<std::string> names;
   std::vector<int> scales;
   std::vector<std::string> held;  // texts bound without a copy (BindAll)
+  std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowView)
   ~Prepared() { sqlite3_finalize(st); }
 };
 
@@ -170,6 +171,14 @@ class SqliteCursor final : public EngineCursor {
   void RowCells(Cell* out) const override {
     for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
   }
+  // In the prepared statement's storage, which only this cursor uses while
+  // it is open.
+  const Cell* RowView() const override {
+    std::vector<Cell>& row = prep_->cells;
+    row.resize(prep_->names.size());
+    RowCells(row.data());
+    return row.data();
+  }
   void Read(int col, Cell& c) const {
     sqlite3_value* v = sqlite3_column_value(prep_->st, col);
     switch (sqlite3_value_type(v)) {
@@ -195,7 +204,6 @@ class SqliteCursor final : public EngineCursor {
     if (released_) return;
     released_ = true;
     sqlite3_reset(prep_->st);
-    sqlite3_clear_bindings(prep_->st);
     prep_->busy = false;
   }
   std::shared_ptr<Prepared> prep_;
@@ -535,7 +543,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       std::string& made = held ? (*held)[i] : local;
       switch (b.kind) {
         case Bind::Number:
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           if (t->find_first_of(".eE") == std::string::npos && t->size() < 19) {
             long long v = 0;
             for (char ch : *t) v = v * 10 + (ch - '0');
@@ -553,11 +564,17 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         case Bind::Text:
         case Bind::LiteralText:
-          if (t) bindLiteral(p, *t);
+          if (t)
+            bindLiteral(p, *t);
+          else
+            sqlite3_bind_null(st, p);
           break;
         case Bind::PrefixLow:
         case Bind::PrefixHigh: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           size_t n = t->find_first_of("%_[");
           made.assign(*t, 0, n);
           if (b.kind == Bind::PrefixHigh) made += '\xFF';
@@ -567,7 +584,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
         case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
         case Bind::CharValue: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
             bindLiteral(p, *t);
             break;
@@ -578,7 +598,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         }
         case Bind::IntValue: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           long long v = 0;
           std::string err;
           if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
@@ -586,7 +609,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         }
         case Bind::NumValue: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           double v = 0;
           std::string err;
           if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
@@ -595,6 +621,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         }
       }
     }
+    // Every parameter is set on each run, so none keeps a value (or a text
+    // no longer there) from the one before.
+    for (int p = static_cast<int>(tr.binds.size()) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
+      sqlite3_bind_null(st, p);
   }
 
   // Runs a batch; the last statement's rows come back as a cursor when
@@ -760,7 +790,6 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     int rc;
     while ((rc = sqlite3_step(prep->st)) == SQLITE_ROW) ++rows;
     sqlite3_reset(prep->st);
-    sqlite3_clear_bindings(prep->st);
     prep->busy = false;
     // Another connection changed the schema: translations may hold stale types.
     int rp = sqlite3_stmt_status(prep->st, SQLITE_STMTSTATUS_REPREPARE, 0);

@@ -312,6 +312,16 @@ void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* l
 // kind opened the same way, is lexed into the same tokens but for the
 // literals' values: the lexer's every decision before a literal sees the
 // same bytes, and after it the same bytes in the same state.
+namespace {
+// s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
+bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from, size_t n) {
+  if (n > 16) return std::memcmp(s.data() + at, t.data() + from, n) == 0;
+  for (size_t i = 0; i < n; ++i)  // the short runs between literals: ",", "','"
+    if (s[at + i] != t[from + i]) return false;
+  return true;
+}
+}  // namespace
+
 bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::string>* lits) {
   const std::string& t = sample.text;
   const size_t n = s.size();
@@ -320,13 +330,13 @@ bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::
   for (size_t k = 0; k < sample.literals.size(); ++k) {
     const ShapeSample::Literal& l = sample.literals[k];
     size_t same = l.begin - from;
-    if (n - at < same || s.compare(at, same, t, from, same) != 0) return false;
+    if (n - at < same || !SameBytes(s, at, t, from, same)) return false;
     at += same;
     std::string& v = (*lits)[k];
     size_t end;
     if (l.kind == Tok::String) {
       size_t open = t[l.begin] == '\'' ? 1 : 2;  // ' or N'
-      if (n - at < open || s.compare(at, open, t, l.begin, open) != 0) return false;
+      if (n - at < open || !SameBytes(s, at, t, l.begin, open)) return false;
       end = LexString(s, at, v);
     } else {
       // Opened as the sample's: a digit, or '.' before a digit.
@@ -341,7 +351,7 @@ bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::
     at = end;
     from = l.end;
   }
-  return n - at == t.size() - from && s.compare(at, n - at, t, from, n - at) == 0;
+  return n - at == t.size() - from && SameBytes(s, at, t, from, n - at);
 }
 
 }  // namespace vy::sql
