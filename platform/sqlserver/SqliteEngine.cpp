@@ -631,6 +631,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // wanted. A batch of queries and DML is translated once per shape.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     retired_.clear();
+    retiredBatches_.clear();
     // Buffers kept between batches; a batch never runs inside another.
     std::string& key = key_;
     std::vector<std::string>& lits = lits_;
@@ -640,8 +641,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (!MatchShape(samples_[k].shape, sql, &lits)) continue;
       if (!GuardsHold(*samples_[k].batch, lits)) break;
       if (k > 0) std::rotate(samples_.begin(), samples_.begin() + static_cast<long>(k), samples_.begin() + static_cast<long>(k) + 1);
-      std::shared_ptr<const Batch> b = samples_[0].batch;  // the samples may be cleared meanwhile
-      return RunCached(*b, lits, wantCursor);
+      // SchemaChanged retires the batch rather than freeing it.
+      return RunCached(*samples_[0].batch, lits, wantCursor);
     }
     ScanShape(sql, &key, &lits, &sample_);
     auto it = cache_.find(key);
@@ -769,22 +770,24 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       *rowCount_ = tr.kind == StmtKind::Dml ? changed : 0;
       return nullptr;
     }
-    std::shared_ptr<Prepared> prep;
-    if (e->prep && !e->prep->busy) {
-      prep = e->prep;
-    } else {
-      prep = std::make_shared<Prepared>();
+    // The entry outlives this batch (SchemaChanged retires it), so its own
+    // statement is used without taking a share of it.
+    Prepared* prep = e->prep && !e->prep->busy ? e->prep.get() : nullptr;
+    std::shared_ptr<Prepared> fresh;
+    if (!prep) {
+      fresh = std::make_shared<Prepared>();
       int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
-                                  SQLITE_PREPARE_PERSISTENT, &prep->st, nullptr);
+                                  SQLITE_PREPARE_PERSISTENT, &fresh->st, nullptr);
       if (rc != SQLITE_OK) throw Failure(rc);
-      if (!prep->st) return nullptr;  // nothing to run
-      if (!e->prep) e->prep = prep;
+      if (!fresh->st) return nullptr;  // nothing to run
+      if (!e->prep) e->prep = fresh;
+      prep = fresh.get();
     }
     bool cursor = wantCursor && sqlite3_column_count(prep->st) > 0;
     BindAll(prep->st, tr, lits, e->litBegin, !cursor, &prep->held);
     prep->busy = true;
     if (cursor) {
-      return std::make_unique<SqliteCursor>(prep, tr.columns, tr.scales, rowCount_);
+      return std::make_unique<SqliteCursor>(fresh ? std::move(fresh) : e->prep, tr.columns, tr.scales, rowCount_);
     }
     long rows = 0;
     int rc;
@@ -811,7 +814,9 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // Drops what was learnt of the schema. A translation under way may still
   // point at table descriptions: they are kept until the next batch.
   void SchemaChanged() {
+    for (auto& b : cache_) retiredBatches_.push_back(std::move(b.second));
     cache_.clear();
+    for (auto& b : samples_) retiredBatches_.push_back(std::move(b.batch));
     samples_.clear();
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
@@ -827,6 +832,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> tables_;
   std::vector<std::unique_ptr<TableInfo>> retired_;
+  std::vector<std::shared_ptr<const Batch>> retiredBatches_;  // may still be running; kept until the next batch
   std::string key_;
   std::vector<std::string> lits_;
   // Texts of recently run cached batches, the most recent first.

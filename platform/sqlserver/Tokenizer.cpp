@@ -1,5 +1,6 @@
 #include "platform/sqlserver/Tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sqlserver/Connection.h"
@@ -81,8 +82,12 @@ size_t LexString(std::string_view s, size_t i, std::string& v) {
   // The quote is never a GBK trail byte, so it is found byte by byte: a
   // stray lead byte before it can never swallow it.
   while (i < n) {
-    size_t e = s.find('\'', i);
-    if (e == std::string_view::npos) {
+    size_t e = i;
+    // Most literals are short: looked through here before the library's search.
+    for (size_t stop = std::min(n, i + 16); e < stop && s[e] != '\''; ++e) {
+    }
+    if (e == i + 16) e = s.find('\'', e);
+    if (e >= n) {
       v.append(s.data() + i, n - i);
       return std::string_view::npos;
     }
