@@ -285,14 +285,17 @@ EngineCursor::Cell EngineCursor::CellAt(int col) const {
   c.kind = v.kind;
   c.i = v.i;
   c.d = v.d;
-  text_ = std::move(v.s);
-  c.s = text_;
+  // Each column's text has its own place: a cell taken earlier in the row
+  // stays valid.
+  if (texts_.size() < static_cast<size_t>(ColumnCount())) texts_.resize(static_cast<size_t>(ColumnCount()));
+  std::string& t = col >= 0 && static_cast<size_t>(col) < texts_.size() ? texts_[static_cast<size_t>(col)] : text_;
+  t = std::move(v.s);
+  c.s = t;
   return c;
 }
 
-const EngineCursor::Cell* EngineCursor::RowView() const {
+EngineCursor::Cell* EngineCursor::RowStorage() const {
   row_.resize(static_cast<size_t>(ColumnCount()));
-  RowCells(row_.data());
   return row_.data();
 }
 
@@ -322,6 +325,7 @@ void RecordSet::Open(const std::string& sql) {
   eof_ = !cursor_->Next();
   ++move_;
   cells_ = nullptr;
+  cellsTaken_ = 0;
   if (!eof_) DoFieldExchange();
 }
 
@@ -332,6 +336,7 @@ void RecordSet::Close() {
   eof_ = true;
   ++move_;
   cells_ = nullptr;
+  cellsTaken_ = 0;
 }
 
 bool RecordSet::IsEOF() const { return eof_; }
@@ -339,7 +344,7 @@ bool RecordSet::IsEOF() const { return eof_; }
 void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
   ++move_;
-  cells_ = nullptr;
+  cellsTaken_ = 0;
   eof_ = !cursor_->Next();
   if (!eof_) DoFieldExchange();
 }
@@ -373,7 +378,13 @@ const Value& RecordSet::At(int col) const {
 
 const CursorCell& RecordSet::CellOf(int col) const {
   if (!cursor_ || eof_ || col < 0 || col >= cursor_->ColumnCount()) At(col);  // throws as At does
-  if (!cells_) cells_ = cursor_->RowView();
+  if (!cells_) cells_ = cursor_->RowStorage();
+  // Only the columns asked for are taken; those past the 64th each time.
+  const unsigned long long bit = col < 64 ? 1ULL << col : 0;
+  if (!(cellsTaken_ & bit)) {
+    cells_[col] = cursor_->CellAt(col);
+    cellsTaken_ |= bit;
+  }
   return cells_[col];
 }
 

@@ -171,7 +171,8 @@ class RecordSet {
   mutable std::vector<Value> row_;  // the current row's values read so far
   mutable std::vector<unsigned long long> readAt_;  // the move at which each was read
   unsigned long long move_ = 1;  // counts the moves
-  mutable const CursorCell* cells_ = nullptr;  // the current row as views, fetched once
+  mutable CursorCell* cells_ = nullptr;  // the current row as views (the cursor's room)
+  mutable unsigned long long cellsTaken_ = 0;  // of the first 64 columns, those in cells_
 };
 
 // Rows inserted into one table without a statement text per row: the

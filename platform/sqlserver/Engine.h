@@ -54,14 +54,14 @@ class EngineCursor {
   // Every value of the current row into out[0..ColumnCount()); the texts
   // last together until the next move.
   virtual void RowCells(Cell* out) const;
-  // The same in storage the cursor keeps (ColumnCount() cells), valid until
-  // the next move.
-  virtual const Cell* RowView() const;
+  // Room for ColumnCount() cells that lasts as long as the cursor, for a
+  // reader to keep the cells it has taken (CellAt) of the current row.
+  virtual Cell* RowStorage() const;
 
  private:
-  mutable std::string text_;                // for the default CellAt
-  mutable std::vector<std::string> texts_;  // for the default RowCells
-  mutable std::vector<Cell> row_;           // for the default RowView
+  mutable std::string text_;                // for the default CellAt, a column out of range
+  mutable std::vector<std::string> texts_;  // for the default CellAt and RowCells, a text per column
+  mutable std::vector<Cell> row_;           // for the default RowStorage
 };
 
 // A prepared insert of rows into the named columns of one table. The values

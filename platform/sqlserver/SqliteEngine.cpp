@@ -52,7 +52,7 @@ struct Prepared {
   std::vector<std::string> names;
   std::vector<int> scales;
   std::vector<std::string> held;  // texts bound without a copy (BindAll)
-  std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowView)
+  std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowStorage)
   ~Prepared() { sqlite3_finalize(st); }
 };
 
@@ -171,12 +171,10 @@ class SqliteCursor final : public EngineCursor {
   void RowCells(Cell* out) const override {
     for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
   }
-  // In the prepared statement's storage, which only this cursor uses while
-  // it is open.
-  const Cell* RowView() const override {
+  // The prepared statement's, which only this cursor uses while it is open.
+  Cell* RowStorage() const override {
     std::vector<Cell>& row = prep_->cells;
     row.resize(prep_->names.size());
-    RowCells(row.data());
     return row.data();
   }
   void Read(int col, Cell& c) const {
