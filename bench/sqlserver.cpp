@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/text/Gbk.h"
 
 namespace {
@@ -35,6 +37,8 @@ std::string Root() {
 
 std::string Ho(int i) { return vy::Format("%08d", i); }
 std::string Ko(int i) { return vy::Format("%04d%03d", 100 + i % 50, i % 1000); }
+// KO as its CHAR(12) column stores it.
+std::string Code(int i) { return Ko(i) + std::string(5, ' '); }
 
 const char* kCreate =
     "CREATE TABLE DLDF(HO Char(8),KO Char(12),MT Char(6),OPNO2 Char(3),T2 Char(8),YE Numeric(14,2),"
@@ -63,14 +67,20 @@ vy::sql::Connection& Layer() {
   return *c;
 }
 
+// The floor: the same table as the layer creates it (CHAR with the SSCI
+// collation, numbers in REAL_NUMERIC columns), the same indexes and the same
+// stored values, written by hand with prepared statements.
 sqlite3* Direct() {
   static sqlite3* db = [] {
     sqlite3* d = nullptr;
     sqlite3_open((Root() + "/direct.db").c_str(), &d);
-    sqlite3_exec(d, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    vy::sql::RegisterFunctions(d);
+    sqlite3_exec(d, "PRAGMA journal_mode=WAL; PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     sqlite3_exec(d,
-                 "CREATE TABLE DLDF(HO TEXT,KO TEXT,MT TEXT,OPNO2 TEXT,T2 TEXT,YE REAL,JBDF REAL,DLDF REAL,LLDF "
-                 "REAL,DJDF REAL,DYDL REAL,QTDF REAL,BC1 REAL);"
+                 "CREATE TABLE DLDF(HO CHAR(8) COLLATE SSCI,KO CHAR(12) COLLATE SSCI,MT CHAR(6) COLLATE SSCI,"
+                 "OPNO2 CHAR(3) COLLATE SSCI,T2 CHAR(8) COLLATE SSCI,YE REAL_NUMERIC(14,2),JBDF REAL_NUMERIC(14,2),"
+                 "DLDF REAL_NUMERIC(14,2),LLDF REAL_NUMERIC(14,2),DJDF REAL_NUMERIC(14,2),DYDL REAL_NUMERIC(14,2),"
+                 "QTDF REAL_NUMERIC(14,2),BC1 REAL_NUMERIC(14,2));"
                  "CREATE INDEX DLDF1 ON DLDF(HO); CREATE INDEX DLDF2 ON DLDF(KO); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -78,8 +88,8 @@ sqlite3* Direct() {
                        -1, &st, nullptr);
     for (int i = 0; i < kRows; ++i) {
       sqlite3_bind_text(st, 1, Ho(i).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(st, 2, Ko(i).c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(st, 3, i * 0.01);
+      sqlite3_bind_text(st, 2, Code(i).c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_double(st, 3, i / 100.0);
       sqlite3_bind_double(st, 4, 1.5);
       sqlite3_bind_double(st, 5, 2.25);
       sqlite3_bind_double(st, 6, 0.5);
@@ -112,176 +122,220 @@ std::vector<std::string> Keys(int n) {
   return v;
 }
 
+// One kind of statement on both sides: a transaction around many of them,
+// and the i-th statement through the layer or written for SQLite.
+struct Work {
+  virtual ~Work() = default;
+  virtual void Begin() = 0;
+  virtual void End() = 0;
+  virtual void Layer(int i) = 0;
+  virtual void Direct(int i) = 0;
+};
+
+sqlite3_stmt* Prepare(const char* sql) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(Direct(), sql, -1, &st, nullptr);
+  return st;
+}
+
 // --- a DLDF-like UPDATE per customer ----------------------------------------
 
-void LayerUpdate(benchmark::State& state) {
-  auto& db = Layer();
-  static auto texts = Texts(
+struct UpdateWork final : Work {
+  std::vector<std::string> texts = Texts(
       "Update DLDF Set BC1=YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,OPNO2='%s',T2='%s' Where HO='%s' And MT='%s'", kRows, 0);
-  db.BeginTrans();
-  int i = 0;
-  for (auto _ : state) db.ExecuteSQL(texts[i++ % kRows]);
-  db.CommitTrans();
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(LayerUpdate);
-
-void DirectUpdate(benchmark::State& state) {
-  sqlite3* db = Direct();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "UPDATE DLDF SET BC1=YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,OPNO2=?,T2=? WHERE HO=? AND MT=?", -1, &st,
-                     nullptr);
-  static auto keys = Keys(kRows);
-  int i = 0;
-  for (auto _ : state) {
-    const std::string& ho = keys[i++ % kRows];
+  std::vector<std::string> keys = Keys(kRows);
+  sqlite3_stmt* st = Prepare(
+      "UPDATE DLDF SET BC1=round(YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,2),OPNO2=?,T2=? WHERE HO=? AND MT=?");
+  void Begin() override {
+    ::Layer().BeginTrans();
+    sqlite3_exec(::Direct(), "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void End() override {
+    ::Layer().CommitTrans();
+    sqlite3_exec(::Direct(), "COMMIT", nullptr, nullptr, nullptr);
+  }
+  void Layer(int i) override { ::Layer().ExecuteSQL(texts[i % kRows]); }
+  void Direct(int i) override {
     sqlite3_bind_text(st, 1, "101", -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 2, "20050315", -1, SQLITE_STATIC);
-    sqlite3_bind_text(st, 3, ho.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, keys[i % kRows].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 4, "200503", -1, SQLITE_STATIC);
     sqlite3_step(st);
     sqlite3_reset(st);
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(DirectUpdate);
+};
 
 // --- an INSERT per row ------------------------------------------------------
 
-void LayerInsert(benchmark::State& state) {
-  auto& db = Layer();
-  static auto texts = Texts(
+struct InsertWork final : Work {
+  std::vector<std::string> texts = Texts(
       "Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) Values('%s','%s','200504',%lf,%lf,%lf,%lf,0,0,0)",
       kRows, 1);
-  db.BeginTrans();
-  int i = 0;
-  for (auto _ : state) db.ExecuteSQL(texts[i++ % kRows]);
-  db.Rollback();
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(LayerInsert);
-
-void DirectInsert(benchmark::State& state) {
-  sqlite3* db = Direct();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) VALUES(?,?,'200504',?,?,?,?,0,0,0)",
-                     -1, &st, nullptr);
-  static auto keys = Keys(kRows);
-  static std::vector<std::string> codes = [] {
+  std::vector<std::string> keys = Keys(kRows);
+  std::vector<std::string> codes = [] {
     std::vector<std::string> v;
-    for (int i = 0; i < kRows; ++i) v.push_back(Ko(i));
+    for (int i = 0; i < kRows; ++i) v.push_back(Code(i));
     return v;
   }();
-  int i = 0;
-  for (auto _ : state) {
-    int k = i++ % kRows;
+  sqlite3_stmt* st =
+      Prepare("INSERT INTO DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) VALUES(?,?,'200504',?,?,?,?,0,0,0)");
+  void Begin() override {
+    ::Layer().BeginTrans();
+    sqlite3_exec(::Direct(), "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void End() override {
+    ::Layer().Rollback();
+    sqlite3_exec(::Direct(), "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void Layer(int i) override { ::Layer().ExecuteSQL(texts[i % kRows]); }
+  void Direct(int i) override {
+    int k = i % kRows;
     sqlite3_bind_text(st, 1, keys[k].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, codes[k].c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_double(st, 3, k * 0.01);
+    sqlite3_bind_double(st, 3, k / 100.0);
     sqlite3_bind_double(st, 4, 1.5);
     sqlite3_bind_double(st, 5, 2.25);
     sqlite3_bind_double(st, 6, 0.5);
     sqlite3_step(st);
     sqlite3_reset(st);
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(DirectInsert);
+};
 
 // --- a keyed SELECT of one value --------------------------------------------
 
-void LayerSelect(benchmark::State& state) {
-  auto& db = Layer();
-  static auto texts = Texts("Select DLDF From DLDF Where HO='%s' And MT='%s'", kRows, 2);
-  db.BeginTrans();
-  int i = 0;
+struct SelectWork final : Work {
+  std::vector<std::string> texts = Texts("Select DLDF From DLDF Where HO='%s' And MT='%s'", kRows, 2);
+  std::vector<std::string> keys = Keys(kRows);
+  sqlite3_stmt* st = Prepare("SELECT DLDF FROM DLDF WHERE HO=? AND MT=?");
   double sum = 0;
-  for (auto _ : state) {
-    vy::sql::RecordSet rs(&db);
-    rs.Open(texts[i++ % kRows]);
+  void Begin() override {
+    ::Layer().BeginTrans();
+    sqlite3_exec(::Direct(), "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void End() override {
+    ::Layer().CommitTrans();
+    sqlite3_exec(::Direct(), "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(sum);
+  }
+  void Layer(int i) override {
+    vy::sql::RecordSet rs(&::Layer());
+    rs.Open(texts[i % kRows]);
     if (!rs.IsEOF()) sum += rs.GetDouble(0);
   }
-  db.CommitTrans();
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(LayerSelect);
-
-void DirectSelect(benchmark::State& state) {
-  sqlite3* db = Direct();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT DLDF FROM DLDF WHERE HO=? AND MT=?", -1, &st, nullptr);
-  static auto keys = Keys(kRows);
-  int i = 0;
-  double sum = 0;
-  for (auto _ : state) {
-    const std::string& ho = keys[i++ % kRows];
-    sqlite3_bind_text(st, 1, ho.c_str(), -1, SQLITE_TRANSIENT);
+  void Direct(int i) override {
+    sqlite3_bind_text(st, 1, keys[i % kRows].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, "200503", -1, SQLITE_STATIC);
     if (sqlite3_step(st) == SQLITE_ROW) sum += sqlite3_column_double(st, 0);
     sqlite3_reset(st);
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(DirectSelect);
+};
 
 // --- a LIKE 'prefix%' scan on an indexed code -------------------------------
 
-void LayerLikeScan(benchmark::State& state) {
-  auto& db = Layer();
-  static auto texts = Texts("Select HO,DLDF From DLDF Where KO Like '%04d%%'", 50, 3);
-  db.BeginTrans();
-  int i = 0;
-  long n = 0;
-  for (auto _ : state) {
-    vy::sql::RecordSet rs(&db);
-    rs.Open(texts[i++ % 50]);
-    for (; !rs.IsEOF(); rs.MoveNext()) n += rs.GetText(0).size();
-  }
-  db.CommitTrans();
-  benchmark::DoNotOptimize(n);
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(LayerLikeScan);
-
-void DirectLikeScan(benchmark::State& state) {
-  sqlite3* db = Direct();
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
+struct LikeWork final : Work {
+  std::vector<std::string> texts = Texts("Select HO,DLDF From DLDF Where KO Like '%04d%%'", 50, 3);
   // The best plain SQLite can do with an index: the prefix as a range.
-  sqlite3_prepare_v2(db, "SELECT HO,DLDF FROM DLDF WHERE KO>=? AND KO<?", -1, &st, nullptr);
-  static std::vector<std::pair<std::string, std::string>> ranges = [] {
+  sqlite3_stmt* st = Prepare("SELECT HO,DLDF FROM DLDF WHERE KO>=? AND KO<?");
+  std::vector<std::pair<std::string, std::string>> ranges = [] {
     std::vector<std::pair<std::string, std::string>> v;
     for (int i = 0; i < 50; ++i) v.push_back({vy::Format("%04d", 100 + i), vy::Format("%04d", 100 + i) + "\xFF"});
     return v;
   }();
-  int i = 0;
   long n = 0;
-  for (auto _ : state) {
-    const std::string& lo = ranges[i % 50].first;
-    const std::string& hi = ranges[i++ % 50].second;
-    sqlite3_bind_text(st, 1, lo.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, hi.c_str(), -1, SQLITE_TRANSIENT);
+  void Begin() override {
+    ::Layer().BeginTrans();
+    sqlite3_exec(::Direct(), "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void End() override {
+    ::Layer().CommitTrans();
+    sqlite3_exec(::Direct(), "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(n);
+  }
+  void Layer(int i) override {
+    vy::sql::RecordSet rs(&::Layer());
+    rs.Open(texts[i % 50]);
+    for (; !rs.IsEOF(); rs.MoveNext()) n += rs.GetText(0).size();
+  }
+  void Direct(int i) override {
+    const auto& r = ranges[i % 50];
+    sqlite3_bind_text(st, 1, r.first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, r.second.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(st) == SQLITE_ROW) n += sqlite3_column_bytes(st, 0);
     sqlite3_reset(st);
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  benchmark::DoNotOptimize(n);
+};
+
+template <class W>
+W& The() {
+  Layer();
+  static W* w = new W;
+  return *w;
+}
+
+template <class W>
+void LayerSide(benchmark::State& state) {
+  W& w = The<W>();
+  w.Begin();
+  int i = 0;
+  for (auto _ : state) w.Layer(i++);
+  w.End();
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DirectLikeScan);
+
+template <class W>
+void DirectSide(benchmark::State& state) {
+  W& w = The<W>();
+  w.Begin();
+  int i = 0;
+  for (auto _ : state) w.Direct(i++);
+  w.End();
+  state.SetItemsProcessed(state.iterations());
+}
+
+double ThreadSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// Both sides in turns of the same statements, so that both meet the same
+// load of the machine: "x_direct" is the layer's speed as a part of the
+// direct one's (1 is as fast), from the CPU time of each side.
+template <class W>
+void Both(benchmark::State& state) {
+  W& w = The<W>();
+  constexpr int kTurn = 250;
+  double layer = 0, direct = 0;
+  int i = 0;
+  w.Begin();
+  for (auto _ : state) {
+    double t0 = ThreadSeconds();
+    for (int k = 0; k < kTurn; ++k) w.Layer(i + k);
+    double t1 = ThreadSeconds();
+    for (int k = 0; k < kTurn; ++k) w.Direct(i + k);
+    double t2 = ThreadSeconds();
+    layer += t1 - t0;
+    direct += t2 - t1;
+    i += kTurn;
+  }
+  w.End();
+  state.counters["x_direct"] = direct / layer;
+  state.counters["layer_us"] = layer * 1e6 / i;
+  state.counters["direct_us"] = direct * 1e6 / i;
+}
+
+BENCHMARK(LayerSide<UpdateWork>)->Name("LayerUpdate");
+BENCHMARK(DirectSide<UpdateWork>)->Name("DirectUpdate");
+BENCHMARK(Both<UpdateWork>)->Name("Update");
+BENCHMARK(LayerSide<InsertWork>)->Name("LayerInsert");
+BENCHMARK(DirectSide<InsertWork>)->Name("DirectInsert");
+BENCHMARK(Both<InsertWork>)->Name("Insert");
+BENCHMARK(LayerSide<SelectWork>)->Name("LayerSelect");
+BENCHMARK(DirectSide<SelectWork>)->Name("DirectSelect");
+BENCHMARK(Both<SelectWork>)->Name("Select");
+BENCHMARK(LayerSide<LikeWork>)->Name("LayerLikeScan");
+BENCHMARK(DirectSide<LikeWork>)->Name("DirectLikeScan");
+BENCHMARK(Both<LikeWork>)->Name("LikeScan");
 
 }  // namespace
 

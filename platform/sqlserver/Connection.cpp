@@ -322,9 +322,18 @@ EngineCursor::Cell EngineCursor::CellAt(int col) const {
   c.kind = v.kind;
   c.i = v.i;
   c.d = v.d;
-  text_ = std::move(v.s);
-  c.s = text_;
+  // Each column's text has its own place: a cell taken earlier in the row
+  // stays valid.
+  if (texts_.size() < static_cast<size_t>(ColumnCount())) texts_.resize(static_cast<size_t>(ColumnCount()));
+  std::string& t = col >= 0 && static_cast<size_t>(col) < texts_.size() ? texts_[static_cast<size_t>(col)] : text_;
+  t = std::move(v.s);
+  c.s = t;
   return c;
+}
+
+EngineCursor::Cell* EngineCursor::RowStorage() const {
+  row_.resize(static_cast<size_t>(ColumnCount()));
+  return row_.data();
 }
 
 void EngineCursor::RowCells(Cell* out) const {
@@ -343,16 +352,7 @@ void EngineCursor::RowCells(Cell* out) const {
 
 // --- RecordSet -------------------------------------------------------------
 
-// The current row as the engine holds it: numbers as they are, texts as
-// views that last until the next move. Readers of many rows take values
-// from here; what needs the column's decimals (a number read as text)
-// goes through At.
-struct RecordSet::Cells {
-  std::vector<EngineCursor::Cell> row;
-  bool read = false;
-};
-
-RecordSet::RecordSet(Connection* db) : db_(db), cells_(std::make_unique<Cells>()) {}
+RecordSet::RecordSet(Connection* db) : db_(db) {}
 RecordSet::~RecordSet() = default;
 
 void RecordSet::Open(const std::string& sql) {
@@ -360,8 +360,9 @@ void RecordSet::Open(const std::string& sql) {
   if (!db_ || !db_->engine()) throw SqlError("The connection is not open.", 0);
   cursor_ = Guarded([&] { return db_->engine()->Query(sql); });
   eof_ = !cursor_->Next();
-  rowRead_ = false;
-  cells_->read = false;
+  ++move_;
+  cells_ = nullptr;
+  cellsTaken_ = 0;
   if (!eof_) DoFieldExchange();
 }
 
@@ -370,17 +371,17 @@ bool RecordSet::IsOpen() const { return cursor_ != nullptr; }
 void RecordSet::Close() {
   cursor_.reset();
   eof_ = true;
-  row_.clear();
-  rowRead_ = false;
-  cells_->read = false;
+  ++move_;
+  cells_ = nullptr;
+  cellsTaken_ = 0;
 }
 
 bool RecordSet::IsEOF() const { return eof_; }
 
 void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
-  rowRead_ = false;
-  cells_->read = false;
+  ++move_;
+  cellsTaken_ = 0;
   eof_ = !Guarded([&] { return cursor_->Next(); });
   if (!eof_) DoFieldExchange();
 }
@@ -399,27 +400,33 @@ const Value& RecordSet::At(int col) const {
   if (col < 0 || col >= n) throw SqlError("Invalid descriptor index: column " + std::to_string(col) + " of " +
                                               std::to_string(n) + ".",
                                           0);
-  if (!rowRead_) {
-    // The row's values keep their storage from row to row.
+  // Only the columns asked for are read; the values keep their storage from
+  // row to row.
+  if (row_.size() < static_cast<size_t>(n)) {
     row_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) cursor_->GetInto(i, row_[static_cast<size_t>(i)]);
-    rowRead_ = true;
+    readAt_.resize(static_cast<size_t>(n), 0);
+  }
+  if (readAt_[col] != move_) {
+    cursor_->GetInto(col, row_[col]);
+    readAt_[col] = move_;
   }
   return row_[col];
 }
 
-const RecordSet::Cells& RecordSet::CellsOf(int col) const {
+const CursorCell& RecordSet::CellOf(int col) const {
   if (!cursor_ || eof_ || col < 0 || col >= cursor_->ColumnCount()) At(col);  // throws as At does
-  if (!cells_->read) {
-    cells_->row.resize(static_cast<size_t>(cursor_->ColumnCount()));
-    cursor_->RowCells(cells_->row.data());
-    cells_->read = true;
+  if (!cells_) cells_ = cursor_->RowStorage();
+  // Only the columns asked for are taken; those past the 64th each time.
+  const unsigned long long bit = col < 64 ? 1ULL << col : 0;
+  if (!(cellsTaken_ & bit)) {
+    cells_[col] = cursor_->CellAt(col);
+    cellsTaken_ |= bit;
   }
-  return *cells_;
+  return cells_[col];
 }
 
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {
-  const EngineCursor::Cell& c = CellsOf(col).row[col];
+  const EngineCursor::Cell& c = CellOf(col);
   switch (c.kind) {
     case Value::Null: *text = std::string_view(); return false;
     case Value::Text: *text = c.s; return true;
@@ -430,7 +437,7 @@ bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) 
   }
 }
 
-bool RecordSet::IsNull(int col) const { return CellsOf(col).row[col].kind == Value::Null; }
+bool RecordSet::IsNull(int col) const { return CellOf(col).kind == Value::Null; }
 
 namespace {
 
@@ -510,13 +517,17 @@ bool NumberValue(const EngineCursor::Cell& c, Value* v) {
 
 long RecordSet::GetLong(int col) const {
   Value v;
-  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsLong(v) : ValueAsLong(At(col));
+  return NumberValue(CellOf(col), &v) ? ValueAsLong(v) : ValueAsLong(At(col));
 }
 double RecordSet::GetDouble(int col) const {
   Value v;
-  return NumberValue(CellsOf(col).row[col], &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
+  return NumberValue(CellOf(col), &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
 }
-std::string RecordSet::GetText(int col) const { return ValueAsText(At(col)); }
+std::string RecordSet::GetText(int col) const {
+  const EngineCursor::Cell& c = CellOf(col);
+  if (c.kind == Value::Text) return std::string(c.s);
+  return ValueAsText(At(col));
+}
 
 // --- free functions --------------------------------------------------------
 

@@ -53,6 +53,7 @@ class EngineInsert;      // the engine's side of a bulk insert
 class DatabaseReplacement;
 struct ConnectParts;
 class EngineCursor;      // the engine's side of an open result
+struct CursorCell;       // one value of a result row, without a copy
 struct TableInfo;        // a table's columns and their types
 struct Value;            // one value of a result row
 
@@ -175,15 +176,19 @@ class RecordSet {
 
  private:
   const Value& At(int col) const;
-  struct Cells;
-  // The column as the engine holds it, without a copy (see Cells).
-  const Cells& CellsOf(int col) const;
+  // The column as the engine holds it: numbers as they are, texts as views
+  // that last until the next move. Readers of many rows take values from
+  // here; what needs the column's decimals (a number read as text) goes
+  // through At.
+  const CursorCell& CellOf(int col) const;
   Connection* db_;
   std::unique_ptr<EngineCursor> cursor_;
   bool eof_ = true;
-  mutable std::vector<Value> row_;  // the current row, fetched once
-  mutable bool rowRead_ = false;
-  std::unique_ptr<Cells> cells_;    // the current row as views, fetched once
+  mutable std::vector<Value> row_;  // the current row's values read so far
+  mutable std::vector<unsigned long long> readAt_;  // the move at which each was read
+  unsigned long long move_ = 1;  // counts the moves
+  mutable CursorCell* cells_ = nullptr;  // the current row as views (the cursor's room)
+  mutable unsigned long long cellsTaken_ = 0;  // of the first 64 columns, those in cells_
 };
 
 // Rows inserted into one table without a statement text per row: the

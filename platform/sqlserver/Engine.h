@@ -27,6 +27,14 @@ long ValueAsLong(const Value& v);
 double ValueAsDouble(const Value& v);
 std::string ValueAsText(const Value& v);
 
+// One value of a result row without a copy (EngineCursor::CellAt).
+struct CursorCell {
+  Value::Kind kind = Value::Null;
+  long long i = 0;
+  double d = 0;
+  std::string_view s;
+};
+
 class EngineCursor {
  public:
   virtual ~EngineCursor() = default;
@@ -41,20 +49,19 @@ class EngineCursor {
   virtual void GetInto(int col, Value& v) const { v = Get(col); }
   // The current row's value without a copy, for bulk readers; the text
   // lasts until the next move.
-  struct Cell {
-    Value::Kind kind = Value::Null;
-    long long i = 0;
-    double d = 0;
-    std::string_view s;
-  };
+  using Cell = CursorCell;
   virtual Cell CellAt(int col) const;
   // Every value of the current row into out[0..ColumnCount()); the texts
   // last together until the next move.
   virtual void RowCells(Cell* out) const;
+  // Room for ColumnCount() cells that lasts as long as the cursor, for a
+  // reader to keep the cells it has taken (CellAt) of the current row.
+  virtual Cell* RowStorage() const;
 
  private:
-  mutable std::string text_;                // for the default CellAt
-  mutable std::vector<std::string> texts_;  // for the default RowCells
+  mutable std::string text_;                // for the default CellAt, a column out of range
+  mutable std::vector<std::string> texts_;  // for the default CellAt and RowCells, a text per column
+  mutable std::vector<Cell> row_;           // for the default RowStorage
 };
 
 // A prepared insert of rows into the named columns of one table. The values

@@ -452,28 +452,53 @@ bool RoundToNumeric(const std::string& text, int p, int s, double* out, std::str
 // A plain decimal text of at most 15 digits rounded to s decimals in integer
 // arithmetic; false when the text is anything else (the general path takes it).
 bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) {
-  static const long long pow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                                    100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                                    1000000000000LL, 10000000000000LL, 100000000000000LL, 1000000000000000LL};
-  size_t i = 0;
+  static const long long pow10[] = {1LL,
+                                    10LL,
+                                    100LL,
+                                    1000LL,
+                                    10000LL,
+                                    100000LL,
+                                    1000000LL,
+                                    10000000LL,
+                                    100000000LL,
+                                    1000000000LL,
+                                    10000000000LL,
+                                    100000000000LL,
+                                    1000000000000LL,
+                                    10000000000000LL,
+                                    100000000000000LL,
+                                    1000000000000000LL,
+                                    10000000000000000LL,
+                                    100000000000000000LL,
+                                    1000000000000000000LL};
+  const char* c = v.data();
+  const char* const e = c + v.size();
   bool neg = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
-  long long m = 0;
-  int digits = 0, frac = 0;
-  bool dot = false, any = false;
-  for (; i < v.size(); ++i) {
-    char c = v[i];
-    if (c == '.' && !dot) {
-      dot = true;
-      continue;
-    }
-    if (c < '0' || c > '9') return false;
-    any = true;
-    if (m == 0 && c == '0' && !dot) continue;
-    if (++digits > 15) return false;
-    m = m * 10 + (c - '0');
-    if (dot) ++frac;
+  if (c < e && (*c == '-' || *c == '+')) neg = *c++ == '-';
+  auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') <= 9; };
+  // [digits][.[digits]] and nothing else; leading zeros of the integer part
+  // do not count among the at most 15 digits, every decimal does.
+  const char* intBegin = c;
+  while (c < e && *c == '0') ++c;
+  const char* sig = c;
+  while (c < e && digit(*c)) ++c;
+  const char* intEnd = c;
+  const char* fracBegin = c;
+  const char* fracEnd = c;
+  if (c < e && *c == '.') {
+    fracBegin = ++c;
+    while (c < e && digit(*c)) ++c;
+    fracEnd = c;
   }
+  if (c != e) return false;
+  const bool any = intEnd > intBegin || fracEnd > fracBegin;
+  if ((intEnd - sig) + (fracEnd - fracBegin) > 15) return false;
+  long long m = 0;
+  for (const char* d = sig; d < intEnd; ++d) m = m * 10 + (*d - '0');
+  // Trailing zeros of the decimals change neither the value nor its rounding.
+  while (fracEnd > fracBegin && fracEnd[-1] == '0') --fracEnd;
+  for (const char* d = fracBegin; d < fracEnd; ++d) m = m * 10 + (*d - '0');
+  int frac = static_cast<int>(fracEnd - fracBegin);
   if (!any || s < 0 || s > 15) return false;
   long long q = m;
   if (frac > s) {
@@ -483,10 +508,7 @@ bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) 
     frac = s;
   }
   // q has frac decimals (<= s); the integer digits may not exceed p - s
-  long long intPart = q / pow10[frac];
-  int intDigits = 0;
-  for (long long x = intPart; x > 0; x /= 10) ++intDigits;
-  if (intDigits > p - s) {
+  if (p - s + frac <= 18 && q >= pow10[p - s + frac]) {
     *overflow = true;
     return true;
   }

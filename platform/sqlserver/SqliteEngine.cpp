@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <list>
 #include <unordered_map>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr size_t kMaxAttached = 10;  // SQLite's limit
 constexpr size_t kCacheLimit = 512;
+constexpr size_t kSamples = 8;
 
 // The catalogue views over one schema; %1 is the schema, %2 the view suffix.
 std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
@@ -49,6 +51,8 @@ struct Prepared {
   int reprepares = 0;      // SQLite re-prepared it: the schema changed meanwhile
   std::vector<std::string> names;
   std::vector<int> scales;
+  std::vector<std::string> held;  // texts bound without a copy (BindAll)
+  std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowStorage)
   ~Prepared() { sqlite3_finalize(st); }
 };
 
@@ -167,6 +171,12 @@ class SqliteCursor final : public EngineCursor {
   void RowCells(Cell* out) const override {
     for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
   }
+  // The prepared statement's, which only this cursor uses while it is open.
+  Cell* RowStorage() const override {
+    std::vector<Cell>& row = prep_->cells;
+    row.resize(prep_->names.size());
+    return row.data();
+  }
   void Read(int col, Cell& c) const {
     sqlite3_value* v = sqlite3_column_value(prep_->st, col);
     switch (sqlite3_value_type(v)) {
@@ -192,7 +202,6 @@ class SqliteCursor final : public EngineCursor {
     if (released_) return;
     released_ = true;
     sqlite3_reset(prep_->st);
-    sqlite3_clear_bindings(prep_->st);
     prep_->busy = false;
   }
   std::shared_ptr<Prepared> prep_;
@@ -498,18 +507,44 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return true;
   }
 
-  // keep: the texts stay alive while the statement runs (not for cursors).
+  // keep: the literals stay alive while the statement runs (not for
+  // cursors). held: where texts that must outlive them are kept until the
+  // statement is bound again (the prepared statement's own), so that SQLite
+  // need not copy them; without it SQLite copies.
   void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin,
-               bool keep = false) {
-    sqlite3_destructor_type how = keep ? SQLITE_STATIC : SQLITE_TRANSIENT;
+               bool keep = false, std::vector<std::string>* held = nullptr) {
+    if (held && held->size() < tr.binds.size()) held->resize(tr.binds.size());
+    // A text of the statement's literals, or one made for parameter p.
+    auto bindLiteral = [&](int p, const std::string& v) {
+      if (keep) {
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      } else if (held) {
+        std::string& h = (*held)[static_cast<size_t>(p - 1)];
+        h.assign(v);
+        sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
+      } else {
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+      }
+    };
+    auto bindMade = [&](int p, const std::string& v) {
+      if (&v == (held ? &(*held)[static_cast<size_t>(p - 1)] : nullptr))
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    std::string local;
     for (size_t i = 0; i < tr.binds.size(); ++i) {
       const Bind& b = tr.binds[i];
       int p = static_cast<int>(i + 1);
       size_t k = litBegin + static_cast<size_t>(b.literal);
       const std::string* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
+      std::string& made = held ? (*held)[i] : local;
       switch (b.kind) {
         case Bind::Number:
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           if (t->find_first_of(".eE") == std::string::npos && t->size() < 19) {
             long long v = 0;
             for (char ch : *t) v = v * 10 + (ch - '0');
@@ -527,32 +562,44 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         case Bind::Text:
         case Bind::LiteralText:
-          if (t) sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
+          if (t)
+            bindLiteral(p, *t);
+          else
+            sqlite3_bind_null(st, p);
           break;
         case Bind::PrefixLow:
         case Bind::PrefixHigh: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           size_t n = t->find_first_of("%_[");
-          std::string v = t->substr(0, n);
-          if (b.kind == Bind::PrefixHigh) v += '\xFF';
-          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          made.assign(*t, 0, n);
+          if (b.kind == Bind::PrefixHigh) made += '\xFF';
+          bindMade(p, made);
           break;
         }
         case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
         case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
         case Bind::CharValue: {
-          if (!t) break;
-          if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
-            sqlite3_bind_text(st, p, t->data(), static_cast<int>(t->size()), how);
+          if (!t) {
+            sqlite3_bind_null(st, p);
             break;
           }
-          std::string v, err;
-          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &v, &err)) throw SqlError(err, 8152);
-          sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+          if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
+            bindLiteral(p, *t);
+            break;
+          }
+          std::string err;
+          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
+          bindMade(p, made);
           break;
         }
         case Bind::IntValue: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           long long v = 0;
           std::string err;
           if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
@@ -560,7 +607,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         }
         case Bind::NumValue: {
-          if (!t) break;
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
           double v = 0;
           std::string err;
           if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
@@ -569,29 +619,35 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         }
       }
     }
+    // Every parameter is set on each run, so none keeps a value (or a text
+    // no longer there) from the one before.
+    for (int p = static_cast<int>(tr.binds.size()) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
+      sqlite3_bind_null(st, p);
   }
 
   // Runs a batch; the last statement's rows come back as a cursor when
   // wanted. A batch of queries and DML is translated once per shape.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     retired_.clear();
+    retiredBatches_.clear();
     // Buffers kept between batches; a batch never runs inside another.
     std::string& key = key_;
     std::vector<std::string>& lits = lits_;
-    ScanShape(sql, &key, &lits);
+    // The system sends a few statements over and over with other values:
+    // their texts are recognised without lexing them again.
+    for (size_t k = 0; k < samples_.size(); ++k) {
+      if (!MatchShape(samples_[k].shape, sql, &lits)) continue;
+      if (!GuardsHold(*samples_[k].batch, lits)) break;
+      if (k > 0) std::rotate(samples_.begin(), samples_.begin() + static_cast<long>(k), samples_.begin() + static_cast<long>(k) + 1);
+      // SchemaChanged retires the batch rather than freeing it.
+      return RunCached(*samples_[0].batch, lits, wantCursor);
+    }
+    ScanShape(sql, &key, &lits, &sample_);
     auto it = cache_.find(key);
-    if (it != cache_.end()) {
-      bool hold = true;
-      for (auto& e : it->second->entries) hold = hold && GuardsHold(*e, lits);
-      if (hold) {
-        std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
-        for (size_t i = 0; i < b->entries.size(); ++i) {
-          for (auto& db : b->entries[i]->tr.databases) AttachSchema(db);
-          auto c = Exec(*b->entries[i], lits, wantCursor && i + 1 == b->entries.size());
-          if (c) return c;
-        }
-        return nullptr;
-      }
+    if (it != cache_.end() && GuardsHold(*it->second, lits)) {
+      std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
+      KeepSample(sql, b);
+      return RunCached(*b, lits, wantCursor);
     }
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
@@ -612,11 +668,37 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (last && cacheable) {
         if (cache_.size() >= kCacheLimit) cache_.clear();
         cache_[key] = b;
+        KeepSample(sql, b);
       }
       auto c = Exec(*e, lits, wantCursor && last);
       if (c) return c;
     }
     return nullptr;
+  }
+
+  static bool GuardsHold(const Batch& b, const std::vector<std::string>& lits) {
+    for (auto& e : b.entries)
+      if (!GuardsHold(*e, lits)) return false;
+    return true;
+  }
+
+  std::unique_ptr<EngineCursor> RunCached(const Batch& b, const std::vector<std::string>& lits, bool wantCursor) {
+    for (size_t i = 0; i < b.entries.size(); ++i) {
+      for (auto& db : b.entries[i]->tr.databases) AttachSchema(db);
+      auto c = Exec(*b.entries[i], lits, wantCursor && i + 1 == b.entries.size());
+      if (c) return c;
+    }
+    return nullptr;
+  }
+
+  // The text just scanned (sample_) as the first sample of its batch.
+  void KeepSample(const std::string& sql, const std::shared_ptr<const Batch>& b) {
+    if (samples_.size() < kSamples) samples_.emplace_back();
+    std::rotate(samples_.begin(), samples_.end() - 1, samples_.end());
+    Sample& s = samples_.front();
+    s.shape.text = sql;
+    s.shape.literals.swap(sample_.literals);
+    s.batch = b;
   }
 
   std::unique_ptr<EngineCursor> Exec(Entry& entry, const std::vector<std::string>& lits, bool wantCursor) {
@@ -686,28 +768,29 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       *rowCount_ = tr.kind == StmtKind::Dml ? changed : 0;
       return nullptr;
     }
-    std::shared_ptr<Prepared> prep;
-    if (e->prep && !e->prep->busy) {
-      prep = e->prep;
-    } else {
-      prep = std::make_shared<Prepared>();
+    // The entry outlives this batch (SchemaChanged retires it), so its own
+    // statement is used without taking a share of it.
+    Prepared* prep = e->prep && !e->prep->busy ? e->prep.get() : nullptr;
+    std::shared_ptr<Prepared> fresh;
+    if (!prep) {
+      fresh = std::make_shared<Prepared>();
       int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
-                                  SQLITE_PREPARE_PERSISTENT, &prep->st, nullptr);
+                                  SQLITE_PREPARE_PERSISTENT, &fresh->st, nullptr);
       if (rc != SQLITE_OK) throw Failure(rc);
-      if (!prep->st) return nullptr;  // nothing to run
-      if (!e->prep) e->prep = prep;
+      if (!fresh->st) return nullptr;  // nothing to run
+      if (!e->prep) e->prep = fresh;
+      prep = fresh.get();
     }
     bool cursor = wantCursor && sqlite3_column_count(prep->st) > 0;
-    BindAll(prep->st, tr, lits, e->litBegin, !cursor);
+    BindAll(prep->st, tr, lits, e->litBegin, !cursor, &prep->held);
     prep->busy = true;
     if (cursor) {
-      return std::make_unique<SqliteCursor>(prep, tr.columns, tr.scales, rowCount_);
+      return std::make_unique<SqliteCursor>(fresh ? std::move(fresh) : e->prep, tr.columns, tr.scales, rowCount_);
     }
     long rows = 0;
     int rc;
     while ((rc = sqlite3_step(prep->st)) == SQLITE_ROW) ++rows;
     sqlite3_reset(prep->st);
-    sqlite3_clear_bindings(prep->st);
     prep->busy = false;
     // Another connection changed the schema: translations may hold stale types.
     int rp = sqlite3_stmt_status(prep->st, SQLITE_STMTSTATUS_REPREPARE, 0);
@@ -729,7 +812,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // Drops what was learnt of the schema. A translation under way may still
   // point at table descriptions: they are kept until the next batch.
   void SchemaChanged() {
+    for (auto& b : cache_) retiredBatches_.push_back(std::move(b.second));
     cache_.clear();
+    for (auto& b : samples_) retiredBatches_.push_back(std::move(b.batch));
+    samples_.clear();
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
   }
@@ -744,8 +830,16 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::unordered_map<std::string, std::shared_ptr<const Batch>> cache_;
   std::unordered_map<std::string, std::unique_ptr<TableInfo>> tables_;
   std::vector<std::unique_ptr<TableInfo>> retired_;
+  std::vector<std::shared_ptr<const Batch>> retiredBatches_;  // may still be running; kept until the next batch
   std::string key_;
   std::vector<std::string> lits_;
+  // Texts of recently run cached batches, the most recent first.
+  struct Sample {
+    ShapeSample shape;
+    std::shared_ptr<const Batch> batch;
+  };
+  std::vector<Sample> samples_;
+  ShapeSample sample_;  // the literals' places of the text last scanned
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
   std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's

@@ -1,5 +1,6 @@
 #include "platform/sqlserver/Tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/sqlserver/Connection.h"
@@ -71,6 +72,61 @@ std::string LowerAscii(std::string_view s) {
 
 namespace {
 
+// A string literal ('...' or N'...') from s[i]: its end, and its value in v
+// (quotes undoubled); npos when it is not closed.
+size_t LexString(std::string_view s, size_t i, std::string& v) {
+  size_t n = s.size();
+  if (s[i] != '\'') ++i;  // N
+  ++i;
+  v.clear();
+  // The quote is never a GBK trail byte, so it is found byte by byte: a
+  // stray lead byte before it can never swallow it.
+  while (i < n) {
+    size_t e = i;
+    // Most literals are short: looked through here before the library's search.
+    for (size_t stop = std::min(n, i + 16); e < stop && s[e] != '\''; ++e) {
+    }
+    if (e == i + 16) e = s.find('\'', e);
+    if (e >= n) {
+      v.append(s.data() + i, n - i);
+      return std::string_view::npos;
+    }
+    v.append(s.data() + i, e - i);
+    if (e + 1 < n && s[e + 1] == '\'') {
+      v += '\'';
+      i = e + 2;
+      continue;
+    }
+    return e + 1;
+  }
+  return std::string_view::npos;
+}
+
+// A number from s[i] (a digit, or '.' before one): its end and kind; npos
+// when a name follows it without a break.
+size_t LexNumber(std::string_view s, size_t i, Tok* kind) {
+  size_t n = s.size();
+  bool dot = false, exp = false;
+  while (i < n && IsDigit(s[i])) ++i;
+  if (i < n && s[i] == '.') {
+    dot = true;
+    ++i;
+    while (i < n && IsDigit(s[i])) ++i;
+  }
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < n && IsDigit(s[j])) {
+      exp = true;
+      i = j;
+      while (i < n && IsDigit(s[i])) ++i;
+    }
+  }
+  if (i < n && IsNameStart(s[i])) return std::string_view::npos;
+  *kind = exp ? Tok::Float : dot ? Tok::Decimal : Tok::Integer;
+  return i;
+}
+
 // The lexer: calls push(kind, start, end, value) per token, where value is
 // the unquoted text of a literal or quoted name and empty otherwise.
 template <class Push>
@@ -130,30 +186,9 @@ void Lex(std::string_view s, Push&& push) {
     size_t start = i;
     bool national = (c == 'N' || c == 'n') && i + 1 < n && s[i + 1] == '\'';
     if (c == '\'' || national) {
-      if (national) ++i;
-      ++i;
-      v.clear();
-      bool closed = false;
-      // The quote is never a GBK trail byte, so it is found byte by byte: a
-      // stray lead byte before it can never swallow it.
-      while (i < n) {
-        size_t e = s.find('\'', i);
-        if (e == std::string_view::npos) {
-          v.append(s.data() + i, n - i);
-          i = n;
-          break;
-        }
-        v.append(s.data() + i, e - i);
-        if (e + 1 < n && s[e + 1] == '\'') {
-          v += '\'';
-          i = e + 2;
-          continue;
-        }
-        i = e + 1;
-        closed = true;
-        break;
-      }
-      if (!closed) throw SqlError("Unclosed quotation mark after the character string '" + GbkLeft(v, 40) + "'.", 105);
+      i = LexString(s, i, v);
+      if (i == std::string_view::npos)
+        throw SqlError("Unclosed quotation mark after the character string '" + GbkLeft(v, 40) + "'.", 105);
       push(Tok::String, start, i, v);
       lastKind = Tok::String;
       continue;
@@ -192,24 +227,9 @@ void Lex(std::string_view s, Push&& push) {
     bool dotNumber = c == '.' && i + 1 < n && IsDigit(s[i + 1]) &&
                      (lastKind == Tok::End || (lastKind == Tok::Op && !lastClose));
     if (IsDigit(c) || dotNumber) {
-      bool dot = false, exp = false;
-      while (i < n && IsDigit(s[i])) ++i;
-      if (i < n && s[i] == '.') {
-        dot = true;
-        ++i;
-        while (i < n && IsDigit(s[i])) ++i;
-      }
-      if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-        if (j < n && IsDigit(s[j])) {
-          exp = true;
-          i = j;
-          while (i < n && IsDigit(s[i])) ++i;
-        }
-      }
-      if (i < n && IsNameStart(s[i])) throw SqlError("Incorrect syntax near '" + Near(s, start) + "'.", 102);
-      Tok k = exp ? Tok::Float : dot ? Tok::Decimal : Tok::Integer;
+      Tok k;
+      i = LexNumber(s, i, &k);
+      if (i == std::string_view::npos) throw SqlError("Incorrect syntax near '" + Near(s, start) + "'.", 102);
       v.assign(s.data() + start, i - start);
       push(k, start, i, v);
       lastKind = k;
@@ -274,20 +294,69 @@ std::vector<Token> Tokenize(std::string_view s) {
   return out;
 }
 
-void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* lits) {
+void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* lits, ShapeSample* sample) {
   key->clear();
   key->reserve(s.size() + 64);
   lits->clear();
+  if (sample) sample->literals.clear();
   Lex(s, [&](Tok k, size_t b, size_t e, const std::string& v) {
     key->push_back(static_cast<char>('A' + static_cast<int>(k)));
     if (k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float) {
       lits->push_back(v);
+      if (sample) sample->literals.push_back(ShapeSample::Literal{b, e, k});
     } else {
       // As written: another spelling is merely another entry.
       key->append(s.data() + b, e - b);
     }
     key->push_back('\x01');
   });
+}
+
+// Tokens end where the next one begins, so a text that has the sample's
+// bytes around its literals, and at each literal's place one of the same
+// kind opened the same way, is lexed into the same tokens but for the
+// literals' values: the lexer's every decision before a literal sees the
+// same bytes, and after it the same bytes in the same state.
+namespace {
+// s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
+bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from, size_t n) {
+  if (n > 16) return std::memcmp(s.data() + at, t.data() + from, n) == 0;
+  for (size_t i = 0; i < n; ++i)  // the short runs between literals: ",", "','"
+    if (s[at + i] != t[from + i]) return false;
+  return true;
+}
+}  // namespace
+
+bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::string>* lits) {
+  const std::string& t = sample.text;
+  const size_t n = s.size();
+  size_t at = 0, from = 0;
+  lits->resize(sample.literals.size());
+  for (size_t k = 0; k < sample.literals.size(); ++k) {
+    const ShapeSample::Literal& l = sample.literals[k];
+    size_t same = l.begin - from;
+    if (n - at < same || !SameBytes(s, at, t, from, same)) return false;
+    at += same;
+    std::string& v = (*lits)[k];
+    size_t end;
+    if (l.kind == Tok::String) {
+      size_t open = t[l.begin] == '\'' ? 1 : 2;  // ' or N'
+      if (n - at < open || !SameBytes(s, at, t, l.begin, open)) return false;
+      end = LexString(s, at, v);
+    } else {
+      // Opened as the sample's: a digit, or '.' before a digit.
+      if (at >= n) return false;
+      if (t[l.begin] == '.' ? s[at] != '.' || at + 1 >= n || !IsDigit(s[at + 1]) : !IsDigit(s[at])) return false;
+      Tok kind;
+      end = LexNumber(s, at, &kind);
+      if (end == std::string_view::npos || kind != l.kind) return false;
+      v.assign(s.data() + at, end - at);
+    }
+    if (end == std::string_view::npos) return false;
+    at = end;
+    from = l.end;
+  }
+  return n - at == t.size() - from && SameBytes(s, at, t, from, n - at);
 }
 
 }  // namespace vy::sql

@@ -35,11 +35,29 @@ struct Token {
 // part of T-SQL.
 std::vector<Token> Tokenize(std::string_view sql);
 
+// A text whose shape is known, with the places of its literals.
+struct ShapeSample {
+  struct Literal {
+    size_t begin, end;  // byte offsets in text
+    Tok kind;
+  };
+  std::string text;
+  std::vector<Literal> literals;
+};
+
 // The statement's shape (its tokens as written, literals left out) and its
 // literal values in order, without building tokens: the key of translated
-// batches.
+// batches. sample, when given, receives the places of the literals (not
+// the text).
 // Throws as Tokenize does.
-void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>* literals);
+void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>* literals,
+               ShapeSample* sample = nullptr);
+
+// True when sql has exactly the sample's shape and the same bytes outside
+// its literals (so ScanShape would give it the sample's key); literals then
+// receives its literal values. A false answer proves nothing: another
+// spacing of the same shape is not recognised. Never throws.
+bool MatchShape(const ShapeSample& sample, std::string_view sql, std::vector<std::string>* literals);
 
 // ASCII-only case-insensitive equality.
 bool EqualsNoCase(std::string_view a, std::string_view b);

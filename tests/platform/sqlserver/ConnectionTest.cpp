@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "platform/paths/Paths.h"
+#include "platform/sqlserver/Engine.h"
+#include "platform/text/Gbk.h"
 #include "tests/platform/sqlserver/Fixture.h"
 
 namespace vy::sql::test {
@@ -111,6 +113,53 @@ TEST_F(ConnectionTest, RecordSetReadsByPositionWithTheDriversConversions) {
   EXPECT_TRUE(rs.IsEOF());
   EXPECT_THROW(rs.MoveNext(), SqlError);
   EXPECT_THROW(rs.GetLong(0), SqlError);
+}
+
+// A cursor with only the required reads, as an engine without views of
+// its own has them.
+class TextsCursor final : public EngineCursor {
+ public:
+  explicit TextsCursor(std::vector<std::vector<std::string>> rows) : rows_(std::move(rows)) {}
+  bool Next() override { return ++row_ < static_cast<int>(rows_.size()); }
+  int ColumnCount() const override { return rows_.empty() ? 0 : static_cast<int>(rows_[0].size()); }
+  std::string ColumnName(int) const override { return ""; }
+  Value Get(int col) const override {
+    Value v;
+    v.kind = Value::Text;
+    v.s = rows_[row_][col];
+    return v;
+  }
+
+ private:
+  std::vector<std::vector<std::string>> rows_;
+  int row_ = -1;
+};
+
+TEST_F(ConnectionTest, CellsTakenOneByOneStayUntilTheNextRow) {
+  TextsCursor cur({{"first column of row one", "second column of row one"}, {"a", "b"}});
+  ASSERT_TRUE(cur.Next());
+  EngineCursor::Cell b = cur.CellAt(1), a = cur.CellAt(0);
+  EXPECT_EQ(a.s, "first column of row one");
+  EXPECT_EQ(b.s, "second column of row one");
+  ASSERT_TRUE(cur.Next());
+  EXPECT_EQ(cur.CellAt(0).s, "a");
+
+  // Through the record set, in any order and again.
+  auto c = Create("dld00012005");
+  c->ExecuteSQL("CREATE TABLE T(A Char(30),N Numeric(14,2),B Char(30))");
+  c->ExecuteSQL("Insert Into T(A,N,B) Values('first of one',1.5,'second of one')");
+  c->ExecuteSQL("Insert Into T(A,N,B) Values('first of two',NULL,'second of two')");
+  RecordSet rs(c.get());
+  rs.Open("Select A,N,B From T Order By A");
+  for (const char* row : {"one", "two"}) {
+    ASSERT_FALSE(rs.IsEOF());
+    EXPECT_EQ(vy::TrimRight(rs.GetText(2)), std::string("second of ") + row);
+    EXPECT_EQ(vy::TrimRight(rs.GetText(0)), std::string("first of ") + row);
+    EXPECT_EQ(rs.GetText(1), *row == 'o' ? "1.50" : "");
+    EXPECT_EQ(vy::TrimRight(rs.GetText(2)), std::string("second of ") + row);
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.IsEOF());
 }
 
 TEST_F(ConnectionTest, NoRowMeansEofAtOnce) {

@@ -52,6 +52,35 @@ TEST_F(ValuesTest, NumericColumnsRoundOnWriteAndStayDecimal) {  // case 19
   EXPECT_EQ(Long(db(), "Select Count(*) From DLDF"), 3);
 }
 
+// A number literal is rounded from its own digits: trailing zeros of its
+// decimals change nothing, leading zeros of its integer part do not count.
+TEST_F(ValuesTest, NumberLiteralsRoundFromTheirDigits) {
+  Exec("CREATE TABLE N(FL Numeric(4,2),YE Numeric(14,2),K Numeric(7,0))");
+  struct Case {
+    const char* literal;
+    const char* stored;  // "" refused as too large
+  } cases[] = {
+      {"99.994", "99.99"},   {"99.995", ""},         {"99.99000000", "99.99"}, {"0099.99", "99.99"},
+      {"100.000000", ""},    {"12.3450000", "12.35"}, {"-12.3450000", "-12.35"}, {"0.0050", "0.01"},
+      {"1.", "1.00"},        {".5", "0.50"},          {"0.000000000000", "0.00"}, {"1.000000000000000000", "1.00"},
+  };
+  for (const Case& c : cases) {
+    Exec("Delete From N");
+    std::string err = Error(db(), std::string("Insert Into N(FL) Values(") + c.literal + ")");
+    if (*c.stored == 0) {
+      EXPECT_NE(err.find("Arithmetic overflow"), std::string::npos) << c.literal;
+      continue;
+    }
+    EXPECT_EQ(err, "") << c.literal;
+    EXPECT_EQ(Text(db(), "Select FL From N"), c.stored) << c.literal;
+  }
+  Exec("Delete From N");
+  Exec("Insert Into N(YE,K) Values(123456789012.345000,9999999.4999)");
+  EXPECT_EQ(Text(db(), "Select YE From N"), "123456789012.35");
+  EXPECT_EQ(Text(db(), "Select K From N"), "9999999");
+  EXPECT_NE(Error(db(), "Insert Into N(K) Values(9999999.5000)").find("Arithmetic overflow"), std::string::npos);
+}
+
 TEST_F(ValuesTest, DecimalSumsCompareExactly) {  // cases 20 and 21
   Exec("CREATE TABLE dldf(HO Char(8),MT Char(6),DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2))");
   Exec("CREATE TABLE dldfper(HO Char(8),MT Char(6),DF Numeric(14,2))");

@@ -1,0 +1,108 @@
+// Statements recognised as another text of a shape already run: the same
+// meaning as a text lexed afresh, whatever the literals hold.
+#include <gtest/gtest.h>
+
+#include "platform/sqlserver/Tokenizer.h"
+#include "tests/platform/sqlserver/Fixture.h"
+
+namespace vy::sql::test {
+namespace {
+
+ShapeSample SampleOf(const std::string& sql) {
+  ShapeSample s;
+  std::string key;
+  std::vector<std::string> lits;
+  ScanShape(sql, &key, &lits, &s);
+  s.text = sql;
+  return s;
+}
+
+TEST(ShapeTest, RecognisedOnlyWhereLexingGivesTheSameTokens) {
+  struct Case {
+    const char* sample;
+    const char* text;
+    bool same;
+  } cases[] = {
+      {"Select DLDF From DLDF Where HO='00000001' And MT='200503'",
+       "Select DLDF From DLDF Where HO='it''s ''' And MT=''", true},
+      {"Update T Set a=1,b=2.5,c=1e3 Where k='x'", "Update T Set a=12345,b=0.75,c=2.5E-3 Where k='\xB5\xE7'", true},
+      {"Select a From t Where x=N'1'", "Select a From t Where x=N'abc'", true},
+      {"Select a+.5 From t", "Select a+.25 From t", true},
+      {"Select a+.5 From t", "Select a+0.5 From t", false},
+      // The literal's kind is part of the shape.
+      {"Update T Set a=1 Where k='x'", "Update T Set a=1.5 Where k='x'", false},
+      {"Update T Set a=1 Where k='x'", "Update T Set a='1' Where k='x'", false},
+      {"Update T Set a=1.5 Where k='x'", "Update T Set a=1e5 Where k='x'", false},
+      // A name before a literal takes what follows it when it can.
+      {"Select abc'x'", "Select abcN'x'", false},
+      {"Select a From t Where x='1'", "Select a From t Where x=N'1'", false},
+      {"Select a From t Where x=N'1'", "Select a From t Where x='1'", false},
+      // A digit after a number belongs to it; a name after one is an error.
+      {"Select 1 From t", "Select 1e From t", false},
+      {"Select x From t Where a=1 And b=2", "Select x From t Where a=1 And b=2x", false},
+      // Unclosed, cut short, longer, or spaced otherwise.
+      {"Select a From t Where x='1'", "Select a From t Where x='1", false},
+      {"Select a From t Where x='1'", "Select a From t Where x=", false},
+      {"Select a From t Where x='1'", "Select a From t Where x='1' Or 1=1", false},
+      {"Select a From t Where x='1'", "Select a From t Where x= '1'", false},
+      {"Select a From t Where x='1' -- c", "Select a From t Where x='2' -- c", true},
+      {"Select a From t Where x=1", "Select a From t Where x=1 -- c", false},
+  };
+  for (const Case& c : cases) {
+    ShapeSample s = SampleOf(c.sample);
+    std::vector<std::string> lits{"left over"};
+    bool same = MatchShape(s, c.text, &lits);
+    EXPECT_EQ(same, c.same) << c.sample << " / " << c.text;
+    if (!same) continue;
+    // Recognised means exactly what a fresh scan gives.
+    std::string key, sampleKey;
+    std::vector<std::string> fresh, sampleLits;
+    ScanShape(c.text, &key, &fresh);
+    ScanShape(c.sample, &sampleKey, &sampleLits);
+    EXPECT_EQ(key, sampleKey) << c.text;
+    EXPECT_EQ(lits, fresh) << c.text;
+  }
+}
+
+using ShapeRunTest = ServerTest;
+
+// Texts of one shape in a row, as the system sends them: each gives what it
+// gives alone, also where the translation depends on a literal's value.
+TEST_F(ShapeRunTest, RecognisedTextsRunWithTheirOwnValues) {
+  auto c = Create("dld00012005");
+  c->ExecuteSQL("CREATE TABLE T(HO Char(8),KO Char(12),N Int,YE Numeric(14,2))");
+  for (const char* sql : {"Insert Into T(HO,KO,N,YE) Values('00000001','0101',1,1.005)",
+                          "Insert Into T(HO,KO,N,YE) Values('00000002','0211',2,2.5)",
+                          "Insert Into T(HO,KO,N,YE) Values('o''neil','1x1',3,-0.125)"})
+    c->ExecuteSQL(sql);
+  EXPECT_EQ(Text(*c, "Select KO From T Where HO='00000002'"), "0211        ");
+  EXPECT_EQ(Text(*c, "Select KO From T Where HO='o''neil'"), "1x1         ");
+  EXPECT_EQ(Text(*c, "Select YE From T Where HO='00000001'"), "1.01");
+  EXPECT_EQ(Text(*c, "Select YE From T Where HO='o''neil'"), "-0.13");
+  // A prefix pattern runs as a range of the index, any other pattern as LIKE.
+  EXPECT_EQ(Long(*c, "Select Count(*) From T Where KO Like '01%'"), 1);
+  EXPECT_EQ(Long(*c, "Select Count(*) From T Where KO Like '%1'"), 3);
+  EXPECT_EQ(Long(*c, "Select Count(*) From T Where KO Like '0%'"), 2);
+  EXPECT_EQ(Long(*c, "Select Count(*) From T Where KO Like '_1%'"), 1);
+  // A value that does not fit is refused each time, not only when first seen.
+  EXPECT_EQ(Error(*c, "Update T Set KO='0101' Where HO='00000001'"), "");
+  EXPECT_NE(Error(*c, "Update T Set KO='0123456789ABC' Where HO='00000001'"), "");
+  EXPECT_EQ(Text(*c, "Select KO From T Where HO='00000001'"), "0101        ");
+  // Open record sets of one shape keep their own values.
+  RecordSet a(c.get()), b(c.get());
+  a.Open("Select HO,N From T Where KO Like '0%' Order By HO");
+  b.Open("Select HO,N From T Where KO Like '1%' Order By HO");
+  ASSERT_FALSE(a.IsEOF());
+  ASSERT_FALSE(b.IsEOF());
+  EXPECT_EQ(b.GetText(0), "o'neil  ");
+  EXPECT_EQ(a.GetText(0), "00000001");
+  EXPECT_EQ(a.GetText(1), "1");
+  a.MoveNext();
+  EXPECT_EQ(a.GetLong(1), 2);
+  EXPECT_EQ(a.GetText(0), "00000002");
+  b.MoveNext();
+  EXPECT_TRUE(b.IsEOF());
+}
+
+}  // namespace
+}  // namespace vy::sql::test
