@@ -1,7 +1,8 @@
 // The business side of a year file of 100,000 customers with twelve months
 // of charges, each against its floor in one run ("x_floor"):
 // - a report of 200 dl cells against the same 200 queries sent straight
-//   through GetCountedDouble;
+//   through GetCountedDouble, and against the same values selected by
+//   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
 //   INSERT ... SELECT per table of the same rows;
 // - lengthening the customer number against one UPDATE per table.
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BusinessYearFile.h"
 #include "business/model/DlApply.h"
 #include "business/model/DlCarry.h"
 #include "business/model/DlDfRec.h"
@@ -142,8 +144,9 @@ void OpenYear(const char* name, CVyDatabase& db) {
 
 void SetUp() {
   if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::atoi(n);
-  char tmpl[] = "/tmp/vy-bench-yearend-XXXXXX";
-  g_root = mkdtemp(tmpl);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-yearend-XXXXXX";
+  g_root = mkdtemp(tmpl.data());
   setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
   vy::ui::Install(&g_sink);
   g_app = std::make_unique<CVyApp>();
@@ -167,6 +170,7 @@ void SetUp() {
 struct Cell {
   std::string args;   // of dl
   std::string tail;   // the same query for GetCountedDouble
+  std::string hand;   // the same value selected by hand on SQLite
   bool count;
 };
 
@@ -202,6 +206,30 @@ std::vector<Cell> Cells() {
       tail += " And " + book;
     }
     c.tail = tail;
+    // By hand: ranges on the months and the book, SQLite's own functions.
+    if (k.item < 20) {
+      const std::string y = m.substr(0, 4);
+      const bool month = k.period[0] == 'M';
+      std::string cond;
+      if (k.item == 1)
+        cond = month ? "T0<='" + m + "' AND (T1>='" + m + "' OR T1='')"
+                     : "T0<'" + y + "\xFF' AND (T1>='" + y + "' OR T1='')";
+      else
+        cond = month ? "T0='" + m + "' AND BCl=0" : "T0<='" + m + "' AND T0>='" + y + "' AND BCl=0";
+      c.hand = "SELECT count(*) FROM UserInfo WHERE CCI<'4' AND " + cond;
+    } else {
+      std::vector<std::string> names, exprs;
+      std::vector<int> numbers;
+      CDlParams::GetStatItems(false, false, names, numbers, exprs);
+      std::string sum;
+      for (size_t n = 0; n < numbers.size(); ++n)
+        if (numbers[n] == k.item) sum = exprs[n];
+      // SQLite's ifnull for IsNull, nothing else changed.
+      std::string terms = DlZeroNulls(sum);
+      for (size_t at = 0; (at = terms.find("IsNull(", at)) != std::string::npos;) terms.replace(at, 7, "ifnull(");
+      c.hand = "SELECT sum(" + terms + ") FROM DLDF " + vybench::StraightPeriod(k.period, m, m.substr(0, 4));
+    }
+    if (!book.empty()) c.hand += " AND KO>='" + book + "' AND KO<'" + book + "\xFF'";
     c.count = k.item < 70;
     out.push_back(c);
   }
@@ -230,6 +258,26 @@ void BM_ReportOfDlCells(benchmark::State& state) {
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  // The floor written by hand, each value checked against the cell's.
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  double hand = 1e9;
+  for (int round = 0; round < 3; ++round)
+    hand = std::min(hand, Seconds([&] {
+                      for (const Cell& c : cells) vybench::StraightRows(raw, c.hand);
+                    }));
+  for (size_t i = 0; i < cells.size(); ++i) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, cells[i].hand.c_str(), -1, &st, nullptr);
+    const double v = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+    sqlite3_finalize(st);
+    if (std::abs(v - GetCountedDouble(&Db(), cells[i].tail)) > 1e-6)
+      state.SkipWithError(("hand-written differs: " + cells[i].hand).c_str());
+    if (i < 10 && std::getenv("VY_BENCH_PLANS"))
+      std::fprintf(stderr, "%s:%s\n", cells[i].hand.c_str(), vybench::StraightPlan(raw, cells[i].hand).c_str());
+  }
+  sqlite3_close(raw);
+  state.counters["x_hand"] = total / double(state.iterations()) / hand;
+  state.counters["hand_ms"] = hand * 1000;
 }
 BENCHMARK(BM_ReportOfDlCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

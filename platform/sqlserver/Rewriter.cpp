@@ -334,7 +334,47 @@ std::string Rewriter::ColumnRef(const vy::sql::Expr& e, const Scope&) {
   return Quote(n[n.size() - 2]) + "." + Quote(n.back());
 }
 
+// Left(column, n) against a text of exactly n characters, none of them a
+// blank or a control byte, compares under SSCI as the column itself does
+// against that text (equal: the column begins with it, as a prefix LIKE),
+// so it becomes a range an index on the column can serve instead of a call
+// per row. Both literals are guarded: another length or text is translated
+// anew.
+bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out) {
+  const vy::sql::Expr& a = *e.args[0];
+  const vy::sql::Expr& b = *e.args[1];
+  if (a.k != EK::Func || a.op != "left" || a.args.size() != 2 || b.k != EK::Literal || b.litKind != Tok::String)
+    return false;
+  const vy::sql::Expr& col = *a.args[0];
+  const vy::sql::Expr& len = *a.args[1];
+  if (col.k != EK::Column || len.k != EK::Literal || len.litKind != Tok::Integer) return false;
+  const ColumnInfo* c = FindColumn(col, s);
+  if (!c || (c->type.kind != ColumnType::Char && c->type.kind != ColumnType::VarChar)) return false;
+  const std::string& t = b.text;
+  size_t chars = 0;
+  for (size_t i = 0; i < t.size(); ++chars) {
+    const unsigned char ch = static_cast<unsigned char>(t[i]);
+    if (ch <= 0x20 || ch == 0xFF) return false;
+    i += ch >= 0x81 && ch <= 0xFE && i + 1 < t.size() ? 2 : 1;
+  }
+  if (chars == 0 || len.text != std::to_string(chars)) return false;
+  GuardLiteral(len.lit, len.text);
+  GuardLiteral(b.lit, t);
+  const std::string x = ColumnRef(col, s), lo = QuoteText(t) + " COLLATE SSCI",
+                    hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
+  const std::string& op = e.op;
+  if (op == "=") *out = "(" + x + " >= " + lo + " AND " + x + " < " + hi + ")";
+  else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
+  else if (op == "<") *out = "(" + x + " < " + lo + ")";
+  else if (op == ">=") *out = "(" + x + " >= " + lo + ")";
+  else if (op == "<=") *out = "(" + x + " < " + hi + ")";
+  else if (op == ">") *out = "(" + x + " >= " + hi + ")";
+  else return false;
+  return true;
+}
+
 std::string Rewriter::Compare(const vy::sql::Expr& e, const Scope& s) {
+  if (std::string r; LeftRange(e, s, &r)) return r;
   const vy::sql::Expr& a = *e.args[0];
   const vy::sql::Expr& b = *e.args[1];
   Inferred la = Infer(a, s), lb = Infer(b, s);
