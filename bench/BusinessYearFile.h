@@ -116,7 +116,7 @@ inline std::string StraightPeriod(const std::string& pair, const std::string& m,
   switch (pair[0]) {
     case 'M': w += " AND MT='" + m + "'"; break;
     case 'Y': w += " AND MT>='" + y + "' AND MT<='" + m + "'"; break;
-    case 'L': w += " AND MT<'" + y + "'"; break;
+    case 'L': w += " AND MT>='' AND MT<'" + y + "'"; break;
   }
   switch (pair[1]) {
     case 'M': w += " AND T2>='" + m + "' AND T2<'" + after + "'"; break;

@@ -221,8 +221,13 @@ void BM_AllLetterPairs(benchmark::State& state) {
       const std::string sql =
           "SELECT " + sum + ",WO FROM DLDF " + vybench::StraightPeriod(pair, "202606", "2026") + " GROUP BY WO ORDER BY WO";
       long long rows = 0;
-      const double f = Seconds([&] { rows = vybench::StraightRows(raw, sql); });
+      double f = Seconds([&] { rows = vybench::StraightRows(raw, sql); });
       if (rows < 0) state.SkipWithError("floor refused");
+      // Without a month range the planner walks the WO index: by hand one
+      // would also try a plain scan and a sort, and keep the better.
+      std::string scan = sql;
+      scan.replace(scan.find(" FROM DLDF "), 11, " FROM DLDF NOT INDEXED ");
+      if (pair[0] == 'A') f = std::min(f, Seconds([&] { vybench::StraightRows(raw, scan); }));
       state.counters[pair] = t;
       state.counters[pair + "_x"] = t / f;
       program += t, floor += f;

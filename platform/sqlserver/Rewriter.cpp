@@ -365,9 +365,12 @@ bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* ou
   const std::string& op = e.op;
   if (op == "=") *out = "(" + x + " >= " + lo + " AND " + x + " < " + hi + ")";
   else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
-  else if (op == "<") *out = "(" + x + " < " + lo + ")";
+  // Below a bound: from '' on, which every text is at least, so that the
+  // planner, which has no samples of the column, takes it for a closed
+  // range as selective as a prefix (a year before the file's own is empty).
+  else if (op == "<") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + lo + ")";
   else if (op == ">=") *out = "(" + x + " >= " + lo + ")";
-  else if (op == "<=") *out = "(" + x + " < " + hi + ")";
+  else if (op == "<=") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + hi + ")";
   else if (op == ">") *out = "(" + x + " >= " + hi + ")";
   else return false;
   return true;
