@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
@@ -125,6 +126,17 @@ inline std::string StraightPeriod(const std::string& pair, const std::string& m,
     case 'y': w += " AND (T2>='" + after + "' OR T2='')"; break;
   }
   return w;
+}
+
+// With VY_BENCH_DUMP set, writes lines to the file named by it and the
+// suffix, so that the results of two builds can be compared byte for byte.
+inline void DumpLines(const std::string& suffix, const std::vector<std::string>& lines) {
+  const char* base = std::getenv("VY_BENCH_DUMP");
+  if (!base || !*base) return;
+  if (FILE* f = std::fopen((std::string(base) + suffix).c_str(), "wb")) {
+    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    std::fclose(f);
+  }
 }
 
 // A statement's SQLite plan (EXPLAIN QUERY PLAN), one line a step.

@@ -185,6 +185,13 @@ void BM_ByTransformer(benchmark::State& state) {
       state.SkipWithError("statistics wrong");
     }
   }
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& row : doc->m_Rows) {
+    std::string l;
+    for (const std::string& c : row) l += c + '\t';
+    lines.push_back(l);
+  }
+  vybench::DumpLines(".bytransformer", lines);
   state.counters["x_select"] = best / floor;
   state.counters["select_ms"] = floor * 1000;
   // Of the report's time, the customer counts over UserInfo.
@@ -237,6 +244,13 @@ void BM_AllLetterPairs(benchmark::State& state) {
     }
     r.Finish();
     if (doc->GetRowCount() == 0) state.SkipWithError("statistics wrong");
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& row : doc->m_Rows) {
+      std::string l;
+      for (const std::string& c : row) l += c + '\t';
+      lines.push_back(l);
+    }
+    vybench::DumpLines(".letterpairs", lines);
   }
   state.counters["x_floor"] = program / floor;
   state.counters["floor_s"] = floor / double(state.iterations());

@@ -146,6 +146,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     CUploadSummary::CollectDlrpt(t, Db(), list);
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
+  vybench::DumpLines(".dlrpt", inserts);
   double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     temp.BeginTrans();

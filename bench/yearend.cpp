@@ -255,6 +255,7 @@ void BM_ReportOfDlCells(benchmark::State& state) {
                      }));
     for (size_t i = 0; i < cells.size(); ++i)
       if (std::abs(StrToDouble(values[i]) - plain[i]) > 1e-6) state.SkipWithError(("differs: " + cells[i].args).c_str());
+    vybench::DumpLines(".dlcells", values);
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
