@@ -188,7 +188,8 @@ std::vector<Cell> Cells() {
     const auto& k = kinds[i % 10];
     const int month = 1 + i % 12;
     // Every other cell for one card book, the others for the whole file.
-    std::string book = i % 2 ? Book((i * 7919) % g_customers) : "";
+    const std::string code = i % 2 ? Book((i * 7919) % g_customers) : "";
+    std::string book = code;
     Cell c;
     c.args = vy::Format("\"%s\",%d,%s,,,,%d,\"%s\"", k.period, k.item, book.c_str(), month, kDb);
     const std::string m = vy::Format("2025%02d", month);
@@ -229,7 +230,7 @@ std::vector<Cell> Cells() {
       for (size_t at = 0; (at = terms.find("IsNull(", at)) != std::string::npos;) terms.replace(at, 7, "ifnull(");
       c.hand = "SELECT sum(" + terms + ") FROM DLDF " + vybench::StraightPeriod(k.period, m, m.substr(0, 4));
     }
-    if (!book.empty()) c.hand += " AND KO>='" + book + "' AND KO<'" + book + "\xFF'";
+    if (!code.empty()) c.hand += " AND KO>='" + code + "' AND KO<'" + code + "\xFF'";
     c.count = k.item < 70;
     out.push_back(c);
   }
