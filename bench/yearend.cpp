@@ -5,7 +5,8 @@
 //   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
 //   INSERT ... SELECT per table of the same rows;
-// - lengthening the customer number against one UPDATE per table.
+// - lengthening the customer number against one UPDATE per table, through
+//   the layer and written by hand for SQLite ("x_hand").
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look).
 #include <benchmark/benchmark.h>
 
@@ -349,8 +350,24 @@ void PlainLengthen(const std::string& z) {
   db.CommitTrans();
 }
 
+// The same, written by hand for SQLite: '0' before the padded CHAR(8)
+// number, cut back to its eight bytes.
+bool HandLengthen() {
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  bool ok = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string ho = "HO=substr('0'||HO,1,8)", jo = "JO=substr('0'||JO,1,8)";
+  for (const std::string& sql :
+       {"UPDATE TXInfo SET " + ho, "UPDATE UserInfo SET " + ho + "," + jo, "UPDATE DLDF SET " + ho + "," + jo,
+        "UPDATE DLDFPer SET " + ho + "," + jo, "UPDATE YSBook SET " + jo, "UPDATE YSBook SET " + ho + " WHERE HO<>''",
+        "UPDATE BJDL SET " + ho, "UPDATE UserPsd SET " + ho, "UPDATE UserRest SET " + jo})
+    ok = ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(raw);
+  return ok;
+}
+
 void BM_LengthenCustomerNumber(benchmark::State& state) {
-  double total = 0, floor = 1e9;
+  double total = 0, floor = 1e9, hand = 1e9;
   for (auto _ : state) {
     total += Seconds([&] {
       if (!ApplyCustomerNumberLength(6, 7)) state.SkipWithError("refused");
@@ -363,9 +380,17 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
     floor = std::min(floor, Seconds([] { PlainLengthen("0"); }));
     StoreSystemParam(&Db(), 0, 6, "7");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
+    bool ok = false;
+    hand = std::min(hand, Seconds([&] { ok = HandLengthen(); }));
+    if (!ok || GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
+      state.SkipWithError("not lengthened by hand");
+    StoreSystemParam(&Db(), 0, 6, "7");
+    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the hand-written floor");
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_hand"] = total / double(state.iterations()) / hand;
+  state.counters["hand_ms"] = hand * 1000;
 }
 BENCHMARK(BM_LengthenCustomerNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
