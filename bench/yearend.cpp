@@ -172,6 +172,7 @@ struct Cell {
   std::string args;   // of dl
   std::string tail;   // the same query for GetCountedDouble
   std::string hand;   // the same value selected by hand on SQLite
+  std::string keyed;  // the same through the card book's index (book cells)
   bool count;
 };
 
@@ -231,7 +232,16 @@ std::vector<Cell> Cells() {
       for (size_t at = 0; (at = terms.find("IsNull(", at)) != std::string::npos;) terms.replace(at, 7, "ifnull(");
       c.hand = "SELECT sum(" + terms + ") FROM DLDF " + vybench::StraightPeriod(k.period, m, m.substr(0, 4));
     }
-    if (!code.empty()) c.hand += " AND KO>='" + code + "' AND KO<'" + code + "\xFF'";
+    if (!code.empty()) {
+      c.hand += " AND KO>='" + code + "' AND KO<'" + code + "\xFF'";
+      // The card book may be the selective key: by hand one would also try
+      // naming its index, and keep the faster.
+      const bool users = k.item < 20;
+      const std::string from = users ? "FROM UserInfo " : "FROM DLDF ";
+      c.keyed = c.hand;
+      c.keyed.replace(c.keyed.find(from), from.size(),
+                      from + (users ? "INDEXED BY \"UserInfo$UserInfo2\" " : "INDEXED BY \"DLDF$DLDF2\" "));
+    }
     c.count = k.item < 70;
     out.push_back(c);
   }
@@ -263,11 +273,15 @@ void BM_ReportOfDlCells(benchmark::State& state) {
   state.counters["floor_ms"] = floor * 1000;
   // The floor written by hand, each value checked against the cell's.
   sqlite3* raw = vybench::OpenStraight(g_root, kDb);
-  double hand = 1e9;
+  std::vector<double> best(cells.size(), 1e9);
   for (int round = 0; round < 3; ++round)
-    hand = std::min(hand, Seconds([&] {
-                      for (const Cell& c : cells) vybench::StraightRows(raw, c.hand);
-                    }));
+    for (size_t i = 0; i < cells.size(); ++i) {
+      best[i] = std::min(best[i], Seconds([&] { vybench::StraightRows(raw, cells[i].hand); }));
+      if (!cells[i].keyed.empty())
+        best[i] = std::min(best[i], Seconds([&] { vybench::StraightRows(raw, cells[i].keyed); }));
+    }
+  double hand = 0;
+  for (double b : best) hand += b;
   for (size_t i = 0; i < cells.size(); ++i) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, cells[i].hand.c_str(), -1, &st, nullptr);
@@ -276,7 +290,9 @@ void BM_ReportOfDlCells(benchmark::State& state) {
     if (std::abs(v - GetCountedDouble(&Db(), cells[i].tail)) > 1e-6)
       state.SkipWithError(("hand-written differs: " + cells[i].hand).c_str());
     if (i < 10 && std::getenv("VY_BENCH_PLANS"))
-      std::fprintf(stderr, "%s:%s\n", cells[i].hand.c_str(), vybench::StraightPlan(raw, cells[i].hand).c_str());
+      std::fprintf(stderr, "%s:%s\n  program: %s\n", cells[i].hand.c_str(),
+                   vybench::StraightPlan(raw, cells[i].hand).c_str(),
+                   Db().engine()->Explain("Select " + cells[i].tail).c_str());
   }
   sqlite3_close(raw);
   state.counters["x_hand"] = total / double(state.iterations()) / hand;

@@ -363,7 +363,11 @@ bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* ou
   const std::string x = ColumnRef(col, s), lo = QuoteText(t) + " COLLATE SSCI",
                     hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
   const std::string& op = e.op;
-  if (op == "=") *out = "(" + x + " >= " + lo + " AND " + x + " < " + hi + ")";
+  // A prefix of a code or a month is mostly a coarse class (a year, an
+  // office) that holds much of the table: rated so, another key of the
+  // statement (a card book, a customer) keeps the planner's preference.
+  if (op == "=")
+    *out = "(likelihood(" + x + " >= " + lo + ",0.5) AND likelihood(" + x + " < " + hi + ",0.5))";
   else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
   // Below a bound: from '' on, which every text is at least, so that the
   // planner, which has no samples of the column, takes it for a closed
