@@ -364,10 +364,12 @@ bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* ou
                     hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
   const std::string& op = e.op;
   // A prefix of a code or a month is mostly a coarse class (a year, an
-  // office) that holds much of the table: rated so, another key of the
-  // statement (a card book, a customer) keeps the planner's preference.
+  // office) that may hold the whole table, and the planner has no samples
+  // to tell: its range is rated a little coarser than a range of another
+  // key (a card book's LIKE), which keeps the preference, and still finer
+  // than walking an index for the order of a GROUP BY.
   if (op == "=")
-    *out = "(likelihood(" + x + " >= " + lo + ",0.5) AND likelihood(" + x + " < " + hi + ",0.5))";
+    *out = "(likelihood(" + x + " >= " + lo + ",0.15) AND likelihood(" + x + " < " + hi + ",0.15))";
   else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
   // Below a bound: from '' on, which every text is at least, so that the
   // planner, which has no samples of the column, takes it for a closed
