@@ -3,26 +3,31 @@
 // business tables.
 #pragma once
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
+#include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/Functions.h"
 #include "shell/VyApp.h"
 
 namespace vybench {
 
-// The folder (/tmp/vy-bench-<name>-…) made the data folder of app, which
+// The folder ($TMPDIR/vy-bench-<name>-…, /tmp by default) made the data folder of app, which
 // is signed in to the new year file db; empty when the folder or the year
 // file could not be made.
 inline std::string SignInNewYearFile(const std::string& name, const char* db, std::unique_ptr<CVyApp>& app) {
-  std::string tmpl = "/tmp/vy-bench-" + name + "-XXXXXX";
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-" + name + "-XXXXXX";
   if (!mkdtemp(tmpl.data())) return std::string();
   setenv("VYDL_DATA_DIR", tmpl.c_str(), 1);
   app = std::make_unique<CVyApp>();
@@ -61,6 +66,90 @@ inline size_t CountRows(CVyDatabase& db, const std::string& sql, int ints, int d
   size_t n = 0;
   for (; !rd.IsEOF(); rd.MoveNext()) ++n;
   return n;
+}
+
+// The year file db of the data folder root opened straight on SQLite, with
+// the layer's collation and functions and its page cache, for floors
+// written by hand.
+inline sqlite3* OpenStraight(const std::string& root, const std::string& db) {
+  sqlite3* raw = nullptr;
+  if (sqlite3_open_v2((root + "/MQIS/" + db + ".db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(raw);
+    return nullptr;
+  }
+  vy::sql::RegisterFunctions(raw);
+  // The page cache the program's connection has.
+  sqlite3_exec(raw, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+  return raw;
+}
+
+// Steps through every row of a hand-written statement, reading each
+// column as a number or a text as a record set would; the number of rows,
+// or -1 when SQLite refuses it.
+inline long long StraightRows(sqlite3* raw, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "refused: %s\n%s\n", sqlite3_errmsg(raw), sql.c_str());
+    return -1;
+  }
+  long long n = 0;
+  double sink = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++n;
+    for (int c = 0, k = sqlite3_column_count(st); c < k; ++c) {
+      if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+        sink += sqlite3_column_bytes(st, c);
+      else
+        sink += sqlite3_column_double(st, c);
+    }
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(sink);
+  return n;
+}
+
+// The condition of a letter pair as written by hand for SQLite: ranges on
+// MT and T2 (under their collation a text begins with a prefix exactly when
+// it lies between the prefix and the prefix followed by 0xFF).
+inline std::string StraightPeriod(const std::string& pair, const std::string& m, const std::string& y) {
+  const std::string after = m + '\xFF';
+  std::string w = "WHERE CCI<'4'";
+  switch (pair[0]) {
+    case 'M': w += " AND MT='" + m + "'"; break;
+    case 'Y': w += " AND MT>='" + y + "' AND MT<='" + m + "'"; break;
+    case 'L': w += " AND MT>='' AND MT<'" + y + "'"; break;
+  }
+  switch (pair[1]) {
+    case 'M': w += " AND T2>='" + m + "' AND T2<'" + after + "'"; break;
+    case 'm': w += " AND (T2<'" + m + "' OR T2>='" + after + "')"; break;
+    case 'Y': w += " AND T2>='" + y + "' AND T2<'" + after + "'"; break;
+    case 'y': w += " AND (T2>='" + after + "' OR T2='')"; break;
+  }
+  return w;
+}
+
+// With VY_BENCH_DUMP set, writes lines to the file named by it and the
+// suffix, so that the results of two builds can be compared byte for byte.
+inline void DumpLines(const std::string& suffix, const std::vector<std::string>& lines) {
+  const char* base = std::getenv("VY_BENCH_DUMP");
+  if (!base || !*base) return;
+  if (FILE* f = std::fopen((std::string(base) + suffix).c_str(), "wb")) {
+    for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    std::fclose(f);
+  }
+}
+
+// A statement's SQLite plan (EXPLAIN QUERY PLAN), one line a step.
+inline std::string StraightPlan(sqlite3* raw, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(raw, ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &st, nullptr) != SQLITE_OK) return "?";
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(st, 3);
+    out += std::string(" | ") + (t ? reinterpret_cast<const char*>(t) : "");
+  }
+  sqlite3_finalize(st);
+  return out;
 }
 
 // Runs the benchmarks named on the command line, then closes app and removes

@@ -185,6 +185,13 @@ void BM_ByTransformer(benchmark::State& state) {
       state.SkipWithError("statistics wrong");
     }
   }
+  std::vector<std::string> lines;
+  for (const std::vector<std::string>& row : doc->m_Rows) {
+    std::string l;
+    for (const std::string& c : row) l += c + '\t';
+    lines.push_back(l);
+  }
+  vybench::DumpLines(".bytransformer", lines);
   state.counters["x_select"] = best / floor;
   state.counters["select_ms"] = floor * 1000;
   // Of the report's time, the customer counts over UserInfo.
@@ -195,7 +202,9 @@ void BM_ByTransformer(benchmark::State& state) {
 BENCHMARK(BM_ByTransformer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // One column of 电量电费 per letter pair; each pass timed by itself, in
-// seconds, and the whole report.
+// seconds, against the same rows selected by a statement written by hand
+// for SQLite ("x_floor": the passes' sum over the floors' sum; "<pair>_x"
+// each pass's own ratio); and the whole report.
 void BM_AllLetterPairs(benchmark::State& state) {
   std::vector<std::string> codes;
   for (const std::string& pair : DlDfSumLetterPairs()) codes.push_back(pair + "72");
@@ -203,14 +212,50 @@ void BM_AllLetterPairs(benchmark::State& state) {
   DlDfSumQuery q;
   q.month = "06";
   CDlDfSumReport& r = doc->GetReport();
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  std::vector<std::string> names, exprs;
+  std::vector<int> numbers;
+  CDlParams::GetStatItems(false, false, names, numbers, exprs);
+  std::string sum;
+  for (size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] == 72) sum = "sum(ifnull(" + exprs[i] + ",0))";
+  double program = 0, floor = 0;
   for (auto _ : state) {
     r.SetQuery(q);
     r.Begin();
-    for (const std::string& pair : DlDfSumLetterPairs())
-      state.counters[pair] = Seconds([&] { r.QuerySums(pair, r.m_keys, r.m_cols); });
+    for (const std::string& pair : DlDfSumLetterPairs()) {
+      const double t = Seconds([&] { r.QuerySums(pair, r.m_keys, r.m_cols); });
+      const std::string sql =
+          "SELECT " + sum + ",WO FROM DLDF " + vybench::StraightPeriod(pair, "202606", "2026") + " GROUP BY WO ORDER BY WO";
+      long long rows = 0;
+      double f = Seconds([&] { rows = vybench::StraightRows(raw, sql); });
+      if (rows < 0) state.SkipWithError("floor refused");
+      // Without a month range the planner walks the WO index: by hand one
+      // would also try a plain scan and a sort, and keep the better.
+      std::string scan = sql;
+      scan.replace(scan.find(" FROM DLDF "), 11, " FROM DLDF NOT INDEXED ");
+      if (pair[0] == 'A') f = std::min(f, Seconds([&] { vybench::StraightRows(raw, scan); }));
+      state.counters[pair] = t;
+      state.counters[pair + "_x"] = t / f;
+      program += t, floor += f;
+      if (state.iterations() == 0 && std::getenv("VY_BENCH_PLANS"))
+        std::fprintf(stderr, "%s floor (%lld rows, %.3f s against %.3f s):%s\n", pair.c_str(), rows, f, t,
+                     vybench::StraightPlan(raw, sql).c_str());
+    }
     r.Finish();
     if (doc->GetRowCount() == 0) state.SkipWithError("statistics wrong");
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& row : doc->m_Rows) {
+      std::string l;
+      for (const std::string& c : row) l += c + '\t';
+      lines.push_back(l);
+    }
+    vybench::DumpLines(".letterpairs", lines);
   }
+  state.counters["x_floor"] = program / floor;
+  state.counters["floor_s"] = floor / double(state.iterations());
+  state.counters["passes_s"] = program / double(state.iterations());
+  sqlite3_close(raw);
 }
 BENCHMARK(BM_AllLetterPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

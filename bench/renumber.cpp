@@ -1,6 +1,7 @@
 // Renumbering every customer of a year file by one (100,000 customers with
 // twelve charge months each) against the same UPDATE statements sent
-// straight in one transaction; the ratio is "x_direct".
+// straight in one transaction ("x_direct"), and against one UPDATE per
+// table and column written by hand for SQLite ("x_hand").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -71,7 +72,7 @@ void MoveDirect(const std::string& from, const std::string& to) {
 }
 
 void BM_RenumberByOne(benchmark::State& state) {
-  double best = 1e9, direct = 1e9;
+  double best = 1e9, direct = 1e9, hand = 1e9;
   for (auto _ : state) {
     // Everyone one up, through the maintenance.
     bool ok = false;
@@ -87,9 +88,32 @@ void BM_RenumberByOne(benchmark::State& state) {
                         Db().CommitTrans();
                       }));
     ++g_base;
+    // Everyone one up again, by hand: one statement per table and column,
+    // the number kept at six digits in its padded CHAR(8).
+    sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+    auto up = [&](const char* table, const char* col) {
+      const std::string sql = vy::Format(
+          "UPDATE %s SET %s=substr(printf('%%06d',CAST(%s AS INTEGER)+1)||'  ',1,8) WHERE %s<>''", table, col, col, col);
+      return sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    hand = std::min(hand, Seconds([&] {
+                      ok = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+                      for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "UserPsd", "TXInfo", "YSBook", "BJDL"})
+                        ok = ok && up(t, "HO");
+                      for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "YSBook", "UserRest"}) ok = ok && up(t, "JO");
+                      ok = ok && sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+                    }));
+    if (!ok) state.SkipWithError("hand-written refused");
+    sqlite3_close(raw);
+    ++g_base;
+    if (GetCountedString(&Db(), "Min(HO) From UserInfo") != vy::Format("%06d", g_base) ||
+        GetCountedString(&Db(), "Max(JO) From DLDF") != vy::Format("%06d", g_base + g_customers - 1))
+      state.SkipWithError("hand-written renumbering differs");
   }
   state.counters["x_direct"] = best / direct;
   state.counters["direct_s"] = direct;
+  state.counters["x_hand"] = best / hand;
+  state.counters["hand_s"] = hand;
 }
 BENCHMARK(BM_RenumberByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -4,8 +4,8 @@
 // the whole command (consistency check, temporary database, copies, the
 // four statistics tables, the backup file); the four tables built against
 // the same statements run bare ("x_bare": their selects read out and the
-// same inserts run, best of each in the same iterations); and the
-// statistics by business office over the written tables against the
+// same inserts run, best of each in the same iterations) and against the
+// selects written by hand for SQLite ("x_hand"); and the statistics by business office over the written tables against the
 // energy and charge statistics by card book of one month over the charge
 // records ("x_charges").
 #include <benchmark/benchmark.h>
@@ -17,10 +17,12 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include "bench/BusinessYearFile.h"
 #include "business/billing/Billing.h"
+#include "platform/sqlserver/Engine.h"
 #include "business/model/DlDfRec.h"
 #include "business/statistics/DlReport.h"
 #include "business/statistics/UploadSummary.h"
@@ -144,6 +146,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     CUploadSummary::CollectDlrpt(t, Db(), list);
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
+  vybench::DumpLines(".dlrpt", inserts);
   double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     temp.BeginTrans();
@@ -175,6 +178,28 @@ void BM_BuildDlrpt(benchmark::State& state) {
   state.counters["x_bare"] = best / floor;
   state.counters["bare_ms"] = floor * 1000;
   state.counters["rows"] = double(inserts.size());
+  // The floor written by hand for SQLite: the same groups through SQLite's
+  // own substr and ifnull (the codes are single-byte texts), read straight,
+  // plus the same inserts as the bare run.
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  double hand = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    double t = 0;
+    for (const std::string& sql : selects) {
+      std::string h = std::regex_replace(sql, std::regex("Left\\(([A-Za-z0-9]+),"), "substr($1,1,");
+      h = std::regex_replace(h, std::regex("IsNull\\("), "ifnull(");
+      long long rows = 0;
+      t += Seconds([&] { rows = vybench::StraightRows(raw, h); });
+      if (rows < 0) state.SkipWithError("hand-written refused");
+      if (round == 0 && std::getenv("VY_BENCH_PLANS"))
+        std::fprintf(stderr, "%s\n  program:%s\n  by hand:%s\n", sql.c_str(),
+                     Db().engine()->Explain(sql).c_str(), vybench::StraightPlan(raw, h).c_str());
+    }
+    hand = std::min(hand, t);
+  }
+  sqlite3_close(raw);
+  state.counters["x_hand"] = best / (hand + state.counters["inserts_ms"] / 1000);
+  state.counters["hand_ms"] = hand * 1000;
 }
 BENCHMARK(BM_BuildDlrpt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

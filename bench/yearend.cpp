@@ -1,10 +1,12 @@
 // The business side of a year file of 100,000 customers with twelve months
 // of charges, each against its floor in one run ("x_floor"):
 // - a report of 200 dl cells against the same 200 queries sent straight
-//   through GetCountedDouble;
+//   through GetCountedDouble, and against the same values selected by
+//   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
 //   INSERT ... SELECT per table of the same rows;
-// - lengthening the customer number against one UPDATE per table.
+// - lengthening the customer number against one UPDATE per table, through
+//   the layer and written by hand for SQLite ("x_hand").
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look).
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BusinessYearFile.h"
 #include "business/model/DlApply.h"
 #include "business/model/DlCarry.h"
 #include "business/model/DlDfRec.h"
@@ -142,8 +145,9 @@ void OpenYear(const char* name, CVyDatabase& db) {
 
 void SetUp() {
   if (const char* n = std::getenv("VY_BENCH_CUSTOMERS")) g_customers = std::atoi(n);
-  char tmpl[] = "/tmp/vy-bench-yearend-XXXXXX";
-  g_root = mkdtemp(tmpl);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-yearend-XXXXXX";
+  g_root = mkdtemp(tmpl.data());
   setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
   vy::ui::Install(&g_sink);
   g_app = std::make_unique<CVyApp>();
@@ -167,6 +171,8 @@ void SetUp() {
 struct Cell {
   std::string args;   // of dl
   std::string tail;   // the same query for GetCountedDouble
+  std::string hand;   // the same value selected by hand on SQLite
+  std::string keyed;  // the same through the card book's index (book cells)
   bool count;
 };
 
@@ -184,7 +190,8 @@ std::vector<Cell> Cells() {
     const auto& k = kinds[i % 10];
     const int month = 1 + i % 12;
     // Every other cell for one card book, the others for the whole file.
-    std::string book = i % 2 ? Book((i * 7919) % g_customers) : "";
+    const std::string code = i % 2 ? Book((i * 7919) % g_customers) : "";
+    std::string book = code;
     Cell c;
     c.args = vy::Format("\"%s\",%d,%s,,,,%d,\"%s\"", k.period, k.item, book.c_str(), month, kDb);
     const std::string m = vy::Format("2025%02d", month);
@@ -202,6 +209,39 @@ std::vector<Cell> Cells() {
       tail += " And " + book;
     }
     c.tail = tail;
+    // By hand: ranges on the months and the book, SQLite's own functions.
+    if (k.item < 20) {
+      const std::string y = m.substr(0, 4);
+      const bool month = k.period[0] == 'M';
+      std::string cond;
+      if (k.item == 1)
+        cond = month ? "T0<='" + m + "' AND (T1>='" + m + "' OR T1='')"
+                     : "T0<'" + y + "\xFF' AND (T1>='" + y + "' OR T1='')";
+      else
+        cond = month ? "T0='" + m + "' AND BCl=0" : "T0<='" + m + "' AND T0>='" + y + "' AND BCl=0";
+      c.hand = "SELECT count(*) FROM UserInfo WHERE CCI<'4' AND " + cond;
+    } else {
+      std::vector<std::string> names, exprs;
+      std::vector<int> numbers;
+      CDlParams::GetStatItems(false, false, names, numbers, exprs);
+      std::string sum;
+      for (size_t n = 0; n < numbers.size(); ++n)
+        if (numbers[n] == k.item) sum = exprs[n];
+      // SQLite's ifnull for IsNull, nothing else changed.
+      std::string terms = DlZeroNulls(sum);
+      for (size_t at = 0; (at = terms.find("IsNull(", at)) != std::string::npos;) terms.replace(at, 7, "ifnull(");
+      c.hand = "SELECT sum(" + terms + ") FROM DLDF " + vybench::StraightPeriod(k.period, m, m.substr(0, 4));
+    }
+    if (!code.empty()) {
+      c.hand += " AND KO>='" + code + "' AND KO<'" + code + "\xFF'";
+      // The card book may be the selective key: by hand one would also try
+      // naming its index, and keep the faster.
+      const bool users = k.item < 20;
+      const std::string from = users ? "FROM UserInfo " : "FROM DLDF ";
+      c.keyed = c.hand;
+      c.keyed.replace(c.keyed.find(from), from.size(),
+                      from + (users ? "INDEXED BY \"UserInfo$UserInfo2\" " : "INDEXED BY \"DLDF$DLDF2\" "));
+    }
     c.count = k.item < 70;
     out.push_back(c);
   }
@@ -227,9 +267,36 @@ void BM_ReportOfDlCells(benchmark::State& state) {
                      }));
     for (size_t i = 0; i < cells.size(); ++i)
       if (std::abs(StrToDouble(values[i]) - plain[i]) > 1e-6) state.SkipWithError(("differs: " + cells[i].args).c_str());
+    vybench::DumpLines(".dlcells", values);
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  // The floor written by hand, each value checked against the cell's.
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  std::vector<double> best(cells.size(), 1e9);
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < cells.size(); ++i) {
+      best[i] = std::min(best[i], Seconds([&] { vybench::StraightRows(raw, cells[i].hand); }));
+      if (!cells[i].keyed.empty())
+        best[i] = std::min(best[i], Seconds([&] { vybench::StraightRows(raw, cells[i].keyed); }));
+    }
+  double hand = 0;
+  for (double b : best) hand += b;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(raw, cells[i].hand.c_str(), -1, &st, nullptr);
+    const double v = st && sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : -1;
+    sqlite3_finalize(st);
+    if (std::abs(v - GetCountedDouble(&Db(), cells[i].tail)) > 1e-6)
+      state.SkipWithError(("hand-written differs: " + cells[i].hand).c_str());
+    if (i < 10 && std::getenv("VY_BENCH_PLANS"))
+      std::fprintf(stderr, "%s:%s\n  program: %s\n", cells[i].hand.c_str(),
+                   vybench::StraightPlan(raw, cells[i].hand).c_str(),
+                   Db().engine()->Explain("Select " + cells[i].tail).c_str());
+  }
+  sqlite3_close(raw);
+  state.counters["x_hand"] = total / double(state.iterations()) / hand;
+  state.counters["hand_ms"] = hand * 1000;
 }
 BENCHMARK(BM_ReportOfDlCells)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -299,8 +366,24 @@ void PlainLengthen(const std::string& z) {
   db.CommitTrans();
 }
 
+// The same, written by hand for SQLite: '0' before the padded CHAR(8)
+// number, cut back to its eight bytes.
+bool HandLengthen() {
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  bool ok = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  const std::string ho = "HO=substr('0'||HO,1,8)", jo = "JO=substr('0'||JO,1,8)";
+  for (const std::string& sql :
+       {"UPDATE TXInfo SET " + ho, "UPDATE UserInfo SET " + ho + "," + jo, "UPDATE DLDF SET " + ho + "," + jo,
+        "UPDATE DLDFPer SET " + ho + "," + jo, "UPDATE YSBook SET " + jo, "UPDATE YSBook SET " + ho + " WHERE HO<>''",
+        "UPDATE BJDL SET " + ho, "UPDATE UserPsd SET " + ho, "UPDATE UserRest SET " + jo})
+    ok = ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(raw);
+  return ok;
+}
+
 void BM_LengthenCustomerNumber(benchmark::State& state) {
-  double total = 0, floor = 1e9;
+  double total = 0, floor = 1e9, hand = 1e9;
   for (auto _ : state) {
     total += Seconds([&] {
       if (!ApplyCustomerNumberLength(6, 7)) state.SkipWithError("refused");
@@ -313,9 +396,17 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
     floor = std::min(floor, Seconds([] { PlainLengthen("0"); }));
     StoreSystemParam(&Db(), 0, 6, "7");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
+    bool ok = false;
+    hand = std::min(hand, Seconds([&] { ok = HandLengthen(); }));
+    if (!ok || GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
+      state.SkipWithError("not lengthened by hand");
+    StoreSystemParam(&Db(), 0, 6, "7");
+    if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the hand-written floor");
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  state.counters["x_hand"] = total / double(state.iterations()) / hand;
+  state.counters["hand_ms"] = hand * 1000;
 }
 BENCHMARK(BM_LengthenCustomerNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -162,7 +162,14 @@ void FnLeft(sqlite3_context* c, int argc, sqlite3_value** argv) {
   if (AnyNull(argc, argv)) return sqlite3_result_null(c);
   long long n = sqlite3_value_int64(argv[1]);
   if (n < 0) return Error(c, "Invalid length parameter passed to the left function.");
-  SetText(c, SubChars(TextOf(argv[0]), 0, n));
+  const int t = sqlite3_value_type(argv[0]);
+  if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return SetText(c, SubChars(TextOf(argv[0]), 0, n));
+  // A text is cut where it lies: a grouping or a condition calls this once
+  // for every row.
+  std::string_view s = Arg(argv[0]);
+  size_t e = 0;
+  for (long long k = 0; k < n && e < s.size(); ++k) e += CharLen(s.data(), s.size(), e);
+  sqlite3_result_text(c, e ? s.data() : "", static_cast<int>(e), SQLITE_TRANSIENT);
 }
 
 void FnRight(sqlite3_context* c, int argc, sqlite3_value** argv) {

@@ -334,7 +334,56 @@ std::string Rewriter::ColumnRef(const vy::sql::Expr& e, const Scope&) {
   return Quote(n[n.size() - 2]) + "." + Quote(n.back());
 }
 
+// Left(column, n) against a text of exactly n characters, none of them a
+// blank or a control byte, compares under SSCI as the column itself does
+// against that text (equal: the column begins with it, as a prefix LIKE),
+// so it becomes a range an index on the column can serve instead of a call
+// per row. Both literals are guarded: another length or text is translated
+// anew.
+bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out) {
+  const vy::sql::Expr& a = *e.args[0];
+  const vy::sql::Expr& b = *e.args[1];
+  if (a.k != EK::Func || a.op != "left" || a.args.size() != 2 || b.k != EK::Literal || b.litKind != Tok::String)
+    return false;
+  const vy::sql::Expr& col = *a.args[0];
+  const vy::sql::Expr& len = *a.args[1];
+  if (col.k != EK::Column || len.k != EK::Literal || len.litKind != Tok::Integer) return false;
+  const ColumnInfo* c = FindColumn(col, s);
+  if (!c || (c->type.kind != ColumnType::Char && c->type.kind != ColumnType::VarChar)) return false;
+  const std::string& t = b.text;
+  size_t chars = 0;
+  for (size_t i = 0; i < t.size(); ++chars) {
+    const unsigned char ch = static_cast<unsigned char>(t[i]);
+    if (ch <= 0x20 || ch == 0xFF) return false;
+    i += ch >= 0x81 && ch <= 0xFE && i + 1 < t.size() ? 2 : 1;
+  }
+  if (chars == 0 || len.text != std::to_string(chars)) return false;
+  GuardLiteral(len.lit, len.text);
+  GuardLiteral(b.lit, t);
+  const std::string x = ColumnRef(col, s), lo = QuoteText(t) + " COLLATE SSCI",
+                    hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
+  const std::string& op = e.op;
+  // A prefix of a code or a month is mostly a coarse class (a year, an
+  // office) that may hold the whole table, and the planner has no samples
+  // to tell: its range is rated a little coarser than a range of another
+  // key (a card book's LIKE), which keeps the preference, and still finer
+  // than walking an index for the order of a GROUP BY.
+  if (op == "=")
+    *out = "(likelihood(" + x + " >= " + lo + ",0.15) AND likelihood(" + x + " < " + hi + ",0.15))";
+  else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
+  // Below a bound: from '' on, which every text is at least, so that the
+  // planner, which has no samples of the column, takes it for a closed
+  // range as selective as a prefix (a year before the file's own is empty).
+  else if (op == "<") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + lo + ")";
+  else if (op == ">=") *out = "(" + x + " >= " + lo + ")";
+  else if (op == "<=") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + hi + ")";
+  else if (op == ">") *out = "(" + x + " >= " + hi + ")";
+  else return false;
+  return true;
+}
+
 std::string Rewriter::Compare(const vy::sql::Expr& e, const Scope& s) {
+  if (std::string r; LeftRange(e, s, &r)) return r;
   const vy::sql::Expr& a = *e.args[0];
   const vy::sql::Expr& b = *e.args[1];
   Inferred la = Infer(a, s), lb = Infer(b, s);

@@ -55,6 +55,7 @@ class Rewriter {
  private:
   std::string Func(const vy::sql::Expr& e, const Scope& s);
   std::string Compare(const vy::sql::Expr& e, const Scope& s);
+  bool LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out);
   std::string Like(const vy::sql::Expr& e, const Scope& s);
   std::string CastTo(const std::string& x, const TypeSpec& t);
   std::string ColumnRef(const vy::sql::Expr& e, const Scope& s);

@@ -161,6 +161,46 @@ TEST_F(FilledTest, PaddedCaseInsensitiveKeysUseTheIndex) {  // cases 10 and 11
   EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where BCl=1 And HO<>KO"), 1);
 }
 
+// A month or year compared through Left() takes the index of its column and
+// selects the same rows as the call per row would (Left(x+'',n) is the form
+// that stays a call): padded, short, lower-case, Chinese and NULL values
+// against texts that are and are not of the prefix's length.
+TEST_F(DialectTest, LeftOfAColumnAgainstATextUsesTheIndex) {
+  Exec("CREATE TABLE DLDF(MT Char(6),T2 VarChar(8))");
+  Exec("CREATE INDEX DLDF6 ON DLDF(MT)");
+  Exec("CREATE INDEX DLDF7 ON DLDF(T2)");
+  for (const char* v : {"202512", "202601", "202606", "20260615", "202607", "2026", "202", "20", "", "2026 5",
+                        "ab12", "AB1", "a", "2026张", "张三", "202６", "20251231", "2027"})
+    Exec(vy::Format("Insert Into DLDF(MT,T2) Values('%s','%s')", GbkLeft(v, 6).c_str(), v));
+  Exec("Insert Into DLDF(MT,T2) Values(NULL,NULL)");
+  struct Case {
+    const char* col;
+    int n;
+    const char* text;
+  };
+  const Case cases[] = {{"MT", 4, "2026"}, {"T2", 6, "202606"}, {"T2", 4, "2025"}, {"T2", 2, "ab"}, {"T2", 3, "Ab1"},
+                        {"MT", 5, "2026张"}, {"T2", 2, "张三"}, {"T2", 6, "2026"}, {"T2", 3, "20 "}, {"MT", 1, "2"}};
+  for (const Case& c : cases)
+    for (const char* op : {"=", "<>", "<", "<=", ">", ">="}) {
+      const std::string cond = vy::Format("Left(%s,%d)%s'%s'", c.col, c.n, op, c.text);
+      const std::string call = vy::Format("Left(%s+'',%d)%s'%s'", c.col, c.n, op, c.text);
+      EXPECT_EQ(Long(db(), "Select Count(*) From DLDF Where " + cond),
+                Long(db(), "Select Count(*) From DLDF Where " + call))
+          << cond;
+      EXPECT_EQ(Text(db(), "Select Max(T2) From DLDF Where " + cond), Text(db(), "Select Max(T2) From DLDF Where " + call))
+          << cond;
+    }
+  for (const char* sql : {"Select Count(*) From DLDF Where MT<='202606' And Left(MT,4)='2026'",
+                          "Select Count(*) From DLDF Where Left(MT,4)<'2026'",
+                          "Select Count(*) From DLDF Where Left(T2,6)='202606'"}) {
+    const std::string plan = db().engine()->Explain(sql);
+    EXPECT_NE(plan.find("SEARCH DLDF USING "), std::string::npos) << plan;
+  }
+  // Other lengths and texts run as the call per row.
+  EXPECT_EQ(Long(db(), "Select Count(*) From DLDF Where Left(T2,6)='2026'"), 1);
+  EXPECT_EQ(Long(db(), "Select Count(*) From DLDF Where Left(T2,4)='2026'"), 7);
+}
+
 TEST_F(DialectTest, ServerCatalogueAndDatabaseStatements) {  // cases 12, 13, 28
   auto m = Open();
   for (const char* n : {"dld00032004", "dld00012006", "dldx"}) m->ExecuteSQL(std::string("Create Database ") + n);
