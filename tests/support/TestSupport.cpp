@@ -49,6 +49,9 @@ PgServer*& Server() {
 
 bool OnServer() { return Server() != nullptr; }
 const char* Dsn() { return OnServer() ? "PG" : "MQIS"; }
+void UseTestLogin(std::string& user) {
+  if (OnServer()) user = "postgres";
+}
 
 void DropServerDatabases() {
   if (OnServer()) Server()->DropDatabases();

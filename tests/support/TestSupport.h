@@ -35,6 +35,10 @@ class ScopedDataDir {
 // configuration folder (ScopedDataDir) names it.
 const char* Dsn();
 bool OnServer();
+// Puts the test server's login into a connection record's user name (the
+// program's default login is no role of the throwaway server); leaves it
+// as it is on the embedded engine.
+void UseTestLogin(std::string& user);
 // On the server: drops every year database, so that the next test starts
 // from an empty server as it starts from an empty data folder.
 void DropServerDatabases();
