@@ -73,7 +73,14 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
     return SqlError("Invalid column name '" + c + "'.", 207);
   }
   if (state == "42702") return SqlError("Ambiguous column name '" + Quoted(m) + "'.", 209);
-  if (state == "42P07") return SqlError("There is already an object named '" + Plain(Quoted(m)) + "' in the database.", 2714);
+  if (state == "42P07") {
+    const std::string name = Quoted(m);
+    if (name.find('$') != std::string::npos)  // table$index
+      return SqlError("The operation failed because an index or statistics with name '" + Plain(name) +
+                          "' already exists.",
+                      1913);
+    return SqlError("There is already an object named '" + name + "' in the database.", 2714);
+  }
   if (state == "42701")
     return SqlError("Column names in each table must be unique. Column name '" + Quoted(m) +
                         "' is specified more than once.",
@@ -82,7 +89,23 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
   if (state == "22003") return SqlError("Arithmetic overflow error converting numeric to data type numeric.", 8115);
   if (state == "22012") return SqlError("Divide by zero error encountered.", 8134);
   if (state == "22007") return SqlError("Conversion failed when converting date and/or time from character string.", 241);
-  if (state == "22P02") return SqlError("Conversion failed: " + m, 245);
+  if (state == "22P02") {
+    // A text read as a number.
+    const std::string head = "invalid input syntax for type ";
+    size_t q = m.find(": \"");
+    if (m.rfind(head, 0) == 0 && q != std::string::npos && m.size() > q + 3) {
+      std::string type = m.substr(head.size(), q - head.size());
+      if (type == "numeric" || type == "integer" || type == "bigint" || type == "smallint")
+        return SqlError("Conversion failed when converting the varchar value '" + m.substr(q + 3, m.size() - q - 4) +
+                            "' to data type int.",
+                        245);
+    }
+    return SqlError("Conversion failed: " + m, 245);
+  }
+  if (state == "22018") return SqlError(m, 245);
+  if (state == "22008")
+    return SqlError("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.",
+                    242);
   if (state == "55P03" || state == "57014") return SqlError("Lock request time out period exceeded.", 1222);
   if (state == "40P01")
     return SqlError("Transaction was deadlocked on lock resources with another process and has been chosen as the "
@@ -120,7 +143,8 @@ class PgCursor final : public EngineCursor {
   bool Next() override { return ++row_ < rows_; }
   int ColumnCount() const override { return cols_; }
   std::string ColumnName(int col) const override {
-    if (col < static_cast<int>(names_.size()) && !names_[col].empty()) return names_[col];
+    // An expression without a name has none, as on SQL Server.
+    if (col < static_cast<int>(names_.size())) return names_[col];
     return PQfname(r_.get(), col);
   }
   Value Get(int col) const override {
@@ -262,18 +286,34 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::string DatabaseName() const override { return name_; }
   long RowCount() const override { return rowCount_; }
   bool InTransaction() const override { return depth_ > 0; }
+  // As on the embedded engine: one transaction at a time through the
+  // connection; BEGIN TRAN in a batch nests (Exec).
   void Begin() override {
-    if (depth_ == 0) Run("BEGIN");
-    ++depth_;
+    if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
+    Run("BEGIN");
+    depth_ = 1;
   }
   void Commit() override {
-    if (depth_ == 0) return;
-    if (--depth_ == 0) Run("COMMIT");
+    if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+    depth_ = 0;
+    try {
+      Run("COMMIT");
+    } catch (...) {
+      EndFar(false);
+      throw;
+    }
+    EndFar(true);
   }
   void Rollback() override {
-    if (depth_ == 0) return;
+    if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
-    Run("ROLLBACK");
+    try {
+      Run("ROLLBACK");
+    } catch (...) {
+      EndFar(false);
+      throw;
+    }
+    EndFar(false);
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
@@ -320,6 +360,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
   long RowCountNow() const override { return rowCount_; }
   int TranCountNow() const override { return depth_; }
+  std::string CurrentDatabase() const override { return name_; }
+  PgTranslateContext* Other(const std::string& db) override {
+    if (IsCurrentDatabase(db)) return this;
+    return Far(db);
+  }
   const TableInfo* Table(const std::string& table) override {
     std::string key = LowerAscii(table);
     auto it = tables_.find(key);
@@ -327,8 +372,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     // Temporary tables ("#t") first, as the server's search path has them.
     const char* params[1] = {key.c_str()};
     Result r(PQexecParams(conn_,
-                          "SELECT a.attname, coalesce(col_description(a.attrelid, a.attnum), "
-                          "format_type(a.atttypid, a.atttypmod)) FROM pg_attribute a "
+                          "SELECT coalesce(substring(d from ':(.*)$'), a.attname), "
+                          "coalesce(nullif(split_part(d, ':', 1), ''), format_type(a.atttypid, a.atttypmod)) "
+                          "FROM pg_attribute a CROSS JOIN LATERAL (SELECT col_description(a.attrelid, a.attnum) AS d) x "
                           "WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 AND NOT a.attisdropped "
                           "ORDER BY a.attnum",
                           1, nullptr, params, nullptr, nullptr, 0));
@@ -375,44 +421,130 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       bool last = i + 1 == parts.size();
       std::unique_ptr<EngineCursor> c;
       try {
-        Translation tr = TranslatePg(toks, parts[i], *this);
-        c = Exec(tr, wantCursor && last);
-      } catch (const PgOtherDatabase& other) {
-        c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+        try {
+          Translation tr = TranslatePg(toks, parts[i], *this);
+          c = Exec(tr, wantCursor && last);
+        } catch (const PgOtherDatabase& other) {
+          c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+        }
+      } catch (const SqlError& e) {
+        throw PgWrittenNames(e, toks, parts[i]);
       }
       if (c) return c;
     }
     return nullptr;
   }
 
-  // A statement over the tables of one other database runs on a
-  // connection to it, opened for the statement only, so that it keeps no
-  // year file in use. Writes there would escape this connection's
-  // transaction, and one statement cannot reach two databases yet.
+  // A connection to another database of the server for the statements
+  // over its tables. Opened inside a transaction, it joins it: its writes
+  // commit or roll back with this connection's. Otherwise it lasts for
+  // the statement only, so that it keeps no year file in use.
+  PgEngine* Far(const std::string& db) {
+    const std::string key = LowerAscii(db);
+    auto it = far_.find(key);
+    if (it != far_.end()) return it->second.get();
+    if (!IsPlainIdentifier(db) || EqualsNoCase(db, "postgres"))
+      throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
+                     911);
+    std::unique_ptr<PgEngine> e;
+    try {
+      e = std::make_unique<PgEngine>(server_, db, dialect_);
+    } catch (const SqlError& x) {
+      if (x.native() != 4060) throw;
+      throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist. Make sure that the name is entered correctly.",
+                     911);
+    }
+    if (depth_ > 0) e->Begin();
+    return far_.emplace(key, std::move(e)).first->second.get();
+  }
+  // Ends the transactions joined on other databases. Their writes commit
+  // after this connection's: a failure in between leaves rows copied into
+  // both year files rather than removed from both.
+  void EndFar(bool commit) {
+    auto far = std::move(far_);
+    far_.clear();
+    std::string failed;
+    for (auto& [name, e] : far) {
+      if (e->depth_ == 0) continue;
+      try {
+        if (commit) e->Commit();
+        else e->Rollback();
+      } catch (const SqlError& x) {
+        if (failed.empty()) failed = x.what();
+      }
+    }
+    if (commit && !failed.empty()) throw SqlError(failed, 0);
+  }
+
+  // The rows of a query on one connection into a table of another.
+  static void CopyRows(PgEngine& from, const std::string& query, PgEngine& to, const std::string& table) {
+    auto drain = [](PGconn* c) {
+      Result last;
+      while (PGresult* r = PQgetResult(c)) last.reset(r);
+      return last;
+    };
+    Result out(PQexec(from.conn_, ("COPY (" + query + ") TO STDOUT").c_str()));
+    if (PQresultStatus(out.get()) != PGRES_COPY_OUT) throw MapError(out.get(), PQerrorMessage(from.conn_));
+    Result in(PQexec(to.conn_, ("COPY " + table + " FROM STDIN").c_str()));
+    const bool copying = PQresultStatus(in.get()) == PGRES_COPY_IN;
+    bool sent = copying;
+    for (;;) {
+      char* buf = nullptr;
+      int n = PQgetCopyData(from.conn_, &buf, 0);
+      if (n < 0) break;
+      if (sent && PQputCopyData(to.conn_, buf, n) != 1) sent = false;
+      PQfreemem(buf);
+    }
+    Result read = drain(from.conn_);
+    if (!copying) throw MapError(in.get(), PQerrorMessage(to.conn_));
+    const bool readOk = PQresultStatus(read.get()) == PGRES_COMMAND_OK;
+    PQputCopyEnd(to.conn_, readOk && sent ? nullptr : "the rows could not be read");
+    Result written = drain(to.conn_);
+    if (!readOk) throw MapError(read.get(), PQerrorMessage(from.conn_));
+    if (PQresultStatus(written.get()) != PGRES_COMMAND_OK) throw MapError(written.get(), PQerrorMessage(to.conn_));
+  }
+
+  // A statement over the tables of other databases runs on the connection
+  // to the one it writes, once the rows it reads elsewhere are there.
   std::unique_ptr<EngineCursor> RunElsewhere(const std::string& db, const std::vector<Token>& toks, StatementRange r,
                                              bool wantCursor) {
-    if (!IsPlainIdentifier(db)) throw SqlError("Database '" + GbkLeft(db, 128) + "' does not exist.", 911);
-    PgEngine other(server_, db, dialect_);
-    Translation tr;
-    try {
-      tr = TranslatePg(toks, r, other);
-    } catch (const PgOtherDatabase&) {
-      throw SqlError("A statement over the tables of two databases is not supported by this server yet.", 0);
-    }
-    if (tr.kind != StmtKind::Select && depth_ > 0)
-      throw SqlError("A write into another database inside a transaction is not supported by this server yet.", 0);
-    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase)
+    struct Done {
+      PgEngine* e;
+      ~Done() {
+        if (e->depth_ == 0) e->far_.clear();
+      }
+    } done{this};
+    PgAcross plan;
+    Translation tr = TranslatePgAcross(toks, r, *this, db, &plan);
+    if (tr.kind == StmtKind::CreateDatabase || tr.kind == StmtKind::DropDatabase || tr.kind == StmtKind::AlterDatabase ||
+        tr.kind == StmtKind::Begin || tr.kind == StmtKind::Commit || tr.kind == StmtKind::Rollback)
       throw SqlError("This statement is not supported on another database.", 0);
-    auto c = other.Exec(tr, wantCursor);
-    rowCount_ = other.rowCount_;
-    return c;
+    PgEngine& on = plan.runOn.empty() ? *this : *Far(plan.runOn);
+    const bool guard = !plan.reads.empty() && on.depth_ > 0;
+    if (guard) on.Run("SAVEPOINT ss_far");
+    try {
+      for (const PgFarRows& rd : plan.reads) {
+        on.Run(rd.create);
+        CopyRows(IsCurrentDatabase(rd.database) ? *this : *Far(rd.database), rd.query, on, rd.temp);
+      }
+      auto c = on.Exec(tr, wantCursor);
+      for (const PgFarRows& rd : plan.reads) on.Run("DROP TABLE " + rd.temp);
+      if (guard) on.Run("RELEASE SAVEPOINT ss_far");
+      rowCount_ = on.rowCount_;
+      return c;
+    } catch (...) {
+      if (guard) PQclear(PQexec(on.conn_, "ROLLBACK TO SAVEPOINT ss_far; RELEASE SAVEPOINT ss_far"));
+      else
+        for (const PgFarRows& rd : plan.reads) PQclear(PQexec(on.conn_, ("DROP TABLE IF EXISTS " + rd.temp).c_str()));
+      throw;
+    }
   }
 
   std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {
     switch (tr.kind) {
       case StmtKind::Noop: return nullptr;
-      case StmtKind::Begin: Begin(); rowCount_ = 0; return nullptr;
-      case StmtKind::Commit: Commit(); rowCount_ = 0; return nullptr;
+      case StmtKind::Begin: depth_ > 0 ? void(++depth_) : Begin(); rowCount_ = 0; return nullptr;
+      case StmtKind::Commit: depth_ > 1 ? void(--depth_) : Commit(); rowCount_ = 0; return nullptr;
       case StmtKind::Rollback: Rollback(); rowCount_ = 0; return nullptr;
       case StmtKind::CreateDatabase:
       case StmtKind::DropDatabase:
@@ -507,6 +639,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   long rowCount_ = 0;
   int depth_ = 0;
   std::map<std::string, TableInfo> tables_;
+  std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)

@@ -1,5 +1,9 @@
 // One T-SQL statement to PostgreSQL. Literals are written into the text
 // (the server's own plan cache serves repeated shapes).
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "platform/sqlserver/Ast.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/PgTranslator.h"
@@ -54,6 +58,78 @@ BEGIN
     WHEN 108 THEN h || ':' || mi || ':' || s WHEN 120 THEN y || '-' || mo || '-' || d || ' ' || h || ':' || mi || ':' || s
     ELSE v END;
 END $$;
+CREATE OR REPLACE FUNCTION ss_int(v text) RETURNS integer
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE t text := btrim(v, ' ');
+BEGIN
+  IF t = '' THEN RETURN 0; END IF;
+  IF t !~ '^[+-]?[0-9]+$' THEN
+    RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' to data type int.', v
+      USING ERRCODE = '22018';
+  END IF;
+  RETURN t::integer;
+END $$;
+CREATE OR REPLACE FUNCTION ss_gbkorder(v text) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE r text := ''; c text; b bytea;
+BEGIN
+  FOREACH c IN ARRAY regexp_split_to_array(v, '') LOOP
+    b := convert_to(c, 'GBK');
+    IF octet_length(b) = 2 THEN r := r || chr(65536 + get_byte(b, 0) * 256 + get_byte(b, 1));
+    ELSE r := r || c;
+    END IF;
+  END LOOP;
+  RETURN r;
+END $$;
+CREATE OR REPLACE FUNCTION ss_likeset(v text, p text) RETURNS boolean
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+DECLARE q text; r text := '^'; s text; c text; a text; z text;
+  i int := 1; j int; k int; e int; n int; neg bool;
+BEGIN
+  q := ss_gbkorder(lower(p));
+  n := length(q);
+  WHILE i <= n LOOP
+    c := substr(q, i, 1);
+    IF c = '%' THEN r := r || '.*'; i := i + 1; CONTINUE; END IF;
+    IF c = '_' THEN r := r || '.'; i := i + 1; CONTINUE; END IF;
+    IF c = '[' THEN
+      j := i + 1;
+      neg := substr(q, j, 1) = '^';
+      IF neg THEN j := j + 1; END IF;
+      e := strpos(substr(q, j + 1), ']');
+      IF e > 0 THEN
+        e := j + e;
+        s := '';
+        k := j;
+        WHILE k < e LOOP
+          a := substr(q, k, 1);
+          IF k + 2 < e AND substr(q, k + 1, 1) = '-' THEN
+            z := substr(q, k + 2, 1);
+            IF a <= z COLLATE "C" THEN
+              s := s || CASE WHEN a ~ '^[a-z0-9]$' OR ascii(a) > 127 THEN a ELSE '\' || a END || '-' ||
+                   CASE WHEN z ~ '^[a-z0-9]$' OR ascii(z) > 127 THEN z ELSE '\' || z END;
+            END IF;
+            k := k + 3;
+          ELSE
+            s := s || CASE WHEN a ~ '^[a-z0-9]$' OR ascii(a) > 127 THEN a ELSE '\' || a END;
+            k := k + 1;
+          END IF;
+        END LOOP;
+        r := r || CASE WHEN s = '' THEN CASE WHEN neg THEN '.' ELSE '(?!.).' END
+                       ELSE '[' || CASE WHEN neg THEN '^' ELSE '' END || s || ']' END;
+        i := e + 1;
+        CONTINUE;
+      END IF;
+    END IF;
+    r := r || CASE WHEN c ~ '^[a-z0-9]$' OR ascii(c) > 127 THEN c ELSE '\' || c END;
+    i := i + 1;
+  END LOOP;
+  RETURN ss_gbkorder(lower(v)) ~ (r || ' *$');
+END $$;
+CREATE OR REPLACE FUNCTION ss_val(v text) RETURNS double precision
+  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+  AS $$SELECT CASE WHEN m ~ '[0-9]' THEN m::double precision ELSE 0 END
+        FROM substring(ltrim($1, E' \t') from '^[+-]?[0-9]*\.?[0-9]*') AS m$$;
 CREATE OR REPLACE FUNCTION ss_str(v numeric, len int, places int) RETURNS text
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE r text;
@@ -104,6 +180,12 @@ std::string CharDecl(const TypeSpec& t) {
   return "";
 }
 
+// A column's comment: its declared CHAR/VARCHAR type (or nothing), ':'
+// and its name as created, which the catalogue and "*" show.
+std::string ColumnComment(const std::string& decl, const std::string& name) {
+  return QuoteText(decl + ":" + name);
+}
+
 std::string PgType(const TypeSpec& t) {
   const std::string& n = t.name;
   if (n == "int" || n == "integer") return "integer";
@@ -128,11 +210,11 @@ std::string PgType(const TypeSpec& t) {
 // public schema) and their columns, with SQL Server's type numbers taken
 // from the declared types.
 const char* kSysobjects =
-    "SELECT c.relname::text AS name, c.oid::int AS id, (CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, "
+    "SELECT coalesce(obj_description(c.oid, 'pg_class'), c.relname)::text AS name, c.oid::int AS id, (CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, "
     "(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS type, 1 AS uid, 0 AS parent_obj FROM pg_class c "
-    "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace";
+    "WHERE c.relkind IN ('r','v') AND c.relnamespace = 'public'::regnamespace ORDER BY c.oid";
 const char* kSyscolumns =
-    "SELECT a.attrelid::int AS id, a.attname::text AS name, a.attnum::int AS colid, "
+    "SELECT a.attrelid::int AS id, coalesce(d.n, a.attname)::text AS name, a.attnum::int AS colid, "
     "(CASE WHEN d.t LIKE 'CHAR(%' THEN 1 WHEN d.t LIKE 'VARCHAR(%' THEN 2 WHEN a.atttypid IN (20,21,23) THEN 7 "
     "WHEN a.atttypid IN (700,701) THEN 8 WHEN a.atttypid = 1700 THEN 10 WHEN a.atttypid = 25 THEN 19 "
     "WHEN a.atttypid = 17 THEN 20 ELSE 0 END) AS usertype, "
@@ -146,7 +228,8 @@ const char* kSyscolumns =
     "(CASE WHEN a.atttypid = 1700 THEN (a.atttypmod-4)&65535 ELSE 0 END) AS scale, "
     "(CASE WHEN a.attnotnull THEN 0 ELSE 1 END) AS isnullable "
     "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-    "CROSS JOIN LATERAL (SELECT coalesce(col_description(a.attrelid, a.attnum), '') AS t) d "
+    "CROSS JOIN LATERAL (SELECT split_part(coalesce(col_description(a.attrelid, a.attnum), ''), ':', 1) AS t, "
+    "substring(col_description(a.attrelid, a.attnum) from ':(.*)$') AS n) d "
     "WHERE c.relkind = 'r' AND c.relnamespace = 'public'::regnamespace AND a.attnum > 0 AND NOT a.attisdropped";
 
 // GBK: a lead byte and its trail byte are one character.
@@ -167,7 +250,7 @@ std::string RegexChar(const std::string& t, size_t i, size_t len) {
 // A LIKE pattern (%, _, [set], [^set], an escape character) as an anchored
 // regular expression over the lower-cased value; trailing blanks of the
 // value match the pattern's end.
-std::string LikeRegex(const std::string& pat, int esc) {
+std::string LikeRegex(const std::string& pat, int esc, bool* gbkRange = nullptr) {
   std::string r = "^";
   for (size_t p = 0; p < pat.size();) {
     size_t l = CharAt(pat, p);
@@ -209,7 +292,11 @@ std::string LikeRegex(const std::string& pat, int esc) {
         if (k + a < close && pat[k + a] == '-' && k + a + 1 < close) {
           size_t k2 = k + a + 1, b = CharAt(pat, k2);
           // Ranges follow GBK codes, which only ASCII shares with Unicode.
-          if (a == 2 || b == 2) Unsupported("A LIKE range of Chinese characters");
+          if (a == 2 || b == 2) {
+            if (!gbkRange) Unsupported("A LIKE range of Chinese characters");
+            *gbkRange = true;
+            return "";
+          }
           char lo = FoldAscii(pat[k]), hi = FoldAscii(pat[k2]);
           if (lo <= hi) set += RegexChar(pat, k, a) + "-" + RegexChar(pat, k2, b);
           k = k2 + b;
@@ -236,6 +323,9 @@ class PgWriter {
   std::string Key(const std::string& x) const {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
   }
+
+  bool IsHere(const std::string& db) const { return ctx_.IsCurrentDatabase(db); }
+  bool Across() const { return plan_ != nullptr; }
 
   void CheckDatabase(const TableName& n) {
     if (n.parts.size() >= 3 && !n.parts[0].empty() && !ctx_.IsCurrentDatabase(n.parts[0]))
@@ -298,6 +388,10 @@ class PgWriter {
         if (f == "len" || f == "charindex" || f == "count" || f == "datalength" || f == "year" || f == "month" ||
             f == "day") {
           r.k = Inferred::Int;
+          return r;
+        }
+        if (f == "val") {
+          r.k = Inferred::Float;
           return r;
         }
         if ((f == "max" || f == "min" || f == "sum" || f == "abs" || f == "isnull" || f == "coalesce") &&
@@ -405,13 +499,13 @@ class PgWriter {
         if (e.caseElse) r += " ELSE " + Expr_(*e.args.back(), s);
         return r + " END";
       }
-      case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type);
+      case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type, Infer(*e.args[0], s).k == Inferred::Text);
       case EK::Convert: {
         std::string x = Expr_(*e.args[0], s);
         // A style formats a date written as text or a datetime.
         if (e.args.size() > 1 && !CharDecl(e.type).empty())
           x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
-        return Cast(x, e.type);
+        return Cast(x, e.type, Infer(*e.args[0], s).k == Inferred::Text);
       }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
@@ -453,10 +547,24 @@ class PgWriter {
           esc = static_cast<unsigned char>(x.text[0]);
           if (!literal) Unsupported("LIKE ... ESCAPE with a pattern that is no literal");
         }
-        // Sets and escapes are written as a regular expression.
-        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos))
+        // Sets and escapes are written as a regular expression; a range of
+        // Chinese characters follows GBK order, which the server's regular
+        // expressions have not: the layer's function matches it.
+        if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos)) {
+          bool gbkRange = false;
+          std::string re = LikeRegex(pat.text, esc, esc < 0 ? &gbkRange : nullptr);
+          if (gbkRange)
+            return std::string(e.neg ? "NOT " : "") + "ss_likeset((" + Expr_(*e.args[0], s) + ")::text," +
+                   QuoteText(pat.text) + ")";
           return "lower((" + Expr_(*e.args[0], s) + ")::text)" + (e.neg ? " !~ " : " ~ ") + "lower(" +
-                 QuoteText(LikeRegex(pat.text, esc)) + ")";
+                 QuoteText(re) + ")";
+        }
+        // A pattern read from the rows may hold sets too.
+        if (!literal) {
+          std::string x = Expr_(*e.args[0], s), pt = "(" + Expr_(pat, s) + ")::text";
+          return std::string(e.neg ? "NOT " : "") + "(CASE WHEN strpos(" + pt + ",'[')=0 THEN rtrim(lower(" + x +
+                 ")) LIKE lower(" + pt + ") ESCAPE '' ELSE ss_likeset((" + x + ")::text," + pt + ") END)";
+        }
         return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
                Expr_(pat, s) + ") ESCAPE ''";
       }
@@ -465,12 +573,13 @@ class PgWriter {
       case EK::Variable:
         if (e.op == "@@rowcount") return std::to_string(ctx_.RowCountNow());
         if (e.op == "@@trancount") return std::to_string(ctx_.TranCountNow());
-        Unsupported(e.op);
+        if (e.op == "@@error") return "0";
+        throw SqlError("Must declare the scalar variable \"" + GbkLeft(e.op, 60) + "\".", 137);
     }
     Unsupported("This expression");
   }
 
-  std::string Cast(const std::string& x, const TypeSpec& t) {
+  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false) {
     std::string decl = CharDecl(t);
     if (!decl.empty()) {
       int n = t.a < 0 ? (t.name == "varchar" ? 30 : 1) : t.a;
@@ -478,10 +587,14 @@ class PgWriter {
       std::string v = "(" + x + ")::text";
       // A number too long for the text gives '*', a text is cut.
       return "(CASE WHEN pg_typeof(" + x + ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype) AND length(" + v +
-             ")>" + std::to_string(n) + " THEN '*' ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) +
-             ") END)";
+             ")>" + std::to_string(n) + " THEN " + (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
+             " ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) + ") END)";
     }
-    if (t.name == "int" || t.name == "integer") return "trunc((" + x + ")::numeric)::integer";
+    if (t.name == "int" || t.name == "integer") {
+      // A text is a whole number or blank (0); a number is truncated.
+      if (text) return "ss_int((" + x + ")::text)";
+      return "trunc((" + x + ")::numeric)::integer";
+    }
     return "(" + x + ")::" + PgType(t);
   }
 
@@ -508,7 +621,14 @@ class PgWriter {
     if (f == "len" && n == 1) return "length(rtrim((" + arg(0) + ")::text))";
     if ((f == "left" || f == "right") && n == 2) return f + "((" + arg(0) + ")::text," + arg(1) + ")";
     if (f == "substring" && n == 3) return "substr((" + arg(0) + ")::text," + arg(1) + "," + arg(2) + ")";
-    if (f == "charindex" && n == 2) return "strpos(" + arg(1) + "," + arg(0) + ")";
+    if (f == "charindex" && (n == 2 || n == 3)) {
+      // Case-blind, from a start character; an empty text is found nowhere.
+      std::string what = "lower((" + arg(0) + ")::text)", in = "lower((" + arg(1) + ")::text)";
+      if (n == 2) return "(CASE WHEN " + what + "='' THEN 0 ELSE strpos(" + in + "," + what + ") END)";
+      std::string from = "greatest((" + arg(2) + ")::integer,1)";
+      std::string at = "strpos(substr(" + in + "," + from + ")," + what + ")";
+      return "(CASE WHEN " + what + "='' THEN 0 WHEN " + at + ">0 THEN " + at + "+" + from + "-1 ELSE 0 END)";
+    }
     if ((f == "isnull" && n == 2) || f == "coalesce") {
       Inferred t = Infer(*e.args[0], s);
       std::string r = "coalesce(";
@@ -518,9 +638,20 @@ class PgWriter {
       if (t.k == Inferred::Numeric && t.scale >= 0) r = "round((" + r + ")::numeric," + std::to_string(t.scale) + ")";
       return r;
     }
-    if (f == "stuff" && n == 4)
-      return "overlay(" + arg(0) + " placing " + arg(3) + " from " + arg(1) + " for " + arg(2) + ")";
-    if (f == "replace" && n == 3) return "replace(" + arg(0) + "," + arg(1) + "," + arg(2) + ")";
+    if (f == "stuff" && n == 4) {
+      // A start outside the text or a negative length gives NULL.
+      std::string v = "(" + arg(0) + ")::text", from = "(" + arg(1) + ")::integer", len = "(" + arg(2) + ")::integer";
+      return "(CASE WHEN " + from + "<1 OR " + from + ">length(" + v + ") OR " + len + "<0 THEN NULL ELSE overlay(" + v +
+             " placing (" + arg(3) + ")::text from " + from + " for " + len + ") END)";
+    }
+    if (f == "replace" && n == 3) {
+      // Case-blind: the searched text as a literal regular expression, the
+      // replacement with its backslashes kept.
+      std::string v = "(" + arg(0) + ")::text", what = "(" + arg(1) + ")::text";
+      return "(CASE WHEN " + what + "='' THEN " + v + " ELSE regexp_replace(" + v + ",regexp_replace(" + what +
+             R"(,'([.\\^$|?*+()\[\]{}])','\\\1','g'),replace(()" + arg(2) +
+             R"()::text,'\','\\'),'gi') END))";
+    }
     if (f == "space" && n == 1) return "repeat(' '," + arg(0) + ")";
     if (f == "replicate" && n == 2) return "repeat(" + arg(0) + "," + arg(1) + ")";
     if ((f == "year" || f == "month" || f == "day") && n == 1)
@@ -542,6 +673,7 @@ class PgWriter {
       return r;
     }
     if (f == "log" && n == 1) return "ln(" + arg(0) + ")";
+    if (f == "val" && n == 1) return "ss_val((" + arg(0) + ")::text)";
     if (f == "power" && n == 2) return "power(" + arg(0) + "," + arg(1) + ")";
     if (f == "datalength" && n == 1) return "octet_length(convert_to(" + arg(0) + ",'GBK'))";
     throw SqlError("'" + GbkLeft(f, 128) + "' is not a recognized built-in function name.", 195);
@@ -577,6 +709,10 @@ class PgWriter {
     Unsupported("The operator " + op);
   }
 
+  static bool IsCatalogue(const std::string& name) {
+    return EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
+  }
+
   void AddTables(const Select& q, Scope* scope) {
     for (const TableRef& t : q.from) {
       if (t.sub) {
@@ -584,8 +720,24 @@ class PgWriter {
         continue;
       }
       const std::string& name = t.name.table();
-      const bool catalogue =
-          EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
+      const bool catalogue = IsCatalogue(name);
+      // Another database's catalogue is its own; the server's list of
+      // databases is the same from every one.
+      if (catalogue && !EqualsNoCase(name, "sysdatabases")) {
+        if (!FarDatabase(t.name).empty()) Unsupported("Another database's catalogue beside this one's tables");
+        CheckDatabase(t.name);
+      }
+      if (const std::string far = catalogue ? std::string() : FarDatabase(t.name); !far.empty()) {
+        FarRef& f = far_[&t];
+        if (!f.info) {
+          f.db = far;
+          f.info = OtherCtx(far).Table(name);
+          if (!f.info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
+          f.temp = "ss_far_" + std::to_string(far_.size());
+        }
+        scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, f.info});
+        continue;
+      }
       const TableInfo* info = catalogue ? nullptr : Info(t.name);
       if (!catalogue && !info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
       scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, info});
@@ -613,6 +765,9 @@ class PgWriter {
       } else if (EqualsNoCase(t.name.table(), "syscolumns")) {
         one = std::string("(") + kSyscolumns + ")";
         if (t.alias.empty()) one += " AS syscolumns";
+      } else if (auto f = far_.find(&t); f != far_.end()) {
+        one = PgName(f->second.temp);
+        if (t.alias.empty()) one += " AS " + PgName(t.name.table());
       } else {
         if (t.name.temp) one = PgName(t.name.table());
         else one = Table(t.name);
@@ -662,17 +817,27 @@ class PgWriter {
       }
       groupBy += (i ? ", " : "") + x;
     }
-    std::string where = q.where ? Expr_(*q.where, scope) : std::string();
+    if (plan_) PlanFarReads(q, scope);
+    std::string where = WhereHere(q, scope);
     std::string from = q.from.empty() ? std::string() : From(q, scope);
     groupedText_ = std::move(groupedText);
     std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
+    bool starUnknown = false;
     for (size_t i = 0; i < q.items.size(); ++i) {
       const SelectItem& it = q.items[i];
       std::string x = Expr_(*it.e, scope);
       if (keyed) x = Key(x);
       r += (i ? ", " : "") + x;
       if (!it.alias.empty()) r += " AS " + PgName(it.alias);
-      if (names) {
+      if (names && it.e->k == EK::Star) {
+        // Each column of the tables, as the result has them.
+        for (const ScopeTable& t : scope.tables) {
+          if (!it.e->names.empty() && !EqualsNoCase(it.e->names.back(), t.corr)) continue;
+          if (!t.info) starUnknown = true;
+          else
+            for (const ColumnInfo& c : t.info->cols) names->push_back(c.name);
+        }
+      } else if (names) {
         if (!it.alias.empty()) names->push_back(it.alias);
         else if (it.e->k == EK::Column) names->push_back(it.e->names.back());
         else names->push_back("");
@@ -682,8 +847,9 @@ class PgWriter {
         scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
       }
     }
+    if (starUnknown) names->clear();  // the server's names then
     if (!q.from.empty()) r += " FROM " + from;
-    if (q.where) r += " WHERE " + where;
+    if (!where.empty()) r += " WHERE " + where;
     if (!groupBy.empty()) r += " GROUP BY " + groupBy;
     if (q.having) r += " HAVING " + Expr_(*q.having, scope);
     if (q.next) {
@@ -693,22 +859,204 @@ class PgWriter {
       groupedText_ = std::move(mine);
     }
     if (!q.orderBy.empty()) {
+      // The order of a union is over its result columns, by name there.
+      if (q.next) r = "SELECT * FROM (" + r + ") AS \"ss_u\"";
       r += " ORDER BY ";
       for (size_t i = 0; i < q.orderBy.size(); ++i) {
         const Expr& e = *q.orderBy[i].e;
         std::string x;
-        if (e.k == EK::Literal && e.litKind == Tok::Integer) x = e.text;
+        if (q.next) x = UnionOrder(q, e, scope);
+        else if (e.k == EK::Literal && e.litKind == Tok::Integer) x = e.text;
         else {
           x = Expr_(e, scope);
           if (Infer(e, scope).k == Inferred::Text) x = Key(x);
         }
-        r += (i ? ", " : "") + x + (q.orderBy[i].desc ? " DESC" : "");
+        // NULL is the least value, as on SQL Server.
+        r += (i ? ", " : "") + x + (q.orderBy[i].desc ? " DESC NULLS LAST" : " NULLS FIRST");
       }
     }
     if (q.top) r += " LIMIT " + Expr_(*q.top, scope);
     groupedText_ = std::move(savedGroups);
     aggDepth_ = savedDepth;
     return r;
+  }
+
+  // Across databases: the statement is written for ctx_'s connection; the
+  // tables of other databases are read on origin's connections to them.
+  void SetAcross(PgTranslateContext* origin, PgAcross* plan) {
+    origin_ = origin;
+    plan_ = plan;
+  }
+
+  // The other database a table of FROM lies in, "" for this one. A name
+  // without its database's is one of origin's.
+  std::string FarDatabase(const TableName& n) const {
+    if (!plan_) return "";
+    if (n.temp) {
+      if (&ctx_ != origin_) Unsupported("A temporary table beside the tables of another database");
+      return "";
+    }
+    std::string db = n.parts.size() >= 3 && !n.parts[0].empty() ? n.parts[0] : origin_->CurrentDatabase();
+    return ctx_.IsCurrentDatabase(db) ? "" : db;
+  }
+  PgTranslateContext& OtherCtx(const std::string& db) {
+    PgTranslateContext* c = origin_->Other(db);
+    if (!c) Unsupported("A statement over the tables of two databases");
+    return *c;
+  }
+
+  static void Conjuncts(const Expr& e, std::vector<const Expr*>* out) {
+    if (e.k == EK::Binary && e.op == "and") {
+      Conjuncts(*e.args[0], out);
+      Conjuncts(*e.args[1], out);
+    } else if (e.k == EK::Paren && e.args[0]->k == EK::Binary && e.args[0]->op == "and") {
+      Conjuncts(*e.args[0], out);
+    } else {
+      out->push_back(&e);
+    }
+  }
+
+  // The WHERE of q less what the other databases' servers evaluate.
+  std::string WhereHere(const vy::sql::Select& q, const Scope& scope) {
+    if (!q.where) return "";
+    auto p = pushed_.find(&q);
+    if (p == pushed_.end()) return Expr_(*q.where, scope);
+    std::vector<const Expr*> conj;
+    Conjuncts(*q.where, &conj);
+    std::string r;
+    for (const Expr* c : conj)
+      if (!p->second.count(c)) r += (r.empty() ? "(" : " AND (") + Expr_(*c, scope) + ")";
+    return r;
+  }
+
+  // Whether e reads nothing but the table at index of scope, and in its
+  // subqueries tables of db, so that db's server can evaluate it.
+  bool OnlyOf(const Expr& e, const Scope& scope, size_t index, const std::string& db,
+              std::vector<const Scope*>& inner) {
+    switch (e.k) {
+      case EK::Variable: return false;
+      case EK::Column: {
+        const std::string& col = e.names.back();
+        if (e.names.size() >= 2) {
+          const std::string& q = e.names[e.names.size() - 2];
+          for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+            for (const ScopeTable& t : (*it)->tables)
+              if (EqualsNoCase(t.corr, q)) return true;
+          return EqualsNoCase(scope.tables[index].corr, q);
+        }
+        for (auto it = inner.rbegin(); it != inner.rend(); ++it)
+          for (const ScopeTable& t : (*it)->tables)
+            if (t.info && t.info->Find(col)) return true;
+        if (!scope.tables[index].info->Find(col)) return false;
+        for (size_t i = 0; i < scope.tables.size(); ++i)
+          if (i != index && (!scope.tables[i].info || scope.tables[i].info->Find(col))) return false;
+        return true;
+      }
+      case EK::InSelect:
+        if (!OnlyOf(*e.args[0], scope, index, db, inner)) return false;
+        return SelectOnlyOf(*e.sub, scope, index, db, inner);
+      case EK::Subquery:
+      case EK::Exists: return SelectOnlyOf(*e.sub, scope, index, db, inner);
+      default:
+        for (const auto& a : e.args)
+          if (a && !OnlyOf(*a, scope, index, db, inner)) return false;
+        return true;
+    }
+  }
+  bool SelectOnlyOf(const vy::sql::Select& q, const Scope& scope, size_t index, const std::string& db,
+                    std::vector<const Scope*>& inner) {
+    for (const vy::sql::Select* b = &q; b; b = b->next.get()) {
+      Scope sc;
+      for (const TableRef& t : b->from) {
+        if (t.sub || t.name.temp || IsCatalogue(t.name.table()) || !EqualsNoCase(FarDatabase(t.name), db)) return false;
+        const TableInfo* info = OtherCtx(db).Table(t.name.table());
+        if (!info) return false;
+        sc.tables.push_back(ScopeTable{t.alias.empty() ? t.name.table() : t.alias, t.name.table(), info});
+      }
+      inner.push_back(&sc);
+      bool ok = true;
+      auto check = [&](const Expr* x) {
+        if (ok && x) ok = OnlyOf(*x, scope, index, db, inner);
+      };
+      for (const SelectItem& it : b->items) check(it.e.get());
+      for (const TableRef& t : b->from) check(t.on.get());
+      check(b->where.get());
+      for (const auto& g : b->groupBy) check(g.get());
+      check(b->having.get());
+      for (const OrderItem& o : b->orderBy) check(o.e.get());
+      check(b->top.get());
+      inner.pop_back();
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  static std::string FarType(const ColumnType& t) {
+    switch (t.kind) {
+      case ColumnType::Int: return "bigint";
+      case ColumnType::Numeric: return "numeric(" + std::to_string(t.p) + "," + std::to_string(t.s) + ")";
+      case ColumnType::Float: return "double precision";
+      case ColumnType::Blob: return "bytea";
+      default: return "text";
+    }
+  }
+
+  // Each table of another database in q's FROM is read there with the
+  // conditions of q's WHERE on it alone (none beside an outer join).
+  void PlanFarReads(const vy::sql::Select& q, const Scope& scope) {
+    bool outer = false;
+    for (const TableRef& t : q.from) outer = outer || t.join == "left" || t.join == "right" || t.join == "full";
+    std::vector<const Expr*> conj;
+    if (q.where) Conjuncts(*q.where, &conj);
+    for (size_t i = 0; i < q.from.size(); ++i) {
+      auto f = far_.find(&q.from[i]);
+      if (f == far_.end() || f->second.read) continue;
+      FarRef& fr = f->second;
+      const ScopeTable& st = scope.tables[i];
+      Translation scratch;
+      PgWriter there(OtherCtx(fr.db), scratch);
+      Scope one;
+      one.tables.push_back(st);
+      std::string where;
+      for (const Expr* c : conj) {
+        std::vector<const Scope*> inner;
+        if (outer || !OnlyOf(*c, scope, i, fr.db, inner)) continue;
+        where += (where.empty() ? "(" : " AND (") + there.Expr_(*c, one) + ")";
+        pushed_[&q].insert(c);
+      }
+      std::string cols, defs;
+      for (const ColumnInfo& c : st.info->cols) {
+        cols += (cols.empty() ? "" : ",") + PgName(st.corr) + "." + PgName(c.name);
+        defs += (defs.empty() ? "" : ",") + PgName(c.name) + " " + FarType(c.type);
+      }
+      plan_->reads.push_back(PgFarRows{fr.db,
+                                       "SELECT " + cols + " FROM " + PgName(st.table) + " AS " + PgName(st.corr) +
+                                           (where.empty() ? "" : " WHERE " + where),
+                                       PgName(fr.temp), "CREATE TEMP TABLE " + PgName(fr.temp) + "(" + defs + ")"});
+      fr.read = true;
+    }
+  }
+
+  // An ORDER BY item of a union: a result column (by position, alias or
+  // the first query's column name), a text one by its key.
+  std::string UnionOrder(const vy::sql::Select& q, const Expr& e, const Scope& scope) {
+    int at = -1;
+    if (e.k == EK::Literal && e.litKind == Tok::Integer) at = std::atoi(e.text.c_str()) - 1;
+    for (size_t i = 0; at < 0 && i < q.items.size(); ++i) {
+      const SelectItem& it = q.items[i];
+      if (e.k != EK::Column || !it.e) continue;
+      if ((!it.alias.empty() && EqualsNoCase(it.alias, e.names.back())) ||
+          (it.alias.empty() && it.e->k == EK::Column && EqualsNoCase(it.e->names.back(), e.names.back())))
+        at = static_cast<int>(i);
+    }
+    if (at < 0 || at >= static_cast<int>(q.items.size()) || !q.items[at].e)
+      throw SqlError("ORDER BY items must appear in the select list if the statement contains a UNION, INTERSECT or "
+                     "EXCEPT operator.",
+                     104);
+    const SelectItem& it = q.items[at];
+    if (it.alias.empty() && it.e->k != EK::Column) return std::to_string(at + 1);
+    std::string x = "\"ss_u\"." + PgName(it.alias.empty() ? it.e->names.back() : it.alias);
+    return Infer(*it.e, scope).k == Inferred::Text ? Key(x) : x;
   }
 
   static bool HasAggregate(const Expr& e) {
@@ -741,6 +1089,15 @@ class PgWriter {
 
   PgTranslateContext& ctx_;
   Translation& tr_;
+  PgTranslateContext* origin_ = nullptr;
+  PgAcross* plan_ = nullptr;
+  struct FarRef {
+    std::string db, temp;
+    const TableInfo* info = nullptr;
+    bool read = false;
+  };
+  std::map<const TableRef*, FarRef> far_;
+  std::map<const vy::sql::Select*, std::set<const Expr*>> pushed_;
   std::vector<std::string> groupedText_;  // of the query being written
   int aggDepth_ = 0;
 };
@@ -779,7 +1136,7 @@ std::string ColumnSql(PgWriter& w, const ColumnDef& c, const std::string& table,
     r += " DEFAULT " + w.Coerce(w.Expr_(*c.defaultValue, none), c.defaultValue.get(), &ci);
   }
   std::string decl = CharDecl(c.type);
-  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(c.name) + " IS '" + decl + "'");
+  after->push_back("COMMENT ON COLUMN " + table + "." + PgName(c.name) + " IS " + ColumnComment(decl, c.name));
   return r;
 }
 
@@ -791,7 +1148,16 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
   TableName t = p.ParseTableName();
   std::string target = t.temp ? PgName(t.table()) : w.Table(t);
   const TableInfo* info = w.Info(t);
-  if (!info) throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
+  if (!info) {
+    // A database the rows come from is looked for first, as SQL Server does.
+    for (size_t k = 0; !w.Across() && p.Peek(k).kind != Tok::End; ++k) {
+      const Token& a = p.Peek(k);
+      if ((a.kind == Tok::Ident || a.kind == Tok::QIdent) && !(k > 0 && p.Peek(k - 1).IsOp(".")) &&
+          p.Peek(k + 1).IsOp(".") && (p.Peek(k + 2).IsOp(".") || p.Peek(k + 3).IsOp(".")) && !w.IsHere(a.text))
+        throw PgOtherDatabase{a.text};
+    }
+    throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
+  }
   std::vector<const ColumnInfo*> cols;
   std::string list;
   if (p.Accept("(")) {
@@ -858,7 +1224,7 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
   scope.tables.push_back(ScopeTable{t.table(), t.table(), w.Info(t)});
   if (!scope.tables[0].info) throw SqlError("Invalid object name '" + GbkLeft(t.table(), 128) + "'.", 208);
   p.Expect("set");
-  std::string sets;
+  std::vector<std::pair<const ColumnInfo*, std::string>> assigned;
   do {
     if (p.Peek().kind == Tok::Variable) Unsupported("Assigning variables");
     std::vector<std::string> name{p.ParseName()};
@@ -867,8 +1233,14 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
     ExprP v = p.ParseExpr();
     const ColumnInfo* c = scope.tables[0].info->Find(name.back());
     if (!c) throw SqlError("Invalid column name '" + GbkLeft(name.back(), 128) + "'.", 207);
-    sets += (sets.empty() ? "" : ", ") + PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    // A column set twice takes the last value, as on the embedded engine.
+    std::string one = PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    auto same = std::find_if(assigned.begin(), assigned.end(), [&](const auto& a) { return a.first == c; });
+    if (same != assigned.end()) same->second = one;
+    else assigned.emplace_back(c, one);
   } while (p.Accept(","));
+  std::string sets;
+  for (const auto& a : assigned) sets += (sets.empty() ? "" : ", ") + a.second;
   std::string r = "UPDATE " + target + " SET " + sets;
   if (p.Peek().Is("from")) Unsupported("UPDATE ... FROM");
   if (p.Accept("where")) r += " WHERE " + w.Expr_(*p.ParseExpr(), scope);
@@ -902,6 +1274,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
   if (p.Accept("table")) {
     TableName t = p.ParseTableName();
     std::string name = t.temp ? PgName(t.table()) : w.Table(t);
+    if (!t.temp && w.Info(t))
+      throw SqlError("There is already an object named '" + GbkLeft(t.table(), 128) + "' in the database.", 2714);
     p.Expect("(");
     std::string body;
     std::vector<std::string> after;
@@ -928,6 +1302,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
     } while (p.Accept(","));
     p.Expect(")");
     tr.sql.push_back(std::string("CREATE ") + (t.temp ? "TEMP " : "") + "TABLE " + name + "(" + body + ")");
+    // The catalogue shows the name as it was created.
+    tr.sql.push_back("COMMENT ON TABLE " + name + " IS " + QuoteText(t.table()));
     for (auto& a : after) tr.sql.push_back(a);
     tr.atomic = true;
     return;
@@ -950,8 +1326,12 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
                   ci->type.kind == ColumnType::Text;
       // Text keys are the collation's, so that comparisons find them.
       cols += (cols.empty() ? "" : ",") + (text ? w.Key(PgName(c)) : PgName(c));
-      if (p.Accept("desc")) cols += " DESC";
-      else p.Accept("asc");
+      // NULL first, as ORDER BY sorts it, so that an order takes the index.
+      if (p.Accept("desc")) cols += " DESC NULLS LAST";
+      else {
+        p.Accept("asc");
+        cols += " NULLS FIRST";
+      }
     } while (p.Accept(","));
     p.Expect(")");
     tr.sql.push_back(std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
@@ -959,6 +1339,17 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
     return;
   }
   if (unique) p.Fail();
+  if (p.Accept("view")) {
+    TableName v = p.ParseTableName();
+    std::string name = w.Table(v);
+    p.Expect("as");
+    auto q = p.ParseSelect();
+    if (!p.AtEnd()) p.Fail();
+    tr.sql.push_back("CREATE VIEW " + name + " AS " + w.Select(*q, nullptr));
+    tr.sql.push_back("COMMENT ON VIEW " + name + " IS " + QuoteText(v.table()));
+    tr.atomic = true;
+    return;
+  }
   Unsupported("CREATE " + GbkUpper(p.Peek().text));
 }
 
@@ -972,10 +1363,11 @@ void Drop(Parser& p, PgWriter& w, Translation& tr) {
     if (p.Peek().IsOp(",")) Unsupported("Dropping several databases in one statement");
     return;
   }
-  if (p.Accept("table")) {
+  bool view = p.Peek().Is("view");
+  if (p.Accept("table") || p.Accept("view")) {
     do {
       TableName t = p.ParseTableName();
-      tr.sql.push_back("DROP TABLE " + (t.temp ? PgName(t.table()) : w.Table(t)));
+      tr.sql.push_back(std::string(view ? "DROP VIEW " : "DROP TABLE ") + (t.temp ? PgName(t.table()) : w.Table(t)));
     } while (p.Accept(","));
     tr.atomic = true;
     return;
@@ -1075,7 +1467,7 @@ std::string IntoColumn(const std::string& table, const std::string& name, const 
   } else if (t.k == Inferred::Float) {
     type = "double precision";
   }
-  if (!decl.empty()) after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS '" + decl + "'");
+  after->push_back("COMMENT ON COLUMN " + table + "." + PgName(name) + " IS " + ColumnComment(decl, name));
   return PgName(name) + " " + type;
 }
 
@@ -1112,6 +1504,7 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
   }
   q.hasInto = false;
   tr.sql.push_back(std::string("CREATE ") + (q.into.temp ? "TEMP " : "") + "TABLE " + target + "(" + cols + ")");
+  tr.sql.push_back("COMMENT ON TABLE " + target + " IS " + QuoteText(q.into.table()));
   for (auto& a : after) tr.sql.push_back(a);
   tr.sql.push_back("INSERT INTO " + target + "(" + list + ") " + w.Select(q, nullptr));
   tr.kind = StmtKind::Dml;
@@ -1121,10 +1514,14 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
 
 }  // namespace
 
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
+namespace {
+
+Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                         PgTranslateContext* origin, PgAcross* plan) {
   Parser p(toks, r.begin, r.end);
   Translation tr;
   PgWriter w(ctx, tr);
+  if (plan) w.SetAcross(origin, plan);
   const Token& t = p.Peek();
   if (t.Is("select")) {
     auto q = p.ParseSelect();
@@ -1163,6 +1560,80 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
   }
   if (!p.AtEnd()) p.Fail();
   return tr;
+}
+
+}  // namespace
+
+SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, StatementRange r) {
+  // Only the messages that quote names of tables, columns and indexes.
+  static const int kNamed[] = {207, 208, 209, 1913, 2601, 2627, 2705, 2714};
+  if (std::find(std::begin(kNamed), std::end(kNamed), e.native()) == std::end(kNamed)) return e;
+  const std::string m = e.what();
+  std::string out;
+  size_t i = 0;
+  for (;;) {
+    size_t a = m.find('\'', i), b = a == std::string::npos ? a : m.find('\'', a + 1);
+    if (b == std::string::npos) break;
+    std::string q = m.substr(a + 1, b - a - 1);
+    size_t dot = q.rfind('.');  // "dbo.name"
+    std::string head = dot == std::string::npos ? "" : q.substr(0, dot + 1), name = q.substr(head.size());
+    for (size_t k = r.begin; k < r.end; ++k) {
+      const Token& t = toks[k];
+      if ((t.kind == Tok::Ident || t.kind == Tok::QIdent || t.kind == Tok::TempName) && EqualsNoCase(t.text, name)) {
+        q = head + t.text;
+        break;
+      }
+    }
+    out += m.substr(i, a + 1 - i) + q + "'";
+    i = b + 1;
+  }
+  return SqlError(out + m.substr(i), e.native());
+}
+
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
+  return TranslateOne(toks, r, ctx, nullptr, nullptr);
+}
+
+Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                              const std::string& other, PgAcross* plan) {
+  auto dbOf = [&](const TableName& n) {
+    return !n.temp && n.parts.size() >= 3 && !n.parts[0].empty() && !ctx.IsCurrentDatabase(n.parts[0]) ? n.parts[0]
+                                                                                                       : std::string();
+  };
+  // The database the statement writes.
+  std::string written;
+  bool writes = false;
+  {
+    Parser p(toks, r.begin, r.end);
+    const Token& t = p.Peek();
+    if (t.Is("insert") || t.Is("update") || t.Is("delete") || t.Is("truncate")) {
+      p.Next();
+      p.Accept("into") || p.Accept("from") || p.Accept("table");
+      written = dbOf(p.ParseTableName());
+      writes = true;
+    } else if (t.Is("select")) {
+      auto q = p.ParseSelect();
+      if (q->hasInto) {
+        written = dbOf(q->into);
+        writes = true;
+      }
+    }
+  }
+  auto there = [&](const std::string& db) -> PgTranslateContext& {
+    PgTranslateContext* c = ctx.Other(db);
+    if (!c) Unsupported("A statement over the tables of another database");
+    return *c;
+  };
+  there(other);  // it exists
+  // A statement that writes nothing runs on the other database, where its
+  // tables are.
+  if (!writes) written = other;
+  plan->runOn = written;
+  try {
+    return TranslateOne(toks, r, written.empty() ? ctx : there(written), &ctx, plan);
+  } catch (const PgOtherDatabase&) {  // a third database
+    Unsupported("A statement over the tables of three databases");
+  }
 }
 
 }  // namespace vy::sql

@@ -23,6 +23,29 @@ class PgTranslateContext {
   virtual const TableInfo* Table(const std::string& table) = 0;
   virtual long RowCountNow() const = 0;
   virtual int TranCountNow() const = 0;
+  // The context of a connection to another database of the server (this
+  // one for its own); nullptr when none can be had. Throws SqlError.
+  virtual PgTranslateContext* Other(const std::string& /*db*/) { return nullptr; }
+  // The name of the connection's database.
+  virtual std::string CurrentDatabase() const { return ""; }
+};
+
+// The rows of a table of another database that a statement reads, brought
+// into a temporary table of the connection that runs it: those that pass
+// the statement's own conditions on that table alone.
+struct PgFarRows {
+  std::string database;  // read there
+  std::string query;     // PostgreSQL there
+  std::string temp;      // the temporary table here
+  std::string create;    // creates it
+};
+
+// A statement over the tables of two databases: it runs on the connection
+// to the one it writes (or, reading only, the current one) once the rows
+// it reads from the other have been brought there.
+struct PgAcross {
+  std::string runOn;  // "" for the current database
+  std::vector<PgFarRows> reads;
 };
 
 // Thrown by TranslatePg for a statement over the tables of another
@@ -34,6 +57,15 @@ struct PgOtherDatabase {
 // Throws SqlError for what is no valid or not yet supported T-SQL, and
 // PgOtherDatabase.
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx);
+
+// For a statement TranslatePg refused with PgOtherDatabase. Throws SqlError.
+// other: the database named in PgOtherDatabase.
+Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                              const std::string& other, PgAcross* plan);
+
+// The error with the names it quotes as the statement writes them (the
+// server's messages have them folded to lower case).
+SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, StatementRange r);
 
 // The layer's functions, created in every year database.
 const char* PgLayerFunctions();

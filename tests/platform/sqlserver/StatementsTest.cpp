@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <fstream>
-#include <regex>
-
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/SqlInventory.h"
 
 namespace vy::sql::test {
 namespace {
@@ -24,40 +22,8 @@ class NoCatalogue : public TranslateContext {
   const TableInfo* Table(const std::string&, const std::string&) override { return nullptr; }
 };
 
-// printf placeholders to sample values; the inventory's \t and \\ to characters.
-std::string Fill(std::string s) {
-  s = std::regex_replace(s, std::regex(R"(\\t)"), "\t");
-  s = std::regex_replace(s, std::regex(R"(\\\\)"), "\\");
-  s = std::regex_replace(s, std::regex("%s\\.%s\\.%s"), "x.dbo.x");
-  // optional tails ("%s" after a literal or at the end: a clause or nothing)
-  s = std::regex_replace(s, std::regex("%%'%s"), "%%'");
-  s = std::regex_replace(s, std::regex("(Order By \\w+) %s$"), "$1");
-  s = std::regex_replace(s, std::regex("%[-0-9]*s"), "x");
-  s = std::regex_replace(s, std::regex("%[-0-9]*d"), "1");
-  s = std::regex_replace(s, std::regex("%[0-9]*\\.?[0-9]*l?f"), "1.5");
-  s = std::regex_replace(s, std::regex("%%"), "%");
-  return s;
-}
-
-std::vector<std::string> StatementsOfKindS() {
-  std::vector<std::string> out;
-  std::ifstream in(VY_SQL_STATEMENTS_FILE);
-  std::string line;
-  bool inA = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("A. ", 0) == 0) inA = true;
-    if (line.rfind("B. ", 0) == 0) break;
-    if (!inA || line.rfind("  S  ", 0) != 0) continue;
-    std::string s = line.substr(5);
-    size_t also = s.find("    [also:");
-    if (also != std::string::npos) s.resize(also);
-    out.push_back(vy::Utf8ToGbk(s));  // the system's texts are GBK
-  }
-  return out;
-}
-
 TEST(StatementsTest, EveryStatementOfTheSystemTranslates) {
-  std::vector<std::string> all = StatementsOfKindS();
+  std::vector<std::string> all = vy::test::SystemStatements();
   if (all.empty()) GTEST_SKIP() << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
   EXPECT_GT(all.size(), 600u);
   sqlite3* db = nullptr;
@@ -66,7 +32,7 @@ TEST(StatementsTest, EveryStatementOfTheSystemTranslates) {
   NoCatalogue ctx;
   int failures = 0;
   for (const std::string& raw : all) {
-    std::string sql = Fill(raw);
+    std::string sql = vy::test::FillSample(raw);
     try {
       std::vector<Token> toks = Tokenize(sql);
       for (StatementRange r : SplitBatch(toks)) {

@@ -13,6 +13,7 @@
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/SqlInventory.h"
 #include "tests/support/TestSupport.h"
 
 namespace vy::sql::test {
@@ -319,30 +320,8 @@ TEST_F(PgTest, ChineseTextsAreUtf8OnTheServer) {
   PQfinish(pc);
 }
 
-// The year file's tables and indexes as the inventory of statements gives
-// them ("[Part] CREATE ..." lines of its schema section).
-std::vector<std::string> YearFileSchema() {
-  std::vector<std::string> out;
-  std::ifstream in(VY_SQL_STATEMENTS_FILE);
-  std::string line;
-  bool inB = false;
-  while (std::getline(in, line)) {
-    if (line.rfind("B. ", 0) == 0) inB = true;
-    if (line.rfind("C. ", 0) == 0) break;
-    if (!inB || line.empty() || line[0] != '[') continue;
-    size_t at = line.find("] ");
-    if (at == std::string::npos) continue;
-    std::string s = vy::Trim(line.substr(at + 2));
-    if (!EqualsNoCase(s.substr(0, 7), "CREATE ")) continue;
-    size_t note = s.find("  (");
-    if (note != std::string::npos) s.resize(note);
-    out.push_back(vy::Utf8ToGbk(s));
-  }
-  return out;
-}
-
 TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
-  std::vector<std::string> schema = YearFileSchema();
+  std::vector<std::string> schema = vy::test::YearFileSchema();
   ASSERT_GT(schema.size(), 80u) << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
   auto c = Fresh("dld00022005");
   for (const std::string& s : schema) {

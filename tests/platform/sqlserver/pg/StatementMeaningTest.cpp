@@ -10,6 +10,7 @@
 #include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/PgServer.h"
+#include "tests/support/SqlInventory.h"
 #include "tests/support/TestSupport.h"
 
 namespace vy::sql::test {
@@ -162,6 +163,8 @@ TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
   EXPECT_EQ(Long("Select PY+MM From SYSTAB"), 2006);
   Exec("Update SYSTAB Set NA=NULL");
   EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
+  Exec("Update SYSTAB Set NA='a',MM=2,NA='b'");  // the last value of a column set twice
+  EXPECT_EQ(Text("Select Rtrim(NA)+Str(MM,2) From SYSTAB"), "b 2");
 }
 
 TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
@@ -398,6 +401,288 @@ TEST_P(StatementMeaningTest, BulkInsertConvertsAndChecksAsAnInsertStatement) {
   } catch (const SqlError& e) {
     EXPECT_EQ("Invalid column name 'nosuch'.", std::string(e.what()));
   }
+}
+
+
+// A pattern read from the rows may hold [ ] sets; a range of Chinese
+// characters follows GBK order.
+TEST_P(StatementMeaningTest, LikeSetsFromRowsAndChineseRanges) {
+  Exec("CREATE TABLE P(HO Char(8),NA Char(10),PAT Varchar(12))");
+  for (const char* v : {"'a1','北','[ab]%'", "'C1','阿','[^ab]_'", "'b%','中','b[%]'", "'x','张','[阿-北]'"})
+    Exec(std::string("Insert Into P(HO,NA,PAT) Values(") + v + ")");
+  struct Case {
+    const char* where;
+    long count;
+  } cases[] = {
+      {"HO Like PAT", 3},
+      {"HO Not Like PAT", 1},
+      {"NA Like '[阿-北]'", 2},
+      {"NA Like '[北-中]%'", 3},
+      {"NA Not Like '[北-中]'", 1},
+      {"NA Like '[^阿-北]'", 2},
+      {"NA Like '[A-北]'", 2},
+      {"NA Like Rtrim(PAT)", 1},  // 阿 and a blank of the padding
+      {"'北' Like PAT", 1},
+      {"HO Like Rtrim(HO)+'%'", 4},
+  };
+  for (const Case& k : cases) {
+    try {
+      EXPECT_EQ(Long(std::string("Select Count(*) From P Where ") + k.where), k.count) << k.where;
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << k.where << ": " << e.what();
+    }
+  }
+}
+
+// Conversions and text functions give the embedded engine's values, or its
+// error texts.
+TEST_P(StatementMeaningTest, ConversionsAndTextFunctionsAgree) {
+  struct Case {
+    const char* expr;
+    const char* text;  // the value, or "ERR " and the error's text
+  } cases[] = {
+      {"Cast('' As INT)", "0"},
+      {"Cast(' ' As INT)", "0"},
+      {"Convert(int,'')", "0"},
+      {"Cast(' -12 ' As INT)", "-12"},
+      {"Cast(7.9 As INT)", "7"},
+      {"Cast('1.5' As INT)", "ERR Conversion failed when converting the varchar value '1.5' to data type int."},
+      {"Cast('x' As INT)", "ERR Conversion failed when converting the varchar value 'x' to data type int."},
+      {"'x'+3", "ERR Conversion failed when converting the varchar value 'x' to data type int."},
+      {"Cast(12345 As Char(4))", "*   "},
+      {"Cast(-1234 As Char(4))", "*   "},
+      {"Cast(1.5 As Char(2))", "* "},
+      {"Cast(12345 As Char(5))", "12345"},
+      {"Cast(12345 As Varchar(4))", "*"},
+      {"Cast('abcdef' As Char(4))", "abcd"},
+      {"stuff('abc',3,1,'x')", "abx"},
+      {"stuff('abc',4,1,'x')", "<null>"},
+      {"stuff('abc',0,1,'x')", "<null>"},
+      {"stuff('abc',2,-1,'x')", "<null>"},
+      {"charindex('B','abc')", "2"},
+      {"charindex('','abc')", "0"},
+      {"charindex('b','abcb',3)", "4"},
+      {"charindex('b','abcb',0)", "2"},
+      {"charindex('国','中国中国',3)", "4"},
+      {"Replace('aBcb','b','x')", "axcx"},
+      {"Replace('a.b','.','\\&')", "a\\&b"},
+      {"Replace('abc','','x')", "abc"},
+      {"@@IDENTITY", "ERR Must declare the scalar variable \"@@identity\"."},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      got = Text(std::string("Select ") + c.expr);
+    } catch (const SqlError& e) {
+      got = std::string("ERR ") + e.what();
+    }
+    EXPECT_EQ(got, c.text) << c.expr;
+  }
+}
+
+// One transaction at a time through the connection; BEGIN TRAN in a batch
+// nests as on SQL Server.
+TEST_P(StatementMeaningTest, TransactionsOpenOneAtATime) {
+  Connection& c = *db_;
+  Exec("CREATE TABLE T(I INT)");
+  EXPECT_FALSE(c.CommitTrans());
+  EXPECT_FALSE(c.Rollback());
+  ASSERT_TRUE(c.BeginTrans());
+  EXPECT_FALSE(c.BeginTrans());
+  EXPECT_TRUE(c.InTransaction());
+  Exec("Insert Into T(I) Values(1)");
+  Exec("BEGIN TRAN Insert Into T(I) Values(2) COMMIT TRAN");
+  EXPECT_TRUE(c.InTransaction());  // the inner COMMIT only closes the inner one
+  ASSERT_TRUE(c.Rollback());
+  EXPECT_FALSE(c.InTransaction());
+  EXPECT_EQ(Long("Select Count(*) From T"), 0);
+  EXPECT_EQ(Error("COMMIT TRAN"), "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.");
+}
+
+// NULL is the least value; a union is ordered over its result columns in
+// the collation's order; a view reads as its query.
+TEST_P(StatementMeaningTest, OrdersOfUnionsNullsAndViews) {
+  Exec("CREATE TABLE P(HO Char(8),NA Char(10),N Numeric(8,2))");
+  Exec("CREATE TABLE Q(HO Char(8),NA Char(10))");
+  Exec("CREATE INDEX P1 ON P(N)");
+  for (const char* v : {"'b','北',1.5", "'A','阿',NULL", "'c','中',2"}) Exec(std::string("Insert Into P(HO,NA,N) Values(") + v + ")");
+  for (const char* v : {"'a1','x'", "'C1','Y'"}) Exec(std::string("Insert Into Q(HO,NA) Values(") + v + ")");
+  struct Case {
+    const char* sql;
+    const char* rows;
+  } cases[] = {
+      {"Select N From P Order By N", "<null> 1.50 2.00 "},
+      {"Select N From P Order By N DESC", "2.00 1.50 <null> "},
+      {"Select Top 1 N From P Order By N", "<null> "},
+      {"Select HO From P Union Select HO From Q Order By HO", "A a1 b c C1 "},
+      {"Select HO From P Union Select HO From Q Order By 1 DESC", "C1 c b a1 A "},
+      {"Select NA X From P Union All Select NA From Q Order By X", "x Y 阿 北 中 "},
+      {"Select HO From V1 Order By HO", "A b c "},
+  };
+  Exec("CREATE VIEW V1 AS Select HO,N From P");
+  for (const Case& k : cases) {
+    std::string got;
+    try {
+      RecordSet rs(db_.get());
+      rs.Open(k.sql);
+      for (; !rs.IsEOF(); rs.MoveNext()) got += (rs.IsNull(0) ? std::string("<null>") : vy::TrimRight(rs.GetText(0))) + " ";
+    } catch (const SqlError& e) {
+      got = std::string("ERR ") + e.what();
+    }
+    EXPECT_EQ(got, k.rows) << k.sql;
+  }
+  Exec("DROP VIEW V1");
+  EXPECT_NE(Error("Select Count(*) From V1"), "");
+}
+
+// Result columns are named as on the embedded engine: a column by its
+// name as created, an expression without a name by none.
+TEST_P(StatementMeaningTest, ResultColumnNames) {
+  Exec("CREATE TABLE P(I INT,HO Char(8))");
+  Exec("Insert Into P(I,HO) Values(1,'a')");
+  RecordSet rs(db_.get());
+  rs.Open("Select Top 1 *,Rtrim(HO),HO As X,p.HO From P");
+  std::string names;
+  for (int c = 0; c < rs.GetColumnCount(); ++c) names += "[" + rs.GetColumnName(c) + "]";
+  EXPECT_EQ(names, "[I][HO][][X][HO]");
+  // The catalogue has the names as created.
+  Exec("Alter Table P Add nSubNo INT");
+  EXPECT_EQ(Text("Select name From sysobjects Where name='p'"), "P");
+  EXPECT_EQ(Column("Select name From syscolumns Where id In (Select id From sysobjects Where name='P') Order By colid"),
+            "I HO nSubNo ");
+  EXPECT_EQ(Error("Select nsubno+x From P"), "Invalid column name 'x'.");
+}
+
+// The statements of the year-end carry-forward, the move of a card book and
+// the copies between year files name the other file's tables by three-part
+// names; each one writes one file, in that connection's transaction.
+TEST_P(StatementMeaningTest, StatementsAcrossYearFiles) {
+  auto next = Fresh("dld00012006");
+  Connection& old = *db_;
+  for (Connection* c : {&old, next.get()}) {
+    c->ExecuteSQL("CREATE TABLE Dlco(KNO Char(4),NA Char(20))");
+    c->ExecuteSQL("CREATE TABLE UserInfo(HO Char(8),KO Char(12),BState Char(1))");
+    c->ExecuteSQL("CREATE TABLE TxInfo(HO Char(8),T Char(8))");
+    c->ExecuteSQL("CREATE TABLE SysTab(NA Char(40),PY INT)");
+  }
+  Exec("Insert Into SysTab(NA,PY) Values('城南',2005)");
+  for (const char* v : {"'0001','甲'", "'0002','乙'", "'0101','丙'"}) Exec(std::string("Insert Into Dlco(KNO,NA) Values(") + v + ")");
+  for (const char* v : {"'1','0101001','1'", "'2','0101002','0'", "'3','0201001','1'"})
+    Exec(std::string("Insert Into UserInfo(HO,KO,BState) Values(") + v + ")");
+  for (const char* v : {"'1','20050101'", "'2','20050102'", "'3','20050103'", "'1','20050104'"})
+    Exec(std::string("Insert Into TxInfo(HO,T) Values(") + v + ")");
+  next->ExecuteSQL("Insert Into Dlco(KNO,NA) Values('0002','乙')");
+  next->ExecuteSQL("Insert Into UserInfo(HO,KO,BState) Values('1','0101001','1')");
+  struct Case {
+    Connection* on;
+    const char* sql;
+    const char* check;  // run on the new year file afterwards
+    long count;
+  } cases[] = {
+      // the carry-forward: the missing rows of the old file that pass its conditions
+      {next.get(),
+       "Insert Into Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco S Where S.KNO Like '00%' And 0<(Select "
+       "Count(*) From dld00012005.dbo.Dlco V Where V.KNO=S.KNO) And 0=(Select Count(*) From Dlco N Where S.KNO=N.KNO)",
+       "Select Count(*) From Dlco", 2},
+      // the copy of missing rows, sent on the old file's connection
+      {&old,
+       "Insert Into dld00012006.dbo.Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco T1 Where 0=(Select Count(*) "
+       "From dld00012006.dbo.Dlco T2 Where T1.KNO=T2.KNO)",
+       "Select Count(*) From Dlco Where NA='丙'", 1},
+      {&old, "Insert Into dld00012006.dbo.SysTab(NA,PY) Select NA,PY From dld00012005.dbo.SysTab",
+       "Select Count(*) From SysTab Where NA='城南' And PY=2005", 1},
+      // the rows of a moved card book's customers, chosen here
+      {next.get(),
+       "Insert Into TxInfo(HO,T) Select HO,T From dld00012005.dbo.TxInfo Where HO In (Select HO From UserInfo Where "
+       "KO Like '0101%')",
+       "Select Count(*) From TxInfo", 2},
+      {next.get(), "Select Count(*) From UserInfo a,dld00012005.dbo.UserInfo b Where a.HO=b.HO And b.BState='1'",
+       "Select Count(*) From UserInfo", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    try {
+      k.on->ExecuteSQL(k.sql);
+    } catch (const SqlError& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Long(*next, k.check), k.count);
+  }
+  // Reading the other file alone, and a join with it.
+  EXPECT_EQ(Long(*next, "Select Count(*) From UserInfo a,dld00012005.dbo.UserInfo b Where a.HO=b.HO And b.BState='1'"), 1);
+  EXPECT_EQ(Long(*next, "Select Count(*) From dld00012005.dbo.UserInfo Where KO Like '0101%' And HO Not In (Select HO "
+                        "From dld00012005.dbo.TxInfo)"),
+            0);
+  // The move of a card book: the copy here and the removal there in one
+  // transaction of the new file's connection.
+  next->ExecuteSQL("Delete From Dlco Where KNO='0101'");
+  for (bool commit : {false, true}) {
+    SCOPED_TRACE(commit);
+    ASSERT_TRUE(next->BeginTrans());
+    next->ExecuteSQL("Insert Into Dlco(KNO,NA) Select KNO,NA From dld00012005.dbo.Dlco Where KNO='0101'");
+    next->ExecuteSQL("Update Dlco Set KNO='0909' Where KNO='0101'");
+    next->ExecuteSQL("Delete From dld00012005.dbo.Dlco Where KNO In (Select KNO From dld00012005.dbo.Dlco Where KNO='0101')");
+    EXPECT_EQ(Long(*next, "Select Count(*) From dld00012005.dbo.Dlco Where KNO='0101'"), 0);  // its own removal
+    EXPECT_THROW(next->ExecuteSQL("Insert Into Dlco(KNO,NA) Select KNO,NoSuch From dld00012005.dbo.Dlco"), SqlError);
+    ASSERT_TRUE(commit ? next->CommitTrans() : next->Rollback());
+    EXPECT_EQ(Long(*next, "Select Count(*) From Dlco Where KNO='0909'"), commit ? 1 : 0);
+    EXPECT_EQ(Long("Select Count(*) From Dlco Where KNO='0101'"), commit ? 0 : 1);
+  }
+  // None of it keeps the old file in use.
+  db_.reset();
+  EXPECT_NO_THROW(Open("master")->ExecuteSQL("Drop Database dld00012005"));
+}
+
+// Every statement of the system's inventory, filled with sample values, on
+// the year file's tables with a few rows: the server gives what the
+// embedded engine gives (its rows or its error), each statement undone.
+TEST(StatementInventoryTest, EveryStatementGivesWhatTheEmbeddedEngineGives) {
+  vy::test::ScopedDataDir dirs;
+  kServer->AddDataSource("PG");
+  std::vector<std::string> schema = vy::test::YearFileSchema(), all = vy::test::SystemStatements();
+  ASSERT_GT(schema.size(), 80u) << "no statement inventory at " << VY_SQL_STATEMENTS_FILE;
+  ASSERT_GT(all.size(), 600u);
+  std::unique_ptr<Connection> db[2];
+  const char* sources[2] = {"MQIS", "PG"};
+  for (int i = 0; i < 2; ++i) {
+    Connection m;
+    m.OpenEx(std::string("DSN=") + sources[i] + ";UID=postgres;PWD=;DATABASE=master");
+    try {
+      m.ExecuteSQL("Drop Database dld00092005");
+    } catch (const SqlError&) {
+    }
+    m.ExecuteSQL("Create Database dld00092005");
+    db[i] = std::make_unique<Connection>();
+    db[i]->OpenEx(std::string("DSN=") + sources[i] + ";UID=postgres;PWD=;DATABASE=dld00092005");
+    for (const std::string& s : schema) db[i]->ExecuteSQL(s);
+    db[i]->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,JO,HA) Values(1,'x','x1','x','张三')");
+    db[i]->ExecuteSQL("Insert Into UserInfo(BCl,HO,KO,JO,HA) Values(0,'1','11','1','李四')");
+  }
+  // The rows or the error; every value as text, a row to a line.
+  auto outcome = [](Connection& c, const std::string& sql) {
+    std::string out;
+    if (!c.BeginTrans()) return std::string("no transaction");
+    try {
+      RecordSet rs(&c);
+      rs.Open(sql);
+      for (int n = 0; rs.IsOpen() && !rs.IsEOF() && n < 20; rs.MoveNext(), ++n) {
+        for (int k = 0; k < rs.GetColumnCount(); ++k) out += (rs.IsNull(k) ? std::string("<null>") : rs.GetText(k)) + "|";
+        out += "\n";
+      }
+    } catch (const SqlError& e) {
+      out = std::string("ERR ") + e.what();
+    }
+    if (c.InTransaction()) c.Rollback();
+    return out;
+  };
+  int differ = 0;
+  for (const std::string& raw : all) {
+    std::string sql = vy::test::FillSample(raw);
+    std::string want = outcome(*db[0], sql), got = outcome(*db[1], sql);
+    if (want != got && ++differ <= 200)
+      ADD_FAILURE() << vy::GbkToUtf8(sql) << "\n embedded: " << vy::GbkToUtf8(want) << "\n server:   " << vy::GbkToUtf8(got);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 // A customer register and a month of charges.
