@@ -1160,13 +1160,17 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
   }
   std::vector<const ColumnInfo*> cols;
   std::string list;
+  // A column named twice takes its first value, as on the embedded engine;
+  // the server refuses the list.
+  std::vector<bool> dup;
   if (p.Accept("(")) {
     do {
       std::string c = p.ParseName();
       const ColumnInfo* ci = info->Find(c);
       if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
+      dup.push_back(std::find(cols.begin(), cols.end(), ci) != cols.end());
       cols.push_back(ci);
-      list += (list.empty() ? "" : ",") + PgName(c);
+      if (!dup.back()) list += (list.empty() ? "" : ",") + PgName(c);
     } while (p.Accept(","));
     p.Expect(")");
   } else {
@@ -1193,7 +1197,8 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
                        vals.size() > cols.size() ? 109 : 110);
       std::string row;
       for (size_t i = 0; i < vals.size(); ++i)
-        row += (i ? "," : "") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
+        if (i >= dup.size() || !dup[i])
+          row += (row.empty() ? "" : ",") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
       rows += (rows.empty() ? "(" : ",(") + row + ")";
     } while (p.Accept(","));
     tr.sql.push_back(head + " VALUES" + rows);
@@ -1207,7 +1212,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string n = "\"c" + std::to_string(i) + "\"";
       names += (i ? "," : "") + n;
-      outer += (i ? "," : "") + w.Coerce("s." + n, nullptr, cols[i]);
+      if (i >= dup.size() || !dup[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
     }
     tr.sql.push_back(head + " SELECT " + outer + " FROM (" + w.Select(*q, nullptr) + ") AS s(" + names + ")");
     return;

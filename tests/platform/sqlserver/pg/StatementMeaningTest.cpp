@@ -165,6 +165,11 @@ TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
   EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
   Exec("Update SYSTAB Set NA='a',MM=2,NA='b'");  // the last value of a column set twice
   EXPECT_EQ(Text("Select Rtrim(NA)+Str(MM,2) From SYSTAB"), "b 2");
+  // A column named twice in an insert keeps its first value.
+  Exec("Delete From SYSTAB");
+  Exec("Insert Into SYSTAB(PY,NA,MM,NA) Values(2007,'c',3,'d')");
+  Exec("Insert Into SYSTAB(PY,MM,PY) Select PY+1,MM,0 From SYSTAB");
+  EXPECT_EQ(Column("Select Rtrim(IsNull(NA,'-'))+Str(PY,5)+Str(MM,2) From SYSTAB Order By PY"), "c 2007 3 - 2008 3 ");
 }
 
 TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
