@@ -53,6 +53,8 @@ void UseTestLogin(std::string& user) {
   if (OnServer()) user = "postgres";
 }
 
+std::string ServerConnInfo(const std::string& db) { return OnServer() ? Server()->ConnInfo(db) : std::string(); }
+
 void DropServerDatabases() {
   if (OnServer()) Server()->DropDatabases();
 }
