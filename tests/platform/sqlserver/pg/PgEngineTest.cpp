@@ -2,6 +2,9 @@
 // throwaway server of this test program.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -363,6 +366,39 @@ TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
   PQfinish(pc);
 }
 
+// A process started by fork() (a second workstation in the kill and race
+// tests) works on a session of its own: what it does or how it dies leaves
+// its parent's session, with its transaction, as it was.
+TEST_F(PgTest, AForkedChildLeavesItsParentsSessionAlone) {
+  auto c = Fresh("dld00012009");
+  c->ExecuteSQL("Create Table T(I INT)");
+  ASSERT_TRUE(c->BeginTrans());
+  c->ExecuteSQL("Insert Into T(I) Values(1)");
+  for (const char* how : {"exit", "kill"}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The parent's transaction is not the child's to go on with.
+      if (c->CommitTrans() || c->InTransaction()) _exit(10);
+      auto other = std::make_unique<Connection>();
+      other->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=dld00012009");
+      if (Text(*other, "Select Count(*) From T Where I=1") != "0") _exit(11);  // the parent's row is not in yet
+      c->ExecuteSQL("Insert Into T(I) Values(2)");  // on the child's own session
+      if (std::string(how) == "kill") raise(SIGKILL);
+      c.reset();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (std::string(how) == "kill") EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_TRUE(c->InTransaction());
+  EXPECT_EQ(Text(*c, "Select Sum(I) From T"), "5");  // 1 here, 2 committed by each child
+  EXPECT_TRUE(c->Rollback());
+  EXPECT_EQ(Text(*c, "Select Sum(I) From T"), "4");
+}
+
 TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
   struct Line {
     const char* text;
@@ -385,7 +421,7 @@ TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
   ServerInfo pg, mqis;
   ASSERT_TRUE(FindDataSource("PG", &pg));
   EXPECT_EQ(pg.engine, "postgresql");
-  EXPECT_EQ(pg.server, kServer->Uri());
+  EXPECT_EQ(pg.server, kServer->Uri() + "&user=postgres");  // the line names the cluster's owner
   ASSERT_TRUE(FindDataSource("MQIS", &mqis));
   EXPECT_EQ(mqis.engine, "sqlite");
 }
