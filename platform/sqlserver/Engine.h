@@ -100,6 +100,11 @@ class EngineConnection {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // Begins a transaction whose reads all see the database as it was at its
+  // start, for a reader of every table (the backup). The embedded engine
+  // takes its write transaction, which holds the other writers off; a
+  // server reads one snapshot while they go on. Ended by Rollback.
+  virtual void BeginSnapshot() { Begin(); }
   // For diagnostics: the engine's own text of the last statement of the
   // batch, a line feed, and its query plan.
   virtual std::string Explain(const std::string& sql) { return sql; }
@@ -142,9 +147,10 @@ class EngineConnection {
 
   // Reading one large table on several connections at once (the backup).
   // Another connection to this database whose reads all see it as it was
-  // when the reader was opened. Opened while this connection holds its
-  // write transaction (and has written nothing), that is exactly what this
-  // connection sees. Null when the engine cannot. Throws SqlError.
+  // when the reader was opened. Opened inside BeginSnapshot's transaction
+  // (nothing written yet), that is exactly what this connection sees. Null
+  // when the engine cannot, or when this connection's transaction reads no
+  // one moment. Throws SqlError.
   virtual std::unique_ptr<EngineConnection> OpenSnapshotReader() { return nullptr; }
   // The smallest and largest row key of a table whose rows a plain
   // "Select <columns> From <table>" returns in key order; false when it is

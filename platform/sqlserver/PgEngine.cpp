@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
+#include "platform/sqlserver/PgInternal.h"
 #include "platform/sqlserver/PgTranslator.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Tokenizer.h"
@@ -53,6 +56,14 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
   std::string state = r ? Field(r, PG_DIAG_SQLSTATE) : "";
   std::string m = r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : fallback;
   if (m.empty()) m = fallback;
+  // The session is gone: libpq's own failures (the socket closed, no
+  // answer) carry no SQLSTATE; the server's last word is a shutdown or
+  // termination (57P01-57P03) or a connection failure (class 08).
+  if (state.empty() || state.compare(0, 2, "08") == 0 || state == "57P01" || state == "57P02" || state == "57P03") {
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return SqlError("Communication link failure: the connection to the database server was lost (" + m + ").",
+                    kConnectionLostError);
+  }
   if (state == "23505") {
     std::string table = Field(r, PG_DIAG_TABLE_NAME), c = Field(r, PG_DIAG_CONSTRAINT_NAME);
     if (c.size() > 5 && c.compare(c.size() - 5, 5, "_pkey") == 0)
@@ -241,12 +252,23 @@ class PgInsert final : public EngineInsert {
   long long row_ = 0, failed_ = -1;
 };
 
+// The transaction's lock on its year file: advisory locks belong to one
+// database of the server, so one key serves every year file.
+constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1987012, 1)";
+
+// A write whose target is a temporary table ("#t") of the connection.
+bool OnTemporary(const std::string& sql) {
+  for (const char* head : {"INSERT INTO \"#", "UPDATE \"#", "DELETE FROM \"#", "CREATE TEMP TABLE "})
+    if (sql.compare(0, std::strlen(head), head) == 0) return true;
+  return false;
+}
+
 class PgEngine final : public EngineConnection, public PgTranslateContext {
  public:
   PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
       : server_(server), name_(database), dialect_(dialect) {
     if (dialect != Dialect::TSql) throw SqlError("This data source holds no local settings file.", 0);
-    if (!EqualsNoCase(database, "master") && !IsPlainIdentifier(database))
+    if (!EqualsNoCase(database, "master") && !IsPlainIdentifier(database) && !IsTemporaryDatabaseName(database))
       throw SqlError("Cannot open database \"" + GbkLeft(database, 128) + "\" requested by the login. The login failed.",
                      4060);
     if (EqualsNoCase(database, "master")) name_ = "master";
@@ -280,9 +302,44 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // A connection to a database of the server; the login's password goes
   // to libpq only. A lock another workstation holds is waited for as long
   // as the embedded engine waits, then refused as SQL Server refuses it.
+  // No wait on a server that is gone is endless: connecting gives up after
+  // 10 s, and over TCP a silent peer is found out by keepalives on both
+  // sides (the server then frees the locks of a workstation that vanished).
+  // The data source line may set other values for the libpq ones.
+  //
+  // The server's messages in English read best for the error mapping, but
+  // only a superuser (or a role granted SET ON PARAMETER lc_messages) may
+  // ask for them: the office's role, refused that, signs in without.
   static PGconn* Connect(const ServerInfo& s, const std::string& db) {
-    std::vector<const char*> keys{"dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
-    std::vector<const char*> vals{s.server.c_str(), db.c_str(), "GBK", "vydl", "-c lc_messages=C -c DateStyle=ISO -c lock_timeout=10000"};
+    static std::mutex mutex;
+    static std::set<std::string> plainLogins;  // server and user refused lc_messages
+    const std::string login = s.server + '\n' + s.uid;
+    bool english;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      english = !plainLogins.count(login);
+    }
+    try {
+      return Connect(s, db, english);
+    } catch (const SqlError& e) {
+      if (!english || std::string(e.what()).find("\"lc_messages\"") == std::string::npos) throw;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      plainLogins.insert(login);
+    }
+    return Connect(s, db, false);
+  }
+  static PGconn* Connect(const ServerInfo& s, const std::string& db, bool english) {
+    const char* options = "-c DateStyle=ISO -c lock_timeout=10000 -c tcp_keepalives_idle=10 "
+                          "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 -c tcp_user_timeout=30000";
+    const std::string withMessages = std::string("-c lc_messages=C ") + options;
+    std::vector<const char*> keys{"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                  "keepalives_count", "tcp_user_timeout",
+                                  "dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
+    std::vector<const char*> vals{"10", "1", "10", "5", "3", "30000",
+                                  s.server.c_str(), db.c_str(), "GBK", "vydl",
+                                  english ? withMessages.c_str() : options};
     if (!s.uid.empty()) {
       keys.push_back("user");
       vals.push_back(s.uid.c_str());
@@ -308,12 +365,16 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::string DatabaseName() const override { return name_; }
   long RowCount() const override { return rowCount_; }
   bool InTransaction() const override { return depth_ > 0; }
-  // As on the embedded engine: one transaction at a time through the
-  // connection; BEGIN TRAN in a batch nests (Exec).
+  // One transaction at a time through the connection, as on the embedded
+  // engine (BEGIN TRAN in a batch nests, Exec). It holds the year file's
+  // write lock from its start, as the embedded engine's BEGIN IMMEDIATE
+  // does: what it reads before its first write (an open settlement, the
+  // next serial, a book's state) stays true until it commits, whoever else
+  // is connected. Readers outside a transaction never wait for it.
   void Begin() override {
     OwnSession();
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
-    Run("BEGIN");
+    Run(kBeginWrite);
     depth_ = 1;
   }
   void Commit() override {
@@ -380,6 +441,36 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return true;
   }
 
+  // The backup's reads: one snapshot shared by several connections, and
+  // a table read in ranges of its row keys (PgSnapshot.cpp).
+  void BeginSnapshot() override {
+    if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
+    Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    depth_ = 1;
+  }
+  std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
+    if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
+    std::string snapshot;
+    if (depth_ > 0 && (snapshot = PgExportSnapshot(conn_)).empty()) return nullptr;
+    auto reader = std::make_unique<PgEngine>(server_, name_, dialect_);
+    PgJoinSnapshot(reader->conn_, snapshot);
+    reader->depth_ = 1;
+    return reader;
+  }
+  bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
+                   long long* last) override {
+    Translation tr;
+    const TableInfo* info = PlainSelect(table, columns, &tr);
+    return info && PgRowKeyRange(conn_, LowerAscii(info->name), tr.sql[0], first, last);
+  }
+  std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
+                                              long long from, long long to) override {
+    Translation tr;
+    if (!PlainSelect(table, columns, &tr))
+      throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
+    return std::make_unique<PgCursor>(Result(PgRowRange(conn_, tr.sql[0], from, to)), tr.columns, tr.scales);
+  }
+
   // PgTranslateContext
   bool IsMaster() const override { return name_ == "master"; }
   bool IsCurrentDatabase(const std::string& db) const override { return EqualsNoCase(db, name_); }
@@ -423,6 +514,29 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
 
  private:
+  // "Select <columns> From <table>" as this server runs it, into out; null
+  // when it is not one plain read of the table.
+  const TableInfo* PlainSelect(const std::string& table, const std::vector<std::string>& columns, Translation* out) {
+    const TableInfo* info = IsMaster() || !IsPlainIdentifier(table) ? nullptr : Table(table);
+    if (!info || columns.empty()) return nullptr;
+    std::string sql = "Select ";
+    for (size_t i = 0; i < columns.size(); ++i) {
+      if (!IsPlainIdentifier(columns[i]) || !info->Find(columns[i])) return nullptr;
+      sql += (i ? "," : "") + columns[i];
+    }
+    sql += " From " + table;
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    if (parts.size() != 1) return nullptr;
+    *out = TranslatePg(toks, parts[0], *this);
+    const std::string from = " FROM " + PgName(info->name);
+    const std::string& s = out->sql.empty() ? from : out->sql[0];
+    if (out->kind != StmtKind::Select || out->sql.size() != 1 || s.size() <= from.size() ||
+        s.compare(s.size() - from.size(), from.size(), from) != 0)
+      return nullptr;
+    return info;
+  }
+
   static ColumnType TypeOfDecl(const std::string& decl) {
     ColumnType t;
     if (decl.rfind("CHAR(", 0) == 0 || decl.rfind("VARCHAR(", 0) == 0) return ParseDeclType(decl);
@@ -582,9 +696,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     // A failing statement inside a transaction undoes itself only, as on
     // SQL Server; the server would abort the whole transaction.
-    bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1);
+    // A write outside a transaction waits for the year file's lock too, as
+    // one on the embedded engine waits for its writer; one on temporary
+    // tables only touches nothing another workstation sees.
+    const bool lockedWrite = depth_ == 0 && (tr.kind == StmtKind::Dml || tr.atomic) && !tr.sql.empty() &&
+                             !OnTemporary(tr.sql[0]);
+    bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1) || lockedWrite;
     bool own = depth_ == 0 && guard;
-    if (own) Run("BEGIN");
+    if (own) Run(lockedWrite ? kBeginWrite : "BEGIN");
     else if (guard) Run("SAVEPOINT ss_stmt");
     Result last;
     try {
@@ -618,8 +737,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::string db = PgName(name);
     Result r;
     if (tr.kind == StmtKind::CreateDatabase) {
-      r.reset(PQexec(conn_, ("CREATE DATABASE " + db +
-                             " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'").c_str()));
+      r.reset(PQexec(conn_, ("CREATE DATABASE " + db + kPgDatabaseOptions).c_str()));
       if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
         if (Field(r.get(), PG_DIAG_SQLSTATE) == "42P04")
           throw SqlError("Database '" + name + "' already exists. Choose a different database name.", 1801);
@@ -727,7 +845,16 @@ void PgInsert::Insert() {
 
 std::unique_ptr<EngineConnection> OpenPgEngine(const ServerInfo& server, const std::string& database,
                                                Dialect dialect) {
-  return std::make_unique<PgEngine>(server, database, dialect);
+  auto e = std::make_unique<PgEngine>(server, database, dialect);
+  RemoveAbandonedPgDatabasesOnce(server);
+  return e;
 }
+
+PGconn* PgConnOf(EngineConnection& e) {
+  auto* pg = dynamic_cast<PgEngine*>(&e);
+  return pg ? pg->conn() : nullptr;
+}
+
+SqlError PgError(const PGresult* r, PGconn* c) { return MapError(r, c ? PQerrorMessage(c) : "out of memory"); }
 
 }  // namespace vy::sql

@@ -15,4 +15,11 @@ bool IsServerAddress(const std::string& value);
 std::unique_ptr<EngineConnection> OpenPgEngine(const ServerInfo& server, const std::string& database,
                                                Dialect dialect);
 
+class DatabaseReplacement;
+// Starts replacing a year database of the server as a whole (see
+// Connection::BeginReplaceDatabase): a new database under a temporary name,
+// put in place by one transaction that renames both. Throws SqlError with
+// the embedded engine's messages, also while another connection uses it.
+std::unique_ptr<DatabaseReplacement> BeginPgReplace(const ServerInfo& server, const std::string& database);
+
 }  // namespace vy::sql

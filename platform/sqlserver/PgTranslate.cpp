@@ -754,10 +754,11 @@ class PgWriter {
       } else if (EqualsNoCase(t.name.table(), "sysdatabases")) {
         tr_.usesSysdatabases = true;
         // Year files are the server's databases; master stands for the
-        // server's own one.
+        // server's own one. A replacement's temporary databases are not
+        // year files.
         one = "(SELECT 'master'::text AS name, ''::text AS filename, 1 AS dbid UNION ALL "
               "SELECT datname::text, ''::text, oid::int FROM pg_database WHERE NOT datistemplate "
-              "AND datname <> 'postgres')";
+              "AND datname <> 'postgres' AND strpos(datname, '~') = 0)";
         if (t.alias.empty()) one += " AS sysdatabases";
       } else if (EqualsNoCase(t.name.table(), "sysobjects")) {
         one = std::string("(") + kSysobjects + ")";
@@ -1160,24 +1161,22 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
   }
   std::vector<const ColumnInfo*> cols;
   std::string list;
-  // A column named twice takes its first value, as on the embedded engine;
-  // the server refuses the list.
-  std::vector<bool> dup;
   if (p.Accept("(")) {
     do {
       std::string c = p.ParseName();
       const ColumnInfo* ci = info->Find(c);
       if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
-      dup.push_back(std::find(cols.begin(), cols.end(), ci) != cols.end());
       cols.push_back(ci);
-      if (!dup.back()) list += (list.empty() ? "" : ",") + PgName(c);
     } while (p.Accept(","));
     p.Expect(")");
   } else {
-    for (auto& c : info->cols) {
-      cols.push_back(&c);
-      list += (list.empty() ? "" : ",") + PgName(c.name);
-    }
+    for (auto& c : info->cols) cols.push_back(&c);
+  }
+  // A column named twice takes its first value, as on the embedded engine.
+  std::vector<bool> keep(cols.size(), true);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    for (size_t j = 0; j < i && keep[i]; ++j) keep[i] = cols[j] != cols[i];
+    if (keep[i]) list += (list.empty() ? "" : ",") + PgName(cols[i]->name);
   }
   std::string head = "INSERT INTO " + target + "(" + list + ")";
   Scope none;
@@ -1197,8 +1196,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
                        vals.size() > cols.size() ? 109 : 110);
       std::string row;
       for (size_t i = 0; i < vals.size(); ++i)
-        if (i >= dup.size() || !dup[i])
-          row += (row.empty() ? "" : ",") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
+        if (keep[i]) row += (row.empty() ? "" : ",") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
       rows += (rows.empty() ? "(" : ",(") + row + ")";
     } while (p.Accept(","));
     tr.sql.push_back(head + " VALUES" + rows);
@@ -1212,7 +1210,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string n = "\"c" + std::to_string(i) + "\"";
       names += (i ? "," : "") + n;
-      if (i >= dup.size() || !dup[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
+      if (keep[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
     }
     tr.sql.push_back(head + " SELECT " + outer + " FROM (" + w.Select(*q, nullptr) + ") AS s(" + names + ")");
     return;

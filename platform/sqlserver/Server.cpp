@@ -478,7 +478,7 @@ void DatabaseReplacement::StopWriteBack() {
 
 DatabaseReplacement::~DatabaseReplacement() {
   StopWriteBack();
-  if (committed_) return;
+  if (committed_ || !folder_) return;
   std::lock_guard<std::recursive_mutex> lock(folder_->mu_);
   const std::string path = folder_->PathOf(temporary_);
   RemoveDbFiles(path);

@@ -134,17 +134,24 @@ class ServerFolder {
 // successful Commit, the temporary database is removed.
 class DatabaseReplacement {
  public:
-  ~DatabaseReplacement();
+  virtual ~DatabaseReplacement();
   DatabaseReplacement(const DatabaseReplacement&) = delete;
   DatabaseReplacement& operator=(const DatabaseReplacement&) = delete;
   const std::string& name() const { return name_; }                    // the database replaced
   const std::string& temporaryName() const { return temporary_; }      // open connections here
-  // Puts the new database in place of the old one by one rename of its
-  // file. Every connection to the temporary database must be closed. Throws
+  // Puts the new database in place of the old one in one step (here one
+  // rename of its file). Every connection to the temporary database must be
+  // closed. Throws
   // SqlError ("... because it is currently in use.") while another
   // connection or process uses the old database; nothing has changed then.
-  void Commit();
+  virtual void Commit();
   bool committed() const { return committed_; }
+
+ protected:
+  // One on a database server, which puts it in place by its own Commit.
+  DatabaseReplacement(std::string name, std::string temporary)
+      : folder_(nullptr), name_(std::move(name)), temporary_(std::move(temporary)) {}
+  bool committed_ = false;
 
  private:
   friend class ServerFolder;
@@ -154,10 +161,9 @@ class DatabaseReplacement {
   // are written, so that the sync before the swap finds little left to do.
   void WriteBack(int fd);
   void StopWriteBack();
-  ServerFolder* folder_;
+  ServerFolder* folder_;  // null on a database server
   std::string name_, temporary_;
   std::unique_ptr<DatabaseUse> use_;  // keeps the temporary's lock: a starting process leaves it alone
-  bool committed_ = false;
   bool scratch_ = false;  // never takes another's place
   std::mutex writeBackMu_;
   std::condition_variable writeBackWake_;

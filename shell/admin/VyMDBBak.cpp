@@ -427,10 +427,17 @@ bool CVyMDBBak::Backup(const std::string& path) {
 
 bool CVyMDBBak::WriteSet(VyBakWriter& ar) {
   if (!m_pDb) return false;
-  // Every table is read inside one transaction, so the row counts in the
-  // file agree with the rows that follow them even while another
-  // workstation writes.
-  const bool ownTransaction = !m_pDb->InTransaction() && m_pDb->BeginTrans();
+  // Every table is read inside one transaction that sees one moment, so
+  // the row counts in the file agree with the rows that follow them, and
+  // the tables with each other, even while another workstation writes.
+  bool ownTransaction = false;
+  if (!m_pDb->InTransaction() && m_pDb->engine()) {
+    try {
+      m_pDb->engine()->BeginSnapshot();
+      ownTransaction = true;
+    } catch (const vy::sql::SqlError&) {
+    }
+  }
   m_readInParts = ownTransaction;
   bool ok = false;
   std::vector<std::string> tables;

@@ -2,7 +2,9 @@
 // initdb as the unprivileged user postgres into a temporary folder, the
 // server on a Unix socket in that folder only. Started once, stopped and
 // removed when the program ends; its watcher does the same when the program
-// is killed.
+// is killed. WithPasswords() is such a server on which every role but
+// postgres signs in with its password (scram-sha-256); a program uses one
+// of the two.
 #pragma once
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -23,7 +25,11 @@ class PgServer : public ::testing::Environment {
   static constexpr int kPort = 5433;  // names the socket; no TCP port is opened
 
   static PgServer* Instance() {
-    static PgServer* s = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer));
+    static PgServer* s = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer(false)));
+    return s;
+  }
+  static PgServer* WithPasswords() {
+    static PgServer* s = static_cast<PgServer*>(::testing::AddGlobalTestEnvironment(new PgServer(true)));
     return s;
   }
   void SetUp() override {
@@ -33,7 +39,7 @@ class PgServer : public ::testing::Environment {
       return;
     }
     std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " " +
-                      std::to_string(kPort);
+                      std::to_string(kPort) + (passwords_ ? " passwords" : "");
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     char buf[512];
@@ -51,16 +57,23 @@ class PgServer : public ::testing::Environment {
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << "the throwaway PostgreSQL server did not stop";
     folder_.clear();
   }
+  // Stops the server at once, as a crash would (its sessions die, their
+  // open transactions are undone), keeping its folder; Resume starts it
+  // again on the same data.
+  bool Halt() const { return Script("halt"); }
+  bool Resume() const { return Script("resume"); }
   const std::string& folder() const { return folder_; }
   // The data source line's value: an ordinary libpq URI.
-  std::string Uri() const { return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort); }
+  // The program's own connections name no login, so it names the cluster's
+  // owner.
+  std::string Uri() const {
+    return "postgresql:///?host=" + folder_ + "&port=" + std::to_string(kPort) + "&user=postgres";
+  }
   // Names the server as data source `name` in the configuration folder's
   // data sources file.
-  // The program's own connections name no login, so the line names the
-  // cluster's owner.
   void AddDataSource(const std::string& name = "PG") const {
     vy::MakeDirs(vy::ConfigDir());
-    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "&user=postgres\n";
+    std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app) << name << "=" << Uri() << "\n";
   }
   // Drops every database but the server's own, whoever is connected; in
   // the process that started the server only (a child works on its
@@ -96,6 +109,12 @@ class PgServer : public ::testing::Environment {
   }
 
  private:
+  explicit PgServer(bool passwords) : passwords_(passwords) {}
+  bool Script(const char* what) const {
+    std::string cmd = std::string("bash " VY_SOURCE_DIR "/scripts/pg-throwaway ") + what + " '" + folder_ + "'";
+    return !folder_.empty() && system(cmd.c_str()) == 0;
+  }
+  bool passwords_;
   std::string folder_;
   bool owned_ = false;
 };

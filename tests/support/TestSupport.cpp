@@ -45,6 +45,13 @@ PgServer*& Server() {
   return s;
 }
 
+// The program's base configuration folder names the server too: a child
+// process of a kill or race test signs in outside any test's own folder.
+class BaseDataSource : public testing::Environment {
+ public:
+  void SetUp() override { Server()->AddDataSource("PG"); }
+};
+
 }  // namespace
 
 bool OnServer() { return Server() != nullptr; }
@@ -109,7 +116,10 @@ int RunAllTests(int argc, char** argv) {
   Messages().SetFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
   vy::ui::Install(&Messages());
   testing::UnitTest::GetInstance()->listeners().Append(new MessageCheck);
-  if (GetEnv("VY_TEST_ENGINE") == "postgresql") Server() = PgServer::Instance();
+  if (GetEnv("VY_TEST_ENGINE") == "postgresql") {
+    Server() = PgServer::Instance();
+    testing::AddGlobalTestEnvironment(new BaseDataSource);
+  }
   int rc = RUN_ALL_TESTS();
   vy::ui::Install(nullptr);
   std::error_code ec;

@@ -10,6 +10,17 @@
 
 namespace {
 
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : s) {
+    if (c == sep)
+      out.emplace_back();
+    else
+      out.back().push_back(c);
+  }
+  return out;
+}
+
 class PlanTest : public SettleTest {
  protected:
   void SetUp() override {
@@ -19,6 +30,7 @@ class PlanTest : public SettleTest {
     vy::sql::BulkInsert p(db(), "DLDFPer", {"HO", "KO", "JO", "MT", "DJCL", "DF", "T2", "CCI"});
     vy::sql::BulkInsert y(db(), "YSBook", {"JO", "T", "HO", "MT", "Rn", "F", "MY"});
     vy::sql::BulkInsert u(db(), "UserInfo", {"BCl", "HO", "KO", "JO", "BState", "T0", "T1"});
+    vy::sql::BulkInsert r(db(), "UserRest", {"JO", "DfRest"});
     for (int i = 0; i < 3000; ++i) {
       const std::string ho = Format("%08d", i), jo = "J" + ho.substr(1), ko = Format("11%03d%03d", i / 250, i % 250);
       for (const char* mt : {"202601", "202602"}) {
@@ -42,8 +54,10 @@ class PlanTest : public SettleTest {
       for (const std::string& s : {ho, ko, jo, std::string("1"), std::string("202601"), std::string("")})
         u.SetText(c++, s);
       u.Add();
+      // Every second number with a balance brought forward.
+      if (i % 2 == 0) r.SetText(0, jo), r.SetDouble(1, 1.5), r.Add();
     }
-    d.Flush(), p.Flush(), y.Flush(), u.Flush();
+    d.Flush(), p.Flush(), y.Flush(), u.Flush(), r.Flush();
     db().CommitTrans();
     db().RefreshStatistics();
   }
@@ -65,7 +79,8 @@ TEST_F(PlanTest, KeyedStatementsUseTheirKey) {
       {"Update DLDFPer Set T2='20260320' Where HO='00000007' And MT='202601' And DJCL='01'", "DLDFPer1"},
       {"Select Count(*) From YSBook Where JO='J0000007'", "YSBook1"},
       {"Select Count(*),sum(MY*sign(f)) From YSBook Where JO='J0000007' And (OPNO1<>'' Or F=-2)", "YSBook1"},
-      {"Select Count(*),max(Rn) From YSBook Where T='0102'", "YSBook4"},
+      // Either index led by the day (every entry is of that day).
+      {"Select Count(*),max(Rn) From YSBook Where T='0102'", "YSBook4|YSBook3"},
       // The batch settlement and its undoing, book by book.
       {"Select Count(*),Max(MT) From DlDf Where MT='202601' And KO Like '11001%' And OPNO1='' And CCI<'4'", "DLDF2"},
       {"Select distinct HO From DlDf Where KO Like '11001%' And OPNO2='' And OPNO1<>'' And CCI<'4'", "DLDF2"},
@@ -110,7 +125,20 @@ TEST_F(PlanTest, KeyedStatementsUseTheirKey) {
       {"Select HO From UserInfo Where JO='J0000007' And BState>'0'", "UserInfo3"},
       {"Select Distinct HO,KO From UserInfo Where KO Like '11001%' Order By KO", "UserInfo2"},
   };
-  for (const Case& c : cases) EXPECT_NE(std::string::npos, Plan(c.sql).find(c.index)) << c.sql << "\n" << Plan(c.sql);
+  for (const Case& c : cases) {
+    std::string plan = Plan(c.sql);
+    bool found = false;
+    for (std::string want : Split(c.index, '|')) {
+      // The server's plans name an index in lower case, after its table.
+      if (vy::test::OnServer()) {
+        if (want.rfind("INDEX ", 0) == 0) want = want.substr(6);
+        for (char& ch : want) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : plan) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      }
+      found = found || plan.find(want) != std::string::npos;
+    }
+    EXPECT_TRUE(found) << c.sql << "\n" << plan;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,42 @@ class SettleTest : public BusinessTest {
   }
   double Num(const std::string& sql) { return GetSqlDouble(&db(), sql); }
 
+  // Every settlement undone: the records, parts and ledger as they were
+  // before the counter.
+  void Restore() {
+    ASSERT_TRUE(db().BeginTrans());
+    Exec("UPDATE DLDF SET OPNO2='',T2='',T3='',FPO='',ZNO='',YE=0,BC1=0,BC2=0,FL=0,SZN=0,ZN=0");
+    Exec("UPDATE DLDFPer SET T2='',ZN=0,SZN=0,YE=0,BC1=0,BC2=0");
+    Exec("DELETE FROM YSBook WHERE F=-2");
+    ASSERT_TRUE(db().CommitTrans());
+  }
+
+  // Per settlement number its records' collection columns, its parts and
+  // its ledger entries; operators only with opno.
+  // Without serials, the ledger entries leave out their serial Rn (the
+  // order of several counters' writes numbers them).
+  std::map<std::string, std::string> States(bool opno, bool serials = true) {
+    std::map<std::string, std::string> out;
+    const std::string op = opno ? "OPNO2," : "";
+    const std::string queries[] = {
+        "SELECT JO,HO,MT," + op + "T2,T3,FPO,ZNO,YE,BC1,BC2,FL,SZN,ZN FROM DLDF ORDER BY JO,HO,MT",
+        "SELECT JO,HO,MT,DJCL,T2,ZN,SZN,YE,BC1,BC2 FROM DLDFPer ORDER BY JO,HO,MT,DJCL",
+        std::string("SELECT JO,T,FPO,HO,MT,") + (serials ? "Rn," : "") + "F,MY," + (opno ? "OPNO0," : "") +
+            "OPNO1 FROM YSBook ORDER BY JO,T,F,MY,Rn"};
+    for (const std::string& q : queries) {
+      int n = 1;
+      for (char c : q.substr(0, q.find(" FROM"))) n += c == ',';
+      CVyDbRd rd(0, 0, n, &db());
+      EXPECT_TRUE(rd.OpenSql(q));
+      for (; !rd.IsEOF(); rd.MoveNext()) {
+        std::string& s = out[TrimCharSet(rd.m_sValues[0], " ")];
+        for (int i = 1; i < n; ++i) s += TrimCharSet(rd.m_sValues[i], " ") + "|";
+        s += "\n";
+      }
+    }
+    return out;
+  }
+
   // Records whose parts do not add up to them (ZN, SZN, YE, BC1, BC2),
   // as "HO/MT " each; records without parts are not listed.
   std::string PartsAstray() {

@@ -55,6 +55,13 @@ TEST(SettleChild, Run) {
   SetSettleParams();
   for (int i = 0; i < 200; ++i) vy::test::Messages().Push(Ans::Ok);
   const char* at = std::getenv("VY_SETTLE_AT");
+  if (std::getenv("VY_SETTLE_BATCH")) {
+    // The book's batch settlement, January then February, from the moment on.
+    while (Now(CLOCK_REALTIME) < std::atof(at)) usleep(200);
+    CDlDfRec::SettleBook({"01001"}, "01");
+    CDlDfRec::SettleBook({"01001"}, "02");
+    _exit(0);
+  }
   if (!at) {
     for (int i = 0; i < kNumbers; ++i)
       if (!SettleAtCounter(Jo(i), Input())) _exit(2);
@@ -117,44 +124,14 @@ class SettleKillRaceTest : public SettleTest {
     settled_ = States(true);
     masked_ = States(false);
     Restore();
-  }
-
-  void Restore() {
-    ASSERT_TRUE(db().BeginTrans());
-    Exec("UPDATE DLDF SET OPNO2='',T2='',T3='',FPO='',ZNO='',YE=0,BC1=0,BC2=0,FL=0,SZN=0,ZN=0");
-    Exec("UPDATE DLDFPer SET T2='',ZN=0,SZN=0,YE=0,BC1=0,BC2=0");
-    Exec("DELETE FROM YSBook WHERE F=-2");
-    ASSERT_TRUE(db().CommitTrans());
     ASSERT_EQ(States(true), open_);
   }
 
-  // Per settlement number its records' collection columns, its parts and
-  // its ledger entries; operators only with opno.
-  std::map<std::string, std::string> States(bool opno) {
-    std::map<std::string, std::string> out;
-    const std::string op = opno ? "OPNO2," : "";
-    const std::string queries[] = {
-        "SELECT JO,HO,MT," + op + "T2,T3,FPO,ZNO,YE,BC1,BC2,FL,SZN,ZN FROM DLDF ORDER BY JO,HO,MT",
-        "SELECT JO,HO,MT,DJCL,T2,ZN,SZN,YE,BC1,BC2 FROM DLDFPer ORDER BY JO,HO,MT,DJCL",
-        std::string("SELECT JO,T,FPO,HO,MT,Rn,F,MY,") + (opno ? "OPNO0," : "") + "OPNO1 FROM YSBook ORDER BY JO,T,Rn"};
-    for (const std::string& q : queries) {
-      int n = 1;
-      for (char c : q.substr(0, q.find(" FROM"))) n += c == ',';
-      CVyDbRd rd(0, 0, n, &db());
-      EXPECT_TRUE(rd.OpenSql(q));
-      for (; !rd.IsEOF(); rd.MoveNext()) {
-        std::string& s = out[TrimCharSet(rd.m_sValues[0], " ")];
-        for (int i = 1; i < n; ++i) s += TrimCharSet(rd.m_sValues[i], " ") + "|";
-        s += "\n";
-      }
-    }
-    return out;
-  }
-
-  static pid_t Start(const std::string& opno, const std::string& at = "") {
+  static pid_t Start(const std::string& opno, const std::string& at = "", bool batch = false) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("VY_SETTLE_CHILD", opno.c_str(), 1);
+      if (batch) setenv("VY_SETTLE_BATCH", "1", 1);
       setenv("VY_SETTLE_DATA", vy::DataDir().c_str(), 1);
       if (!at.empty()) setenv("VY_SETTLE_AT", at.c_str(), 1);
       const int null = open("/dev/null", O_WRONLY);
@@ -186,13 +163,17 @@ TEST_F(SettleKillRaceTest, KilledAtAnyMomentEachNumberIsOpenOrWhollySettled) {
   for (int k = 0; k < kMoments; ++k) {
     SCOPED_TRACE("killed at moment " + std::to_string(k));
     Restore();
+    ASSERT_EQ(States(true), open_);
     const double at = length * 1.1 * (k + 0.5) / kMoments;
     const pid_t pid = Start("101");
     const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
     nanosleep(&t, nullptr);
     kill(pid, SIGKILL);
     Wait(pid);
-    EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
+    // The server keeps its own files whole; the rows are checked below.
+    if (!vy::test::OnServer()) {
+      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
+    }
     const auto now = States(true);
     int settled = 0;
     for (int i = 0; i < kNumbers; ++i) {
@@ -239,6 +220,34 @@ TEST_F(SettleKillRaceTest, TwoCountersWritingOneSettlementNumberSettleItOnce) {
                            winner[jo].c_str())),
               0)
         << jo;
+  }
+  EXPECT_EQ(PartsAstray(), "");
+}
+
+TEST_F(SettleKillRaceTest, ACounterAndTheBatchSettlementOfItsBookSettleEachRecordOnce) {
+  const std::string at = Format("%.3f", Now(CLOCK_REALTIME) + 1.5);
+  const pid_t counter = Start("101", at), batch = Start("102", at, true);
+  const int sc = Wait(counter), sb = Wait(batch);
+  ASSERT_TRUE(WIFEXITED(sc) && WEXITSTATUS(sc) == 0 && WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << sc << " " << sb;
+  std::set<std::string> won;
+  std::ifstream in(vy::DataDir() + "/won101");
+  for (std::string jo; std::getline(in, jo);) won.insert(jo);
+  const auto now = States(false);
+  for (int i = 0; i < kNumbers; ++i) {
+    const std::string jo = Jo(i);
+    if (won.count(jo)) {
+      // Wholly the counter's, exactly as one settlement leaves it.
+      EXPECT_EQ(now.at(jo), masked_.at(jo)) << jo;
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND OPNO2<>'101'", jo.c_str())), 0) << jo;
+    } else {
+      // Every record the batch's, paid in full in cash, no advance used.
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND (OPNO2<>'102' OR "
+                             "abs(BC1-JBDF-DLDF-LLDF-DJDF-DYDL-QTDF)>0.001 OR BC2<>0)",
+                             jo.c_str())),
+                0)
+          << jo << "\n" << now.at(jo);
+      EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM YSBook WHERE JO='%s' AND F=-2", jo.c_str())), 0) << jo;
+    }
   }
   EXPECT_EQ(PartsAstray(), "");
 }

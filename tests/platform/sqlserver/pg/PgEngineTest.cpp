@@ -421,7 +421,7 @@ TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
   ServerInfo pg, mqis;
   ASSERT_TRUE(FindDataSource("PG", &pg));
   EXPECT_EQ(pg.engine, "postgresql");
-  EXPECT_EQ(pg.server, kServer->Uri() + "&user=postgres");  // the line names the cluster's owner
+  EXPECT_EQ(pg.server, kServer->Uri());
   ASSERT_TRUE(FindDataSource("MQIS", &mqis));
   EXPECT_EQ(mqis.engine, "sqlite");
 }

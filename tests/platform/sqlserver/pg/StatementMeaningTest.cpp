@@ -1,10 +1,12 @@
 // What statements mean, on each data source: the embedded server folder and
 // the throwaway PostgreSQL server of this test program read them alike.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sqlserver/Connection.h"
@@ -114,6 +116,44 @@ TEST_P(StatementMeaningTest, TransactionsCommitAndRollBack) {
   EXPECT_EQ(Long("Select Count(*) From SheetTab"), 1);
 }
 
+// What a transaction reads stays true until it commits: a second
+// workstation's transaction on the same year file starts once the first
+// has ended, so both take the next serial and neither takes it twice; a
+// read outside any transaction, and a write into a temporary table, go on
+// meanwhile.
+TEST_P(StatementMeaningTest, ATransactionHoldsItsYearFileUntilItEnds) {
+  Exec("CREATE TABLE YS(T Char(4),Rn INT)");
+  auto other = Open("dld00012005");
+  auto reader = Open("dld00012005");
+  auto next = [](Connection& c) { return Long(c, "Select IsNull(Max(Rn),0)+1 From YS Where T='0320'"); };
+  ASSERT_TRUE(db_->BeginTrans());
+  const long mine = next(*db_);
+  std::thread second([&] {
+    ASSERT_TRUE(other->BeginTrans());
+    other->ExecuteSQL("Insert Into YS(T,Rn) Values('0320'," + std::to_string(next(*other)) + ")");
+    ASSERT_TRUE(other->CommitTrans());
+  });
+  // Time for the second to read, were it let in.
+  usleep(300000);
+  EXPECT_EQ(Long(*reader, "Select Count(*) From YS"), 0);
+  // Nor does a workstation's work on its own temporary tables wait.
+  reader->ExecuteSQL("Select T,Rn Into #Mine From YS");
+  reader->ExecuteSQL("Insert Into #Mine(T,Rn) Values('0321',1)");
+  EXPECT_EQ(Long(*reader, "Select Count(*) From #Mine"), 1);
+  Exec("Insert Into YS(T,Rn) Values('0320'," + std::to_string(mine) + ")");
+  ASSERT_TRUE(db_->CommitTrans());
+  second.join();
+  EXPECT_EQ(Column("Select Rn From YS Order By Rn"), "1 2 ");
+}
+
+// A column set twice in one UPDATE takes the last value.
+TEST_P(StatementMeaningTest, AColumnSetTwiceTakesItsLastValue) {
+  Exec("CREATE TABLE U(HO Char(8),DNFS Char(1),N INT)");
+  Exec("Insert Into U(HO,DNFS,N) Values('1','0',0)");
+  Exec("UPDATE U SET DNFS='0',N=1,DNFS='4' WHERE HO='1'");
+  EXPECT_EQ(Text("Select DNFS+Convert(char(1),N) From U"), "41");
+}
+
 TEST_P(StatementMeaningTest, DecimalSumsCompareExactly) {
   Exec("CREATE TABLE dldf(HO Char(8),MT Char(6),DLDF Numeric(14,2),BC1 Numeric(14,2),BC2 Numeric(14,2))");
   Exec("CREATE TABLE dldfper(HO Char(8),MT Char(6),DF Numeric(14,2))");
@@ -165,11 +205,9 @@ TEST_P(StatementMeaningTest, WriteCoercionChecksWidthAndNumbers) {
   EXPECT_EQ(Text("Select NA From SYSTAB"), "<null>");
   Exec("Update SYSTAB Set NA='a',MM=2,NA='b'");  // the last value of a column set twice
   EXPECT_EQ(Text("Select Rtrim(NA)+Str(MM,2) From SYSTAB"), "b 2");
-  // A column named twice in an insert keeps its first value.
-  Exec("Delete From SYSTAB");
-  Exec("Insert Into SYSTAB(PY,NA,MM,NA) Values(2007,'c',3,'d')");
-  Exec("Insert Into SYSTAB(PY,MM,PY) Select PY+1,MM,0 From SYSTAB");
-  EXPECT_EQ(Column("Select Rtrim(IsNull(NA,'-'))+Str(PY,5)+Str(MM,2) From SYSTAB Order By PY"), "c 2007 3 - 2008 3 ");
+  Exec("Insert Into SYSTAB(NA,PY,NA) Values('c',2007,'d')");  // and the first of a column named twice
+  Exec("Insert Into SYSTAB(PY,NA,PY) Select 2008,'e',1");
+  EXPECT_EQ(Column("Select Rtrim(NA)+Str(PY,5) From SYSTAB Where PY>2006 Order By PY"), "c 2007 e 2008 ");
 }
 
 TEST_P(StatementMeaningTest, LikeFollowsSqlServer) {
