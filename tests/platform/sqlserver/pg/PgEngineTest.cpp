@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,30 +373,39 @@ TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
 TEST_F(PgTest, AForkedChildLeavesItsParentsSessionAlone) {
   auto c = Fresh("dld00012009");
   c->ExecuteSQL("Create Table T(I INT)");
-  ASSERT_TRUE(c->BeginTrans());
-  c->ExecuteSQL("Insert Into T(I) Values(1)");
-  for (const char* how : {"exit", "kill"}) {
+  c->ExecuteSQL("Create Table #p(I INT)");  // lives in the parent's session only
+  // The child runs `work` on the connection it inherited; its exit code.
+  auto child = [&](const std::function<int()>& work, bool kill) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-      // The parent's transaction is not the child's to go on with.
-      if (c->CommitTrans() || c->InTransaction()) _exit(10);
-      auto other = std::make_unique<Connection>();
-      other->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=dld00012009");
-      if (Text(*other, "Select Count(*) From T Where I=1") != "0") _exit(11);  // the parent's row is not in yet
-      c->ExecuteSQL("Insert Into T(I) Values(2)");  // on the child's own session
-      if (std::string(how) == "kill") raise(SIGKILL);
+      int rc = 12;
+      try {
+        rc = work();
+      } catch (...) {
+      }
+      if (kill) raise(SIGKILL);
       c.reset();
-      _exit(0);
+      _exit(rc);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (std::string(how) == "kill") EXPECT_TRUE(WIFSIGNALED(status)) << status;
-    else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  }
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 100 + WTERMSIG(status) : -1;
+  };
+  // The parent's transaction is not the child's to go on with.
+  ASSERT_TRUE(c->BeginTrans());
+  c->ExecuteSQL("Insert Into #p(I) Values(1)");
+  EXPECT_EQ(child([&] { return c->CommitTrans() || c->InTransaction() ? 10 : 0; }, false), 0);
   EXPECT_TRUE(c->InTransaction());
-  EXPECT_EQ(Text(*c, "Select Sum(I) From T"), "5");  // 1 here, 2 committed by each child
-  EXPECT_TRUE(c->Rollback());
+  EXPECT_EQ(Text(*c, "Select Count(*) From #p"), "1");
+  EXPECT_TRUE(c->CommitTrans());
+  // A child's writes are its own, whether it ends or is killed.
+  auto insert = [&] {
+    c->ExecuteSQL("Insert Into T(I) Values(2)");
+    return 0;
+  };
+  EXPECT_EQ(child(insert, false), 0);
+  EXPECT_EQ(child(insert, true), 100 + SIGKILL);
+  EXPECT_EQ(Text(*c, "Select Count(*) From #p"), "1");
   EXPECT_EQ(Text(*c, "Select Sum(I) From T"), "4");
 }
 
