@@ -1,6 +1,7 @@
 #include "platform/sqlserver/PgEngine.h"
 
 #include <libpq-fe.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -274,7 +275,28 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     conn_ = Connect(server_, ServerDatabase(name_));
   }
   ~PgEngine() override {
-    if (conn_) PQfinish(conn_);
+    if (!conn_) return;
+    if (pid_ != getpid()) close(PQsocket(conn_));  // the parent's session: not ended from here
+    PQfinish(conn_);
+  }
+
+  // A process started by fork() holds a copy of its parent's socket, still
+  // the parent's session: it takes a session of its own on first use, and
+  // a transaction the parent had open is not its own to go on with.
+  void OwnSession() {
+    if (pid_ == getpid()) return;
+    if (conn_) {
+      close(PQsocket(conn_));
+      PQfinish(conn_);
+      conn_ = nullptr;
+    }
+    tables_.clear();
+    far_.clear();
+    const bool inherited = depth_ > 0;
+    depth_ = 0;
+    conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
+    pid_ = getpid();
+    if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
   }
 
   // A connection to a database of the server; the login's password goes
@@ -350,11 +372,13 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // next serial, a book's state) stays true until it commits, whoever else
   // is connected. Readers outside a transaction never wait for it.
   void Begin() override {
+    OwnSession();
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run(kBeginWrite);
     depth_ = 1;
   }
   void Commit() override {
+    OwnSession();
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
     depth_ = 0;
     try {
@@ -366,6 +390,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     EndFar(true);
   }
   void Rollback() override {
+    OwnSession();
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
     try {
@@ -457,6 +482,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return Far(db);
   }
   const TableInfo* Table(const std::string& table) override {
+    OwnSession();
     std::string key = LowerAscii(table);
     auto it = tables_.find(key);
     if (it != tables_.end()) return it->second.cols.empty() ? nullptr : &it->second;
@@ -529,6 +555,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
 
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
+    OwnSession();
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -756,6 +783,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   PGconn* conn_ = nullptr;
   long rowCount_ = 0;
   int depth_ = 0;
+  pid_t pid_ = getpid();  // the process whose session conn_ is
   std::map<std::string, TableInfo> tables_;
   std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
 };

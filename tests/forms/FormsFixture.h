@@ -33,6 +33,7 @@ class FormsTest : public testing::Test {
     app_->m_sProgramName = "vydl";
     app_->m_sEdition = "1.0";
     app_->m_connect.m_sDataSource = dsn_;
+    vy::test::UseTestLogin(app_->m_connect.m_sUserName);
     app_->InstallAccess();
     ASSERT_TRUE(app_->OpenLocalSettings());
     CreateYear(kYear);

@@ -78,9 +78,16 @@ class PgServer : public ::testing::Environment {
   // Drops every database but the server's own, whoever is connected; in
   // the process that started the server only (a child works on its
   // parent's databases).
+  // libpq's keyword form for database `db` (a year file's name as the
+  // layer names it on the server: in lower case), as the cluster's owner.
+  std::string ConnInfo(const std::string& db) const {
+    std::string l;
+    for (char c : db) l += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    return "host=" + folder_ + " port=" + std::to_string(kPort) + " user=postgres dbname=" + l;
+  }
   void DropDatabases() const {
     if (!owned_) return;
-    const std::string conninfo = "host=" + folder_ + " port=" + std::to_string(kPort) + " user=postgres dbname=postgres";
+    const std::string conninfo = ConnInfo("postgres");
     PGconn* c = PQconnectdb(conninfo.c_str());
     if (PQstatus(c) != CONNECTION_OK) {
       ADD_FAILURE() << "the throwaway server is not reachable: " << PQerrorMessage(c);

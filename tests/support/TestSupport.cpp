@@ -56,6 +56,11 @@ class BaseDataSource : public testing::Environment {
 
 bool OnServer() { return Server() != nullptr; }
 const char* Dsn() { return OnServer() ? "PG" : "MQIS"; }
+void UseTestLogin(std::string& user) {
+  if (OnServer()) user = "postgres";
+}
+
+std::string ServerConnInfo(const std::string& db) { return OnServer() ? Server()->ConnInfo(db) : std::string(); }
 
 void DropServerDatabases() {
   if (OnServer()) Server()->DropDatabases();

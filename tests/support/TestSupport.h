@@ -35,6 +35,13 @@ class ScopedDataDir {
 // configuration folder (ScopedDataDir) names it.
 const char* Dsn();
 bool OnServer();
+// Puts the test server's login into a connection record's user name (the
+// program's default login is no role of the throwaway server); leaves it
+// as it is on the embedded engine.
+void UseTestLogin(std::string& user);
+// libpq's connection text for year database `db` on the test server, for
+// what a test does beside the layer (triggers); empty on the embedded engine.
+std::string ServerConnInfo(const std::string& db);
 // On the server: drops every year database, so that the next test starts
 // from an empty server as it starts from an empty data folder.
 void DropServerDatabases();

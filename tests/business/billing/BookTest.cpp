@@ -1,12 +1,12 @@
 // Whole books: the three passes, the stamp, recomputing, the refusals, the
 // cancellation and a statement failing mid-book.
-#include <sqlite3.h>
 
 #include <algorithm>
 
 #include "common/StrUtil.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/billing/BillingFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 namespace {
 
@@ -146,17 +146,8 @@ TEST_F(BookTest, FailingStatementLeavesTheBookUnchangedAndTheNextRuns) {
   Readings("00000021", 0, 10, 0, 0, "1100102");
   BookRow("1100102");
   const std::string before = State();
-  {
-    // The year file refuses the parts of one customer of the first book.
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON DLDFPer WHEN NEW.HO='00000014' "
-                           "BEGIN SELECT RAISE(ABORT,'refused'); END",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
-  }
+  // The year file refuses the parts of one customer of the first book.
+  vy::test::AddYearFileTrigger(kYear, "refuse", "BEFORE INSERT", "DLDFPer", "NEW.HO='00000014'");
   Messages().Push({Ans::Ok, Ans::Ok});
   Books({kBook, "1100102"});
   ASSERT_EQ(Messages().Texts().size(), 2u);

@@ -1,4 +1,7 @@
 // The consistency check of charge records against their parts.
+#include <algorithm>
+#include <set>
+
 #include "tests/business/billing/BillingFixture.h"
 
 namespace {
@@ -17,6 +20,34 @@ class ConsistencyTest : public BillingTest {
     }
   }
   std::string Parts() { return Rows("DLDFPer", "HO,DJCL,DL,DF,JBDF,QTDF,BC1,YE"); }
+  // The "HO-MT" lines of the question, sorted: the scan names records in
+  // the order the engine reads them, which nothing in its statement fixes.
+  static std::vector<std::string> Listed(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1) {
+      const std::string line = text.substr(from, to - from);
+      if (line.size() == 15 && line[8] == '-') lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+  // The question without those lines.
+  static std::string Frame(const std::string& text) {
+    std::string out;
+    for (size_t from = 0, to; from < text.size(); from = to + 1) {
+      to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      const std::string line = text.substr(from, to - from);
+      if (!(line.size() == 15 && line[8] == '-')) out += line + "\n";
+    }
+    return out;
+  }
+  // The question shown names the lines of `text` in any order.
+  void ExpectQuestion(const std::string& text) {
+    ASSERT_EQ(Messages().Texts().size(), 1u);
+    EXPECT_EQ(Frame(Messages().Texts()[0]), Frame(text));
+    EXPECT_EQ(Listed(Messages().Texts()[0]), Listed(text));
+  }
 };
 
 TEST_F(ConsistencyTest, AgreeingRecordsPass) {
@@ -45,7 +76,12 @@ TEST_F(ConsistencyTest, TwentyMismatchesListedDeclinedAndRebuilt) {
   text += "... ... ... ...\n要修正吗？";
   Messages().Push(Ans::No);
   EXPECT_FALSE(CheckChargeConsistency(true));
-  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{text});
+  // Fifteen of the twenty, each once.
+  ASSERT_EQ(Messages().Texts().size(), 1u);
+  EXPECT_EQ(Frame(Messages().Texts()[0]), Frame(text));
+  const std::vector<std::string> listed = Listed(Messages().Texts()[0]);
+  EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 15u);
+  for (const std::string& l : listed) EXPECT_TRUE(l >= "00000001-202603" && l <= "00000020-202603") << l;
   EXPECT_EQ(Parts(), bad);
   Messages().Clear();
   Messages().Push(Ans::Yes);
@@ -142,5 +178,5 @@ TEST_F(ConsistencyTest, WhatDiffers) {
   text += "要修正吗？";
   Messages().Push(Ans::No);
   EXPECT_FALSE(CheckChargeConsistency(false));
-  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{text});
+  ExpectQuestion(text);
 }

@@ -2,7 +2,6 @@
 // commands, the checks of its dialogs, one overprinted invoice, the
 // collection message and an added record.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "platform/paths/Paths.h"
 #include "tests/business/billing/BillingFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/YearFileTrigger.h"
 
 using vy::test::Messages;
 namespace cmd = dldfcmd;
@@ -151,14 +151,7 @@ class DlDfWindowTest : public BillingTest {
     Readings("00000001", 100, 200, 10, 20);
   }
   // A trigger of the year file refuses what the condition says.
-  void Refuse(const std::string& when) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw), SQLITE_OK);
-    const std::string sql = "CREATE TRIGGER refuse BEFORE UPDATE ON DLDF WHEN " + when +
-                            " BEGIN SELECT RAISE(ABORT,'refused'); END";
-    ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-  }
+  void Refuse(const std::string& when) { vy::test::AddYearFileTrigger(kYear, "refuse", "BEFORE UPDATE", "DLDF", when); }
 };
 
 TEST_F(DlDfWindowTest, SearchChecksAndMonthsOfTheBooks) {

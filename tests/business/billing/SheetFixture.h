@@ -1,7 +1,6 @@
 // A meter-reading sheet on a plain form document, opened on a book of
 // March with customers of one, two and three meters.
 #pragma once
-#include <sqlite3.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "business/billing/ReadingSheet.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/billing/BillingFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 using SheetDoc = TReadingSheetDoc<CVyDocData>;
 
@@ -54,13 +54,6 @@ class SheetTest : public BillingTest {
   // A customer of the book with n active meters and its capacity.
   void Meters(const std::string& ho, int n, int zb = 250, const std::string& book = kBook) {
     Customer(ho, vy::Format("BNUM0=%d,ZB=%d,HGBZ='1',BH001='B%s'", n, zb, ho.c_str()), book);
-  }
-  // A statement the data layer does not take (triggers), on the file itself.
-  void Raw(const std::string& sql) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-    sqlite3_close(raw);
   }
   // The cell of the row's column code.
   static std::string& At(SheetDoc& d, int row, int code) {

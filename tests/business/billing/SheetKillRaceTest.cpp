@@ -41,6 +41,7 @@ TEST(SheetChild, Run) {
   app.m_sDbPrefix = "dld";
   app.m_sProgramName = "vydl";
   app.m_connect.m_sDataSource = vy::test::Dsn();
+  vy::test::UseTestLogin(app.m_connect.m_sUserName);
   app.InstallAccess();
   if (!app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012026"))) _exit(100);
   app.m_session.SetSignIn("dld00012026", mode == "audit" ? "103" : "101");

@@ -149,7 +149,7 @@ TEST_F(SheetTest, SavingAgainAndComputedRecords) {
   Meters("11000003", 1, 50);
   Exec("UPDATE UserInfo SET HGBZ='1' WHERE HO='11000003'");
   Exec("CREATE TABLE Gone(HO Char(8))");
-  Raw("CREATE TRIGGER GoneRow AFTER DELETE ON DLDF BEGIN INSERT INTO Gone VALUES(old.HO); END");
+  vy::test::AddYearFileTrigger(kYear, "GoneRow", "AFTER DELETE", "DLDF", "", "INSERT INTO Gone VALUES(OLD.HO)");
   auto doc = OpenSheet(&db(), {kBook});
   ASSERT_TRUE(doc);
   Type(*doc, "11000001", 0, "100", "150");
@@ -374,7 +374,7 @@ TEST_F(SheetTest, RefusedInsertKeepsTheOldRow) {
   Readings("11000001", 10, 20);
   auto doc = OpenSheet(&db(), {kBook});
   ASSERT_TRUE(doc);
-  Raw("CREATE TRIGGER refuse BEFORE INSERT ON DLDF WHEN NEW.HO='11000001' BEGIN SELECT RAISE(ABORT,'refused'); END");
+  vy::test::AddYearFileTrigger(kYear, "refuse", "BEFORE INSERT", "DLDF", "NEW.HO='11000001'");
   Type(*doc, "11000001", 0, "10", "30");
   Type(*doc, "11000002", 0, "5", "8");
   Messages().Push({Ans::Ok});

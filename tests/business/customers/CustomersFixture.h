@@ -2,8 +2,6 @@
 // of versions and its log as short texts, and run an operation answering
 // its messages.
 #pragma once
-#include <sqlite3.h>
-
 #include <ctime>
 #include <functional>
 #include <string>
@@ -13,6 +11,7 @@
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Functions.h"
 #include "tests/business/model/BusinessFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 class CustomersTest : public BusinessTest {
  protected:
@@ -63,19 +62,9 @@ class CustomersTest : public BusinessTest {
            Rows("DLDF", "HO,MT,OPNO2") + Rows("DLDFPer", "HO,MT") + Rows("BJDL", "HO,MT") + Rows("UserPsd", "HO,Psd");
   }
 
-  // A trigger in the year file itself (the server takes none) that refuses
+  // A trigger in the year file itself (the layer takes none) that refuses
   // a statement on the table.
   void Refuse(const std::string& table, const std::string& event) {
-    sqlite3* raw = nullptr;
-    const std::string path = vy::DataDir() + "/MQIS/" + kYear + ".db";
-    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    vy::sql::RegisterFunctions(raw);
-    sqlite3_busy_timeout(raw, 5000);
-    const std::string sql = "CREATE TRIGGER refuse_" + table + " BEFORE " + event + " ON " + table +
-                            " BEGIN SELECT RAISE(ABORT,'refused'); END";
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(raw);
+    vy::test::AddYearFileTrigger(kYear, "refuse_" + table, "BEFORE " + event, table);
   }
 };

@@ -2,12 +2,12 @@
 // information, the renumbering in every table, its order, its refusals and
 // that it is all or nothing.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "business/customers/HoMaintain.h"
 #include "common/StrUtil.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/model/BusinessFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 using vy::Format;
 
@@ -137,16 +137,9 @@ TEST_F(HoMaintainTest, RefusalsChangeNothing) {
 TEST_F(HoMaintainTest, AFailureHalfWayLeavesEveryTableAsItWas) {
   for (const char* ho : {"00000005", "00000007", "00000009"}) Customer(ho, ho);
   const std::string before = State();
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open((vy::DataDir() + "/MQIS/" + db().GetDatabaseName() + ".db").c_str(), &h), SQLITE_OK);
   // The second customer's initial readings are refused: the first is done
   // by then, the rest not yet.
-  ASSERT_EQ(sqlite3_exec(h,
-                         "CREATE TRIGGER refuse BEFORE UPDATE ON BJDL WHEN Rtrim(NEW.HO)='00000002' "
-                         "BEGIN SELECT RAISE(ABORT,'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(h);
+  vy::test::AddYearFileTrigger(db().GetDatabaseName(), "refuse", "BEFORE UPDATE", "BJDL", "Rtrim(NEW.HO)='00000002'");
   Messages().Clear();
   Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});  // the statement's error, then ours
   EXPECT_FALSE(RenumberCustomers("00000001", &db()));

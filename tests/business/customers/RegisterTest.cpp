@@ -169,16 +169,7 @@ TEST_F(RegisterTest, SetClauseChangesOnlyUnarchivedVersionsInOneTransaction) {
   EXPECT_EQ(Rows("UserInfo", "HO,BCl,BState,TELNO"),
             "000001|0|0|555000001|\n000002|0|1||\n000002|1|0|555000002|\n000003|0|0|555000003|\n");
   // A statement refused at the second customer leaves the first unchanged.
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
-  vy::sql::RegisterFunctions(raw);
-  ASSERT_EQ(sqlite3_exec(raw,
-                         "CREATE TRIGGER refuse2 BEFORE UPDATE ON UserInfo WHEN OLD.HO='000002' "
-                         "BEGIN SELECT RAISE(ABORT,'refused'); END",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(raw);
+  vy::test::AddYearFileTrigger(kYear, "refuse2", "BEFORE UPDATE", "UserInfo", "Rtrim(OLD.HO)='000002'");
   const std::string changed = Everything() + Rows("UserInfo", "HO,BCl,TELNO");
   const std::vector<std::string> shown = Shown([&] { EXPECT_FALSE(ApplySetClause(&db(), "Set TELNO='9'", list)); });
   ASSERT_FALSE(shown.empty());

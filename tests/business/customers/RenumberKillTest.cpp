@@ -52,6 +52,7 @@ struct Program {
     app.m_nProductNo = 14;
     app.m_sDbPrefix = "dld";
     app.m_connect.m_sDataSource = vy::test::Dsn();
+    vy::test::UseTestLogin(app.m_connect.m_sUserName);
     app.InstallAccess();
     app.m_session.SetSignIn(kYear, "101");
     app.m_session.m_nYear = 2026;

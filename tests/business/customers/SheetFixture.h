@@ -38,13 +38,6 @@ class SheetTest : public CustomersTest {
     SheetRefusal r;
     return s.InsertNewCustomer(r) ? "ok" : r.text;
   }
-  void Allow(const std::string& table) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2((vy::DataDir() + "/MQIS/" + kYear + ".db").c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
-              SQLITE_OK);
-    sqlite3_busy_timeout(raw, 5000);
-    EXPECT_EQ(sqlite3_exec(raw, ("DROP TRIGGER refuse_" + table).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(raw);
-  }
+  void Allow(const std::string& table) { vy::test::DropYearFileTrigger(kYear, "refuse_" + table, table); }
   std::string Customers() { return Rows("UserInfo", "HO,BCl,BState,KO,JO,HA,MBO"); }
 };

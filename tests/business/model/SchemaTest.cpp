@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <set>
@@ -9,6 +10,7 @@
 #include "business/model/DlParams.h"
 #include "business/model/DlSchema.h"
 #include "common/VyDbRd.h"
+#include "platform/text/Gbk.h"
 #include "tests/forms/FormsFixture.h"
 
 namespace {
@@ -29,13 +31,29 @@ class SchemaTest : public FormsTest {
     for (const auto& c : Columns(table)) s += (s.empty() ? "" : ",") + c;
     return s;
   }
-  // The indexes of the year database as the engine holds them.
+  // The indexes of the year database as the engine holds them (not those
+  // of its keys), in lower case: the server keeps names so.
   std::set<std::string> Indexes() {
     std::set<std::string> names;
+    if (vy::test::OnServer()) {
+      PGconn* c = PQconnectdb(vy::test::ServerConnInfo(kYear).c_str());
+      PGresult* r = PQexec(c,
+                           "SELECT c.relname FROM pg_index i JOIN pg_class c ON c.oid=i.indexrelid "
+                           "JOIN pg_namespace n ON n.oid=c.relnamespace WHERE n.nspname='public' "
+                           "AND NOT EXISTS(SELECT 1 FROM pg_constraint k WHERE k.conindid=i.indexrelid)");
+      EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+      for (int i = 0; i < PQntuples(r); ++i) names.insert(PQgetvalue(r, i, 0));
+      PQclear(r);
+      PQfinish(c);
+      return names;
+    }
     CVyDbRd rd(0, 0, 1, &db());
     EXPECT_TRUE(rd.OpenSql("Select name From sqlite_master Where type='index' And sql Is Not Null"));
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) names.insert(rd.m_sValues[0]);
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) names.insert(vy::GbkLower(rd.m_sValues[0]));
     return names;
+  }
+  static bool Has(const std::set<std::string>& idx, const std::string& name) {
+    return idx.count(vy::GbkLower(name)) == 1;
   }
   // A year file of an earlier layout: no BJDL, UserPsd, UserRest, Dlco nor
   // summary tables, no BH1.RN, DlDfPer.BhDL nor Dnb.XL, and the tables of
@@ -91,7 +109,7 @@ TEST_F(SchemaTest, NewYearFileGetsEveryTableAndIndex) {
                         "TXInfo$TXInfo", "DLDF$DLDF1", "DLDF$DLDF7", "DLDFPer$DLDFPer1", "DLDFPer$DLDFPer5",
                         "CBBook$CBBook", "YSBook$YSBook1", "YSBook$YSBook3", "YSBook$YSBook4", "BJDL$BJDL", "UserPsd$UserPsd",
                         "UserRest$UserRest", "Dlrpt0$Dlrpt0", "Dlrpt3$Dlrpt3"})
-    EXPECT_EQ(idx.count(i), 1u) << i;
+    EXPECT_TRUE(Has(idx, i)) << i;
   EXPECT_EQ(idx.size() - framework, 32u);
   EXPECT_EQ(JoinColumns("Dnb"), "KNO,NA,ZL,XL,L0,L1");
   EXPECT_EQ(JoinColumns("UserRest"), "JO,DfRest");
@@ -158,7 +176,7 @@ TEST_F(SchemaTest, OlderYearFileIsUpgradedOnce) {
     EXPECT_TRUE(TableExists(&db(), t)) << t;
   for (const char* t : {"VyReportSQL", "VyReport", "VyReport0", "VyReport1", "DlMonth"})
     EXPECT_FALSE(TableExists(&db(), t)) << t;
-  EXPECT_EQ(Indexes().count("BJDL$BJDL"), 1u);
+  EXPECT_TRUE(Has(Indexes(), "BJDL$BJDL"));
   // The charge tables come with the charge record's own step.
   EXPECT_TRUE(ColumnExists(&db(), "DlDfPer", "BhDL"));
   EXPECT_TRUE(ColumnExists(&db(), "DlDf", "BhDF"));

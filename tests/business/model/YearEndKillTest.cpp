@@ -187,6 +187,7 @@ TEST(YearEndChild, Run) {
   app.m_nProductNo = 14;
   app.m_sDbPrefix = "dld";
   app.m_connect.m_sDataSource = vy::test::Dsn();
+  vy::test::UseTestLogin(app.m_connect.m_sUserName);
   app.InstallAccess();
   ASSERT_TRUE(app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + "dld00012026"));
   app.m_session.SetSignIn("dld00012026", "101");

@@ -2,8 +2,12 @@
 // throwaway server of this test program.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,6 +365,48 @@ TEST_F(PgTest, TheYearFileSchemaBuildsAndKeysFindTheirRows) {
   EXPECT_NE(plan.find("userinfo$userinfo1"), std::string::npos) << plan;
   PQclear(r);
   PQfinish(pc);
+}
+
+// A process started by fork() (a second workstation in the kill and race
+// tests) works on a session of its own: what it does or how it dies leaves
+// its parent's session, with its transaction, as it was.
+TEST_F(PgTest, AForkedChildLeavesItsParentsSessionAlone) {
+  auto c = Fresh("dld00012009");
+  c->ExecuteSQL("Create Table T(I INT)");
+  c->ExecuteSQL("Create Table #p(I INT)");  // lives in the parent's session only
+  // The child runs `work` on the connection it inherited; its exit code.
+  auto child = [&](const std::function<int()>& work, bool kill) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int rc = 12;
+      try {
+        rc = work();
+      } catch (...) {
+      }
+      if (kill) raise(SIGKILL);
+      c.reset();
+      _exit(rc);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 100 + WTERMSIG(status) : -1;
+  };
+  // The parent's transaction is not the child's to go on with.
+  ASSERT_TRUE(c->BeginTrans());
+  c->ExecuteSQL("Insert Into #p(I) Values(1)");
+  EXPECT_EQ(child([&] { return c->CommitTrans() || c->InTransaction() ? 10 : 0; }, false), 0);
+  EXPECT_TRUE(c->InTransaction());
+  EXPECT_EQ(Text(*c, "Select Count(*) From #p"), "1");
+  EXPECT_TRUE(c->CommitTrans());
+  // A child's writes are its own, whether it ends or is killed.
+  auto insert = [&] {
+    c->ExecuteSQL("Insert Into T(I) Values(2)");
+    return 0;
+  };
+  EXPECT_EQ(child(insert, false), 0);
+  EXPECT_EQ(child(insert, true), 100 + SIGKILL);
+  EXPECT_EQ(Text(*c, "Select Count(*) From #p"), "1");
+  EXPECT_EQ(Text(*c, "Select Sum(I) From T"), "4");
 }
 
 TEST_F(PgTest, DataSourceLinesNameServersOrFolders) {
