@@ -1,5 +1,5 @@
-// One T-SQL statement to PostgreSQL. Literals are written into the text
-// (the server's own plan cache serves repeated shapes).
+// One T-SQL statement to PostgreSQL. Literals are written into the text,
+// or as parameters for the engine's cache of prepared statements by shape.
 #include "platform/sqlserver/Ast.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/PgTranslator.h"
@@ -231,7 +231,8 @@ std::string LikeRegex(const std::string& pat, int esc) {
 
 class PgWriter {
  public:
-  explicit PgWriter(PgTranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
+  PgWriter(PgTranslateContext& ctx, Translation& tr, PgParams* params = nullptr)
+      : ctx_(ctx), tr_(tr), params_(params) {}
 
   std::string Key(const std::string& x) const {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
@@ -356,8 +357,41 @@ class PgWriter {
   }
 
   std::string Literal(const Expr& e) {
+    if (params_ && e.lit >= 0) {
+      if (e.litKind == Tok::String) return Param(e.lit, PgParams::Param::Text) + "::text";
+      // Typed as the server types the literal itself.
+      std::string c = PgLiteralClass(e.litKind, e.text);
+      params_->guards.push_back({PgParams::Guard::Class, e.lit, c});
+      if (c == "i4") return Param(e.lit, PgParams::Param::Int4) + "::int4";
+      if (c == "i8") return Param(e.lit, PgParams::Param::Int8) + "::int8";
+      return Param(e.lit, PgParams::Param::Numeric) + "::numeric";
+    }
     if (e.litKind == Tok::String) return QuoteText(e.text) + "::text";
     return e.text;
+  }
+  // A string literal as an untyped constant, typed by where it stands.
+  std::string Untyped(const Expr& e) {
+    if (params_ && e.lit >= 0) return Param(e.lit, PgParams::Param::Untyped);
+    return QuoteText(e.text);
+  }
+  std::string Param(int lit, PgParams::Param::Kind kind) {
+    for (size_t i = 0; i < params_->params.size(); ++i)
+      if (params_->params[i].literal == lit && params_->params[i].kind == kind) return "$" + std::to_string(i + 1);
+    params_->params.push_back({kind, lit});
+    return "$" + std::to_string(params_->params.size());
+  }
+
+  // Beside a LIKE on a text: the range of keys that begin with the
+  // pattern's constant prefix, which an index of those keys serves. The
+  // keys are GBK bytes, in which no character of another prefix is a
+  // prefix, and no key holds 0xFF.
+  std::string PrefixRange(const std::string& key, const Expr& pat) {
+    if (params_ && pat.lit >= 0)
+      return " AND " + key + ">=" + Param(pat.lit, PgParams::Param::PrefixLow) + "::bytea AND " + key + "<" +
+             Param(pat.lit, PgParams::Param::PrefixHigh) + "::bytea";
+    std::string low = PgPrefixBound(pat.text, false);
+    if (low == "\\x") return "";
+    return " AND " + key + ">='" + low + "'::bytea AND " + key + "<'" + PgPrefixBound(pat.text, true) + "'::bytea";
   }
 
   // A text grouped by its key is shown as one of the group's values.
@@ -457,12 +491,18 @@ class PgWriter {
         if (literal && (esc >= 0 || pat.text.find('[') != std::string::npos))
           return "lower((" + Expr_(*e.args[0], s) + ")::text)" + (e.neg ? " !~ " : " ~ ") + "lower(" +
                  QuoteText(LikeRegex(pat.text, esc)) + ")";
-        return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
-               Expr_(pat, s) + ") ESCAPE ''";
+        std::string x = Expr_(*e.args[0], s);
+        std::string r = "rtrim(lower(" + x + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" + Expr_(pat, s) +
+                        ") ESCAPE ''";
+        if (literal && params_) params_->guards.push_back({PgParams::Guard::NoBracket, pat.lit, ""});
+        if (literal && !e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text)
+          return "(" + r + PrefixRange(Key(x), pat) + ")";
+        return r;
       }
       case EK::IsNull: return Expr_(*e.args[0], s) + (e.neg ? " IS NOT NULL" : " IS NULL");
       case EK::Paren: return "(" + Expr_(*e.args[0], s) + ")";
       case EK::Variable:
+        if (params_) params_->reusable = false;
         if (e.op == "@@rowcount") return std::to_string(ctx_.RowCountNow());
         if (e.op == "@@trancount") return std::to_string(ctx_.TranCountNow());
         Unsupported(e.op);
@@ -636,6 +676,14 @@ class PgWriter {
                      std::vector<int>* scales = nullptr, bool keyed = false) {
     if (q.hasInto) Unsupported("SELECT ... INTO");
     if (q.topPercent) Unsupported("TOP ... PERCENT");
+    // The server matches grouped expressions by their text: literals of a
+    // grouping query stay literals, as parameters they would differ.
+    struct Inline {
+      PgParams*& p;
+      PgParams* saved;
+      ~Inline() { p = saved; }
+    } keep{params_, params_};
+    if (!q.groupBy.empty() || q.distinct || q.having) params_ = nullptr;
     Scope scope;
     scope.parent = parent;
     AddTables(q, &scope);
@@ -728,19 +776,20 @@ class PgWriter {
         return "ss_char((" + v + ")::text," + std::to_string(c->type.n) + "," +
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text) + "::integer";
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::integer";
         return "trunc((" + v + ")::numeric)::integer";
       case ColumnType::Numeric:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text) + "::numeric";
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::numeric";
         return v;
       default:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text);
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e);
         return v;
     }
   }
 
   PgTranslateContext& ctx_;
   Translation& tr_;
+  PgParams* params_ = nullptr;  // literals as parameters
   std::vector<std::string> groupedText_;  // of the query being written
   int aggDepth_ = 0;
 };
@@ -1119,12 +1168,67 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
   tr.schemaChange = true;
 }
 
+Translation TranslatePgStatement(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                                 PgParams* params);
+
 }  // namespace
 
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
+std::string PgLiteralClass(Tok kind, const std::string& text) {
+  if (kind == Tok::Integer) {
+    size_t i = text.find_first_not_of('0');
+    size_t digits = i == std::string::npos ? 0 : text.size() - i;
+    std::string d = i == std::string::npos ? "" : text.substr(i);
+    if (digits < 10 || (digits == 10 && d <= "2147483647")) return "i4";
+    if (digits < 19 || (digits == 19 && d <= "9223372036854775807")) return "i8";
+    return "n";
+  }
+  if (kind == Tok::Decimal) {
+    size_t dot = text.find('.');
+    return "n." + std::to_string(dot == std::string::npos ? 0 : text.size() - dot - 1);
+  }
+  return "n";
+}
+
+std::string PgPrefixBound(const std::string& pattern, bool high) {
+  static const char* hex = "0123456789abcdef";
+  std::string r = "\\x";
+  for (size_t i = 0; i < pattern.size();) {
+    size_t l = CharAt(pattern, i);
+    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_')) break;
+    for (size_t k = 0; k < l; ++k) {
+      unsigned char c = static_cast<unsigned char>(l == 1 ? FoldAscii(pattern[i]) : pattern[i + k]);
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+    i += l;
+  }
+  if (high) r += "ff";
+  return r;
+}
+
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                        PgParams* params) {
+  Translation tr = TranslatePgStatement(toks, r, ctx, params);
+  if (params) {
+    // A literal neither written as a parameter nor guarded otherwise was
+    // read for its value: the text holds for that value only.
+    std::vector<const Token*> lits = Literals(toks, r);
+    for (size_t i = 0; i < lits.size(); ++i) {
+      bool seen = false;
+      for (auto& q : params->params) seen = seen || q.literal == static_cast<int>(i);
+      if (!seen) params->guards.push_back({PgParams::Guard::Equal, static_cast<int>(i), lits[i]->text});
+    }
+  }
+  return tr;
+}
+
+namespace {
+
+Translation TranslatePgStatement(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                                 PgParams* params) {
   Parser p(toks, r.begin, r.end);
   Translation tr;
-  PgWriter w(ctx, tr);
+  PgWriter w(ctx, tr, params);
   const Token& t = p.Peek();
   if (t.Is("select")) {
     auto q = p.ParseSelect();
@@ -1164,5 +1268,7 @@ Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTran
   if (!p.AtEnd()) p.Fail();
   return tr;
 }
+
+}  // namespace
 
 }  // namespace vy::sql

@@ -31,9 +31,35 @@ struct PgOtherDatabase {
   std::string database;
 };
 
+// A translation kept for every statement of the same shape: the literals
+// written as parameters $1, $2, ... and what the text depends on. A literal
+// whose value the text depends on in any other way is named in guards.
+struct PgParams {
+  struct Param {
+    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh } kind;
+    int literal;  // index among the statement's literals
+  };
+  struct Guard {
+    enum Mode { Equal, Class, NoBracket } mode;  // Class: ClassOf(literal) equals value
+    int literal;
+    std::string value;
+  };
+  std::vector<Param> params;
+  std::vector<Guard> guards;
+  bool reusable = true;  // false: the text holds the connection's state (@@ROWCOUNT)
+};
+
+// What a number literal's parameter depends on: its type as the server
+// reads the literal ("i4", "i8", "n"), and a decimal's scale ("n.2").
+std::string PgLiteralClass(Tok kind, const std::string& text);
+// Parameter text of a constant LIKE prefix's key bounds ("\\x..." hex of
+// the folded GBK bytes, the high one followed by 0xFF).
+std::string PgPrefixBound(const std::string& pattern, bool high);
+
 // Throws SqlError for what is no valid or not yet supported T-SQL, and
-// PgOtherDatabase.
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx);
+// PgOtherDatabase. With params, literals become parameters.
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                        PgParams* params = nullptr);
 
 // The layer's functions, created in every year database.
 const char* PgLayerFunctions();
