@@ -192,7 +192,8 @@ using PgBatch = std::vector<std::shared_ptr<PgStatement>>;
 // Server type of each kind of parameter.
 Oid ParamType(PgParams::Param::Kind k) {
   switch (k) {
-    case PgParams::Param::Text: return 25;
+    case PgParams::Param::Text:
+    case PgParams::Param::Char: return 25;
     case PgParams::Param::Int4: return 23;
     case PgParams::Param::Int8: return 20;
     case PgParams::Param::Numeric: return 1700;
@@ -696,9 +697,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     for (size_t i = 0; i < n; ++i) {
       const PgParams::Param& q = e.params.params[i];
       const std::string& v = lits.at(e.litBegin + static_cast<size_t>(q.literal));
+      std::string err;
       if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
         vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
-      else
+      else if (q.kind == PgParams::Param::Char) {
+        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &vals[i], &err)) throw SqlError(err, 8152);
+      } else
         vals[i] = v;
       ptrs[i] = vals[i].c_str();
       types[i] = ParamType(q.kind);

@@ -374,10 +374,12 @@ class PgWriter {
     if (params_ && e.lit >= 0) return Param(e.lit, PgParams::Param::Untyped);
     return QuoteText(e.text);
   }
-  std::string Param(int lit, PgParams::Param::Kind kind) {
-    for (size_t i = 0; i < params_->params.size(); ++i)
-      if (params_->params[i].literal == lit && params_->params[i].kind == kind) return "$" + std::to_string(i + 1);
-    params_->params.push_back({kind, lit});
+  std::string Param(int lit, PgParams::Param::Kind kind, int n = 0, bool pad = false) {
+    for (size_t i = 0; i < params_->params.size(); ++i) {
+      const PgParams::Param& q = params_->params[i];
+      if (q.literal == lit && q.kind == kind && q.n == n && q.pad == pad) return "$" + std::to_string(i + 1);
+    }
+    params_->params.push_back({kind, lit, n, pad});
     return "$" + std::to_string(params_->params.size());
   }
 
@@ -773,6 +775,9 @@ class PgWriter {
     switch (c->type.kind) {
       case ColumnType::Char:
       case ColumnType::VarChar:
+        // A text parameter is fitted by the engine before it is sent.
+        if (params_ && e && e->k == EK::Literal && e->litKind == Tok::String && e->lit >= 0)
+          return Param(e->lit, PgParams::Param::Char, c->type.n, c->type.kind == ColumnType::Char) + "::text";
         return "ss_char((" + v + ")::text," + std::to_string(c->type.n) + "," +
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
@@ -1191,16 +1196,20 @@ std::string PgLiteralClass(Tok kind, const std::string& text) {
 
 std::string PgPrefixBound(const std::string& pattern, bool high) {
   static const char* hex = "0123456789abcdef";
-  std::string r = "\\x";
+  std::string prefix;
   for (size_t i = 0; i < pattern.size();) {
     size_t l = CharAt(pattern, i);
     if (l == 1 && (pattern[i] == '%' || pattern[i] == '_')) break;
-    for (size_t k = 0; k < l; ++k) {
-      unsigned char c = static_cast<unsigned char>(l == 1 ? FoldAscii(pattern[i]) : pattern[i + k]);
-      r += hex[c >> 4];
-      r += hex[c & 15];
-    }
+    prefix += l == 1 ? std::string(1, FoldAscii(pattern[i])) : pattern.substr(i, 2);
     i += l;
+  }
+  // Keys are cut at trailing blanks, so the prefix's own are left out.
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  std::string r = "\\x";
+  for (char ch : prefix) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    r += hex[c >> 4];
+    r += hex[c & 15];
   }
   if (high) r += "ff";
   return r;

@@ -36,8 +36,11 @@ struct PgOtherDatabase {
 // whose value the text depends on in any other way is named in guards.
 struct PgParams {
   struct Param {
-    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh } kind;
+    // Char: a text written into CHAR(n) / VARCHAR(n), fitted by the client.
+    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh, Char } kind;
     int literal;  // index among the statement's literals
+    int n = 0;
+    bool pad = false;
   };
   struct Guard {
     enum Mode { Equal, Class, NoBracket } mode;  // Class: ClassOf(literal) equals value
@@ -52,8 +55,9 @@ struct PgParams {
 // What a number literal's parameter depends on: its type as the server
 // reads the literal ("i4", "i8", "n"), and a decimal's scale ("n.2").
 std::string PgLiteralClass(Tok kind, const std::string& text);
-// Parameter text of a constant LIKE prefix's key bounds ("\\x..." hex of
-// the folded GBK bytes, the high one followed by 0xFF).
+// A bytea parameter's text (\x and hex digits) bounding the keys that
+// begin with a LIKE pattern's constant prefix: its folded GBK bytes, and
+// for the high bound those followed by 0xFF.
 std::string PgPrefixBound(const std::string& pattern, bool high);
 
 // Throws SqlError for what is no valid or not yet supported T-SQL, and
