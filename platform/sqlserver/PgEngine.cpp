@@ -610,17 +610,20 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // parameters: translated again with other values, it is the same.
   bool SameForOtherValues(const std::vector<Token>& toks, StatementRange r, const PgStatement& e) {
     std::vector<Token> other = toks;
-    std::vector<bool> equal(e.kinds.size(), false), noBracket(e.kinds.size(), false);
+    // Other values that keep to the guards.
+    std::vector<bool> equal(e.kinds.size(), false), prefix(e.kinds.size(), false);
     for (auto& g : e.params.guards) {
       if (g.literal < 0 || static_cast<size_t>(g.literal) >= e.kinds.size()) return false;
       if (g.mode == PgParams::Guard::Equal) equal[static_cast<size_t>(g.literal)] = true;
+      if (g.mode == PgParams::Guard::PrefixOnly && g.value == "1") prefix[static_cast<size_t>(g.literal)] = true;
     }
     for (size_t i = r.begin, n = 0; i < r.end; ++i) {
       if (!IsLiteralKind(other[i].kind)) continue;
       std::string& v = other[i].text;
-      if (!equal[n++]) {
+      const size_t k = n++;
+      if (!equal[k]) {
         if (other[i].kind == Tok::String) {
-          v = v.empty() ? "~" : "";
+          v = prefix[k] ? (v == "~%" ? "^%" : "~%") : v.empty() ? "~" : "";
         } else if (!v.empty() && v.back() >= '0' && v.back() <= '9') {
           v.back() = v.back() >= '5' ? static_cast<char>(v.back() - 1) : static_cast<char>(v.back() + 1);
         }
@@ -656,6 +659,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
             break;
           case PgParams::Guard::NoBracket:
             if (v.find('[') != std::string::npos) return false;
+            break;
+          case PgParams::Guard::PrefixOnly:
+            if (PgPrefixOnly(v) != (g.value == "1")) return false;
             break;
         }
       }

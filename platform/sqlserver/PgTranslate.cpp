@@ -497,8 +497,14 @@ class PgWriter {
         std::string r = "rtrim(lower(" + x + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" + Expr_(pat, s) +
                         ") ESCAPE ''";
         if (literal && params_) params_->guards.push_back({PgParams::Guard::NoBracket, pat.lit, ""});
-        if (literal && !e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text)
-          return "(" + r + PrefixRange(Key(x), pat) + ")";
+        if (literal && !e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text) {
+          // For 'abc%' the range is the whole condition.
+          const bool only = PgPrefixOnly(pat.text);
+          if (params_) params_->guards.push_back({PgParams::Guard::PrefixOnly, pat.lit, only ? "1" : "0"});
+          std::string range = PrefixRange(Key(x), pat);
+          if (only) return "(" + range.substr(5) + ")";
+          return "(" + r + range + ")";
+        }
         return r;
       }
       case EK::IsNull: return Expr_(*e.args[0], s) + (e.neg ? " IS NOT NULL" : " IS NULL");
@@ -1213,6 +1219,17 @@ std::string PgPrefixBound(const std::string& pattern, bool high) {
   }
   if (high) r += "ff";
   return r;
+}
+
+bool PgPrefixOnly(const std::string& pattern) {
+  size_t i = 0;
+  while (i < pattern.size()) {
+    size_t l = CharAt(pattern, i);
+    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_' || pattern[i] == '[')) break;
+    i += l;
+  }
+  if (i == 0 || i == pattern.size() || pattern[i] != '%' || pattern[i - 1] == ' ') return false;
+  return pattern.find_first_not_of('%', i) == std::string::npos;
 }
 
 Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,

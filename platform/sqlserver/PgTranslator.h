@@ -43,7 +43,8 @@ struct PgParams {
     bool pad = false;
   };
   struct Guard {
-    enum Mode { Equal, Class, NoBracket } mode;  // Class: ClassOf(literal) equals value
+    // Class: PgLiteralClass equals value; PrefixOnly: PgPrefixOnly is value "1"
+    enum Mode { Equal, Class, NoBracket, PrefixOnly } mode;
     int literal;
     std::string value;
   };
@@ -59,6 +60,8 @@ std::string PgLiteralClass(Tok kind, const std::string& text);
 // begin with a LIKE pattern's constant prefix: its folded GBK bytes, and
 // for the high bound those followed by 0xFF.
 std::string PgPrefixBound(const std::string& pattern, bool high);
+// True for 'abc%': a constant prefix, not ending in a blank, then only '%'.
+bool PgPrefixOnly(const std::string& pattern);
 
 // Throws SqlError for what is no valid or not yet supported T-SQL, and
 // PgOtherDatabase. With params, literals become parameters.

@@ -208,6 +208,11 @@ TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   PQfinish(raw);
   EXPECT_NE(last.find("$1"), std::string::npos) << last;
   EXPECT_EQ(last.find("k2"), std::string::npos) << last;
+  // A shape run again with values of the same kind is prepared once: the
+  // update, and the prefix LIKE (a set or a '_' is written otherwise).
+  for (const char* p : {"k1%", "K2%", "k%", "[k]1", "k_"})
+    Long(std::string("Select Count(*) From T Where s Like '") + p + "'");
+  EXPECT_EQ(Long("Select Count(*) From pg_prepared_statements Where name Like 'ss[_]%'"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSources, StatementReuseTest, ::testing::Values("MQIS", "PG"),
