@@ -11,9 +11,11 @@ namespace vy::sql {
 
 const char* PgLayerFunctions() {
   return R"SQL(
+-- plpgsql keeps its plan: a SQL body is never inlined (convert_to is not
+-- immutable) and is parsed again by every statement that reaches it.
 CREATE OR REPLACE FUNCTION ss_key(text) RETURNS bytea
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-  AS $$SELECT convert_to(rtrim(lower($1)), 'GBK')$$;
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+  AS $$BEGIN RETURN convert_to(rtrim(lower($1)), 'GBK'); END$$;
 CREATE OR REPLACE FUNCTION ss_char(v text, n int, pad bool) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE b int;
