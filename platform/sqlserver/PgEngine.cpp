@@ -476,6 +476,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return std::make_unique<PgInsert>(this, table, std::move(cols));
   }
 
+  // The server's own statistics, sampled (ANALYZE), bounded in time; a
+  // table another connection holds for a change of its schema is left as
+  // it is.
+  void RefreshStatistics() override {
+    if (name_ == "master" || depth_ > 0) return;
+    PQclear(PQexec(conn_, "BEGIN; SET LOCAL lock_timeout = '100ms'; SET LOCAL statement_timeout = '60s'; ANALYZE; COMMIT"));
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+
   bool DescribeTable(const std::string& table, TableInfo* out) override {
     const TableInfo* t = Table(table);
     if (!t) return false;

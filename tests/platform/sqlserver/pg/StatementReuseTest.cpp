@@ -190,6 +190,33 @@ TEST_P(StatementReuseTest, PrefixLikeOverAKeyTakesItsIndex) {
   EXPECT_NE(plan.find("userinfo$userinfo2"), std::string::npos) << plan;
 }
 
+// A month's charges: every row of one month, a customer's few. Once the
+// statistics are gathered, a customer's rows are found by the customer's
+// index, not by the month's.
+TEST_P(StatementReuseTest, KeyedReadsTakeTheCustomersIndexOnceStatisticsAreKept) {
+  if (!Pg()) GTEST_SKIP() << "the server's plan";
+  Exec("CREATE TABLE DLDF(HO Char(8),MT Char(6),DLDF Numeric(14,2))");
+  Exec("CREATE INDEX DLDF1 ON DLDF(HO)");
+  Exec("CREATE INDEX DLDF6 ON DLDF(MT)");
+  {
+    db_->BeginTrans();
+    BulkInsert b(*db_, "DLDF", {"HO", "MT", "DLDF"});
+    for (int i = 0; i < 3000; ++i) {
+      b.SetText(0, vy::Format("%08d", i));
+      b.SetText(1, "202603");
+      b.SetDouble(2, 1);
+      b.Add();
+    }
+    b.Flush();
+    db_->CommitTrans();
+  }
+  db_->RefreshStatistics();
+  const char* sql = "Select DLDF From DLDF Where HO In ('00000001','00000002','00000003') And MT='202603'";
+  std::string plan = db_->engine()->Explain(sql);
+  EXPECT_NE(plan.find("dldf$dldf1"), std::string::npos) << plan;
+  EXPECT_EQ(Rows(sql), "1.00 1.00 1.00");
+}
+
 // Literals travel as parameters of a prepared statement, not in its text.
 TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   if (!Pg()) GTEST_SKIP() << "the server's own view";
