@@ -333,6 +333,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // the text is prepared under name first. Throws SqlError.
   Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
                    const Oid* types, bool* prepared = nullptr) {
+    lastState_.clear();
     Cmd cmds[4];
     size_t k = 0, at = 0;
     const bool guard = depth_ > 0;
@@ -354,6 +355,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       // The first failure is the one to tell; the savepoint undoes it.
       Result bad = std::move(rs[i]);
       if (guard && i > 0) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
+      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
       throw MapError(bad.get(), PQerrorMessage(conn_));
     }
     return std::move(rs[at]);
@@ -373,6 +375,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       if (Ok(rs[i])) continue;
       Result bad = std::move(rs[i]);
       if (depth_ > 0 && i > 0) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
+      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
       throw MapError(bad.get(), PQerrorMessage(conn_));
     }
   }
@@ -555,11 +558,26 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (it != cache_.end() && Holds(*it->second, lits_)) {
       std::shared_ptr<PgBatch> b = it->second;  // the cache may be cleared meanwhile
       for (size_t i = 0; i < b->size(); ++i) {
-        auto c = Exec(*(*b)[i], lits_, wantCursor && i + 1 == b->size(), true);
+        std::unique_ptr<EngineCursor> c;
+        try {
+          c = Exec(*(*b)[i], lits_, wantCursor && i + 1 == b->size(), true);
+        } catch (const SqlError&) {
+          // Another connection changed a table under a prepared statement
+          // (its columns): the statement, undone, runs again translated anew.
+          if (lastState_ != "0A000") throw;
+          SchemaChanged();
+          return RunFresh(sql, wantCursor, i);
+        }
         if (c) return c;
       }
       return nullptr;
     }
+    return RunFresh(sql, wantCursor, 0);
+  }
+
+  // Translates and runs the batch's statements from the first'th on, and
+  // keeps the batch's translation by shape.
+  std::unique_ptr<EngineCursor> RunFresh(const std::string& sql, bool wantCursor, size_t first) {
     const std::string& key = key_;
     const std::vector<std::string>& lits = lits_;
     std::vector<Token> toks = Tokenize(sql);
@@ -571,6 +589,10 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       for (; scanned < parts[i].begin; ++scanned)
         if (IsLiteralKind(toks[scanned].kind)) ++litBegin;
       bool last = i + 1 == parts.size();
+      if (i < first) {
+        reusable = false;
+        continue;
+      }
       auto e = std::make_shared<PgStatement>();
       e->litBegin = litBegin;
       std::unique_ptr<EngineCursor> c;
@@ -842,6 +864,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::vector<std::string> lits_;
   std::vector<std::string> retired_;  // prepared statements to deallocate
   long long statements_ = 0;
+  std::string lastState_;  // SQLSTATE of the last statement that failed
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)

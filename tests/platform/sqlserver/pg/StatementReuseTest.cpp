@@ -158,6 +158,21 @@ TEST_P(StatementReuseTest, SameShapeWithOtherValuesGivesItsOwnRows) {
   EXPECT_EQ(Rows("Select s From T Where a<3 Order By a"), "ab9 cd8");
 }
 
+// A table another workstation widens under a statement run before reads
+// with its new column.
+TEST_P(StatementReuseTest, AStatementSeesATableAnotherConnectionChanged) {
+  if (!Pg()) GTEST_SKIP() << "the server's prepared statements";
+  Exec("CREATE TABLE T(a INT)");
+  Exec("Insert Into T(a) Values(1)");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Rows("Select * From T Where a=1"), "1");
+  Open("dld00012007")->ExecuteSQL("Alter Table T Add b INT");
+  db_->BeginTrans();
+  EXPECT_EQ(Rows("Select * From T Where a=1"), "1|");
+  Exec("Insert Into T(a) Values(2)");
+  db_->CommitTrans();
+  EXPECT_EQ(Rows("Select Count(*) From T"), "2");
+}
+
 // A prefix LIKE over an indexed code reads that index on the server, and
 // finds the rows the embedded engine finds.
 TEST_P(StatementReuseTest, PrefixLikeOverAKeyTakesItsIndex) {
