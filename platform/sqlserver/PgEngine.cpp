@@ -327,57 +327,72 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
   }
 
-  // One statement: inside a savepoint while a transaction is open, so that
-  // a failure undoes the statement only, as on SQL Server (the server would
-  // abort the whole transaction); one round trip either way. With prepare,
-  // the text is prepared under name first. Throws SqlError.
-  Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
-                   const Oid* types, bool* prepared = nullptr) {
+  // Runs the commands after a savepoint taken since the last write of the
+  // open transaction, so that a failure undoes them only, as SQL Server
+  // undoes a failing statement (the server would abort the whole
+  // transaction). A savepoint with no write after it serves the next
+  // statement as well: a read leaves it so; after a write the next statement
+  // takes a new one. One round trip. Throws SqlError for the first failure.
+  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly) {
     lastState_.clear();
-    Cmd cmds[4];
-    size_t k = 0, at = 0;
-    const bool guard = depth_ > 0;
-    if (guard) cmds[k++].sql = "SAVEPOINT ss_stmt";
+    Cmd all[6];
+    size_t k = 0;
+    const bool guard = depth_ > 0, renew = guard && !spFresh_;
+    if (renew) {
+      if (spOpen_) all[k++].sql = "RELEASE SAVEPOINT ss_stmt";
+      all[k++].sql = "SAVEPOINT ss_stmt";
+    }
+    const size_t first = k;
+    for (size_t i = 0; i < count; ++i) all[k++] = cmds[i];
+    std::vector<Result> rs;
+    try {
+      rs = Pipeline(all, k);
+    } catch (...) {
+      spOpen_ = spFresh_ = false;
+      throw;
+    }
+    for (size_t i = 0; i < k; ++i) {
+      if (Ok(rs[i])) continue;
+      Result bad = std::move(rs[i]);
+      if (guard && i >= first) {
+        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt"));
+        spOpen_ = spFresh_ = true;
+      } else {
+        // No savepoint to go back to without undoing an earlier write: the
+        // transaction stays failed until it is rolled back.
+        spOpen_ = spFresh_ = false;
+      }
+      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
+      throw MapError(bad.get(), PQerrorMessage(conn_));
+    }
+    if (guard) spOpen_ = true, spFresh_ = readOnly;
+    rs.erase(rs.begin(), rs.begin() + static_cast<long>(first));
+    return rs;
+  }
+
+  // One statement (a prepared one by name, or a text with parameters); with
+  // prepare, the text is prepared under name first. Throws SqlError.
+  Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
+                   const Oid* types, bool readOnly) {
+    Cmd cmds[2];
+    size_t k = 0;
     if (prepare) {
       cmds[k].sql = sql, cmds[k].name = name, cmds[k].prepare = true, cmds[k].n = n, cmds[k].types = types;
       ++k;
     }
-    at = k;
     if (name) cmds[k].name = name;
     else cmds[k].sql = sql, cmds[k].types = types;
     cmds[k].n = n, cmds[k].vals = vals;
     ++k;
-    if (guard) cmds[k++].sql = "RELEASE SAVEPOINT ss_stmt";
-    std::vector<Result> rs = Pipeline(cmds, k);
-    if (prepared) *prepared = prepare && Ok(rs[at - 1]);
-    for (size_t i = 0; i < k; ++i) {
-      if (Ok(rs[i])) continue;
-      // The first failure is the one to tell; the savepoint undoes it.
-      Result bad = std::move(rs[i]);
-      if (guard && i > 0) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
-      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
-      throw MapError(bad.get(), PQerrorMessage(conn_));
-    }
-    return std::move(rs[at]);
+    std::vector<Result> rs = Guarded(cmds, k, readOnly);
+    return std::move(rs.back());
   }
 
-  // Prepares a text under name, inside a savepoint while a transaction is
-  // open. Throws SqlError.
+  // Prepares a text under name. Throws SqlError.
   void Prepare(const std::string& name, const std::string& sql) {
-    Cmd cmds[3];
-    size_t k = 0;
-    if (depth_ > 0) cmds[k++].sql = "SAVEPOINT ss_stmt";
-    cmds[k].sql = sql.c_str(), cmds[k].name = name.c_str(), cmds[k].prepare = true;
-    ++k;
-    if (depth_ > 0) cmds[k++].sql = "RELEASE SAVEPOINT ss_stmt";
-    std::vector<Result> rs = Pipeline(cmds, k);
-    for (size_t i = 0; i < k; ++i) {
-      if (Ok(rs[i])) continue;
-      Result bad = std::move(rs[i]);
-      if (depth_ > 0 && i > 0) PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
-      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
-      throw MapError(bad.get(), PQerrorMessage(conn_));
-    }
+    Cmd c;
+    c.sql = sql.c_str(), c.name = name.c_str(), c.prepare = true;
+    Guarded(&c, 1, true);
   }
 
   // A name for a prepared statement of this connection.
@@ -389,10 +404,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   void Deallocate() {
     if (retired_.empty() || depth_ > 0) return;
-    std::string sql;
-    for (const std::string& n : retired_) sql += "DEALLOCATE " + n + ";";
+    for (const std::string& n : retired_) PQclear(PQexec(conn_, ("DEALLOCATE " + n).c_str()));
     retired_.clear();
-    PQclear(PQexec(conn_, sql.c_str()));
   }
   // Forgets what was learnt of the schema and the statements built on it.
   void SchemaChanged() {
@@ -434,16 +447,23 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   long RowCount() const override { return rowCount_; }
   bool InTransaction() const override { return depth_ > 0; }
   void Begin() override {
-    if (depth_ == 0) Run("BEGIN");
+    if (depth_ == 0) {
+      Run("BEGIN");
+      spOpen_ = spFresh_ = false;
+    }
     ++depth_;
   }
   void Commit() override {
     if (depth_ == 0) return;
-    if (--depth_ == 0) Run("COMMIT");
+    if (--depth_ == 0) {
+      spOpen_ = spFresh_ = false;
+      Run("COMMIT");
+    }
   }
   void Rollback() override {
     if (depth_ == 0) return;
     depth_ = 0;
+    spOpen_ = spFresh_ = false;
     Run("ROLLBACK");
   }
 
@@ -748,10 +768,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::string name = cached ? e.name : std::string();
     const bool prepare = cached && name.empty();
     if (prepare) name = NewStatementName("");
-    bool prepared = false;
-    Result last = Statement(tr.sql[0].c_str(), name.empty() ? nullptr : name.c_str(), prepare, static_cast<int>(n),
-                            ptrs.data(), types.data(), &prepared);
-    if (prepared) e.name = name;
+    Result last;
+    try {
+      last = Statement(tr.sql[0].c_str(), name.empty() ? nullptr : name.c_str(), prepare, static_cast<int>(n),
+                       ptrs.data(), types.data(), tr.kind == StmtKind::Select);
+    } catch (...) {
+      if (prepare) Retire(std::move(name));
+      throw;
+    }
+    if (prepare) e.name = name;
     if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
     else rowCount_ = PQntuples(last.get());
     if (wantCursor && tr.kind == StmtKind::Select)
@@ -773,7 +798,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       default: break;
     }
     // A failing statement inside a transaction undoes itself only, as on
-    // SQL Server; the server would abort the whole transaction.
+    // SQL Server; the server would abort the whole transaction. The
+    // savepoint left for the next statement no longer serves it.
+    spFresh_ = false;
     bool guard = depth_ > 0 || (tr.atomic && tr.sql.size() > 1);
     bool own = depth_ == 0 && guard;
     if (own) Run("BEGIN");
@@ -865,6 +892,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::vector<std::string> retired_;  // prepared statements to deallocate
   long long statements_ = 0;
   std::string lastState_;  // SQLSTATE of the last statement that failed
+  // The open transaction's savepoint ss_stmt: taken, and nothing written
+  // since.
+  bool spOpen_ = false, spFresh_ = false;
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
@@ -912,7 +942,7 @@ bool PgInsert::Write(const std::string& stmt, int from, int count, SqlError* err
   const size_t n = cols_.size(), first = static_cast<size_t>(from) * n, end = first + static_cast<size_t>(count) * n;
   for (size_t k = first; k < end; ++k) params_[k - first] = set_[k] ? vals_[k].c_str() : nullptr;
   try {
-    e_->Statement(nullptr, stmt.c_str(), false, static_cast<int>(end - first), params_.data(), nullptr);
+    e_->Statement(nullptr, stmt.c_str(), false, static_cast<int>(end - first), params_.data(), nullptr, false);
   } catch (const SqlError& x) {
     *err = x;
     return false;

@@ -111,6 +111,43 @@ TEST_P(StatementReuseTest, BulkInsertRefusedInATransactionKeepsTheRowsBefore) {
   }
 }
 
+// Inside a transaction a failing statement, read or write, undoes itself
+// only, whatever ran before it; the rest commits.
+TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
+  Exec("CREATE TABLE K(k INT PRIMARY KEY, s CHAR(4))");
+  struct Step {
+    const char* sql;
+    bool fails;
+  };
+  const Step steps[] = {
+      {"Insert Into K(k,s) Values(1,'a')", false},
+      {"Select Cast(s As INT) From K Where k=1", true},
+      {"Insert Into K(k,s) Values(2,'b')", false},
+      {"Insert Into K(k,s) Values(3,'c')", false},
+      {"Insert Into K(k,s) Values(3,'d')", true},
+      {"Select Count(*) From K", false},
+      {"Select Count(*) From K Where k=1", false},
+      {"Insert Into K(k,s) Values(4,'abcde')", true},
+      {"Update K Set s='e' Where k=2", false},
+      {"Update K Set k=1 Where k=2", true},
+      {"Select Cast(s As INT) From K Where k=2", true},
+      {"Insert Into K(k,s) Values(5,'f')", false},
+  };
+  db_->BeginTrans();
+  for (const Step& st : steps) {
+    bool failed = false;
+    try {
+      RecordSet rs(db_.get());
+      rs.Open(st.sql);
+    } catch (const SqlError&) {
+      failed = true;
+    }
+    EXPECT_EQ(st.fails, failed) << st.sql;
+  }
+  db_->CommitTrans();
+  EXPECT_EQ(Rows("Select k,s From K Order By k"), "1|a 2|e 3|c 5|f");
+}
+
 // The values of a statement of the same shape as an earlier one are its
 // own, whatever the earlier ones were.
 TEST_P(StatementReuseTest, SameShapeWithOtherValuesGivesItsOwnRows) {
