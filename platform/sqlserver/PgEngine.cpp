@@ -332,15 +332,21 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // undoes a failing statement (the server would abort the whole
   // transaction). A savepoint with no write after it serves the next
   // statement as well: a read leaves it so; after a write the next statement
-  // takes a new one. One round trip. Throws SqlError for the first failure.
+  // takes a new one, nested in the last (ss_stmt within ss_run), and now and
+  // then the whole nest is released at once: one command per write instead
+  // of two. One round trip. Throws SqlError for the first failure.
   std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly) {
     lastState_.clear();
     Cmd all[6];
     size_t k = 0;
-    const bool guard = depth_ > 0, renew = guard && !spFresh_;
-    if (renew) {
-      if (spOpen_) all[k++].sql = "RELEASE SAVEPOINT ss_stmt";
-      all[k++].sql = "SAVEPOINT ss_stmt";
+    const bool guard = depth_ > 0;
+    if (guard && !spFresh_) {
+      if (nest_ == kNest) {
+        all[k++].sql = "RELEASE SAVEPOINT ss_run";
+        nest_ = 0;
+      }
+      all[k++].sql = nest_ == 0 ? "SAVEPOINT ss_run" : "SAVEPOINT ss_stmt";
+      ++nest_;
     }
     const size_t first = k;
     for (size_t i = 0; i < count; ++i) all[k++] = cmds[i];
@@ -348,24 +354,25 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     try {
       rs = Pipeline(all, k);
     } catch (...) {
-      spOpen_ = spFresh_ = false;
+      nest_ = 0, spFresh_ = false;
       throw;
     }
     for (size_t i = 0; i < k; ++i) {
       if (Ok(rs[i])) continue;
       Result bad = std::move(rs[i]);
       if (guard && i >= first) {
-        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_stmt"));
-        spOpen_ = spFresh_ = true;
+        // The innermost savepoint, which stays for the next statement.
+        PQclear(PQexec(conn_, nest_ == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+        spFresh_ = true;
       } else {
         // No savepoint to go back to without undoing an earlier write: the
         // transaction stays failed until it is rolled back.
-        spOpen_ = spFresh_ = false;
+        nest_ = 0, spFresh_ = false;
       }
       lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
       throw MapError(bad.get(), PQerrorMessage(conn_));
     }
-    if (guard) spOpen_ = true, spFresh_ = readOnly;
+    if (guard) spFresh_ = readOnly;
     rs.erase(rs.begin(), rs.begin() + static_cast<long>(first));
     return rs;
   }
@@ -449,21 +456,21 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   void Begin() override {
     if (depth_ == 0) {
       Run("BEGIN");
-      spOpen_ = spFresh_ = false;
+      nest_ = 0, spFresh_ = false;
     }
     ++depth_;
   }
   void Commit() override {
     if (depth_ == 0) return;
     if (--depth_ == 0) {
-      spOpen_ = spFresh_ = false;
+      nest_ = 0, spFresh_ = false;
       Run("COMMIT");
     }
   }
   void Rollback() override {
     if (depth_ == 0) return;
     depth_ = 0;
-    spOpen_ = spFresh_ = false;
+    nest_ = 0, spFresh_ = false;
     Run("ROLLBACK");
   }
 
@@ -892,9 +899,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::vector<std::string> retired_;  // prepared statements to deallocate
   long long statements_ = 0;
   std::string lastState_;  // SQLSTATE of the last statement that failed
-  // The open transaction's savepoint ss_stmt: taken, and nothing written
-  // since.
-  bool spOpen_ = false, spFresh_ = false;
+  // The open transaction's savepoints: how many are nested, and whether
+  // nothing was written since the innermost.
+  static constexpr int kNest = 32;
+  int nest_ = 0;
+  bool spFresh_ = false;
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)

@@ -144,8 +144,14 @@ TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
     }
     EXPECT_EQ(st.fails, failed) << st.sql;
   }
+  // Many writes in a row, a refused one among them now and then.
+  for (int k = 10; k < 110; ++k) {
+    Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'x')");
+    if (k % 37 == 0) EXPECT_THROW(Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'y')"), SqlError);
+  }
   db_->CommitTrans();
-  EXPECT_EQ(Rows("Select k,s From K Order By k"), "1|a 2|e 3|c 5|f");
+  EXPECT_EQ(Rows("Select k,s From K Where k<10 Order By k"), "1|a 2|e 3|c 5|f");
+  EXPECT_EQ(Long("Select Count(*) From K Where k>=10 And s='x'"), 100);
 }
 
 // The values of a statement of the same shape as an earlier one are its
