@@ -24,8 +24,9 @@ bool ExecSqlOn(vy::sql::Connection* db, const std::string& sql) {
     if (!db) throw vy::sql::SqlError("no connection");
     db->ExecuteSQL(sql);
     return true;
-  } catch (const std::exception&) {
-    ShowSqlError(sql);
+  } catch (const std::exception& e) {
+    // A lost connection was reported as such; the statement is not at fault.
+    if (!vy::sql::IsConnectionLost(e)) ShowSqlError(sql);
     return false;
   }
 }

@@ -46,8 +46,9 @@ bool CVyDbRd::OpenSql(const std::string& sql) {
     if (!connection()) throw vy::sql::SqlError("no connection");
     Open(sql);
     opened = true;
-  } catch (const std::exception&) {
-    ShowSqlError(sql);
+  } catch (const std::exception& e) {
+    // A lost connection was reported as such; the statement is not at fault.
+    if (!vy::sql::IsConnectionLost(e)) ShowSqlError(sql);
     if (IsOpen()) Close();
   }
   if (!opened || IsEOF()) ClearValues();
@@ -57,8 +58,8 @@ bool CVyDbRd::OpenSql(const std::string& sql) {
 void CVyDbRd::MoveNext() {
   try {
     vy::sql::RecordSet::MoveNext();
-  } catch (const std::exception&) {
-    ShowSqlError(m_sql);
+  } catch (const std::exception& e) {
+    if (!vy::sql::IsConnectionLost(e)) ShowSqlError(m_sql);
     Close();
     ClearValues();
   }

@@ -39,6 +39,14 @@ void EndProgramNow() {
   std::_Exit(0);
 }
 
+void ReportConnectionLost(bool& told) {
+  if (!told) {
+    told = true;
+    vy::ui::MessageBox(kConnectionLostText, Buttons::Ok, Icon::Stop);
+  }
+  EndProgramNow();
+}
+
 bool IsPlainDbName(const std::string& name) {
   if (name.empty()) return false;
   for (unsigned char c : name)

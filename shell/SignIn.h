@@ -57,6 +57,21 @@ bool RunSignIn(CVyApp& app);
 void EndProgramNow();
 void SetEndProgramHook(std::function<void()> hook);
 
+// The connection to the database server was lost in the middle of work:
+// the server undid the write in progress, and nothing may go on as if it
+// had been done. Tells the operator once what happened and what to do,
+// then ends the program at once (the data source cannot be reopened from
+// where the work stood). told: whether the operator was told already
+// (later statements of the interrupted work meet the same loss where the
+// end returns, as in tests). CVyApp::InstallAccess installs it as the
+// platform's lost-connection handler.
+void ReportConnectionLost(bool& told);
+inline constexpr const char* kConnectionLostText =
+    "与数据库服务器的连接已中断，程序将退出。\n\n"
+    "正在进行的操作如果没有完成，服务器已将它全部撤销，不会留下只做了一半的数据。\n"
+    "请检查网络和数据库服务器是否正常，然后重新启动程序并登录，"
+    "核对刚才的操作（例如这笔收款是否已经记入）后再继续。";
+
 // Where the dialog puts the focus after a refusal.
 enum class VySignInFocus { None, Tree, Operator, Password };
 

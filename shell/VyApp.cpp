@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "common/AppAccess.h"
 #include "common/PrinterPort.h"
@@ -51,6 +52,8 @@ void CVyApp::InstallAccess() {
     return g_app && g_app->SelectPrinterPaper(width, height, resolution);
   };
   SetAppAccess(a);
+  auto told = std::make_shared<bool>(false);
+  vy::sql::SetConnectionLostHandler([told] { ReportConnectionLost(*told); });
   SetPrintDefaultsHook([](CVyPageSet& set, int kind, const std::string& templ) {
     if (g_app) g_app->GetDefaultPrintSettings(kind, templ, set);
   });

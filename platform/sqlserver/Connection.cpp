@@ -11,6 +11,35 @@
 #include "platform/text/Gbk.h"
 
 namespace vy::sql {
+
+namespace {
+std::function<void()>& LostHandler() {
+  static std::function<void()> h;
+  return h;
+}
+// Tells the application when e is a lost connection; for catch blocks.
+void NoteLost(const SqlError& e) {
+  if (e.native() == kConnectionLostError && LostHandler()) LostHandler()();
+}
+// Runs f, telling the application of a lost connection on the way out.
+template <class F>
+auto Guarded(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const SqlError& e) {
+    NoteLost(e);
+    throw;
+  }
+}
+}  // namespace
+
+bool IsConnectionLost(const std::exception& e) {
+  auto* s = dynamic_cast<const SqlError*>(&e);
+  return s && s->native() == kConnectionLostError;
+}
+
+void SetConnectionLostHandler(std::function<void()> handler) { LostHandler() = std::move(handler); }
+
 namespace {
 
 SqlError Malformed(const std::string& why) {
@@ -179,7 +208,7 @@ std::string Connection::GetDataSource() const { return dsn_; }
 
 void Connection::ExecuteSQL(const std::string& sql) {
   if (!engine_) throw SqlError("The connection is not open.", 0);
-  engine_->Execute(sql);
+  Guarded([&] { engine_->Execute(sql); });
 }
 
 void Connection::RefreshStatistics() {
@@ -193,7 +222,8 @@ bool Connection::BeginTrans() {
   try {
     engine_->Begin();
     return true;
-  } catch (const SqlError&) {
+  } catch (const SqlError& e) {
+    NoteLost(e);
     return false;
   }
 }
@@ -203,7 +233,8 @@ bool Connection::CommitTrans() {
   try {
     engine_->Commit();
     return true;
-  } catch (const SqlError&) {
+  } catch (const SqlError& e) {
+    NoteLost(e);
     return false;
   }
 }
@@ -213,7 +244,8 @@ bool Connection::Rollback() {
   try {
     engine_->Rollback();
     return true;
-  } catch (const SqlError&) {
+  } catch (const SqlError& e) {
+    NoteLost(e);
     return false;
   }
 }
@@ -224,16 +256,16 @@ bool Connection::InTransaction() const { return engine_ && engine_->InTransactio
 
 BulkInsert::BulkInsert(Connection& db, const std::string& table, const std::vector<std::string>& columns) {
   if (!db.engine()) throw SqlError("The connection is not open.", 0);
-  insert_ = db.engine()->PrepareInsert(table, columns);
+  insert_ = Guarded([&] { return db.engine()->PrepareInsert(table, columns); });
 }
 BulkInsert::~BulkInsert() = default;
 void BulkInsert::SetNull(int col) { insert_->SetNull(col); }
 void BulkInsert::SetInt(int col, long long v) { insert_->SetInt(col, v); }
 void BulkInsert::SetDouble(int col, double v) { insert_->SetDouble(col, v); }
 void BulkInsert::SetText(int col, std::string_view v) { insert_->SetText(col, v); }
-void BulkInsert::Insert() { insert_->Insert(); }
-void BulkInsert::Add() { insert_->Add(); }
-void BulkInsert::Flush() { insert_->Flush(); }
+void BulkInsert::Insert() { Guarded([&] { insert_->Insert(); }); }
+void BulkInsert::Add() { Guarded([&] { insert_->Add(); }); }
+void BulkInsert::Flush() { Guarded([&] { insert_->Flush(); }); }
 long long BulkInsert::FailedRow() const { return insert_->FailedRow(); }
 void BulkInsert::SetFittedDouble(int col, double v) { insert_->SetFittedDouble(col, v); }
 void BulkInsert::SetFittedText(int col, std::string_view v) { insert_->SetFittedText(col, v); }
@@ -321,7 +353,7 @@ RecordSet::~RecordSet() = default;
 void RecordSet::Open(const std::string& sql) {
   Close();
   if (!db_ || !db_->engine()) throw SqlError("The connection is not open.", 0);
-  cursor_ = db_->engine()->Query(sql);
+  cursor_ = Guarded([&] { return db_->engine()->Query(sql); });
   eof_ = !cursor_->Next();
   rowRead_ = false;
   cells_->read = false;
@@ -344,7 +376,7 @@ void RecordSet::MoveNext() {
   if (!cursor_ || eof_) throw SqlError("Attempt to scroll past end or before beginning of data.", 0);
   rowRead_ = false;
   cells_->read = false;
-  eof_ = !cursor_->Next();
+  eof_ = !Guarded([&] { return cursor_->Next(); });
   if (!eof_) DoFieldExchange();
 }
 

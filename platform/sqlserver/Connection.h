@@ -6,6 +6,7 @@
 // Every text here is GBK. Failures throw SqlError; the callers (the system's
 // connection class and record set) catch it and show the statement.
 #pragma once
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,13 @@ namespace vy::sql {
 // Server's 823).
 inline constexpr int kDamagedFileError = 823;
 
+// The native error of a connection to a server that is gone (the server
+// stopped or restarted, or out of reach): SQL Server's "communication link
+// failure". The session died with it, so the server undid its open
+// transaction; the connection stays unusable and is never reopened by
+// itself, so no statement of the interrupted work runs after the loss.
+inline constexpr int kConnectionLostError = 10054;
+
 class SqlError : public std::runtime_error {
  public:
   // message: a text like SQL Server's ("Invalid object name 'X'.", "String or
@@ -31,6 +39,14 @@ class SqlError : public std::runtime_error {
  private:
   int native_;
 };
+
+// Whether e is the failure of a lost connection (kConnectionLostError).
+bool IsConnectionLost(const std::exception& e);
+// Called each time such a failure passes through a Connection, RecordSet or
+// BulkInsert, on the thread that met it, before the SqlError reaches the
+// caller (where that class turns failures into false, before the false).
+// The application tells the operator and ends there.
+void SetConnectionLostHandler(std::function<void()> handler);
 
 class EngineConnection;  // the engine's side of an open connection
 class EngineInsert;      // the engine's side of a bulk insert

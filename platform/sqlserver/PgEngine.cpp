@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 #include "platform/sqlserver/Connection.h"
@@ -54,6 +56,14 @@ SqlError MapError(const PGresult* r, const std::string& fallback) {
   std::string state = r ? Field(r, PG_DIAG_SQLSTATE) : "";
   std::string m = r ? Field(r, PG_DIAG_MESSAGE_PRIMARY) : fallback;
   if (m.empty()) m = fallback;
+  // The session is gone: libpq's own failures (the socket closed, no
+  // answer) carry no SQLSTATE; the server's last word is a shutdown or
+  // termination (57P01-57P03) or a connection failure (class 08).
+  if (state.empty() || state.compare(0, 2, "08") == 0 || state == "57P01" || state == "57P02" || state == "57P03") {
+    while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+    return SqlError("Communication link failure: the connection to the database server was lost (" + m + ").",
+                    kConnectionLostError);
+  }
   if (state == "23505") {
     std::string table = Field(r, PG_DIAG_TABLE_NAME), c = Field(r, PG_DIAG_CONSTRAINT_NAME);
     if (c.size() > 5 && c.compare(c.size() - 5, 5, "_pkey") == 0)
@@ -425,9 +435,44 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // A connection to a database of the server; the login's password goes
   // to libpq only. A lock another workstation holds is waited for as long
   // as the embedded engine waits, then refused as SQL Server refuses it.
+  // No wait on a server that is gone is endless: connecting gives up after
+  // 10 s, and over TCP a silent peer is found out by keepalives on both
+  // sides (the server then frees the locks of a workstation that vanished).
+  // The data source line may set other values for the libpq ones.
+  //
+  // The server's messages in English read best for the error mapping, but
+  // only a superuser (or a role granted SET ON PARAMETER lc_messages) may
+  // ask for them: the office's role, refused that, signs in without.
   static PGconn* Connect(const ServerInfo& s, const std::string& db) {
-    std::vector<const char*> keys{"dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
-    std::vector<const char*> vals{s.server.c_str(), db.c_str(), "GBK", "vydl", "-c lc_messages=C -c DateStyle=ISO -c lock_timeout=10000"};
+    static std::mutex mutex;
+    static std::set<std::string> plainLogins;  // server and user refused lc_messages
+    const std::string login = s.server + '\n' + s.uid;
+    bool english;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      english = !plainLogins.count(login);
+    }
+    try {
+      return Connect(s, db, english);
+    } catch (const SqlError& e) {
+      if (!english || std::string(e.what()).find("\"lc_messages\"") == std::string::npos) throw;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      plainLogins.insert(login);
+    }
+    return Connect(s, db, false);
+  }
+  static PGconn* Connect(const ServerInfo& s, const std::string& db, bool english) {
+    const char* options = "-c DateStyle=ISO -c lock_timeout=10000 -c tcp_keepalives_idle=10 "
+                          "-c tcp_keepalives_interval=5 -c tcp_keepalives_count=3 -c tcp_user_timeout=30000";
+    const std::string withMessages = std::string("-c lc_messages=C ") + options;
+    std::vector<const char*> keys{"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval",
+                                  "keepalives_count", "tcp_user_timeout",
+                                  "dbname", "dbname", "client_encoding", "fallback_application_name", "options"};
+    std::vector<const char*> vals{"10", "1", "10", "5", "3", "30000",
+                                  s.server.c_str(), db.c_str(), "GBK", "vydl",
+                                  english ? withMessages.c_str() : options};
     if (!s.uid.empty()) {
       keys.push_back("user");
       vals.push_back(s.uid.c_str());

@@ -1,6 +1,7 @@
 // An application object on a fresh data folder with its local settings
 // file, signed in to a year database made as a new year file is made (the
-// framework tables, no rows), on the embedded server.
+// framework tables, no rows), on the engine under test (the embedded one, or the test program's
+// throwaway PostgreSQL server).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,16 +26,17 @@ class FormsTest : public testing::Test {
   void SetUp() override {
     dir_ = std::make_unique<vy::test::ScopedDataDir>();
     vy::reg::Reload();
+    AddDataSources();
     app_ = std::make_unique<CVyApp>();
     app_->m_nProductNo = 14;
     app_->m_sDbPrefix = "dld";
     app_->m_sProgramName = "vydl";
     app_->m_sEdition = "1.0";
-    app_->m_connect.m_sDataSource = "MQIS";
+    app_->m_connect.m_sDataSource = dsn_;
     app_->InstallAccess();
     ASSERT_TRUE(app_->OpenLocalSettings());
     CreateYear(kYear);
-    ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+    ASSERT_TRUE(db().OpenEx(Connect(kYear)));
     app_->m_session.SetSignIn(kYear, "101");
     app_->m_session.m_nYear = 2026;
     SetRights({});
@@ -42,6 +44,7 @@ class FormsTest : public testing::Test {
   void TearDown() override {
     db().Close();
     app_.reset();
+    vy::test::DropServerDatabases();
     dir_.reset();
     vy::reg::Reload();
   }
@@ -51,11 +54,11 @@ class FormsTest : public testing::Test {
   // A year database with the framework tables.
   void CreateYear(const std::string& name) {
     CVyDatabase master;
-    ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+    ASSERT_TRUE(master.OpenEx(Connect("master")));
     ASSERT_TRUE(master.ExecSQL("Create Database " + name));
     master.Close();
     CVyDatabase y;
-    ASSERT_TRUE(y.OpenEx("DSN=MQIS;DATABASE=" + name));
+    ASSERT_TRUE(y.OpenEx(Connect(name)));
     app_->CreateSystemTables(&y);
   }
   // The signed-in operator holds exactly these function codes.
@@ -65,6 +68,16 @@ class FormsTest : public testing::Test {
     app_->m_session.LoadPermissions();
   }
   int Count(const std::string& sql) { return GetSqlInt(&db(), sql); }
+
+  // The connect text of a database of the test's data source.
+  std::string Connect(const std::string& database) const {
+    return "DSN=" + dsn_ + login_ + ";DATABASE=" + database;
+  }
+  // A fixture on another data source sets dsn_ (and login_, ";UID=..;PWD=..")
+  // in its constructor and names its server here, in the fresh
+  // configuration folder.
+  virtual void AddDataSources() {}
+  std::string dsn_ = vy::test::Dsn(), login_;
 
   std::unique_ptr<vy::test::ScopedDataDir> dir_;
   std::unique_ptr<CVyApp> app_;

@@ -58,7 +58,7 @@ class TemplateForms : public FormsTest {
   }
   int TempDatabases() {
     CVyDatabase master;
-    EXPECT_TRUE(master.OpenEx("DSN=MQIS"));
+    EXPECT_TRUE(master.OpenEx((std::string("DSN=") + vy::test::Dsn())));
     return GetSqlInt(&master, "SELECT Count(*) FROM sysdatabases WHERE name LIKE 'FormTemplMDB%'");
   }
 
@@ -153,7 +153,7 @@ TEST_F(TemplateForms, DeleteRemovesOnlyCopies) {
 TEST_F(TemplateForms, PasteBetweenTwoYearFiles) {
   CreateYear("dld00012025");
   CVyDatabase other;
-  ASSERT_TRUE(other.OpenEx("DSN=MQIS;DATABASE=dld00012025"));
+  ASSERT_TRUE(other.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012025")));
   Store(&other, 195, 0, "上年明细表", 777);
   Store(&other, 195, 5, "上年复件", 555, 1);
   int kind = 0, form = 0;
@@ -179,7 +179,7 @@ TEST_F(TemplateForms, PasteBetweenTwoYearFiles) {
   // Within one year file: a new copy under the last number + 1.
   RefreshFormCopies(kModule, &db());
   CVyDatabase same;
-  ASSERT_TRUE(same.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+  ASSERT_TRUE(same.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
   ASSERT_TRUE(PasteForm(kModule, "195 5", &same, &db(), &kind, &form));
   EXPECT_EQ(form, 6);
   EXPECT_EQ(Title(&db(), 195, 6), "复件_上年复件");

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include "tests/support/PgServer.h"
 
 namespace vy::test {
 namespace {
@@ -37,7 +40,19 @@ void SetEnv(const char* n, const std::string& v) {
     setenv(n, v.c_str(), 1);
 }
 
+PgServer*& Server() {
+  static PgServer* s = nullptr;
+  return s;
+}
+
 }  // namespace
+
+bool OnServer() { return Server() != nullptr; }
+const char* Dsn() { return OnServer() ? "PG" : "MQIS"; }
+
+void DropServerDatabases() {
+  if (OnServer()) Server()->DropDatabases();
+}
 
 vy::ui::ScriptedMessages& Messages() {
   static vy::ui::ScriptedMessages m;
@@ -55,6 +70,7 @@ ScopedDataDir::ScopedDataDir()
     : data_(TempDir()), config_(TempDir()), oldData_(GetEnv("VYDL_DATA_DIR")), oldConfig_(GetEnv("XDG_CONFIG_HOME")) {
   SetEnv("VYDL_DATA_DIR", data_);
   SetEnv("XDG_CONFIG_HOME", config_);
+  if (OnServer()) Server()->AddDataSource("PG");
 }
 
 ScopedDataDir::~ScopedDataDir() {
@@ -64,6 +80,12 @@ ScopedDataDir::~ScopedDataDir() {
 
 int RunAllTests(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // A child process of a kill or race test on the server runs the one test
+  // it is named, whichever shard its parent ran.
+  if (!GetEnv("VY_TEST_PG_FOLDER").empty()) {
+    unsetenv("GTEST_TOTAL_SHARDS");
+    unsetenv("GTEST_SHARD_INDEX");
+  }
   std::string base = GetEnv("TMPDIR");
   if (base.empty()) base = "/tmp";
   std::string tmpl = base + "/vydl-test-XXXXXX";
@@ -82,6 +104,7 @@ int RunAllTests(int argc, char** argv) {
   Messages().SetFailureHandler([](const std::string& why) { ADD_FAILURE() << why; });
   vy::ui::Install(&Messages());
   testing::UnitTest::GetInstance()->listeners().Append(new MessageCheck);
+  if (GetEnv("VY_TEST_ENGINE") == "postgresql") Server() = PgServer::Instance();
   int rc = RUN_ALL_TESTS();
   vy::ui::Install(nullptr);
   std::error_code ec;

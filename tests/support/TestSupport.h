@@ -29,6 +29,16 @@ class ScopedDataDir {
   std::string data_, config_, oldData_, oldConfig_;
 };
 
+// The data source of the engine the year files of this run live on: "MQIS"
+// (the embedded engine) or, when VY_TEST_ENGINE=postgresql, "PG", a
+// throwaway PostgreSQL server started for the test program. Every fresh
+// configuration folder (ScopedDataDir) names it.
+const char* Dsn();
+bool OnServer();
+// On the server: drops every year database, so that the next test starts
+// from an empty server as it starts from an empty data folder.
+void DropServerDatabases();
+
 // Runs every test with the above set up; called by the test mains.
 int RunAllTests(int argc, char** argv);
 

@@ -2,6 +2,7 @@
 // adjustment sheets, and helpers that write customers of a card book with
 // their readings of March.
 #pragma once
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,12 +50,20 @@ class BillingTest : public BusinessTest {
   }
 
   // An audited customer of March with the columns set given ("A=1,B='x'").
+  // A column of set takes the place of its default (a server refuses a
+  // column set twice).
   void Customer(const std::string& ho, const std::string& set, const std::string& ko = kBook) {
     AddCustomer(ho, ko, 0, 1, "202601");
-    Exec("UPDATE UserInfo SET DNFS='0',CCI='0',DLRon=0,GDF=0,LLLevel=0,GDFNote='',MBO='',DJCL0='01',DLPer0=100,"
-         "DJJPer0=100,DJCL1='',DLPer1=0,DJJPer1=0,DJCL2='',DLPer2=0,DJJPer2=0,DJCL3='',DLPer3=0,DJJPer3=0,DJCL4='',"
-         "DLPer4=0,DJJPer4=0" + (set.empty() ? "" : "," + set) + " WHERE HO='" +
-         ho + "'");
+    std::string all;
+    for (const char* d : {"DNFS='0'", "CCI='0'", "DLRon=0", "GDF=0", "LLLevel=0", "GDFNote=''", "MBO=''",
+                          "DJCL0='01'", "DLPer0=100", "DJJPer0=100", "DJCL1=''", "DLPer1=0", "DJJPer1=0", "DJCL2=''",
+                          "DLPer2=0", "DJJPer2=0", "DJCL3=''", "DLPer3=0", "DJJPer3=0", "DJCL4=''", "DLPer4=0",
+                          "DJJPer4=0"}) {
+      const std::string column(d, std::strchr(d, '=') + 1);
+      if (("," + set).find("," + column) == std::string::npos) all += std::string(all.empty() ? "" : ",") + d;
+    }
+    if (!set.empty()) all += (all.empty() ? "" : ",") + set;
+    Exec("UPDATE UserInfo SET " + all + " WHERE HO='" + ho + "'");
   }
   // Its record of March with the readings of meter 0 of both kinds.
   void Readings(const std::string& ho, double a0, double a1, double r0 = 0, double r1 = 0,

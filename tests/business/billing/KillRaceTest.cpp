@@ -32,9 +32,9 @@ TEST(BillingChild, Run) {
   app.m_nProductNo = 14;
   app.m_sDbPrefix = "dld";
   app.m_sProgramName = "vydl";
-  app.m_connect.m_sDataSource = "MQIS";
+  app.m_connect.m_sDataSource = vy::test::Dsn();
   app.InstallAccess();
-  if (!app.m_session.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+  if (!app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012026"))) _exit(100);
   app.m_session.SetSignIn("dld00012026", opno);
   app.m_session.m_nYear = 2026;
   SetBillingParams();

@@ -40,9 +40,9 @@ TEST(SheetChild, Run) {
   app.m_nProductNo = 14;
   app.m_sDbPrefix = "dld";
   app.m_sProgramName = "vydl";
-  app.m_connect.m_sDataSource = "MQIS";
+  app.m_connect.m_sDataSource = vy::test::Dsn();
   app.InstallAccess();
-  if (!app.m_session.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+  if (!app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012026"))) _exit(100);
   app.m_session.SetSignIn("dld00012026", mode == "audit" ? "103" : "101");
   app.m_session.m_nYear = 2026;
   app.m_session.LoadPermissions();

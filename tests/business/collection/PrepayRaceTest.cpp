@@ -85,9 +85,9 @@ TEST(PrepayChild, Run) {
   app.m_nProductNo = 14;
   app.m_sDbPrefix = "dld";
   app.m_sProgramName = "vydl";
-  app.m_connect.m_sDataSource = "MQIS";
+  app.m_connect.m_sDataSource = vy::test::Dsn();
   app.InstallAccess();
-  if (!app.m_session.m_db.OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+  if (!app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012026"))) _exit(100);
   app.m_session.SetSignIn("dld00012026", op);
   app.m_session.m_nYear = 2026;
   SetSettleParams();
@@ -219,11 +219,15 @@ TEST_F(PrepayRaceTest, KilledAtAnyMomentEachEntryIsThereOnceWholeAndSerialsRunOn
   ASSERT_EQ(Won("102", "run").size(), size_t(2 * kEntries));
   constexpr int kMoments = 8;
   int partly = 0;
-  for (int k = 0; k < kMoments; ++k) {
+  // On a busy machine the moments may all miss the run's writes (most of
+  // its length is the start of the process): a few more rounds, each
+  // between the moments of the last, until one lands in the middle.
+  for (int k = 0; k < kMoments * 4 && (k < kMoments || partly == 0); ++k) {
     SCOPED_TRACE("killed at moment " + std::to_string(k));
     Exec("DELETE FROM YSBook WHERE Rn>20");
     Exec("UPDATE YSBook SET MY=100");
-    const double at = length * (k + 0.5) / kMoments;
+    static constexpr double kOffset[] = {0.5, 0.25, 0.75, 0.125};
+    const double at = length * (k % kMoments + kOffset[k / kMoments]) / kMoments;
     const pid_t pid = Start("102", "run");
     const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
     nanosleep(&t, nullptr);

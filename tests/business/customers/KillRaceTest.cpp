@@ -64,7 +64,7 @@ class KillRaceTest : public CustomersTest {
     if (pid == 0) {
       static Quiet quiet;
       vy::ui::Install(&quiet);
-      if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
+      if (!db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) _exit(100);
       op();
       db().Close();
       _exit(0);
@@ -99,7 +99,7 @@ class KillRaceTest : public CustomersTest {
     const double start = Now();
     ASSERT_EQ(Child(op), 0);
     const double length = Now() - start;
-    ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+    ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
     const auto after = PerCustomer();
     db().Close();
     ASSERT_NE(before, after);
@@ -112,7 +112,7 @@ class KillRaceTest : public CustomersTest {
       const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3 + 1;
       const int status = Child(op, at);
       ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-      ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+      ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
       const auto now = PerCustomer();
       db().Close();
       EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(YearFile()));
@@ -128,7 +128,7 @@ class KillRaceTest : public CustomersTest {
     EXPECT_GT(untouched, 0);
     EXPECT_GT(whole, 0);
     Restore(copy);
-    ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+    ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
   }
 
   // n customers in use since 2025, each with a settled charge record.
@@ -204,7 +204,7 @@ TEST_F(KillRaceTest, TwoWorkstationsNeverCountTwice) {
       if (!ExecSqlOn(&db(), u.GetInsertSql()) || !trans.Commit()) _exit(3);
     }
   });
-  ASSERT_TRUE(db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear));
+  ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
   EXPECT_EQ(Count("Select Count(*) From TXInfo Where CL='1'"), 150);
   EXPECT_EQ(Count("Select Count(*) From TXInfo Where CL='6'"), 150);
   EXPECT_EQ(Count("Select Count(*) From UserInfo Where BState='0' And HO<='000150'"), 150);

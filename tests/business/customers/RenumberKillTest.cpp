@@ -51,18 +51,18 @@ struct Program {
   Program() {
     app.m_nProductNo = 14;
     app.m_sDbPrefix = "dld";
-    app.m_connect.m_sDataSource = "MQIS";
+    app.m_connect.m_sDataSource = vy::test::Dsn();
     app.InstallAccess();
     app.m_session.SetSignIn(kYear, "101");
     app.m_session.m_nYear = 2026;
   }
-  bool SignIn() { return app.m_session.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear); }
+  bool SignIn() { return app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear); }
 };
 
 // Every table that names a customer, its numbers in order.
 std::string Dump() {
   CVyDatabase db;
-  if (!db.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) return "cannot open";
+  if (!db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) return "cannot open";
   std::string out;
   for (const char* sql :
        {"Select HO,JO,MBO From UserInfo Order By HO,BCl", "Select HO,JO From DLDF Order By HO,MT",
@@ -99,7 +99,7 @@ class RenumberKillTest : public testing::Test {
     {
       Program p;
       CVyDatabase master;
-      ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+      ASSERT_TRUE(master.OpenEx((std::string("DSN=") + vy::test::Dsn())));
       ASSERT_TRUE(master.ExecSQL(std::string("Create Database ") + kYear));
       master.Close();
       ASSERT_TRUE(p.SignIn());

@@ -39,7 +39,7 @@ struct Quiet : vy::ui::MessageSink {
 class SheetKillTest : public SheetTest {
  protected:
   std::string YearFile() { return vy::DataDir() + "/MQIS/" + kYear + ".db"; }
-  bool Reopen() { return db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear); }
+  bool Reopen() { return db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear); }
 
   pid_t Workstation(const std::function<int()>& op) {
     int fds[2] = {-1, -1};

@@ -36,7 +36,7 @@ class BusinessTest : public FormsTest {
     if (!prev_) {
       CreateYear(kPrevYear);
       prev_ = std::make_unique<CVyDatabase>();
-      EXPECT_TRUE(prev_->OpenEx(std::string("DSN=MQIS;DATABASE=") + kPrevYear));
+      EXPECT_TRUE(prev_->OpenEx(Connect(kPrevYear)));
       CDlParams p;
       CreateBusinessTables(prev_.get(), p);
     }

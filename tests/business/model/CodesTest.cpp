@@ -164,7 +164,7 @@ TEST_F(CodesTest, TwoWorkstationsAddingOneCodeLeaveItOnce) {
     if (pid == 0) {
       // A connection of its own, as another workstation has.
       db().Close();
-      if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
+      if (!db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) _exit(100);
       int added = 0;
       for (int i = 0; i < 20; ++i) {
         CUserClassRec u;

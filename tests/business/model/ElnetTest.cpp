@@ -347,7 +347,7 @@ TEST_F(ElnetTest, TwoWorkstationsMovingOneLineMoveItOnce) {
     if (pids[i] == 0) {
       // A connection of its own, as another workstation has.
       db().Close();
-      if (!db().OpenEx("DSN=MQIS;DATABASE=dld00012026")) _exit(100);
+      if (!db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012026"))) _exit(100);
       CElnet moved = Node(targets[i]);
       moved.NA = "东二线";
       _exit(moved.Modify(&db(), Node("0102"), false) ? 1 : 0);

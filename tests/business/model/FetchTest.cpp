@@ -123,10 +123,10 @@ TEST_F(FetchTest, ANullNumberSumsAsZero) {
 
 TEST_F(FetchTest, SummaryModeReadsDlrpt) {
   CVyDatabase master;
-  ASSERT_TRUE(master.OpenEx("DSN=MQIS"));
+  ASSERT_TRUE(master.OpenEx((std::string("DSN=") + vy::test::Dsn())));
   ASSERT_TRUE(master.ExecSQL("Create Database dlh00012026"));
   CVyDatabase h;
-  ASSERT_TRUE(h.OpenEx("DSN=MQIS;DATABASE=dlh00012026"));
+  ASSERT_TRUE(h.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dlh00012026")));
   CreateSummaryTables(&h);
   ASSERT_TRUE(h.ExecSQL("INSERT INTO Dlrpt1(KNO,MT,T2,v72,v1) VALUES('05','202603','202602',10.25,4)"));
   ASSERT_TRUE(h.ExecSQL("INSERT INTO Dlrpt1(KNO,MT,T2,v72,v1) VALUES('05','202603','202512',100,4)"));

@@ -35,7 +35,7 @@ class KBookMove : public BusinessTest {
     BusinessTest::SetUp();
     CreateYear(kSource);
     src_ = std::make_unique<CVyDatabase>();
-    ASSERT_TRUE(src_->OpenEx(std::string("DSN=MQIS;DATABASE=") + kSource));
+    ASSERT_TRUE(src_->OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kSource));
     CDlParams p;
     CreateBusinessTables(src_.get(), p);
     SetRights({"0054", "0065"});
@@ -289,7 +289,7 @@ TEST_F(KBookMove, TwoWorkstationsPastingOneCutMoveTheBookOnce) {
       static ChildMessages answer(false);
       vy::ui::Install(&answer);
       db().Close();
-      if (!db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(100);
+      if (!db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) _exit(100);
       std::vector<std::string> numbers = {"11001"};
       PasteKBooks(kSource, true, numbers, "12");
       _exit(0);

@@ -218,7 +218,7 @@ TEST_F(SchemaTest, KilledChargeUpgradeLeavesTheOldLayout) {
   if (pid == 0) {
     // A workstation that dies half way through the records.
     CVyDatabase own;
-    if (!own.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) _exit(2);
+    if (!own.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) _exit(2);
     int n = 0;
     SetUpgradeParts([&n](vy::sql::Connection* c, const std::string&, const std::string& ho) {
       if (++n == 2) raise(SIGKILL);

@@ -95,7 +95,7 @@ class YearEndKill : public BusinessTest {
 
   std::string Dump() {
     CVyDatabase y;
-    if (!y.OpenEx(std::string("DSN=MQIS;DATABASE=") + kYear)) return "cannot open";
+    if (!y.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) return "cannot open";
     std::string out;
     auto rows = [&](const std::string& table, const std::string& cols) {
       int n = 2;
@@ -186,9 +186,9 @@ TEST(YearEndChild, Run) {
   CVyApp app;
   app.m_nProductNo = 14;
   app.m_sDbPrefix = "dld";
-  app.m_connect.m_sDataSource = "MQIS";
+  app.m_connect.m_sDataSource = vy::test::Dsn();
   app.InstallAccess();
-  ASSERT_TRUE(app.m_session.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + "dld00012026"));
+  ASSERT_TRUE(app.m_session.m_db.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + "dld00012026"));
   app.m_session.SetSignIn("dld00012026", "101");
   app.m_session.m_nYear = 2026;
   DlRecParams().SetDefaultParams();
@@ -196,7 +196,7 @@ TEST(YearEndChild, Run) {
   bool done = false;
   if (m == "carry") {
     CVyDatabase prev;
-    ASSERT_TRUE(prev.OpenEx("DSN=MQIS;DATABASE=dld00012025"));
+    ASSERT_TRUE(prev.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=dld00012025")));
     done = DlCarryForward(0, "1", &prev, &app.m_session.m_db, {});
   } else if (m == "apply") {
     Messages().Push(Ans::Yes);

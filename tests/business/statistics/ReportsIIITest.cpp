@@ -80,7 +80,7 @@ class ReportsIIITest : public StatsTest {
   }
   int Databases() {
     CVyDatabase master;
-    EXPECT_TRUE(master.OpenEx("DSN=MQIS"));
+    EXPECT_TRUE(master.OpenEx((std::string("DSN=") + vy::test::Dsn())));
     return GetSqlInt(&master, "Select Count(*) From sysdatabases");
   }
 
@@ -178,7 +178,7 @@ TEST_F(ReportsIIITest, UploadSummaryRestoredAndReportedOver) {
   // Restored (mode 3) into a scratch database.
   CreateYear("scratch");
   CVyDatabase scratch;
-  ASSERT_TRUE(scratch.OpenEx("DSN=MQIS;DATABASE=scratch"));
+  ASSERT_TRUE(scratch.OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=scratch")));
   CVyMDBBak bak(&scratch);
   bak.m_createTables = [](CVyDatabase* on) {
     CDlParams p;
