@@ -631,9 +631,17 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
     depth_ = 1;
+    nest_ = 0, spFresh_ = false;
   }
   std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
     if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
+    // A snapshot is exported from the transaction itself, not from the
+    // savepoint the last read left: the nest is released first (nothing in
+    // it failed, or it would have been undone already).
+    if (depth_ > 0 && nest_ > 0) {
+      Run("RELEASE SAVEPOINT ss_run");
+      nest_ = 0, spFresh_ = false;
+    }
     std::string snapshot;
     if (depth_ > 0 && (snapshot = PgExportSnapshot(conn_)).empty()) return nullptr;
     auto reader = std::make_unique<PgEngine>(server_, name_, dialect_);
