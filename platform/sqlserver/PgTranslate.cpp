@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+
 #include "platform/sqlserver/Ast.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/PgTranslator.h"
@@ -761,6 +762,31 @@ class PgWriter {
   static bool IsCatalogue(const std::string& name) {
     return EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
   }
+  // The catalogues' columns as their views above give them: their names
+  // compare and sort in the collation, as every text does.
+  static const TableInfo* CatalogueInfo(const std::string& name) {
+    auto info = [](const char* table, std::initializer_list<std::pair<const char*, ColumnType::Kind>> cols) {
+      TableInfo t;
+      t.name = table;
+      for (auto& [n, k] : cols) {
+        ColumnType c;
+        c.kind = k;
+        t.cols.push_back(ColumnInfo{n, c});
+      }
+      return t;
+    };
+    constexpr auto T = ColumnType::Text;
+    constexpr auto I = ColumnType::Int;
+    static const TableInfo databases = info("sysdatabases", {{"name", T}, {"filename", T}, {"dbid", I}});
+    static const TableInfo objects =
+        info("sysobjects", {{"name", T}, {"id", I}, {"xtype", T}, {"type", T}, {"uid", I}, {"parent_obj", I}});
+    static const TableInfo columns =
+        info("syscolumns", {{"id", I}, {"name", T}, {"colid", I}, {"usertype", I}, {"length", I}, {"xprec", I},
+                            {"xscale", I}, {"prec", I}, {"scale", I}, {"isnullable", I}});
+    if (EqualsNoCase(name, "sysdatabases")) return &databases;
+    if (EqualsNoCase(name, "sysobjects")) return &objects;
+    return &columns;
+  }
 
   void AddTables(const Select& q, Scope* scope) {
     for (const TableRef& t : q.from) {
@@ -787,7 +813,7 @@ class PgWriter {
         scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, f.info});
         continue;
       }
-      const TableInfo* info = catalogue ? nullptr : Info(t.name);
+      const TableInfo* info = catalogue ? CatalogueInfo(name) : Info(t.name);
       if (!catalogue && !info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
       scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, info});
     }
