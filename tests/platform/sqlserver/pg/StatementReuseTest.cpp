@@ -279,6 +279,7 @@ TEST_P(StatementReuseTest, KeyedReadsTakeTheCustomersIndexOnceStatisticsAreKept)
 TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   if (!Pg()) GTEST_SKIP() << "the server's own view";
   Exec("CREATE TABLE T(a INT, s CHAR(8))");
+  db_->BeginTrans();
   for (int i = 0; i < 3; ++i) Exec("Update T Set a=" + std::to_string(i) + " Where s='k" + std::to_string(i) + "'");
   std::string conninfo = kServer->Uri();
   const char* keys[] = {"dbname", "dbname", "user", nullptr};
@@ -293,6 +294,7 @@ TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   PQfinish(raw);
   EXPECT_NE(last.find("$1"), std::string::npos) << last;
   EXPECT_EQ(last.find("k2"), std::string::npos) << last;
+  db_->CommitTrans();
   // A shape run again with values of the same kind is prepared once: the
   // update, and the prefix LIKE (a set or a '_' is written otherwise).
   for (const char* p : {"k1%", "K2%", "k%", "[k]1", "k_"})
