@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -18,9 +21,40 @@
 #include "common/VyDbRd.h"
 #include "platform/sqlserver/Engine.h"
 #include "platform/sqlserver/Functions.h"
+#include "platform/paths/Paths.h"
 #include "shell/VyApp.h"
 
 namespace vybench {
+
+// With VY_BENCH_ENGINE=pg the year files live on a throwaway PostgreSQL
+// server started for the run (scripts/pg-throwaway, a Unix socket in its
+// own folder), data source "PG"; it is stopped and removed by RunAndRemove.
+inline std::string& PgCluster() {
+  static std::string folder;
+  return folder;
+}
+inline bool OnPg() {
+  const char* e = std::getenv("VY_BENCH_ENGINE");
+  return e && std::string(e) == "pg";
+}
+inline bool StartPg(const std::string& root) {
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char buf[512];
+  std::string& dir = PgCluster();
+  while (fgets(buf, sizeof buf, p)) dir += buf;
+  if (pclose(p) != 0) return false;
+  while (!dir.empty() && (dir.back() == '\n' || dir.back() == ' ')) dir.pop_back();
+  vy::MakeDirs(vy::ConfigDir());
+  FILE* f = std::fopen((vy::ConfigDir() + "/datasources").c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, "PG=postgresql:///?host=%s&port=5433\n", dir.c_str());
+  std::fclose(f);
+  return true;
+}
+inline std::string Dsn() { return OnPg() ? "DSN=PG;UID=postgres;PWD=" : "DSN=MQIS"; }
 
 // The folder ($TMPDIR/vy-bench-<name>-…, /tmp by default) made the data folder of app, which
 // is signed in to the new year file db; empty when the folder or the year
@@ -30,17 +64,19 @@ inline std::string SignInNewYearFile(const std::string& name, const char* db, st
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-" + name + "-XXXXXX";
   if (!mkdtemp(tmpl.data())) return std::string();
   setenv("VYDL_DATA_DIR", tmpl.c_str(), 1);
+  if (OnPg() && !StartPg(tmpl)) return std::string();
   app = std::make_unique<CVyApp>();
   app->m_nProductNo = 14;
   app->m_sDbPrefix = "dld";
-  app->m_connect.m_sDataSource = "MQIS";
+  app->m_connect.m_sDataSource = OnPg() ? "PG" : "MQIS";
+  if (OnPg()) app->m_connect.m_sUserName = "postgres", app->m_connect.m_sPassword = "";
   app->InstallAccess();
   CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
+  master.OpenEx(Dsn());
   master.ExecSQL(std::string("Create Database ") + db);
   master.Close();
   CVySession& s = app->m_session;
-  if (!s.m_db.OpenEx(std::string("DSN=MQIS;DATABASE=") + db)) return std::string();
+  if (!s.m_db.OpenEx(Dsn() + ";DATABASE=" + db)) return std::string();
   s.SetSignIn(db, "101");
   s.m_nYear = 2026;
   app->CreateSystemTables(&s.m_db);
@@ -159,6 +195,9 @@ inline int RunAndRemove(int argc, char** argv, std::unique_ptr<CVyApp>& app, con
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   app.reset();
+  if (!PgCluster().empty() &&
+      std::system(("bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + PgCluster() + "'").c_str()) != 0)
+    return 1;
   std::string rm = "rm -rf '" + root + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

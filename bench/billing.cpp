@@ -2,8 +2,10 @@
 // sub-meters, power-factor modes 1 to 4, a segmented tariff, losses) of a
 // year file made with the business schema, against writing the same DLDF
 // and DLDFPer rows with prepared statements in one transaction
-// ("x_write"). VY_BENCH_CUSTOMERS sets another size.
+// ("x_write"), on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY. VY_BENCH_CUSTOMERS
+// sets another size.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +115,9 @@ void SetUp() {
   DlRecParams().m_nParams[6] = 8;
   DlRecParams().m_nParams[14] = 200;
   const double t = Seconds(Fill);
+  // A server's year file has its statistics by the time a month is
+  // computed (autovacuum keeps them).
+  if (vybench::OnPg()) Db().RefreshStatistics();
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
 }
 
@@ -172,6 +177,45 @@ double PlainWrite() {
   });
 }
 
+// On PostgreSQL: the same rows written by COPY straight through libpq, in
+// the program's encoding.
+double CopyWrite() {
+  std::string conninfo = "postgresql:///" + std::string(kDb) + "?host=" + vybench::PgCluster() +
+                         "&port=5433&user=postgres&client_encoding=GBK";
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::fprintf(stderr, "%s", PQerrorMessage(c));
+    PQfinish(c);
+    return 0;
+  }
+  std::vector<std::string> tables{"dldf", "dldfper"};
+  std::vector<std::string> data(tables.size());
+  for (size_t t = 0; t < tables.size(); ++t) {
+    PQclear(PQexec(c, ("COPY " + tables[t] + " TO STDOUT").c_str()));
+    char* line = nullptr;
+    int n;
+    while ((n = PQgetCopyData(c, &line, 0)) > 0) {
+      data[t].append(line, static_cast<size_t>(n));
+      PQfreemem(line);
+    }
+    PQclear(PQgetResult(c));
+  }
+  for (const std::string& t : tables) PQclear(PQexec(c, ("DELETE FROM " + t).c_str()));
+  PQclear(PQexec(c, "VACUUM dldf, dldfper"));
+  const double s = Seconds([&] {
+    PQclear(PQexec(c, "BEGIN"));
+    for (size_t t = 0; t < tables.size(); ++t) {
+      PQclear(PQexec(c, ("COPY " + tables[t] + " FROM STDIN").c_str()));
+      PQputCopyData(c, data[t].data(), static_cast<int>(data[t].size()));
+      PQputCopyEnd(c, nullptr);
+      PQclear(PQgetResult(c));
+    }
+    PQclear(PQexec(c, "COMMIT"));
+  });
+  PQfinish(c);
+  return s;
+}
+
 void BM_ComputeBooks(benchmark::State& state) {
   double total = 0, floor = 0;
   for (auto _ : state) {
@@ -181,8 +225,8 @@ void BM_ComputeBooks(benchmark::State& state) {
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
     state.counters["parts"] = parts;
     // The least of three writes, on a loaded machine.
-    floor = PlainWrite();
-    for (int k = 0; k < 2; ++k) floor = std::min(floor, PlainWrite());
+    floor = vybench::OnPg() ? CopyWrite() : PlainWrite();
+    for (int k = 0; k < 2; ++k) floor = std::min(floor, vybench::OnPg() ? CopyWrite() : PlainWrite());
   }
   state.counters["x_write"] = total / double(state.iterations()) / floor;
   state.counters["compute_s"] = total / double(state.iterations());

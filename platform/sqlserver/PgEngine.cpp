@@ -3,11 +3,13 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
@@ -211,6 +213,36 @@ std::string ServerDatabase(const std::string& name) {
 
 class PgEngine;
 
+// One statement of a batch as translated, kept for every batch of the same
+// shape; its text runs as a prepared statement of the server.
+struct PgStatement {
+  Translation tr;
+  PgParams params;
+  std::vector<Tok> kinds;  // of the statement's literals
+  size_t litBegin = 0;     // its first literal among the batch's
+  bool reusable = false;
+  std::string name;  // the server's prepared statement, once prepared
+};
+using PgBatch = std::vector<std::shared_ptr<PgStatement>>;
+
+// Server type of each kind of parameter.
+Oid ParamType(PgParams::Param::Kind k) {
+  switch (k) {
+    case PgParams::Param::Text:
+    case PgParams::Param::Char: return 25;
+    case PgParams::Param::Int4: return 23;
+    case PgParams::Param::Int8: return 20;
+    case PgParams::Param::Numeric: return 1700;
+    case PgParams::Param::PrefixLow:
+    case PgParams::Param::PrefixHigh: return 17;
+    case PgParams::Param::Untyped: return 0;
+  }
+  return 0;
+}
+
+// Rows written a group at a time by one prepared INSERT of several rows;
+// a group refused as a whole is written again row by row to tell which row
+// it was, so the rows before it are in and none after it.
 class PgInsert final : public EngineInsert {
  public:
   PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols);
@@ -225,36 +257,53 @@ class PgInsert final : public EngineInsert {
     Set(col, true, b);
   }
   void SetFittedText(int col, std::string_view v) override { Set(col, true, std::string(v)); }
-  void Insert() override;
-  void Add() override { Insert(); }
-  void Flush() override {}
+  void Insert() override {
+    Add();
+    Flush();
+  }
+  void Add() override {
+    ++added_;
+    if (++rows_ == group_) Flush();
+    else Clear(rows_);
+  }
+  void Flush() override;
   long long FailedRow() const override { return failed_; }
 
  private:
+  static constexpr int kGroupRows = 64;
   void Set(int col, bool present, std::string v) {
-    set_[col] = present;
-    vals_[col] = std::move(v);
+    failed_ = added_;  // a value refused now is this row's
+    const size_t k = static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col);
+    set_[k] = present;
+    vals_[k] = std::move(v);
   }
   void Refuse(const std::string& m, int native) {
-    failed_ = row_;
-    Clear();
-    ++row_;
+    failed_ = added_;
+    Clear(rows_);
     throw SqlError(m, native);
   }
-  void Clear() {
-    for (size_t i = 0; i < set_.size(); ++i) set_[i] = false;
+  void Clear(int row) {
+    const size_t n = cols_.size();
+    for (size_t c = 0; c < n; ++c) set_[static_cast<size_t>(row) * n + c] = false;
   }
+  // Runs the statement over rows [from, from + count) of the group.
+  bool Write(const std::string& stmt, int from, int count, SqlError* err);
   PgEngine* e_;
-  std::string stmt_;
+  std::string one_, many_;  // prepared statements: one row, a whole group
   std::vector<ColumnInfo> cols_;
+  int group_ = 1, rows_ = 0;
   std::vector<std::string> vals_;
-  std::vector<bool> set_;
-  long long row_ = 0, failed_ = -1;
+  std::vector<char> set_;
+  std::vector<const char*> params_;
+  long long added_ = 0, failed_ = -1;
 };
 
 // The transaction's lock on its year file: advisory locks belong to one
 // database of the server, so one key serves every year file.
-constexpr const char* kBeginWrite = "BEGIN; SELECT pg_advisory_xact_lock(1987012, 1)";
+#define VY_YEAR_LOCK "SELECT pg_advisory_xact_lock(1987012, 1)"
+constexpr const char* kYearLock = VY_YEAR_LOCK;
+constexpr const char* kBeginWrite = "BEGIN; " VY_YEAR_LOCK;
+#undef VY_YEAR_LOCK
 
 // A write whose target is a temporary table ("#t") of the connection.
 bool OnTemporary(const std::string& sql) {
@@ -290,13 +339,165 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       PQfinish(conn_);
       conn_ = nullptr;
     }
+    // The new session has none of the parent's prepared statements.
     tables_.clear();
     far_.clear();
+    cache_.clear();
+    retired_.clear();
     const bool inherited = depth_ > 0;
     depth_ = 0;
+    nest_ = 0, spFresh_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = getpid();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
+  }
+
+  // A command of a pipeline: a text (with parameters), a prepared
+  // statement by name, or the preparation of a text under a name.
+  struct Cmd {
+    const char* sql = nullptr;
+    const char* name = nullptr;
+    bool prepare = false;
+    int n = 0;
+    const char* const* vals = nullptr;
+    const Oid* types = nullptr;
+  };
+  // Sends the commands together and reads each one's result: one round
+  // trip. After a failure the server skips the rest (PGRES_PIPELINE_ABORTED).
+  std::vector<Result> Pipeline(const Cmd* cmds, size_t count) {
+    std::vector<Result> out;
+    if (!PQenterPipelineMode(conn_)) throw MapError(nullptr, PQerrorMessage(conn_));
+    bool sent = true;
+    for (size_t i = 0; i < count && sent; ++i) {
+      const Cmd& c = cmds[i];
+      sent = c.prepare  ? PQsendPrepare(conn_, c.name, c.sql, c.n, c.types)
+             : c.name   ? PQsendQueryPrepared(conn_, c.name, c.n, c.vals, nullptr, nullptr, 0)
+                        : PQsendQueryParams(conn_, c.sql, c.n, c.types, c.vals, nullptr, nullptr, 0);
+    }
+    sent = sent && PQpipelineSync(conn_);
+    std::string lost = sent ? "" : PQerrorMessage(conn_);
+    // Every result up to the sync, one per command followed by a null.
+    for (int nulls = 0;;) {
+      PGresult* r = PQgetResult(conn_);
+      if (!r) {
+        if (!sent || ++nulls > 1 || PQstatus(conn_) != CONNECTION_OK) break;
+        continue;
+      }
+      nulls = 0;
+      if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+        PQclear(r);
+        break;
+      }
+      out.emplace_back(r);
+    }
+    PQexitPipelineMode(conn_);
+    if (!sent || out.size() < count) {
+      if (lost.empty()) lost = PQerrorMessage(conn_);
+      throw MapError(nullptr, lost);
+    }
+    return out;
+  }
+  static bool Ok(const Result& r) {
+    ExecStatusType st = PQresultStatus(r.get());
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+  }
+
+  // Runs the commands after a savepoint taken since the last write of the
+  // open transaction, so that a failure undoes them only, as SQL Server
+  // undoes a failing statement (the server would abort the whole
+  // transaction). A savepoint with no write after it serves the next
+  // statement as well: a read leaves it so; after a write the next statement
+  // takes a new one, nested in the last (ss_stmt within ss_run), and now and
+  // then the whole nest is released at once: one command per write instead
+  // of two. One round trip. Throws SqlError for the first failure.
+  // lockYear: a write outside a transaction, which takes the year file's
+  // lock in the statement's own implicit transaction.
+  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
+    lastState_.clear();
+    Cmd all[6];
+    size_t k = 0;
+    const bool guard = depth_ > 0;
+    if (!guard && lockYear) all[k++].sql = kYearLock;
+    if (guard && !spFresh_) {
+      if (nest_ == kNest) {
+        all[k++].sql = "RELEASE SAVEPOINT ss_run";
+        nest_ = 0;
+      }
+      all[k++].sql = nest_ == 0 ? "SAVEPOINT ss_run" : "SAVEPOINT ss_stmt";
+      ++nest_;
+    }
+    const size_t first = k;
+    for (size_t i = 0; i < count; ++i) all[k++] = cmds[i];
+    std::vector<Result> rs;
+    try {
+      rs = Pipeline(all, k);
+    } catch (...) {
+      nest_ = 0, spFresh_ = false;
+      throw;
+    }
+    for (size_t i = 0; i < k; ++i) {
+      if (Ok(rs[i])) continue;
+      Result bad = std::move(rs[i]);
+      if (guard && i >= first) {
+        // The innermost savepoint, which stays for the next statement.
+        PQclear(PQexec(conn_, nest_ == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+        spFresh_ = true;
+      } else {
+        // No savepoint to go back to without undoing an earlier write: the
+        // transaction stays failed until it is rolled back.
+        nest_ = 0, spFresh_ = false;
+      }
+      lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
+      throw MapError(bad.get(), PQerrorMessage(conn_));
+    }
+    if (guard) spFresh_ = readOnly;
+    rs.erase(rs.begin(), rs.begin() + static_cast<long>(first));
+    return rs;
+  }
+
+  // One statement (a prepared one by name, or a text with parameters); with
+  // prepare, the text is prepared under name first. Throws SqlError.
+  Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
+                   const Oid* types, bool readOnly, bool lockYear = false) {
+    Cmd cmds[2];
+    size_t k = 0;
+    if (prepare) {
+      cmds[k].sql = sql, cmds[k].name = name, cmds[k].prepare = true, cmds[k].n = n, cmds[k].types = types;
+      ++k;
+    }
+    if (name) cmds[k].name = name;
+    else cmds[k].sql = sql, cmds[k].types = types;
+    cmds[k].n = n, cmds[k].vals = vals;
+    ++k;
+    std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear);
+    return std::move(rs.back());
+  }
+
+  // Prepares a text under name. Throws SqlError.
+  void Prepare(const std::string& name, const std::string& sql) {
+    Cmd c;
+    c.sql = sql.c_str(), c.name = name.c_str(), c.prepare = true;
+    Guarded(&c, 1, true);
+  }
+
+  // A name for a prepared statement of this connection.
+  std::string NewStatementName(const char* what) { return std::string("ss_") + what + std::to_string(++statements_); }
+  // A prepared statement no longer used: given back to the server at the
+  // next statement outside a transaction.
+  void Retire(std::string name) {
+    if (!name.empty()) retired_.push_back(std::move(name));
+  }
+  void Deallocate() {
+    if (retired_.empty() || depth_ > 0) return;
+    for (const std::string& n : retired_) PQclear(PQexec(conn_, ("DEALLOCATE " + n).c_str()));
+    retired_.clear();
+  }
+  // Forgets what was learnt of the schema and the statements built on it.
+  void SchemaChanged() {
+    tables_.clear();
+    for (auto& kv : cache_)
+      for (auto& e : *kv.second) Retire(std::move(e->name));
+    cache_.clear();
   }
 
   // A connection to a database of the server; the login's password goes
@@ -376,11 +577,13 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run(kBeginWrite);
     depth_ = 1;
+    nest_ = 0, spFresh_ = false;
   }
   void Commit() override {
     OwnSession();
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
     depth_ = 0;
+    nest_ = 0, spFresh_ = false;
     try {
       Run("COMMIT");
     } catch (...) {
@@ -393,6 +596,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     OwnSession();
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
+    nest_ = 0, spFresh_ = false;
     try {
       Run("ROLLBACK");
     } catch (...) {
@@ -434,6 +638,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return std::make_unique<PgInsert>(this, table, std::move(cols));
   }
 
+  // The server's own statistics, sampled (ANALYZE), bounded in time; a
+  // table another connection holds for a change of its schema is left as
+  // it is.
+  void RefreshStatistics() override {
+    if (name_ == "master" || depth_ > 0) return;
+    PQclear(PQexec(conn_, "BEGIN; SET LOCAL lock_timeout = '100ms'; SET LOCAL statement_timeout = '60s'; ANALYZE; COMMIT"));
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+  }
+
   bool DescribeTable(const std::string& table, TableInfo* out) override {
     const TableInfo* t = Table(table);
     if (!t) return false;
@@ -447,9 +660,17 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
     depth_ = 1;
+    nest_ = 0, spFresh_ = false;
   }
   std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
     if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
+    // A snapshot is exported from the transaction itself, not from the
+    // savepoint the last read left: the nest is released first (nothing in
+    // it failed, or it would have been undone already).
+    if (depth_ > 0 && nest_ > 0) {
+      Run("RELEASE SAVEPOINT ss_run");
+      nest_ = 0, spFresh_ = false;
+    }
     std::string snapshot;
     if (depth_ > 0 && (snapshot = PgExportSnapshot(conn_)).empty()) return nullptr;
     auto reader = std::make_unique<PgEngine>(server_, name_, dialect_);
@@ -554,26 +775,167 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return t;
   }
 
+  // Runs a batch; the last statement's rows come back as a cursor when
+  // wanted. A batch of queries and DML is translated once per shape, its
+  // literals sent as parameters of the server's prepared statements.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     OwnSession();
+    Deallocate();
+    ScanShape(sql, &key_, &lits_);
+    auto it = cache_.find(key_);
+    if (it != cache_.end() && Holds(*it->second, lits_)) {
+      std::shared_ptr<PgBatch> b = it->second;  // the cache may be cleared meanwhile
+      for (size_t i = 0; i < b->size(); ++i) {
+        std::unique_ptr<EngineCursor> c;
+        try {
+          c = Exec(*(*b)[i], lits_, wantCursor && i + 1 == b->size(), true);
+        } catch (const SqlError& x) {
+          // Another connection changed a table under a prepared statement
+          // (its columns): the statement, undone, runs again translated anew.
+          if (lastState_ != "0A000") {
+            // The statements of a kept batch are the batch's own, one each.
+            std::vector<Token> toks = Tokenize(sql);
+            std::vector<StatementRange> parts = SplitBatch(toks);
+            if (i < parts.size()) throw PgWrittenNames(x, toks, parts[i]);
+            throw;
+          }
+          SchemaChanged();
+          return RunFresh(sql, wantCursor, i);
+        }
+        if (c) return c;
+      }
+      return nullptr;
+    }
+    return RunFresh(sql, wantCursor, 0);
+  }
+
+  // Translates and runs the batch's statements from the first'th on, and
+  // keeps the batch's translation by shape.
+  std::unique_ptr<EngineCursor> RunFresh(const std::string& sql, bool wantCursor, size_t first) {
+    const std::string& key = key_;
+    const std::vector<std::string>& lits = lits_;
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
+    auto batch = std::make_shared<PgBatch>();
+    bool reusable = true;
+    size_t litBegin = 0, scanned = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
+      for (; scanned < parts[i].begin; ++scanned)
+        if (IsLiteralKind(toks[scanned].kind)) ++litBegin;
       bool last = i + 1 == parts.size();
+      if (i < first) {
+        reusable = false;
+        continue;
+      }
+      auto e = std::make_shared<PgStatement>();
+      e->litBegin = litBegin;
       std::unique_ptr<EngineCursor> c;
       try {
         try {
-          Translation tr = TranslatePg(toks, parts[i], *this);
-          c = Exec(tr, wantCursor && last);
+          Translate(toks, parts[i], e.get());
         } catch (const PgOtherDatabase& other) {
           c = RunElsewhere(other.database, toks, parts[i], wantCursor && last);
+          reusable = false;
+          if (c) return c;
+          continue;
         }
-      } catch (const SqlError& e) {
-        throw PgWrittenNames(e, toks, parts[i]);
+        reusable = reusable && e->reusable;
+        batch->push_back(e);
+        if (last && reusable) {
+          if (cache_.size() >= kCacheLimit) SchemaChanged();
+          cache_[key] = batch;
+        }
+        c = Exec(*e, lits, wantCursor && last, false);
+      } catch (const SqlError& x) {
+        throw PgWrittenNames(x, toks, parts[i]);
       }
       if (c) return c;
     }
     return nullptr;
+  }
+
+  static bool IsLiteralKind(Tok k) { return k == Tok::String || k == Tok::Integer || k == Tok::Decimal || k == Tok::Float; }
+
+  // Translates with literals as parameters where the text holds for any
+  // value of them; anything else is written with its literals.
+  void Translate(const std::vector<Token>& toks, StatementRange r, PgStatement* e) {
+    e->tr = TranslatePg(toks, r, *this, &e->params);
+    const Translation& tr = e->tr;
+    const bool plain = (tr.kind == StmtKind::Select || tr.kind == StmtKind::Dml) && tr.sql.size() == 1 &&
+                       !tr.atomic && !tr.schemaChange;
+    if (!plain) {
+      e->params = PgParams();
+      e->tr = TranslatePg(toks, r, *this);
+      e->reusable = tr.kind == StmtKind::Begin || tr.kind == StmtKind::Commit || tr.kind == StmtKind::Rollback ||
+                    tr.kind == StmtKind::Noop;
+      return;
+    }
+    for (size_t i = r.begin; i < r.end; ++i)
+      if (IsLiteralKind(toks[i].kind)) e->kinds.push_back(toks[i].kind);
+    e->reusable = e->params.reusable && SameForOtherValues(toks, r, *e);
+  }
+
+  // The text must not depend on the values of the literals it sends as
+  // parameters: translated again with other values, it is the same.
+  bool SameForOtherValues(const std::vector<Token>& toks, StatementRange r, const PgStatement& e) {
+    std::vector<Token> other = toks;
+    // Other values that keep to the guards.
+    std::vector<bool> equal(e.kinds.size(), false), prefix(e.kinds.size(), false);
+    for (auto& g : e.params.guards) {
+      if (g.literal < 0 || static_cast<size_t>(g.literal) >= e.kinds.size()) return false;
+      if (g.mode == PgParams::Guard::Equal) equal[static_cast<size_t>(g.literal)] = true;
+      if (g.mode == PgParams::Guard::PrefixOnly && g.value == "1") prefix[static_cast<size_t>(g.literal)] = true;
+    }
+    for (size_t i = r.begin, n = 0; i < r.end; ++i) {
+      if (!IsLiteralKind(other[i].kind)) continue;
+      std::string& v = other[i].text;
+      const size_t k = n++;
+      if (!equal[k]) {
+        if (other[i].kind == Tok::String) {
+          v = prefix[k] ? (v == "~%" ? "^%" : "~%") : v.empty() ? "~" : "";
+        } else if (!v.empty() && v.back() >= '0' && v.back() <= '9') {
+          v.back() = v.back() >= '5' ? static_cast<char>(v.back() - 1) : static_cast<char>(v.back() + 1);
+        }
+      }
+    }
+    try {
+      PgParams p;
+      Translation t = TranslatePg(other, r, *this, &p);
+      if (t.sql != e.tr.sql || t.columns != e.tr.columns || t.scales != e.tr.scales || t.kind != e.tr.kind ||
+          p.params.size() != e.params.params.size())
+        return false;
+      for (size_t i = 0; i < p.params.size(); ++i)
+        if (p.params[i].kind != e.params.params[i].kind || p.params[i].literal != e.params.params[i].literal)
+          return false;
+    } catch (...) {
+      return false;
+    }
+    return true;
+  }
+
+  static bool Holds(const PgBatch& b, const std::vector<std::string>& lits) {
+    for (auto& e : b) {
+      for (auto& g : e->params.guards) {
+        size_t k = e->litBegin + static_cast<size_t>(g.literal);
+        if (g.literal < 0 || k >= lits.size() || static_cast<size_t>(g.literal) >= e->kinds.size()) return false;
+        const std::string& v = lits[k];
+        switch (g.mode) {
+          case PgParams::Guard::Equal:
+            if (v != g.value) return false;
+            break;
+          case PgParams::Guard::Class:
+            if (PgLiteralClass(e->kinds[static_cast<size_t>(g.literal)], v) != g.value) return false;
+            break;
+          case PgParams::Guard::NoBracket:
+            if (v.find('[') != std::string::npos) return false;
+            break;
+          case PgParams::Guard::PrefixOnly:
+            if (PgPrefixOnly(v) != (g.value == "1")) return false;
+            break;
+        }
+      }
+    }
+    return true;
   }
 
   // A connection to another database of the server for the statements
@@ -681,6 +1043,48 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
   }
 
+  std::unique_ptr<EngineCursor> Exec(PgStatement& e, const std::vector<std::string>& lits, bool wantCursor,
+                                     bool cached) {
+    const Translation& tr = e.tr;
+    if (tr.sql.size() != 1 || (tr.kind != StmtKind::Select && tr.kind != StmtKind::Dml)) return Exec(tr, wantCursor);
+    const size_t n = e.params.params.size();
+    std::vector<std::string> vals(n);
+    std::vector<const char*> ptrs(n);
+    std::vector<Oid> types(n);
+    for (size_t i = 0; i < n; ++i) {
+      const PgParams::Param& q = e.params.params[i];
+      const std::string& v = lits.at(e.litBegin + static_cast<size_t>(q.literal));
+      std::string err;
+      if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
+        vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
+      else if (q.kind == PgParams::Param::Char) {
+        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &vals[i], &err)) throw SqlError(err, 8152);
+      } else
+        vals[i] = v;
+      ptrs[i] = vals[i].c_str();
+      types[i] = ParamType(q.kind);
+    }
+    // A shape seen again is prepared; one seen once runs as a text.
+    std::string name = cached ? e.name : std::string();
+    const bool prepare = cached && name.empty();
+    if (prepare) name = NewStatementName("");
+    Result last;
+    try {
+      last = Statement(tr.sql[0].c_str(), name.empty() ? nullptr : name.c_str(), prepare, static_cast<int>(n),
+                       ptrs.data(), types.data(), tr.kind == StmtKind::Select,
+                       tr.kind == StmtKind::Dml && !OnTemporary(tr.sql[0]));
+    } catch (...) {
+      if (prepare) Retire(std::move(name));
+      throw;
+    }
+    if (prepare) e.name = name;
+    if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
+    else rowCount_ = PQntuples(last.get());
+    if (wantCursor && tr.kind == StmtKind::Select)
+      return std::make_unique<PgCursor>(std::move(last), tr.columns, tr.scales);
+    return nullptr;
+  }
+
   std::unique_ptr<EngineCursor> Exec(const Translation& tr, bool wantCursor) {
     switch (tr.kind) {
       case StmtKind::Noop: return nullptr;
@@ -695,7 +1099,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       default: break;
     }
     // A failing statement inside a transaction undoes itself only, as on
-    // SQL Server; the server would abort the whole transaction.
+    // SQL Server; the server would abort the whole transaction. The
+    // savepoint left for the next statement no longer serves it.
+    spFresh_ = false;
     // A write outside a transaction waits for the year file's lock too, as
     // one on the embedded engine waits for its writer; one on temporary
     // tables only touches nothing another workstation sees.
@@ -710,12 +1116,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       for (const std::string& s : tr.sql) last = Run(s);
     } catch (...) {
       PQclear(PQexec(conn_, own ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT ss_stmt; RELEASE SAVEPOINT ss_stmt"));
-      if (tr.schemaChange) tables_.clear();
+      if (tr.schemaChange) SchemaChanged();
       throw;
     }
     if (own) Run("COMMIT");
     else if (guard) Run("RELEASE SAVEPOINT ss_stmt");
-    if (tr.schemaChange) tables_.clear();
+    if (tr.schemaChange) SchemaChanged();
     if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
     else if (tr.kind == StmtKind::Select) rowCount_ = PQntuples(last.get());
     else rowCount_ = 0;
@@ -786,22 +1192,98 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   pid_t pid_ = getpid();  // the process whose session conn_ is
   std::map<std::string, TableInfo> tables_;
   std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
+  static constexpr size_t kCacheLimit = 500;
+  std::unordered_map<std::string, std::shared_ptr<PgBatch>> cache_;
+  std::string key_;                 // buffers of the batch being run
+  std::vector<std::string> lits_;
+  std::vector<std::string> retired_;  // prepared statements to deallocate
+  long long statements_ = 0;
+  std::string lastState_;  // SQLSTATE of the last statement that failed
+  // The open transaction's savepoints: how many are nested, and whether
+  // nothing was written since the innermost.
+  static constexpr int kNest = 32;
+  int nest_ = 0;
+  bool spFresh_ = false;
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
-    : e_(e), cols_(std::move(cols)), vals_(cols_.size()), set_(cols_.size(), false) {
-  std::string list, params;
-  for (size_t i = 0; i < cols_.size(); ++i) {
-    list += (i ? "," : "") + PgName(cols_[i].name);
-    params += (i ? ",$" : "$") + std::to_string(i + 1);
+    : e_(e), cols_(std::move(cols)) {
+  const size_t n = cols_.size();
+  // A group stays well below the server's limit of parameters.
+  group_ = n == 0 ? 1 : static_cast<int>(std::max<size_t>(1, std::min<size_t>(kGroupRows, 30000 / n)));
+  vals_.resize(n * static_cast<size_t>(group_));
+  set_.resize(vals_.size(), false);
+  params_.resize(vals_.size());
+  std::string list, row, rows;
+  for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + PgName(cols_[i].name);
+  const std::string head = "INSERT INTO " + PgName(table) + "(" + list + ") VALUES";
+  int p = 0;
+  for (int r = 0; r < group_; ++r) {
+    row = "(";
+    for (size_t i = 0; i < n; ++i) row += (i ? ",$" : "$") + std::to_string(++p);
+    rows += (r ? "," : "") + row + ")";
+    if (r == 0) {
+      std::string name = e_->NewStatementName("ins");
+      e_->Prepare(name, head + rows);
+      one_ = std::move(name);
+    }
   }
-  stmt_ = "ss_ins_" + std::to_string(reinterpret_cast<uintptr_t>(this));
-  Result r(PQprepare(e_->conn(), stmt_.c_str(), ("INSERT INTO " + PgName(table) + "(" + list + ") VALUES(" + params + ")").c_str(),
-                     static_cast<int>(cols_.size()), nullptr));
-  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) throw MapError(r.get(), PQerrorMessage(e_->conn()));
+  if (group_ > 1) {
+    std::string name = e_->NewStatementName("ins");
+    try {
+      e_->Prepare(name, head + rows);
+    } catch (...) {
+      e_->Retire(std::move(one_));
+      throw;
+    }
+    many_ = std::move(name);
+  }
 }
 
-PgInsert::~PgInsert() { PQclear(PQexec(e_->conn(), ("DEALLOCATE " + stmt_).c_str())); }
+// The statements go with the next statement outside a transaction: one
+// given back inside a failed transaction would stay behind.
+PgInsert::~PgInsert() {
+  e_->Retire(std::move(one_));
+  e_->Retire(std::move(many_));
+}
+
+bool PgInsert::Write(const std::string& stmt, int from, int count, SqlError* err) {
+  const size_t n = cols_.size(), first = static_cast<size_t>(from) * n, end = first + static_cast<size_t>(count) * n;
+  for (size_t k = first; k < end; ++k) params_[k - first] = set_[k] ? vals_[k].c_str() : nullptr;
+  try {
+    e_->Statement(nullptr, stmt.c_str(), false, static_cast<int>(end - first), params_.data(), nullptr, false);
+  } catch (const SqlError& x) {
+    *err = x;
+    return false;
+  }
+  return true;
+}
+
+void PgInsert::Flush() {
+  const int rows = rows_;
+  if (rows == 0) return;
+  // Written or dropped, whatever happens: the next row starts the group.
+  rows_ = 0;
+  struct Restart {
+    PgInsert* insert;
+    ~Restart() { insert->Clear(0); }
+  } restart{this};
+  const long long first = added_ - rows;
+  SqlError err("");
+  if (rows == group_ && !many_.empty() && Write(many_, 0, rows, &err)) {
+    e_->SetRowCount(rows);
+    return;
+  }
+  // A group refused whole: the statement undid its own rows, and each is
+  // written alone to tell which one it was.
+  for (int r = 0; r < rows; ++r) {
+    if (!Write(one_, r, 1, &err)) {
+      failed_ = first + r;
+      throw err;
+    }
+  }
+  e_->SetRowCount(1);
+}
 
 void PgInsert::SetDouble(int col, double v) {
   std::string err;
@@ -828,18 +1310,6 @@ void PgInsert::SetText(int col, std::string_view v) {
   Set(col, true, std::string(v));
 }
 
-void PgInsert::Insert() {
-  std::vector<const char*> p(cols_.size());
-  for (size_t i = 0; i < cols_.size(); ++i) p[i] = set_[i] ? vals_[i].c_str() : nullptr;
-  Clear();
-  Result r(PQexecPrepared(e_->conn(), stmt_.c_str(), static_cast<int>(p.size()), p.data(), nullptr, nullptr, 0));
-  long long row = row_++;
-  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
-    failed_ = row;
-    throw MapError(r.get(), PQerrorMessage(e_->conn()));
-  }
-  e_->SetRowCount(1);
-}
 
 }  // namespace
 

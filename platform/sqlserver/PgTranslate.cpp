@@ -1,5 +1,5 @@
-// One T-SQL statement to PostgreSQL. Literals are written into the text
-// (the server's own plan cache serves repeated shapes).
+// One T-SQL statement to PostgreSQL. Literals are written into the text,
+// or as parameters for the engine's cache of prepared statements by shape.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -15,9 +15,11 @@ namespace vy::sql {
 
 const char* PgLayerFunctions() {
   return R"SQL(
+-- plpgsql keeps its plan: a SQL body is never inlined (convert_to is not
+-- immutable) and is parsed again by every statement that reaches it.
 CREATE OR REPLACE FUNCTION ss_key(text) RETURNS bytea
-  LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
-  AS $$SELECT convert_to(rtrim(lower($1)), 'GBK')$$;
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
+  AS $$BEGIN RETURN convert_to(rtrim(lower($1)), 'GBK'); END$$;
 CREATE OR REPLACE FUNCTION ss_char(v text, n int, pad bool) RETURNS text
   LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
 DECLARE b int;
@@ -318,7 +320,8 @@ std::string LikeRegex(const std::string& pat, int esc, bool* gbkRange = nullptr)
 
 class PgWriter {
  public:
-  explicit PgWriter(PgTranslateContext& ctx, Translation& tr) : ctx_(ctx), tr_(tr) {}
+  PgWriter(PgTranslateContext& ctx, Translation& tr, PgParams* params = nullptr)
+      : ctx_(ctx), tr_(tr), params_(params) {}
 
   std::string Key(const std::string& x) const {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
@@ -450,8 +453,43 @@ class PgWriter {
   }
 
   std::string Literal(const Expr& e) {
+    if (params_ && e.lit >= 0) {
+      if (e.litKind == Tok::String) return Param(e.lit, PgParams::Param::Text) + "::text";
+      // Typed as the server types the literal itself.
+      std::string c = PgLiteralClass(e.litKind, e.text);
+      params_->guards.push_back({PgParams::Guard::Class, e.lit, c});
+      if (c == "i4") return Param(e.lit, PgParams::Param::Int4) + "::int4";
+      if (c == "i8") return Param(e.lit, PgParams::Param::Int8) + "::int8";
+      return Param(e.lit, PgParams::Param::Numeric) + "::numeric";
+    }
     if (e.litKind == Tok::String) return QuoteText(e.text) + "::text";
     return e.text;
+  }
+  // A string literal as an untyped constant, typed by where it stands.
+  std::string Untyped(const Expr& e) {
+    if (params_ && e.lit >= 0) return Param(e.lit, PgParams::Param::Untyped);
+    return QuoteText(e.text);
+  }
+  std::string Param(int lit, PgParams::Param::Kind kind, int n = 0, bool pad = false) {
+    for (size_t i = 0; i < params_->params.size(); ++i) {
+      const PgParams::Param& q = params_->params[i];
+      if (q.literal == lit && q.kind == kind && q.n == n && q.pad == pad) return "$" + std::to_string(i + 1);
+    }
+    params_->params.push_back({kind, lit, n, pad});
+    return "$" + std::to_string(params_->params.size());
+  }
+
+  // Beside a LIKE on a text: the range of keys that begin with the
+  // pattern's constant prefix, which an index of those keys serves. The
+  // keys are GBK bytes, in which no character of another prefix is a
+  // prefix, and no key holds 0xFF.
+  std::string PrefixRange(const std::string& key, const Expr& pat) {
+    if (params_ && pat.lit >= 0)
+      return " AND " + key + ">=" + Param(pat.lit, PgParams::Param::PrefixLow) + "::bytea AND " + key + "<" +
+             Param(pat.lit, PgParams::Param::PrefixHigh) + "::bytea";
+    std::string low = PgPrefixBound(pat.text, false);
+    if (low == "\\x") return "";
+    return " AND " + key + ">='" + low + "'::bytea AND " + key + "<'" + PgPrefixBound(pat.text, true) + "'::bytea";
   }
 
   // A text grouped by its key is shown as one of the group's values.
@@ -565,12 +603,24 @@ class PgWriter {
           return std::string(e.neg ? "NOT " : "") + "(CASE WHEN strpos(" + pt + ",'[')=0 THEN rtrim(lower(" + x +
                  ")) LIKE lower(" + pt + ") ESCAPE '' ELSE ss_likeset((" + x + ")::text," + pt + ") END)";
         }
-        return "rtrim(lower(" + Expr_(*e.args[0], s) + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" +
-               Expr_(pat, s) + ") ESCAPE ''";
+        std::string x = Expr_(*e.args[0], s);
+        std::string r = "rtrim(lower(" + x + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" + Expr_(pat, s) +
+                        ") ESCAPE ''";
+        if (params_) params_->guards.push_back({PgParams::Guard::NoBracket, pat.lit, ""});
+        if (!e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text) {
+          // For 'abc%' the range is the whole condition.
+          const bool only = PgPrefixOnly(pat.text);
+          if (params_) params_->guards.push_back({PgParams::Guard::PrefixOnly, pat.lit, only ? "1" : "0"});
+          std::string range = PrefixRange(Key(x), pat);
+          if (only) return "(" + range.substr(5) + ")";
+          return "(" + r + range + ")";
+        }
+        return r;
       }
       case EK::IsNull: return Expr_(*e.args[0], s) + (e.neg ? " IS NOT NULL" : " IS NULL");
       case EK::Paren: return "(" + Expr_(*e.args[0], s) + ")";
       case EK::Variable:
+        if (params_) params_->reusable = false;
         if (e.op == "@@rowcount") return std::to_string(ctx_.RowCountNow());
         if (e.op == "@@trancount") return std::to_string(ctx_.TranCountNow());
         if (e.op == "@@error") return "0";
@@ -712,6 +762,31 @@ class PgWriter {
   static bool IsCatalogue(const std::string& name) {
     return EqualsNoCase(name, "sysdatabases") || EqualsNoCase(name, "sysobjects") || EqualsNoCase(name, "syscolumns");
   }
+  // The catalogues' columns as their views above give them: their names
+  // compare and sort in the collation, as every text does.
+  static const TableInfo* CatalogueInfo(const std::string& name) {
+    auto info = [](const char* table, std::initializer_list<std::pair<const char*, ColumnType::Kind>> cols) {
+      TableInfo t;
+      t.name = table;
+      for (auto& [n, k] : cols) {
+        ColumnType c;
+        c.kind = k;
+        t.cols.push_back(ColumnInfo{n, c});
+      }
+      return t;
+    };
+    constexpr auto T = ColumnType::Text;
+    constexpr auto I = ColumnType::Int;
+    static const TableInfo databases = info("sysdatabases", {{"name", T}, {"filename", T}, {"dbid", I}});
+    static const TableInfo objects =
+        info("sysobjects", {{"name", T}, {"id", I}, {"xtype", T}, {"type", T}, {"uid", I}, {"parent_obj", I}});
+    static const TableInfo columns =
+        info("syscolumns", {{"id", I}, {"name", T}, {"colid", I}, {"usertype", I}, {"length", I}, {"xprec", I},
+                            {"xscale", I}, {"prec", I}, {"scale", I}, {"isnullable", I}});
+    if (EqualsNoCase(name, "sysdatabases")) return &databases;
+    if (EqualsNoCase(name, "sysobjects")) return &objects;
+    return &columns;
+  }
 
   void AddTables(const Select& q, Scope* scope) {
     for (const TableRef& t : q.from) {
@@ -738,7 +813,7 @@ class PgWriter {
         scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, f.info});
         continue;
       }
-      const TableInfo* info = catalogue ? nullptr : Info(t.name);
+      const TableInfo* info = catalogue ? CatalogueInfo(name) : Info(t.name);
       if (!catalogue && !info) throw SqlError("Invalid object name '" + GbkLeft(name, 128) + "'.", 208);
       scope->tables.push_back(ScopeTable{t.alias.empty() ? name : t.alias, name, info});
     }
@@ -792,6 +867,14 @@ class PgWriter {
                      std::vector<int>* scales = nullptr, bool keyed = false) {
     if (q.hasInto) Unsupported("SELECT ... INTO");
     if (q.topPercent) Unsupported("TOP ... PERCENT");
+    // The server matches grouped expressions by their text: literals of a
+    // grouping query stay literals, as parameters they would differ.
+    struct Inline {
+      PgParams*& p;
+      PgParams* saved;
+      ~Inline() { p = saved; }
+    } keep{params_, params_};
+    if (!q.groupBy.empty() || q.distinct || q.having) params_ = nullptr;
     Scope scope;
     scope.parent = parent;
     AddTables(q, &scope);
@@ -1074,16 +1157,19 @@ class PgWriter {
     switch (c->type.kind) {
       case ColumnType::Char:
       case ColumnType::VarChar:
+        // A text parameter is fitted by the engine before it is sent.
+        if (params_ && e && e->k == EK::Literal && e->litKind == Tok::String && e->lit >= 0)
+          return Param(e->lit, PgParams::Param::Char, c->type.n, c->type.kind == ColumnType::Char) + "::text";
         return "ss_char((" + v + ")::text," + std::to_string(c->type.n) + "," +
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text) + "::integer";
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::integer";
         return "trunc((" + v + ")::numeric)::integer";
       case ColumnType::Numeric:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text) + "::numeric";
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::numeric";
         return v;
       default:
-        if (e && e->k == EK::Literal && e->litKind == Tok::String) return QuoteText(e->text);
+        if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e);
         return v;
     }
   }
@@ -1099,6 +1185,7 @@ class PgWriter {
   };
   std::map<const TableRef*, FarRef> far_;
   std::map<const vy::sql::Select*, std::set<const Expr*>> pushed_;
+  PgParams* params_ = nullptr;  // literals as parameters
   std::vector<std::string> groupedText_;  // of the query being written
   int aggDepth_ = 0;
 };
@@ -1515,15 +1602,82 @@ void SelectInto(vy::sql::Select& q, PgWriter& w, Translation& tr) {
   tr.schemaChange = true;
 }
 
+Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx, PgParams* params,
+                         PgTranslateContext* origin, PgAcross* plan);
+
 }  // namespace
+
+std::string PgLiteralClass(Tok kind, const std::string& text) {
+  if (kind == Tok::Integer) {
+    size_t i = text.find_first_not_of('0');
+    size_t digits = i == std::string::npos ? 0 : text.size() - i;
+    std::string d = i == std::string::npos ? "" : text.substr(i);
+    if (digits < 10 || (digits == 10 && d <= "2147483647")) return "i4";
+    if (digits < 19 || (digits == 19 && d <= "9223372036854775807")) return "i8";
+    return "n";
+  }
+  if (kind == Tok::Decimal) {
+    size_t dot = text.find('.');
+    return "n." + std::to_string(dot == std::string::npos ? 0 : text.size() - dot - 1);
+  }
+  return "n";
+}
+
+std::string PgPrefixBound(const std::string& pattern, bool high) {
+  static const char* hex = "0123456789abcdef";
+  std::string prefix;
+  for (size_t i = 0; i < pattern.size();) {
+    size_t l = CharAt(pattern, i);
+    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_')) break;
+    prefix += l == 1 ? std::string(1, FoldAscii(pattern[i])) : pattern.substr(i, 2);
+    i += l;
+  }
+  // Keys are cut at trailing blanks, so the prefix's own are left out.
+  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+  std::string r = "\\x";
+  for (char ch : prefix) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    r += hex[c >> 4];
+    r += hex[c & 15];
+  }
+  if (high) r += "ff";
+  return r;
+}
+
+bool PgPrefixOnly(const std::string& pattern) {
+  size_t i = 0;
+  while (i < pattern.size()) {
+    size_t l = CharAt(pattern, i);
+    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_' || pattern[i] == '[')) break;
+    i += l;
+  }
+  if (i == 0 || i == pattern.size() || pattern[i] != '%' || pattern[i - 1] == ' ') return false;
+  return pattern.find_first_not_of('%', i) == std::string::npos;
+}
+
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                        PgParams* params) {
+  Translation tr = TranslateOne(toks, r, ctx, params, nullptr, nullptr);
+  if (params) {
+    // A literal neither written as a parameter nor guarded otherwise was
+    // read for its value: the text holds for that value only.
+    std::vector<const Token*> lits = Literals(toks, r);
+    for (size_t i = 0; i < lits.size(); ++i) {
+      bool seen = false;
+      for (auto& q : params->params) seen = seen || q.literal == static_cast<int>(i);
+      if (!seen) params->guards.push_back({PgParams::Guard::Equal, static_cast<int>(i), lits[i]->text});
+    }
+  }
+  return tr;
+}
 
 namespace {
 
-Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+Translation TranslateOne(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx, PgParams* params,
                          PgTranslateContext* origin, PgAcross* plan) {
   Parser p(toks, r.begin, r.end);
   Translation tr;
-  PgWriter w(ctx, tr);
+  PgWriter w(ctx, tr, params);
   if (plan) w.SetAcross(origin, plan);
   const Token& t = p.Peek();
   if (t.Is("select")) {
@@ -1593,10 +1747,6 @@ SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, State
   return SqlError(out + m.substr(i), e.native());
 }
 
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx) {
-  return TranslateOne(toks, r, ctx, nullptr, nullptr);
-}
-
 Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
                               const std::string& other, PgAcross* plan) {
   auto dbOf = [&](const TableName& n) {
@@ -1633,10 +1783,9 @@ Translation TranslatePgAcross(const std::vector<Token>& toks, StatementRange r, 
   if (!writes) written = other;
   plan->runOn = written;
   try {
-    return TranslateOne(toks, r, written.empty() ? ctx : there(written), &ctx, plan);
+    return TranslateOne(toks, r, written.empty() ? ctx : there(written), nullptr, &ctx, plan);
   } catch (const PgOtherDatabase&) {  // a third database
     Unsupported("A statement over the tables of three databases");
   }
 }
-
 }  // namespace vy::sql

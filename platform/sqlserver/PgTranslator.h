@@ -54,9 +54,42 @@ struct PgOtherDatabase {
   std::string database;
 };
 
+// A translation kept for every statement of the same shape: the literals
+// written as parameters $1, $2, ... and what the text depends on. A literal
+// whose value the text depends on in any other way is named in guards.
+struct PgParams {
+  struct Param {
+    // Char: a text written into CHAR(n) / VARCHAR(n), fitted by the client.
+    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh, Char } kind;
+    int literal;  // index among the statement's literals
+    int n = 0;
+    bool pad = false;
+  };
+  struct Guard {
+    // Class: PgLiteralClass equals value; PrefixOnly: PgPrefixOnly is value "1"
+    enum Mode { Equal, Class, NoBracket, PrefixOnly } mode;
+    int literal;
+    std::string value;
+  };
+  std::vector<Param> params;
+  std::vector<Guard> guards;
+  bool reusable = true;  // false: the text holds the connection's state (@@ROWCOUNT)
+};
+
+// What a number literal's parameter depends on: its type as the server
+// reads the literal ("i4", "i8", "n"), and a decimal's scale ("n.2").
+std::string PgLiteralClass(Tok kind, const std::string& text);
+// A bytea parameter's text (\x and hex digits) bounding the keys that
+// begin with a LIKE pattern's constant prefix: its folded GBK bytes, and
+// for the high bound those followed by 0xFF.
+std::string PgPrefixBound(const std::string& pattern, bool high);
+// True for 'abc%': a constant prefix, not ending in a blank, then only '%'.
+bool PgPrefixOnly(const std::string& pattern);
+
 // Throws SqlError for what is no valid or not yet supported T-SQL, and
-// PgOtherDatabase.
-Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx);
+// PgOtherDatabase. With params, literals become parameters.
+Translation TranslatePg(const std::vector<Token>& toks, StatementRange r, PgTranslateContext& ctx,
+                        PgParams* params = nullptr);
 
 // For a statement TranslatePg refused with PgOtherDatabase. Throws SqlError.
 // other: the database named in PgOtherDatabase.

@@ -123,6 +123,7 @@ class SettleKillRaceTest : public SettleTest {
     for (int i = 0; i < kNumbers; ++i) ASSERT_TRUE(SettleAtCounter(Jo(i), Input()));
     settled_ = States(true);
     masked_ = States(false);
+    unnumbered_ = States(false, false);
     Restore();
     ASSERT_EQ(States(true), open_);
   }
@@ -148,7 +149,7 @@ class SettleKillRaceTest : public SettleTest {
     return status;
   }
 
-  std::map<std::string, std::string> open_, settled_, masked_;
+  std::map<std::string, std::string> open_, settled_, masked_, unnumbered_;
 };
 
 TEST_F(SettleKillRaceTest, KilledAtAnyMomentEachNumberIsOpenOrWhollySettled) {
@@ -232,12 +233,14 @@ TEST_F(SettleKillRaceTest, ACounterAndTheBatchSettlementOfItsBookSettleEachRecor
   std::set<std::string> won;
   std::ifstream in(vy::DataDir() + "/won101");
   for (std::string jo; std::getline(in, jo);) won.insert(jo);
-  const auto now = States(false);
+  // The day's serials of the counter's ledger entries follow the numbers it
+  // won: one the batch took before it leaves out that number's entries.
+  const auto now = States(false, false);
   for (int i = 0; i < kNumbers; ++i) {
     const std::string jo = Jo(i);
     if (won.count(jo)) {
       // Wholly the counter's, exactly as one settlement leaves it.
-      EXPECT_EQ(now.at(jo), masked_.at(jo)) << jo;
+      EXPECT_EQ(now.at(jo), unnumbered_.at(jo)) << jo;
       EXPECT_EQ(Count(Format("SELECT COUNT(*) FROM DLDF WHERE JO='%s' AND OPNO2<>'101'", jo.c_str())), 0) << jo;
     } else {
       // Every record the batch's, paid in full in cash, no advance used.

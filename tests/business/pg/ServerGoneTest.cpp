@@ -293,7 +293,9 @@ TEST_F(ServerBookTest, ServerStoppedDuringTheComputationLeavesTheBookOldOrNew) {
   const std::string computed = State();
   ASSERT_NE(computed, before_);
   const double length = length_;
-  for (double at : {0.3, 0.7}) {
+  // A run takes from about 0.6 to 1.3 times the first on a busy machine:
+  // the later moment stays well inside the shortest.
+  for (double at : {0.3, 0.5}) {
     SCOPED_TRACE("server stopped at " + std::to_string(at) + " of the work");
     Restore();
     const Run r = Workstation("book", length * at);

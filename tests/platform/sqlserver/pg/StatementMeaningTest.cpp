@@ -322,6 +322,12 @@ TEST_P(StatementMeaningTest, SysobjectsListsOnlyTheSystemsTables) {
   EXPECT_EQ(Long("Select Count(*) From sysobjects Where xtype='U'"), 2);  // the index is no table
   EXPECT_EQ(Long("Select Count(*) From syscolumns Where usertype Not In (1,7,10)"), 0);
   EXPECT_EQ(Long("Select Count(*) From syscolumns"), 6);
+  // Names as created, in mixed case, sort as any text does: case aside.
+  Exec("CREATE TABLE VyPageSet(PageRow INT,nFlag INT,OutBox INT,sFieldMode Char(1))");
+  EXPECT_EQ(Column("Select name From syscolumns Where id In (Select id From sysobjects Where name='VYPAGESET') "
+                   "Order By name"),
+            "nFlag OutBox PageRow sFieldMode ");
+  EXPECT_EQ(Column("Select name From sysobjects Where xtype='U' Order By name"), "DLDF SYSCSTAB VyPageSet ");
 }
 
 TEST_P(StatementMeaningTest, BatchesRunStatementByStatement) {

@@ -1,0 +1,277 @@
+// The system's typical statements through the layer on a PostgreSQL data
+// source, against the same work sent straight through libpq as prepared
+// statements on the same table, indexes and collation (the keys ss_key()
+// that the layer's text indexes hold), each in one transaction. The
+// benchmark starts its own throwaway server (scripts/pg-throwaway) and
+// removes it at the end.
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths/Paths.h"
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
+#include "platform/text/Gbk.h"
+
+namespace {
+
+constexpr int kRows = 5000;
+constexpr const char* kDb = "dld00012005";
+
+std::string g_root, g_cluster;
+
+void Stop() {
+  if (!g_cluster.empty()) {
+    std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + g_cluster + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "the throwaway server did not stop\n");
+  }
+  std::error_code ec;
+  if (!g_root.empty()) std::filesystem::remove_all(g_root, ec);
+}
+
+// The throwaway server, named as data source PG.
+bool Start() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vydl-bench-pg-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return false;
+  g_root = tmpl;
+  setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
+  std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return false;
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) g_cluster += buf;
+  if (pclose(p) != 0) return false;
+  while (!g_cluster.empty() && (g_cluster.back() == '\n' || g_cluster.back() == ' ')) g_cluster.pop_back();
+  vy::MakeDirs(vy::ConfigDir());
+  std::ofstream(vy::ConfigDir() + "/datasources") << "PG=postgresql:///?host=" << g_cluster << "&port=5433\n";
+  return true;
+}
+
+std::string Ho(int i) { return vy::Format("%08d", i); }
+std::string Ko(int i) { return vy::Format("%04d%03d", 100 + i % 50, i % 1000); }
+
+const char* kCreate =
+    "CREATE TABLE DLDF(HO Char(8),KO Char(12),MT Char(6),OPNO2 Char(3),T2 Char(8),YE Numeric(14,2),"
+    "JBDF Numeric(14,2),DLDF Numeric(14,2),LLDF Numeric(14,2),DJDF Numeric(14,2),DYDL Numeric(14,2),"
+    "QTDF Numeric(14,2),BC1 Numeric(14,2))";
+
+vy::sql::Connection& Layer() {
+  static vy::sql::Connection* c = [] {
+    vy::sql::Connection m;
+    m.OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=master");
+    m.ExecuteSQL(std::string("Create Database ") + kDb);
+    auto* db = new vy::sql::Connection;
+    db->OpenEx(std::string("DSN=PG;UID=postgres;PWD=;DATABASE=") + kDb);
+    db->ExecuteSQL(kCreate);
+    db->ExecuteSQL("CREATE INDEX DLDF1 ON DLDF(HO)");
+    db->ExecuteSQL("CREATE INDEX DLDF2 ON DLDF(KO)");
+    db->BeginTrans();
+    for (int i = 0; i < kRows; ++i)
+      db->ExecuteSQL(vy::Format("Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) "
+                                "Values('%s','%s','200503',%lf,%lf,%lf,%lf,0,0,0)",
+                                Ho(i).c_str(), Ko(i).c_str(), i * 0.01, 1.5, 2.25, 0.5));
+    db->CommitTrans();
+    db->engine()->RefreshStatistics();
+    return db;
+  }();
+  return *c;
+}
+
+// Another client of the same database.
+PGconn* Direct() {
+  static PGconn* c = [] {
+    Layer();
+    std::string uri = "postgresql:///" + std::string(kDb) + "?host=" + g_cluster + "&port=5433&user=postgres";
+    PGconn* pc = PQconnectdb(uri.c_str());
+    if (PQstatus(pc) != CONNECTION_OK) std::fprintf(stderr, "%s", PQerrorMessage(pc));
+    PQclear(PQexec(pc, "SET client_encoding=GBK"));
+    return pc;
+  }();
+  return c;
+}
+
+void Run(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
+void Prepare(PGconn* c, const char* name, const char* sql) { PQclear(PQprepare(c, name, sql, 0, nullptr)); }
+
+std::vector<std::string> Texts(const char* fmt, int n, int kind) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; ++i) {
+    if (kind == 0) v.push_back(vy::Format(fmt, "101", "20050315", Ho(i).c_str(), "200503"));
+    if (kind == 1) v.push_back(vy::Format(fmt, Ho(i).c_str(), Ko(i).c_str(), i * 0.01, 1.5, 2.25, 0.5));
+    if (kind == 2) v.push_back(vy::Format(fmt, Ho(i).c_str(), "200503"));
+    if (kind == 3) v.push_back(vy::Format(fmt, 100 + i % 50));
+  }
+  return v;
+}
+
+// --- a DLDF-like UPDATE per customer ----------------------------------------
+
+void LayerUpdate(benchmark::State& state) {
+  auto& db = Layer();
+  static auto texts = Texts(
+      "Update DLDF Set BC1=YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,OPNO2='%s',T2='%s' Where HO='%s' And MT='%s'", kRows, 0);
+  db.BeginTrans();
+  int i = 0;
+  for (auto _ : state) db.ExecuteSQL(texts[i++ % kRows]);
+  db.Rollback();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LayerUpdate)->UseRealTime();
+
+// The values as the column takes them (a CHAR(n) padded by the client).
+void DirectUpdate(benchmark::State& state) {
+  PGconn* c = Direct();
+  Prepare(c, "u",
+          "UPDATE dldf SET bc1=ye+jbdf+dldf+lldf+djdf+dydl+qtdf,opno2=$1,t2=$2 "
+          "WHERE ss_key(ho)=ss_key($3) AND ss_key(mt)=ss_key($4)");
+  Run(c, "BEGIN");
+  int i = 0;
+  for (auto _ : state) {
+    std::string ho = Ho(i++ % kRows);
+    const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
+    PQclear(PQexecPrepared(c, "u", 4, v, nullptr, nullptr, 0));
+  }
+  Run(c, "ROLLBACK");
+  Run(c, "DEALLOCATE u");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DirectUpdate)->UseRealTime();
+
+// --- an INSERT per row ------------------------------------------------------
+
+void LayerInsert(benchmark::State& state) {
+  auto& db = Layer();
+  static auto texts = Texts(
+      "Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) Values('%s','%s','200504',%lf,%lf,%lf,%lf,0,0,0)",
+      kRows, 1);
+  db.BeginTrans();
+  int i = 0;
+  for (auto _ : state) db.ExecuteSQL(texts[i++ % kRows]);
+  db.Rollback();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LayerInsert)->UseRealTime();
+
+void DirectInsert(benchmark::State& state) {
+  PGconn* c = Direct();
+  Prepare(c, "i",
+          "INSERT INTO dldf(ho,ko,mt,ye,jbdf,dldf,lldf,djdf,dydl,qtdf) VALUES($1,$2,'200504',$3,$4,$5,$6,0,0,0)");
+  Run(c, "BEGIN");
+  int i = 0;
+  for (auto _ : state) {
+    int k = i++ % kRows;
+    std::string ho = Ho(k), ko = Ko(k) + "     ", ye = vy::Format("%.2f", k * 0.01);
+    const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+    PQclear(PQexecPrepared(c, "i", 6, v, nullptr, nullptr, 0));
+  }
+  Run(c, "ROLLBACK");
+  Run(c, "DEALLOCATE i");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DirectInsert)->UseRealTime();
+
+// --- a keyed SELECT of one value --------------------------------------------
+
+void LayerSelect(benchmark::State& state) {
+  auto& db = Layer();
+  static auto texts = Texts("Select DLDF From DLDF Where HO='%s' And MT='%s'", kRows, 2);
+  db.BeginTrans();
+  int i = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    vy::sql::RecordSet rs(&db);
+    rs.Open(texts[i++ % kRows]);
+    if (!rs.IsEOF()) sum += rs.GetDouble(0);
+  }
+  db.CommitTrans();
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LayerSelect)->UseRealTime();
+
+void DirectSelect(benchmark::State& state) {
+  PGconn* c = Direct();
+  Prepare(c, "s", "SELECT dldf FROM dldf WHERE ss_key(ho)=ss_key($1) AND ss_key(mt)=ss_key($2)");
+  Run(c, "BEGIN");
+  int i = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    std::string ho = Ho(i++ % kRows);
+    const char* v[] = {ho.c_str(), "200503"};
+    PGresult* r = PQexecPrepared(c, "s", 2, v, nullptr, nullptr, 0);
+    if (PQntuples(r) > 0) sum += std::strtod(PQgetvalue(r, 0, 0), nullptr);
+    PQclear(r);
+  }
+  Run(c, "COMMIT");
+  Run(c, "DEALLOCATE s");
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DirectSelect)->UseRealTime();
+
+// --- a LIKE 'prefix%' scan on an indexed code -------------------------------
+
+void LayerLikeScan(benchmark::State& state) {
+  auto& db = Layer();
+  static auto texts = Texts("Select HO,DLDF From DLDF Where KO Like '%04d%%'", 50, 3);
+  db.BeginTrans();
+  int i = 0;
+  long n = 0;
+  for (auto _ : state) {
+    vy::sql::RecordSet rs(&db);
+    rs.Open(texts[i++ % 50]);
+    for (; !rs.IsEOF(); rs.MoveNext()) n += rs.GetText(0).size();
+  }
+  db.CommitTrans();
+  benchmark::DoNotOptimize(n);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(LayerLikeScan)->UseRealTime();
+
+// The best plain PostgreSQL can do with that index: the prefix as a range
+// of keys.
+void DirectLikeScan(benchmark::State& state) {
+  PGconn* c = Direct();
+  Prepare(c, "l", "SELECT ho,dldf FROM dldf WHERE ss_key(ko)>=$1::bytea AND ss_key(ko)<$2::bytea");
+  Run(c, "BEGIN");
+  int i = 0;
+  long n = 0;
+  for (auto _ : state) {
+    std::string code = vy::Format("%04d", 100 + i++ % 50), lo = "\\x", hi;
+    for (char ch : code) lo += vy::Format("%02x", static_cast<unsigned char>(ch));
+    hi = lo + "ff";
+    const char* v[] = {lo.c_str(), hi.c_str()};
+    PGresult* r = PQexecPrepared(c, "l", 2, v, nullptr, nullptr, 0);
+    for (int k = 0; k < PQntuples(r); ++k) n += PQgetlength(r, k, 0);
+    PQclear(r);
+  }
+  Run(c, "COMMIT");
+  Run(c, "DEALLOCATE l");
+  benchmark::DoNotOptimize(n);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DirectLikeScan)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!Start()) {
+    std::fprintf(stderr, "the throwaway PostgreSQL server did not start\n");
+    Stop();
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Stop();
+  return 0;
+}

@@ -1,0 +1,309 @@
+// Statements of one shape with other values, bulk inserts refused inside a
+// transaction, and prefix LIKE over a key: alike on each data source.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+
+class StatementReuseTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    kServer->AddDataSource("PG");
+    auto m = Open("master");
+    try {
+      m->ExecuteSQL("Drop Database dld00012007");
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database dld00012007");
+    db_ = Open("dld00012007");
+  }
+  std::unique_ptr<Connection> Open(const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  bool Pg() const { return GetParam() == std::string("PG"); }
+  void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
+  // Every row, its values joined by '|', rows by ' '.
+  std::string Rows(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      if (!out.empty()) out += " ";
+      for (int c = 0; c < rs.GetColumnCount(); ++c) out += (c ? "|" : "") + vy::TrimRight(rs.GetText(c));
+    }
+    return out;
+  }
+  long Long(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    return rs.IsEOF() ? -999 : rs.GetLong(0);
+  }
+
+  vy::test::ScopedDataDir dirs_;
+  std::unique_ptr<Connection> db_;
+};
+
+// Rows added in groups inside the caller's transaction: a refused row is
+// named, the rows before it are in, none after it, and the transaction and
+// the table's next bulk insert go on.
+TEST_P(StatementReuseTest, BulkInsertRefusedInATransactionKeepsTheRowsBefore) {
+  Exec("CREATE TABLE P(k INT PRIMARY KEY, s CHAR(4))");
+  struct Case {
+    const char* what;
+    int rows;
+    int duplicateAt;  // -1: none; else the row repeating the key of row 3
+  };
+  const Case cases[] = {
+      {"no refusal", 150, -1},
+      {"duplicate in the first group", 150, 21},
+      {"duplicate in a later group", 150, 100},
+      {"duplicate in the last part group", 150, 140},
+      {"duplicate as the only row of its group", 129, 128},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Exec("Delete From P");
+    db_->BeginTrans();
+    Exec("Insert Into P(k,s) Values(-1,'x')");
+    long long failed = -1;
+    {
+      BulkInsert b(*db_, "P", {"k", "s"});
+      try {
+        for (int r = 0; r < k.rows; ++r) {
+          b.SetInt(0, r == k.duplicateAt ? 3 : r);
+          b.SetText(1, std::to_string(r));
+          b.Add();
+        }
+        b.Flush();
+      } catch (const SqlError& e) {
+        failed = b.FailedRow();
+      }
+    }
+    // The transaction goes on: a statement, then a bulk insert again.
+    Exec("Insert Into P(k,s) Values(-2,'y')");
+    {
+      BulkInsert b(*db_, "P", {"k", "s"});
+      b.SetInt(0, -3);
+      b.SetText(1, "z");
+      b.Insert();
+    }
+    db_->CommitTrans();
+    const int in = k.duplicateAt >= 0 ? k.duplicateAt : k.rows;
+    EXPECT_EQ(k.duplicateAt, failed);
+    EXPECT_EQ(in + 3, Long("Select Count(*) From P"));
+    EXPECT_EQ(in, Long("Select Count(*) From P Where k>=0 And Rtrim(s)=Cast(k As VarChar(8))"));
+    EXPECT_EQ(in - 1, Long("Select Max(k) From P"));
+  }
+}
+
+// Inside a transaction a failing statement, read or write, undoes itself
+// only, whatever ran before it; the rest commits.
+TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
+  Exec("CREATE TABLE K(k INT PRIMARY KEY, s CHAR(4))");
+  struct Step {
+    const char* sql;
+    bool fails;
+  };
+  const Step steps[] = {
+      {"Insert Into K(k,s) Values(1,'a')", false},
+      {"Select Cast(s As INT) From K Where k=1", true},
+      {"Insert Into K(k,s) Values(2,'b')", false},
+      {"Insert Into K(k,s) Values(3,'c')", false},
+      {"Insert Into K(k,s) Values(3,'d')", true},
+      {"Select Count(*) From K", false},
+      {"Select Count(*) From K Where k=1", false},
+      {"Insert Into K(k,s) Values(4,'abcde')", true},
+      {"Update K Set s='e' Where k=2", false},
+      {"Update K Set k=1 Where k=2", true},
+      {"Select Cast(s As INT) From K Where k=2", true},
+      {"Insert Into K(k,s) Values(5,'f')", false},
+  };
+  db_->BeginTrans();
+  for (const Step& st : steps) {
+    bool failed = false;
+    try {
+      RecordSet rs(db_.get());
+      rs.Open(st.sql);
+    } catch (const SqlError&) {
+      failed = true;
+    }
+    EXPECT_EQ(st.fails, failed) << st.sql;
+  }
+  // Many writes in a row, a refused one among them now and then.
+  for (int k = 10; k < 110; ++k) {
+    Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'x')");
+    if (k % 37 == 0) EXPECT_THROW(Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'y')"), SqlError);
+  }
+  db_->CommitTrans();
+  EXPECT_EQ(Rows("Select k,s From K Where k<10 Order By k"), "1|a 2|e 3|c 5|f");
+  EXPECT_EQ(Long("Select Count(*) From K Where k>=10 And s='x'"), 100);
+}
+
+// The values of a statement of the same shape as an earlier one are its
+// own, whatever the earlier ones were.
+TEST_P(StatementReuseTest, SameShapeWithOtherValuesGivesItsOwnRows) {
+  Exec("CREATE TABLE T(a INT, d NUMERIC(10,2), s CHAR(8))");
+  Exec("CREATE INDEX T1 ON T(s)");
+  for (const char* v : {"(1,1.25,'ab1')", "(2,2.50,'AB2')", "(3,3.75,'[ab]3')", "(4,0,'b_4')", "(5,5,'中国')",
+                        "(6,6,'中文')", "(7,7,'ab ')"})
+    Exec(std::string("Insert Into T(a,d,s) Values") + v);
+  struct Case {
+    const char* sql;
+    const char* rows;
+  };
+  // Each group of lines is one shape.
+  const Case cases[] = {
+      {"Select a From T Where s Like 'ab%' Order By a", "1 2 7"},
+      {"Select a From T Where s Like 'AB2%' Order By a", "2"},
+      {"Select a From T Where s Like '[[]ab]%' Order By a", "3"},
+      {"Select a From T Where s Like '[ab]%' Order By a", "1 2 4 7"},
+      {"Select a From T Where s Like '%' Order By a", "1 2 3 4 5 6 7"},
+      {"Select a From T Where s Like '' Order By a", ""},
+      {"Select a From T Where s Like 'b_%' Order By a", "4"},
+      {"Select a From T Where s Like '中%' Order By a", "5 6"},
+      {"Select a From T Where s Like '中国%' Order By a", "5"},
+      {"Select a From T Where s Not Like 'ab%' Order By a", "3 4 5 6"},
+      {"Select a From T Where a > 5 Order By a", "6 7"},
+      {"Select a From T Where a > 3000000000 Order By a", ""},
+      {"Select a From T Where a > -3000000000 And a < 2 Order By a", "1"},
+      {"Select a,10-a From T Where a < 3 Order By 1", "1|9 2|8"},
+      {"Select a,10-a From T Where a < 3 Order By 2", "2|8 1|9"},
+      {"Select Top 1 a From T Order By a", "1"},
+      {"Select Top 3 a From T Order By a", "1 2 3"},
+      {"Select d+1.5 From T Where a=1", "2.75"},
+      {"Select d+0.25 From T Where a=1", "1.50"},
+      {"Select Count(*) From T Where a<4 Group By a/2 Order By a/2", "1 2"},
+      {"Select Count(*) From T Where a<4 Group By a/3 Order By a/3", "2 1"},
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case& k : cases) EXPECT_EQ(Rows(k.sql), k.rows) << k.sql;
+  Exec("Update T Set d=d+1 Where a<3");
+  EXPECT_EQ(Long("Select @@ROWCOUNT"), 2);
+  Exec("Update T Set d=d+1 Where a<4");
+  EXPECT_EQ(Long("Select @@ROWCOUNT"), 3);
+  Exec("Update T Set s='ab'+'9' Where a=1");
+  Exec("Update T Set s='cd'+'8' Where a=2");
+  EXPECT_EQ(Rows("Select s From T Where a<3 Order By a"), "ab9 cd8");
+}
+
+// A table another workstation widens under a statement run before reads
+// with its new column.
+TEST_P(StatementReuseTest, AStatementSeesATableAnotherConnectionChanged) {
+  if (!Pg()) GTEST_SKIP() << "the server's prepared statements";
+  Exec("CREATE TABLE T(a INT)");
+  Exec("Insert Into T(a) Values(1)");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Rows("Select * From T Where a=1"), "1");
+  Open("dld00012007")->ExecuteSQL("Alter Table T Add b INT");
+  db_->BeginTrans();
+  EXPECT_EQ(Rows("Select * From T Where a=1"), "1|");
+  Exec("Insert Into T(a) Values(2)");
+  db_->CommitTrans();
+  EXPECT_EQ(Rows("Select Count(*) From T"), "2");
+}
+
+// A prefix LIKE over an indexed code reads that index on the server, and
+// finds the rows the embedded engine finds.
+TEST_P(StatementReuseTest, PrefixLikeOverAKeyTakesItsIndex) {
+  Exec("CREATE TABLE UserInfo(HO Char(8),KO Char(12),HA Char(20))");
+  Exec("CREATE INDEX UserInfo2 ON UserInfo(KO)");
+  {
+    db_->BeginTrans();
+    BulkInsert b(*db_, "UserInfo", {"HO", "KO", "HA"});
+    for (int i = 0; i < 3000; ++i) {
+      b.SetText(0, vy::Format("%08d", i));
+      b.SetText(1, vy::Format("%04d%03d", 100 + i % 60, i % 1000));
+      b.SetText(2, i % 2 ? "张三" : "ab");
+      b.Add();
+    }
+    b.Flush();
+    db_->CommitTrans();
+  }
+  Exec("Update UserInfo Set KO='0110中' Where HO='00000010'");
+  Exec("Update UserInfo Set KO='0110Ab' Where HO='00000011'");
+  db_->engine()->RefreshStatistics();
+  for (int pass = 0; pass < 8; ++pass) {  // the server plans a prepared statement anew at first
+    EXPECT_EQ(Long("Select Count(*) From UserInfo Where KO Like '0101%'"), 50);
+    EXPECT_EQ(Long("Select Count(*) From UserInfo Where KO Like '0110%'"), 51);
+    EXPECT_EQ(Long("Select Count(*) From UserInfo Where KO Like '0110中%'"), 1);
+    EXPECT_EQ(Long("Select Count(*) From UserInfo Where KO Like '0110a%'"), 1);
+    EXPECT_EQ(Long("Select Count(*) From UserInfo Where KO Like '01%1'"), 299);
+  }
+  if (!Pg()) return;
+  std::string plan = db_->engine()->Explain("Select HO From UserInfo Where KO Like '0101%'");
+  EXPECT_NE(plan.find("userinfo$userinfo2"), std::string::npos) << plan;
+}
+
+// A month's charges: every row of one month, a customer's few. Once the
+// statistics are gathered, a customer's rows are found by the customer's
+// index, not by the month's.
+TEST_P(StatementReuseTest, KeyedReadsTakeTheCustomersIndexOnceStatisticsAreKept) {
+  if (!Pg()) GTEST_SKIP() << "the server's plan";
+  Exec("CREATE TABLE DLDF(HO Char(8),MT Char(6),DLDF Numeric(14,2))");
+  Exec("CREATE INDEX DLDF1 ON DLDF(HO)");
+  Exec("CREATE INDEX DLDF6 ON DLDF(MT)");
+  {
+    db_->BeginTrans();
+    BulkInsert b(*db_, "DLDF", {"HO", "MT", "DLDF"});
+    for (int i = 0; i < 3000; ++i) {
+      b.SetText(0, vy::Format("%08d", i));
+      b.SetText(1, "202603");
+      b.SetDouble(2, 1);
+      b.Add();
+    }
+    b.Flush();
+    db_->CommitTrans();
+  }
+  db_->RefreshStatistics();
+  const char* sql = "Select DLDF From DLDF Where HO In ('00000001','00000002','00000003') And MT='202603'";
+  std::string plan = db_->engine()->Explain(sql);
+  EXPECT_NE(plan.find("dldf$dldf1"), std::string::npos) << plan;
+  EXPECT_EQ(Rows(sql), "1.00 1.00 1.00");
+}
+
+// Literals travel as parameters of a prepared statement, not in its text.
+TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
+  if (!Pg()) GTEST_SKIP() << "the server's own view";
+  Exec("CREATE TABLE T(a INT, s CHAR(8))");
+  db_->BeginTrans();
+  for (int i = 0; i < 3; ++i) Exec("Update T Set a=" + std::to_string(i) + " Where s='k" + std::to_string(i) + "'");
+  std::string conninfo = kServer->Uri();
+  const char* keys[] = {"dbname", "dbname", "user", nullptr};
+  const char* vals[] = {conninfo.c_str(), "dld00012007", "postgres", nullptr};
+  PGconn* raw = PQconnectdbParams(keys, vals, 1);
+  ASSERT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
+  PGresult* r = PQexec(raw, "SELECT query FROM pg_stat_activity WHERE datname='dld00012007' AND pid<>pg_backend_pid()");
+  ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+  ASSERT_EQ(PQntuples(r), 1);
+  std::string last = PQgetvalue(r, 0, 0);
+  PQclear(r);
+  PQfinish(raw);
+  EXPECT_NE(last.find("$1"), std::string::npos) << last;
+  EXPECT_EQ(last.find("k2"), std::string::npos) << last;
+  db_->CommitTrans();
+  // A shape run again with values of the same kind is prepared once: the
+  // update, and the prefix LIKE (a set or a '_' is written otherwise).
+  for (const char* p : {"k1%", "K2%", "k%", "[k]1", "k_"})
+    Long(std::string("Select Count(*) From T Where s Like '") + p + "'");
+  EXPECT_EQ(Long("Select Count(*) From pg_prepared_statements Where name Like 'ss[_]%'"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSources, StatementReuseTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace vy::sql::test
