@@ -114,9 +114,7 @@ TEST_F(ConsistencyTest, PartsOfAnotherDateAndRecordsLeftWithoutParts) {
   Exec("DELETE FROM DLDFPer WHERE HO='00000002'");
   Messages().Push(Ans::Yes);
   EXPECT_TRUE(CheckChargeConsistency(false));
-  ASSERT_EQ(Messages().Texts().size(), 1u);
-  EXPECT_EQ(Messages().Texts()[0],
-            "下列用户的电量电费记录和电量电费分类记录有误差：\n00000001-202603\n00000002-202603\n要修正吗？");
+  ExpectQuestion("下列用户的电量电费记录和电量电费分类记录有误差：\n00000001-202603\n00000002-202603\n要修正吗？");
   EXPECT_EQ(Rows("DLDFPer Where HO='00000002'", "DJCL,DL,BC1,T2"), "02|0|5.00||\n");
   EXPECT_EQ(Count("Select Count(*) From DLDFPer Where HO='00000001' And T2='20260420'"), 2);
   EXPECT_TRUE(CheckChargeConsistency(false));
