@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "business/model/DlParams.h"
+#include "bench/PgThrowaway.h"
 #include "business/model/DlSchema.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
@@ -39,20 +40,8 @@ inline bool OnPg() {
 }
 inline bool StartPg(const std::string& root) {
   setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char buf[512];
-  std::string& dir = PgCluster();
-  while (fgets(buf, sizeof buf, p)) dir += buf;
-  if (pclose(p) != 0) return false;
-  while (!dir.empty() && (dir.back() == '\n' || dir.back() == ' ')) dir.pop_back();
-  vy::MakeDirs(vy::ConfigDir());
-  FILE* f = std::fopen((vy::ConfigDir() + "/datasources").c_str(), "w");
-  if (!f) return false;
-  std::fprintf(f, "PG=postgresql:///?host=%s&port=5433\n", dir.c_str());
-  std::fclose(f);
-  return true;
+  PgCluster() = StartThrowawayServer();
+  return !PgCluster().empty();
 }
 inline std::string Dsn() { return OnPg() ? "DSN=PG;UID=postgres;PWD=" : "DSN=MQIS"; }
 
@@ -195,9 +184,7 @@ inline int RunAndRemove(int argc, char** argv, std::unique_ptr<CVyApp>& app, con
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   app.reset();
-  if (!PgCluster().empty() &&
-      std::system(("bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + PgCluster() + "'").c_str()) != 0)
-    return 1;
+  if (!PgCluster().empty() && !StopThrowawayServer(PgCluster())) return 1;
   std::string rm = "rm -rf '" + root + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

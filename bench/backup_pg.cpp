@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PgThrowaway.h"
 #include "bench/BackupYearFile.h"
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
@@ -167,16 +168,11 @@ void SetUp() {
   g->root = mkdtemp(tmpl);
   setenv("VYDL_DATA_DIR", g->root.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (g->root + "/config").c_str(), 1);
-  std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) g->server += buf;
-  if (!p || pclose(p) != 0) {
+  g->server = vybench::StartThrowawayServer();
+  if (g->server.empty()) {
     std::fprintf(stderr, "the throwaway PostgreSQL server did not start\n");
     std::exit(1);
   }
-  while (!g->server.empty() && (g->server.back() == '\n' || g->server.back() == ' ')) g->server.pop_back();
-  std::ofstream(vy::ConfigDir() + "/datasources") << "PG=postgresql:///?host=" << g->server << "&port=5433\n";
   g->app = std::make_unique<CVyApp>();
   g->app->m_nProductNo = 14;
   g->app->m_connect.m_sDatabase = kDb;
@@ -297,7 +293,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Db()->Close();
-  std::system(("bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + g->server + "'").c_str());
+  vybench::StopThrowawayServer(g->server);
   std::string rm = "rm -rf '" + g->root + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PgThrowaway.h"
 #include "business/model/DlSchema.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/collection/OfficeLoad.h"
@@ -126,22 +127,6 @@ void BM_Office(benchmark::State& state) {
 }
 BENCHMARK(BM_Office)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
-// The throwaway server of this run, named PG in a configuration folder of
-// its own; empty when it did not start.
-std::string StartServer() {
-  const std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "";
-  char buf[512];
-  std::string dir;
-  while (fgets(buf, sizeof buf, p)) dir += buf;
-  if (pclose(p) != 0) return "";
-  while (!dir.empty() && (dir.back() == '\n' || dir.back() == ' ')) dir.pop_back();
-  std::ofstream(vy::ConfigDir() + "/datasources", std::ios::app)
-      << "PG=postgresql:///?host=" << dir << "&port=5433&user=postgres\n";
-  return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,7 +150,7 @@ int main(int argc, char** argv) {
   vy::MakeDirs(g_root + "/data");
   vy::MakeDirs(vy::ConfigDir());
   if (g_dsn == "PG") {
-    g_server = StartServer();
+    g_server = vybench::StartThrowawayServer();
     if (g_server.empty()) {
       std::fprintf(stderr, "the throwaway PostgreSQL server did not start (run scripts/setup)\n");
       return 1;
@@ -175,7 +160,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   int rc = 0;
-  if (!g_server.empty()) rc |= std::system(("bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + g_server + "'").c_str());
+  if (!g_server.empty() && !vybench::StopThrowawayServer(g_server)) rc = 1;
   rc |= std::system(("rm -rf '" + g_root + "'").c_str());
   return rc == 0 ? 0 : 1;
 }

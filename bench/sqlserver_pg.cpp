@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PgThrowaway.h"
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
@@ -29,8 +30,7 @@ std::string g_root, g_cluster;
 
 void Stop() {
   if (!g_cluster.empty()) {
-    std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway stop '" + g_cluster + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "the throwaway server did not stop\n");
+    if (!vybench::StopThrowawayServer(g_cluster)) std::fprintf(stderr, "the throwaway server did not stop\n");
   }
   std::error_code ec;
   if (!g_root.empty()) std::filesystem::remove_all(g_root, ec);
@@ -44,16 +44,8 @@ bool Start() {
   g_root = tmpl;
   setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
-  std::string cmd = "bash " VY_SOURCE_DIR "/scripts/pg-throwaway start " + std::to_string(getpid()) + " 5433";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return false;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) g_cluster += buf;
-  if (pclose(p) != 0) return false;
-  while (!g_cluster.empty() && (g_cluster.back() == '\n' || g_cluster.back() == ' ')) g_cluster.pop_back();
-  vy::MakeDirs(vy::ConfigDir());
-  std::ofstream(vy::ConfigDir() + "/datasources") << "PG=postgresql:///?host=" << g_cluster << "&port=5433\n";
-  return true;
+  g_cluster = vybench::StartThrowawayServer();
+  return !g_cluster.empty();
 }
 
 std::string Ho(int i) { return vy::Format("%08d", i); }
