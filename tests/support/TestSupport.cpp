@@ -66,6 +66,11 @@ void DropServerDatabases() {
   if (OnServer()) Server()->DropDatabases();
 }
 
+void MarkWorkstation() {
+  // libpq names the connection so unless the connect text names it.
+  if (OnServer()) setenv("PGAPPNAME", kWorkstationName, 1);
+}
+
 vy::ui::ScriptedMessages& Messages() {
   static vy::ui::ScriptedMessages m;
   return m;
@@ -97,6 +102,7 @@ int RunAllTests(int argc, char** argv) {
   if (!GetEnv("VY_TEST_PG_FOLDER").empty()) {
     unsetenv("GTEST_TOTAL_SHARDS");
     unsetenv("GTEST_SHARD_INDEX");
+    setenv("PGAPPNAME", kWorkstationName, 1);
   }
   std::string base = GetEnv("TMPDIR");
   if (base.empty()) base = "/tmp";

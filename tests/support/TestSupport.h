@@ -45,6 +45,12 @@ std::string ServerConnInfo(const std::string& db);
 // On the server: drops every year database, so that the next test starts
 // from an empty server as it starts from an empty data folder.
 void DropServerDatabases();
+// The server's name of a workstation child's connections (a child process
+// of a kill or race test), so that its parent can wait for the server to
+// end them. A child started by exec is marked at its start; a forked one
+// calls MarkWorkstation before it connects.
+inline constexpr const char* kWorkstationName = "vy-workstation";
+void MarkWorkstation();
 
 // Runs every test with the above set up; called by the test mains.
 int RunAllTests(int argc, char** argv);

@@ -11,7 +11,7 @@
 
 #include "platform/paths/Paths.h"
 #include "tests/business/billing/BillingFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(KillRaceTest, KilledAtAnyMomentLeavesTheBookOldOrNew) {
     nanosleep(&t, nullptr);
     kill(pid, SIGKILL);
     Wait(pid);
-    EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
+    EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
     const std::string now = State();
     EXPECT_TRUE(now == oldState_ || now == computed);
     (now == oldState_ ? olds : news)++;

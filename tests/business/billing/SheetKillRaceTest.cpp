@@ -13,7 +13,7 @@
 #include "common/StrUtil.h"
 
 #include "tests/business/billing/SheetFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(SheetKillRaceTest, KilledSaveLeavesEveryRecordOldOrNew) {
     nanosleep(&t, nullptr);
     kill(pid, SIGKILL);
     Wait(pid);
-    EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
+    EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
     const int fresh = CheckRecords("");
     partial += fresh > 0 && fresh < kCustomers;
   }

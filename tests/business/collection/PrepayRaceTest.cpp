@@ -16,7 +16,7 @@
 #include "business/collection/PrepayBook.h"
 #include "platform/paths/Paths.h"
 #include "tests/business/collection/SettleFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -233,10 +233,9 @@ TEST_F(PrepayRaceTest, KilledAtAnyMomentEachEntryIsThereOnceWholeAndSerialsRunOn
     nanosleep(&t, nullptr);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    // The server keeps its own files whole; the rows are checked below.
-    if (!vy::test::OnServer()) {
-      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
-    }
+    // Once the killed workstation's session has ended on the server: what
+    // it had sent until then is committed or undone for good.
+    EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
     int rows = 0;
     const auto day = Day(&rows);
     EXPECT_EQ(rows, int(day.size()));

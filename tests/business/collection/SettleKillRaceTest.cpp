@@ -15,7 +15,7 @@
 
 #include "platform/paths/Paths.h"
 #include "tests/business/collection/SettleFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -171,10 +171,9 @@ TEST_F(SettleKillRaceTest, KilledAtAnyMomentEachNumberIsOpenOrWhollySettled) {
     nanosleep(&t, nullptr);
     kill(pid, SIGKILL);
     Wait(pid);
-    // The server keeps its own files whole; the rows are checked below.
-    if (!vy::test::OnServer()) {
-      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(vy::DataDir() + "/MQIS/" + kYear + ".db"));
-    }
+    // Once the killed workstation's session has ended on the server: what
+    // it had sent until then is committed or undone for good.
+    EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
     const auto now = States(true);
     int settled = 0;
     for (int i = 0; i < kNumbers; ++i) {

@@ -7,12 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "tests/business/customers/CustomersFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -24,12 +22,6 @@ double Now() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-}
-
 // Messages of a child process: answered, never shown.
 struct Quiet : vy::ui::MessageSink {
   vy::ui::Answer Show(const vy::ui::Message& m) override {
@@ -39,8 +31,6 @@ struct Quiet : vy::ui::MessageSink {
 
 class KillRaceTest : public CustomersTest {
  protected:
-  std::string YearFile() { return vy::DataDir() + "/MQIS/" + kYear + ".db"; }
-
   // Each customer's versions and log rows.
   std::map<std::string, std::string> PerCustomer() {
     std::map<std::string, std::string> out;
@@ -64,6 +54,7 @@ class KillRaceTest : public CustomersTest {
     if (pid == 0) {
       static Quiet quiet;
       vy::ui::Install(&quiet);
+      vy::test::MarkWorkstation();
       if (!db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear)) _exit(100);
       op();
       db().Close();
@@ -83,19 +74,12 @@ class KillRaceTest : public CustomersTest {
     return status;
   }
 
-  void Restore(const std::string& copy) {
-    std::remove((YearFile() + "-wal").c_str());
-    std::remove((YearFile() + "-shm").c_str());
-    CopyFile(copy, YearFile());
-  }
-
   // Kills op at moments over its run; every customer must be as before or
   // as after the whole run.
   void KillAtEveryMoment(const std::function<void()>& op) {
     const auto before = PerCustomer();
     db().Close();
-    const std::string copy = vy::DataDir() + "/before.db";
-    CopyFile(YearFile(), copy);
+    vy::test::KeepYearFile(kYear, "before");
     const double start = Now();
     ASSERT_EQ(Child(op), 0);
     const double length = Now() - start;
@@ -106,16 +90,16 @@ class KillRaceTest : public CustomersTest {
     int untouched = 0, whole = 0;
     for (int k = 0; k < kMoments; ++k) {
       SCOPED_TRACE("killed at moment " + std::to_string(k));
-      Restore(copy);
+      vy::test::PutBackYearFile(kYear, "before");
       // Evenly over the run and a little past it; the last well after its end,
       // for a run slowed by a busy machine.
       const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3 + 1;
       const int status = Child(op, at);
       ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+      EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
       ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
       const auto now = PerCustomer();
       db().Close();
-      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(YearFile()));
       ASSERT_EQ(now.size(), after.size());
       int changed = 0;
       for (const auto& [ho, rows] : now) {
@@ -127,7 +111,7 @@ class KillRaceTest : public CustomersTest {
     }
     EXPECT_GT(untouched, 0);
     EXPECT_GT(whole, 0);
-    Restore(copy);
+    vy::test::PutBackYearFile(kYear, "before");
     ASSERT_TRUE(db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear));
   }
 

@@ -1,8 +1,8 @@
 // The renumbering of every customer killed at any moment, and run by two
 // workstations at once: the test program runs itself as child processes
-// that renumber the same year file. The year file must then pass SQLite's
-// integrity check and hold exactly the old or exactly the renumbered
-// content; two runs at once renumber once.
+// that renumber the same year file. The year file must then be whole (the
+// engine's check and every table read) and hold exactly the old or exactly
+// the renumbered content; two runs at once renumber once.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 #include "business/customers/HoMaintain.h"
@@ -20,25 +19,17 @@
 #include "platform/paths/Paths.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
-#include "tests/platform/sqlserver/Fixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
 using vy::Format;
-using vy::sql::test::IntegrityCheck;
+using vy::test::CheckYearFile;
 
 constexpr int kCustomers = 1500;
 constexpr int kMoments = 16;
 constexpr const char* kYear = "dld00012026";
-
-std::string YearFile() { return vy::DataDir() + "/MQIS/" + kYear + ".db"; }
-
-void CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-}
 
 double Now() {
   timespec t;
@@ -131,10 +122,11 @@ class RenumberKillTest : public testing::Test {
       db.Close();
     }
     old_ = new std::string(Dump());
-    CopyFile(YearFile(), vy::DataDir() + "/old.db");
+    vy::test::KeepYearFile(kYear, "old");
   }
   static void TearDownTestSuite() {
     delete old_;
+    vy::test::DropServerDatabases();
     delete dir_;
   }
 
@@ -170,7 +162,7 @@ vy::test::ScopedDataDir* RenumberKillTest::dir_ = nullptr;
 std::string* RenumberKillTest::old_ = nullptr;
 
 TEST_F(RenumberKillTest, KilledAtAnyMomentLeavesTheOldOrTheRenumberedYearFile) {
-  CopyFile(vy::DataDir() + "/old.db", YearFile());
+  vy::test::PutBackYearFile(kYear, "old");
   const double start = Now();
   ASSERT_EQ(0, Wait(StartChild()));
   const double length = Now() - start;
@@ -179,11 +171,11 @@ TEST_F(RenumberKillTest, KilledAtAnyMomentLeavesTheOldOrTheRenumberedYearFile) {
   int olds = 0, news = 0;
   for (int k = 0; k < kMoments; ++k) {
     SCOPED_TRACE("killed at moment " + std::to_string(k));
-    CopyFile(vy::DataDir() + "/old.db", YearFile());
+    vy::test::PutBackYearFile(kYear, "old");
     const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3;
     const int status = Wait(StartChild(at));
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-    EXPECT_EQ("ok", IntegrityCheck(YearFile()));
+    EXPECT_EQ("ok", CheckYearFile(kYear));
     const std::string now = Dump();
     EXPECT_TRUE(now == *old_ || now == renumbered);
     (now == *old_ ? olds : news)++;
@@ -193,13 +185,13 @@ TEST_F(RenumberKillTest, KilledAtAnyMomentLeavesTheOldOrTheRenumberedYearFile) {
 }
 
 TEST_F(RenumberKillTest, TwoWorkstationsAtOnceRenumberOnce) {
-  CopyFile(vy::DataDir() + "/old.db", YearFile());
+  vy::test::PutBackYearFile(kYear, "old");
   ASSERT_EQ(0, Wait(StartChild()));
   const std::string once = Dump();
-  CopyFile(vy::DataDir() + "/old.db", YearFile());
+  vy::test::PutBackYearFile(kYear, "old");
   const pid_t a = StartChild(), b = StartChild();
   EXPECT_EQ(0, Wait(a));
   EXPECT_EQ(0, Wait(b));
-  EXPECT_EQ("ok", IntegrityCheck(YearFile()));
+  EXPECT_EQ("ok", CheckYearFile(kYear));
   EXPECT_EQ(Dump(), once);
 }

@@ -7,12 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
 
 #include "tests/business/customers/SheetFixture.h"
-#include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -26,19 +24,12 @@ void Tick() {
   if (g_tickFd >= 0) (void)!write(g_tickFd, &c, 1);
 }
 
-void CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
-}
-
 struct Quiet : vy::ui::MessageSink {
   vy::ui::Answer Show(const vy::ui::Message&) override { return vy::ui::Answer::Ok; }
 };
 
 class SheetKillTest : public SheetTest {
  protected:
-  std::string YearFile() { return vy::DataDir() + "/MQIS/" + kYear + ".db"; }
   bool Reopen() { return db().OpenEx((std::string("DSN=") + vy::test::Dsn() + ";DATABASE=") + kYear); }
 
   pid_t Workstation(const std::function<int()>& op) {
@@ -50,6 +41,7 @@ class SheetKillTest : public SheetTest {
       g_tickFd = fds[1];
       static Quiet quiet;
       vy::ui::Install(&quiet);
+      vy::test::MarkWorkstation();
       if (!Reopen()) _exit(100);
       const int code = op();
       db().Close();
@@ -111,8 +103,7 @@ class SheetKillTest : public SheetTest {
                      bool charges = false) {
     const auto before = PerNumber(charges);
     db().Close();
-    const std::string copy = vy::DataDir() + "/before.db";
-    CopyFile(YearFile(), copy);
+    vy::test::KeepYearFile(kYear, "before");
     ASSERT_EQ(Wait(Workstation(op)), 0);
     ASSERT_TRUE(Reopen());
     const auto after = PerNumber(charges);
@@ -120,12 +111,10 @@ class SheetKillTest : public SheetTest {
     int partial = 0;
     for (int k = 0; k < kMoments; ++k) {
       SCOPED_TRACE("moment " + std::to_string(k));
-      std::remove((YearFile() + "-wal").c_str());
-      std::remove((YearFile() + "-shm").c_str());
-      CopyFile(copy, YearFile());
+      vy::test::PutBackYearFile(kYear, "before");
       const int status = Wait(Workstation(op), k < kMoments - 1 ? steps * k / (kMoments - 1) : -1, (k * 370) % 2000);
       ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(YearFile()));
+      EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
       ASSERT_TRUE(Reopen());
       const auto rows = PerNumber(charges);
       db().Close();

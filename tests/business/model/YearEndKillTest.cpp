@@ -1,7 +1,8 @@
 // The carry-forward and the customer-number applier in a real child
 // process killed with SIGKILL at moments spread over its run, and two
-// children racing the same step. The year file must then pass SQLite's
-// integrity check and hold exactly the old or exactly the new rows; a
+// children racing the same step. The year file must then be whole (the
+// engine's check and every table read) and hold exactly the old or exactly
+// the new rows; a
 // carry-forward run again after a kill gives the rows of one whole run, and
 // two racing children leave the rows of one.
 #include <fcntl.h>
@@ -10,9 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 
 #include "business/model/DlApply.h"
@@ -20,6 +19,7 @@
 #include "business/model/DlParams.h"
 #include "tests/business/model/BusinessFixture.h"
 #include "tests/platform/sqlserver/Fixture.h"
+#include "tests/support/YearFileCopy.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ double Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec + t.tv_nsec / 1e9;
-}
-
-void CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  out << in.rdbuf();
 }
 
 class YearEndKill : public BusinessTest {
@@ -81,17 +75,11 @@ class YearEndKill : public BusinessTest {
     ASSERT_TRUE(StoreSystemParam(&db(), 0, 6, "8"));
     ASSERT_TRUE(db().CommitTrans());
     db().Close();
-    CopyFile(YearFile(), dir_->data() + "/old.db");
+    vy::test::KeepYearFile(kYear, "old");
   }
 
-  std::string YearFile() const { return dir_->data() + "/MQIS/" + kYear + ".db"; }
-  // The old file again; a log left by a killed child belongs to the file
-  // it was killed on.
-  void Restore() {
-    std::remove((YearFile() + "-wal").c_str());
-    std::remove((YearFile() + "-shm").c_str());
-    CopyFile(dir_->data() + "/old.db", YearFile());
-  }
+  // The old year file again.
+  void Restore() { vy::test::PutBackYearFile(kYear, "old"); }
 
   std::string Dump() {
     CVyDatabase y;
@@ -148,9 +136,11 @@ class YearEndKill : public BusinessTest {
   }
   static bool Ok(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
-  // Kills the child at moments over its whole run: the old or the new rows
-  // each time, both seen; after returns what is checked after each kill.
-  void KillAtEveryMoment(const std::string& mode, const std::function<void(const std::string&)>& after) {
+  // Kills the child at `moments` moments over its whole run: the old or the
+  // new rows each time, both seen; after returns what is checked after each
+  // kill.
+  void KillAtEveryMoment(const std::string& mode, const std::function<void(const std::string&)>& after,
+                         int moments = kMoments) {
     Restore();
     const std::string old = Dump();
     const double start = Now();
@@ -159,13 +149,13 @@ class YearEndKill : public BusinessTest {
     const std::string whole = Dump();
     ASSERT_NE(old, whole);
     int olds = 0, news = 0;
-    for (int k = 0; k < kMoments; ++k) {
+    for (int k = 0; k < moments; ++k) {
       SCOPED_TRACE(mode + " killed at moment " + std::to_string(k));
       Restore();
-      const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3;
+      const double at = k < moments - 1 ? length * 1.2 * k / (moments - 2) : length * 3;
       const int status = Wait(Start(mode), at);
       ASSERT_TRUE(WIFSIGNALED(status) || Ok(status)) << status;
-      EXPECT_EQ("ok", vy::sql::test::IntegrityCheck(YearFile()));
+      EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
       const std::string now = Dump();
       EXPECT_TRUE(now == old || now == whole);
       (now == old ? olds : news)++;
@@ -210,10 +200,15 @@ TEST(YearEndChild, Run) {
 }
 
 TEST_F(YearEndKill, CarryForwardKilledAtAnyMomentThenRunAgainGivesOneWholeRun) {
-  KillAtEveryMoment("carry", [&](const std::string& whole) {
-    ASSERT_TRUE(Ok(Wait(Start("carry"))));
-    EXPECT_EQ(Dump(), whole);
-  });
+  // On the server a run takes seconds and each kill is followed by a whole
+  // run: fewer moments there keep the test within a minute.
+  KillAtEveryMoment(
+      "carry",
+      [&](const std::string& whole) {
+        ASSERT_TRUE(Ok(Wait(Start("carry"))));
+        EXPECT_EQ(Dump(), whole);
+      },
+      vy::test::OnServer() ? 6 : kMoments);
 }
 
 TEST_F(YearEndKill, CustomerNumberKilledAtAnyMomentIsAllOrNothing) {
@@ -228,6 +223,7 @@ TEST_F(YearEndKill, TwoRacingChildrenDoEachStepOnce) {
   pid_t a = Start("carry"), b = Start("carry");
   EXPECT_TRUE(Ok(Wait(a)));
   EXPECT_TRUE(Ok(Wait(b)));
+  EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
   EXPECT_EQ(Dump(), carried);
 
   Restore();
@@ -239,5 +235,6 @@ TEST_F(YearEndKill, TwoRacingChildrenDoEachStepOnce) {
   const int sa = Wait(a), sb = Wait(b);
   // One applies, the other finds the parameter changed and refuses.
   EXPECT_EQ(Ok(sa) + Ok(sb), 1) << sa << " " << sb;
+  EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
   EXPECT_EQ(Dump(), applied);
 }
