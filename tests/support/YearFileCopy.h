@@ -139,8 +139,11 @@ inline std::string CheckYearFile(const std::string& db) {
     yearcopy::Master m;
     if (!m.ok()) return std::string("the server is not reachable: ") + PQerrorMessage(m.c);
     const std::string name = yearcopy::Literal(m.c, yearcopy::Lower(db));
+    // Of the workstations only: the server's own workers (autovacuum) lock
+    // tables of their own accord.
     if (const long n = yearcopy::Count(m.c, "SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
-                                            "WHERE d.datname = " + name);
+                                            "JOIN pg_stat_activity a ON a.pid = l.pid WHERE a.backend_type = "
+                                            "'client backend' AND d.datname = " + name);
         n != 0)
       return "locks left on the year database: " + std::to_string(n);
     if (const long n = yearcopy::Count(m.c, "SELECT count(*) FROM pg_prepared_xacts"); n != 0)

@@ -109,11 +109,14 @@ TEST_F(KillRaceTest, KilledAtAnyMomentLeavesTheBookOldOrNew) {
   for (int k = 0; k < kMoments; ++k) {
     SCOPED_TRACE("killed at moment " + std::to_string(k));
     Restore();
-    const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3;
+    const double at = length * 1.2 * k / (kMoments - 2);
     const pid_t pid = Start("101");
-    const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
-    nanosleep(&t, nullptr);
-    kill(pid, SIGKILL);
+    // The last not killed: a whole run however busy the machine is.
+    if (k < kMoments - 1) {
+      const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
+      nanosleep(&t, nullptr);
+      kill(pid, SIGKILL);
+    }
     Wait(pid);
     EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
     const std::string now = State();

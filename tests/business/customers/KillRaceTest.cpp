@@ -91,9 +91,9 @@ class KillRaceTest : public CustomersTest {
     for (int k = 0; k < kMoments; ++k) {
       SCOPED_TRACE("killed at moment " + std::to_string(k));
       vy::test::PutBackYearFile(kYear, "before");
-      // Evenly over the run and a little past it; the last well after its end,
-      // for a run slowed by a busy machine.
-      const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3 + 1;
+      // Evenly over the run and a little past it; the last not killed, so
+      // that a whole run is seen however busy the machine is.
+      const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : -1;
       const int status = Child(op, at);
       ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
       EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));

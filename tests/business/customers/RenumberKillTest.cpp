@@ -172,7 +172,8 @@ TEST_F(RenumberKillTest, KilledAtAnyMomentLeavesTheOldOrTheRenumberedYearFile) {
   for (int k = 0; k < kMoments; ++k) {
     SCOPED_TRACE("killed at moment " + std::to_string(k));
     vy::test::PutBackYearFile(kYear, "old");
-    const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : length * 3;
+    // The last not killed: a whole run however busy the machine is.
+    const double at = k < kMoments - 1 ? length * 1.2 * k / (kMoments - 2) : -1;
     const int status = Wait(StartChild(at));
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
     EXPECT_EQ("ok", CheckYearFile(kYear));

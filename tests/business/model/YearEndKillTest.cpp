@@ -152,7 +152,8 @@ class YearEndKill : public BusinessTest {
     for (int k = 0; k < moments; ++k) {
       SCOPED_TRACE(mode + " killed at moment " + std::to_string(k));
       Restore();
-      const double at = k < moments - 1 ? length * 1.2 * k / (moments - 2) : length * 3;
+      // The last not killed: a whole run however busy the machine is.
+      const double at = k < moments - 1 ? length * 1.2 * k / (moments - 2) : -1;
       const int status = Wait(Start(mode), at);
       ASSERT_TRUE(WIFSIGNALED(status) || Ok(status)) << status;
       EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
