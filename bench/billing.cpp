@@ -1,14 +1,17 @@
 // The computation of 200 card books of 500 customers (main meters with
 // sub-meters, power-factor modes 1 to 4, a segmented tariff, losses) of a
 // year file made with the business schema, against writing the same DLDF
-// and DLDFPer rows with prepared statements in one transaction
-// ("x_write"), on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY. VY_BENCH_CUSTOMERS
-// sets another size.
+// and DLDFPer rows in one transaction: through the layer's bulk insert
+// ("x_write"), and straight on SQLite with prepared inserts of the values
+// as stored ("x_direct"); on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY.
+// VY_BENCH_CUSTOMERS sets another size.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -161,8 +164,9 @@ double PlainWrite() {
         for (int k = 0; k < 2; ++k)
           for (int m = 0; m < 3; ++m)
             for (int x = 0; x < 2; ++x) d.SetDouble(c++, r.DL[k][m][x]);
-        d.Insert();
+        d.Add();
       }
+      d.Flush();
       vy::sql::BulkInsert p(db, "DLDFPer",
                             {"HO", "KO", "JO", "WO", "UO", "MT", "DJCL", "CCI", "T2", "DL", "DJDL", "BhDL", "JBDF",
                              "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN", "SZN", "YE", "BC1", "BC2"});
@@ -170,11 +174,109 @@ double PlainWrite() {
         for (int c = 0; c < 9; ++c) p.SetText(c, v[static_cast<size_t>(c)]);
         for (int c = 9; c < 12; ++c) p.SetInt(c, std::atoll(v[static_cast<size_t>(c)].c_str()));
         for (int c = 12; c < 24; ++c) p.SetDouble(c, std::atof(v[static_cast<size_t>(c)].c_str()));
-        p.Insert();
+        p.Add();
       }
+      p.Flush();
     }
     db.CommitTrans();
   });
+}
+
+// The rows of a table as SQLite stores them, packed: per value its type
+// and then 8 bytes of number or a length and the bytes.
+struct StoredRows {
+  int columns = 0;
+  std::string data;
+};
+
+StoredRows ReadStored(sqlite3* d, const std::string& table) {
+  StoredRows out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d, ("SELECT * FROM " + table).c_str(), -1, &st, nullptr);
+  out.columns = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < out.columns; ++c) {
+      const int type = sqlite3_column_type(st, c);
+      out.data += static_cast<char>(type);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        char b[8];
+        if (type == SQLITE_INTEGER) {
+          const sqlite3_int64 v = sqlite3_column_int64(st, c);
+          std::memcpy(b, &v, 8);
+        } else {
+          const double v = sqlite3_column_double(st, c);
+          std::memcpy(b, &v, 8);
+        }
+        out.data.append(b, 8);
+      } else if (type != SQLITE_NULL) {
+        const int n = sqlite3_column_bytes(st, c);
+        const char* t = static_cast<const char*>(sqlite3_column_blob(st, c));
+        out.data.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.data.append(t ? t : "", static_cast<size_t>(n));
+      }
+    }
+  sqlite3_finalize(st);
+  return out;
+}
+
+void WriteStored(sqlite3* d, const std::string& table, const StoredRows& rows) {
+  std::string sql = "INSERT INTO " + table + " VALUES(";
+  for (int c = 0; c < rows.columns; ++c) sql += c ? ",?" : "?";
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d, (sql + ")").c_str(), -1, &st, nullptr);
+  const char* p = rows.data.data();
+  const char* end = p + rows.data.size();
+  while (p < end) {
+    for (int c = 1; c <= rows.columns; ++c) {
+      const int type = *p++;
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        if (type == SQLITE_INTEGER) {
+          sqlite3_int64 v;
+          std::memcpy(&v, p, 8);
+          sqlite3_bind_int64(st, c, v);
+        } else {
+          double v;
+          std::memcpy(&v, p, 8);
+          sqlite3_bind_double(st, c, v);
+        }
+        p += 8;
+      } else if (type == SQLITE_NULL) {
+        sqlite3_bind_null(st, c);
+      } else {
+        int n;
+        std::memcpy(&n, p, sizeof n);
+        p += sizeof n;
+        if (type == SQLITE_TEXT)
+          sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
+        else
+          sqlite3_bind_blob(st, c, p, n, SQLITE_STATIC);
+        p += n;
+      }
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  }
+  sqlite3_finalize(st);
+}
+
+// The floor on SQLite written by hand: the year file opened straight, the
+// rows as stored (same types, collation and indexes) inserted with one
+// prepared statement per table in one transaction.
+double StraightWrite() {
+  sqlite3* d = vybench::OpenStraight(g_root, kDb);
+  if (!d) return 0;
+  sqlite3_busy_timeout(d, 10000);
+  const std::vector<std::string> tables{"DLDF", "DLDFPer"};
+  std::vector<StoredRows> rows;
+  for (const std::string& t : tables) rows.push_back(ReadStored(d, t));
+  for (const std::string& t : tables) sqlite3_exec(d, ("DELETE FROM " + t).c_str(), nullptr, nullptr, nullptr);
+  const double s = Seconds([&] {
+    sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t t = 0; t < tables.size(); ++t) WriteStored(d, tables[t], rows[t]);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  sqlite3_close(d);
+  return s;
 }
 
 // On PostgreSQL: the same rows written by COPY straight through libpq, in
@@ -216,21 +318,50 @@ double CopyWrite() {
   return s;
 }
 
+// With VY_BENCH_DUMP=file: every value of the charge tables after the
+// computation, in the order of their keys, one row a line, to compare
+// builds byte for byte.
+void Dump() {
+  const char* file = std::getenv("VY_BENCH_DUMP");
+  if (!file || !*file) return;
+  FILE* f = std::fopen(file, "wb");
+  if (!f) return;
+  for (const char* sql : {"Select * From DLDF Order By HO,MT", "Select * From DLDFPer Order By HO,MT,DJCL",
+                          "Select * From CBBook Order By MT,BKO"}) {
+    vy::sql::RecordSet rs(&Db());
+    rs.Open(sql);
+    std::fprintf(f, "%s\n", sql);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      for (int c = 0; c < rs.GetColumnCount(); ++c)
+        std::fprintf(f, "%s%s", c ? "|" : "", rs.IsNull(c) ? "NULL" : rs.GetText(c).c_str());
+      std::fputc('\n', f);
+    }
+  }
+  std::fclose(f);
+}
+
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0;
+  double total = 0, floor = 0, direct = 0;
   for (auto _ : state) {
     total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
     state.counters["parts"] = parts;
+    Dump();
     // The least of three writes, on a loaded machine.
     floor = vybench::OnPg() ? CopyWrite() : PlainWrite();
     for (int k = 0; k < 2; ++k) floor = std::min(floor, vybench::OnPg() ? CopyWrite() : PlainWrite());
+    if (!vybench::OnPg()) {
+      direct = StraightWrite();
+      for (int k = 0; k < 2; ++k) direct = std::min(direct, StraightWrite());
+    }
   }
-  state.counters["x_write"] = total / double(state.iterations()) / floor;
-  state.counters["compute_s"] = total / double(state.iterations());
+  const double compute = total / double(state.iterations());
+  state.counters["x_write"] = compute / floor;
+  state.counters["compute_s"] = compute;
   state.counters["write_s"] = floor;
+  if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -136,6 +136,13 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   vy::billing::HeldMessages held;  // no box while the year file is locked
   CDlTrans trans(db);
   if (!trans.IsOpen()) return DlComputeResult::Failed;
+  // Parts of a computation that does not commit are never written later.
+  struct PartsGuard {
+    CDlChargeTables& tables;
+    ~PartsGuard() {
+      if (!tables.deferParts) DropParts(tables);
+    }
+  } partsGuard{tables};
   bool failed = false;
   // A record without energy or charge is not kept.
   const bool writeRow = BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001;
@@ -144,6 +151,9 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
+  // The save deletes this customer's parts of the month: none of them may
+  // be written after it.
+  if (tables.pendingKeys.count(PartKey(HO) + '\n' + PartKey(MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
@@ -157,10 +167,15 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       CUserInfoRec copy;
       CUserInfoRec* u = &user;
       if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
-      consistent = PartsSurelyAgree(*this, user, parts) || CheckSavedParts(*u, &failed);
+      consistent = PartsSurelyAgree(*this, user, parts);
+      if (!consistent) {
+        if (!FlushParts(tables)) return DlComputeResult::Failed;
+        consistent = CheckSavedParts(*u, &failed);
+      }
       if (failed) return DlComputeResult::Failed;
     }
   }
+  if (!tables.deferParts && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
 }
@@ -279,19 +294,76 @@ std::string CDlDfRec::GetPartInsertSql(const CDlDfPerRec& p) const {
       p.BC1, p.BC2);
 }
 
+namespace {
+
+// The insert is made again for the next part: nothing pending stays in it.
+void ForgetPartInsert(CDlChargeTables& tables) {
+  tables.pendingParts.clear();
+  tables.pendingKeys.clear();
+  tables.partInsert.reset();
+  tables.partDb = nullptr;
+  tables.partsAdded = 0;
+}
+
+}  // namespace
+
+void DropParts(CDlChargeTables& tables) {
+  if (!tables.pendingParts.empty()) ForgetPartInsert(tables);
+}
+
+namespace {
+
+// The statement the refused part stands for, as the message shows it.
+void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
+  CDlDfRec r;
+  r.HO = p.HO, r.KO = p.KO, r.JO = p.JO, r.WO = p.WO, r.UO = p.UO, r.MT = p.MT, r.T[2] = p.T2, r.CCI = p.CCI;
+  ShowSqlError(r.GetPartInsertSql(p.part));
+}
+
+// After a refusal by the bulk insert: the refused part's message, and
+// nothing of the pending ones is written afterwards.
+void RefusePending(CDlChargeTables& tables) {
+  const long long first = tables.partsAdded - static_cast<long long>(tables.pendingParts.size());
+  const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
+  if (at >= 0 && at < static_cast<long long>(tables.pendingParts.size()))
+    ShowRefusedPart(tables.pendingParts[static_cast<size_t>(at)]);
+  else if (!tables.pendingParts.empty())
+    ShowRefusedPart(tables.pendingParts.back());
+  ForgetPartInsert(tables);
+}
+
+}  // namespace
+
+bool FlushParts(CDlChargeTables& tables) {
+  if (tables.pendingParts.empty()) return true;
+  try {
+    tables.partInsert->Flush();
+  } catch (const std::exception&) {
+    RefusePending(tables);
+    return false;
+  }
+  tables.pendingParts.clear();
+  tables.pendingKeys.clear();
+  return true;
+}
+
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   // The same values as the statement's text, bound into an insert prepared
   // once: amounts go in as the same six-decimal texts, so they are rounded
-  // into their columns exactly as before.
+  // into their columns exactly as before. The rows are written a group at
+  // a time (FlushParts).
   CVyDatabase* db = DlSessionDb();
   try {
     if (!db) throw std::runtime_error("no connection");
     if (!tables.partInsert || tables.partDb != db) {
-      tables.partInsert.reset();
+      ForgetPartInsert(tables);
       tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
           *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
       tables.partDb = db;
     }
+    tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
+    tables.pendingKeys.insert(PartKey(HO) + '\n' + PartKey(MT));
+    ++tables.partsAdded;
     vy::sql::BulkInsert& in = *tables.partInsert;
     int c = 0;
     for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
@@ -304,11 +376,12 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       DlAppendFixed(text, d, 6);
       in.SetText(c++, text);
     }
-    in.Insert();
+    in.Add();
     if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
-    ShowSqlError(GetPartInsertSql(p));
+    if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));
+    else RefusePending(tables);
     return false;
   }
 }
@@ -342,6 +415,7 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
   for (const CDlDfPerRec& p : parts)
     if (!(tables ? InsertPart(p, *tables) : Run(GetPartInsertSql(p), nullptr))) return false;
   if (insertRow) {
+    if (tables && !FlushParts(*tables)) return false;
     bool failed = false;
     CUserInfoRec u(user);
     const bool ok = CheckSavedParts(u, &failed);
