@@ -219,53 +219,75 @@ StoredRows ReadStored(sqlite3* d, const std::string& table) {
   return out;
 }
 
+// Binds the next row of p to the parameters from first on; p moves past it.
+void BindStored(sqlite3_stmt* st, int first, int columns, const char*& p) {
+  for (int c = first; c < first + columns; ++c) {
+    const int type = *p++;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+      if (type == SQLITE_INTEGER) {
+        sqlite3_int64 v;
+        std::memcpy(&v, p, 8);
+        sqlite3_bind_int64(st, c, v);
+      } else {
+        double v;
+        std::memcpy(&v, p, 8);
+        sqlite3_bind_double(st, c, v);
+      }
+      p += 8;
+    } else if (type == SQLITE_NULL) {
+      sqlite3_bind_null(st, c);
+    } else {
+      int n;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      if (type == SQLITE_TEXT)
+        sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
+      else
+        sqlite3_bind_blob(st, c, p, n, SQLITE_STATIC);
+      p += n;
+    }
+  }
+}
+
+// The rows inserted 16 to a statement, the rest one by one.
 void WriteStored(sqlite3* d, const std::string& table, const StoredRows& rows) {
-  std::string sql = "INSERT INTO " + table + " VALUES(";
-  for (int c = 0; c < rows.columns; ++c) sql += c ? ",?" : "?";
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(d, (sql + ")").c_str(), -1, &st, nullptr);
+  constexpr int kGroup = 16;
+  std::string tuple = "(";
+  for (int c = 0; c < rows.columns; ++c) tuple += c ? ",?" : "?";
+  tuple += ")";
+  std::string many = "INSERT INTO " + table + " VALUES" + tuple;
+  for (int r = 1; r < kGroup; ++r) many += "," + tuple;
+  sqlite3_stmt *one = nullptr, *group = nullptr;
+  sqlite3_prepare_v2(d, ("INSERT INTO " + table + " VALUES" + tuple).c_str(), -1, &one, nullptr);
+  sqlite3_prepare_v2(d, many.c_str(), -1, &group, nullptr);
   const char* p = rows.data.data();
   const char* end = p + rows.data.size();
-  while (p < end) {
-    for (int c = 1; c <= rows.columns; ++c) {
-      const int type = *p++;
-      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-        if (type == SQLITE_INTEGER) {
-          sqlite3_int64 v;
-          std::memcpy(&v, p, 8);
-          sqlite3_bind_int64(st, c, v);
-        } else {
-          double v;
-          std::memcpy(&v, p, 8);
-          sqlite3_bind_double(st, c, v);
-        }
-        p += 8;
-      } else if (type == SQLITE_NULL) {
-        sqlite3_bind_null(st, c);
-      } else {
-        int n;
-        std::memcpy(&n, p, sizeof n);
-        p += sizeof n;
-        if (type == SQLITE_TEXT)
-          sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
-        else
-          sqlite3_bind_blob(st, c, p, n, SQLITE_STATIC);
-        p += n;
-      }
-    }
+  const char* groupStart = p;
+  int inGroup = 0;
+  auto step = [](sqlite3_stmt* st) {
     sqlite3_step(st);
     sqlite3_reset(st);
+  };
+  while (p < end) {
+    BindStored(group, 1 + inGroup * rows.columns, rows.columns, p);
+    if (++inGroup == kGroup) step(group), inGroup = 0, groupStart = p;
   }
-  sqlite3_finalize(st);
+  for (p = groupStart; inGroup > 0; --inGroup) {
+    BindStored(one, 1, rows.columns, p);
+    step(one);
+  }
+  sqlite3_finalize(one);
+  sqlite3_finalize(group);
 }
 
 // The floor on SQLite written by hand: the year file opened straight, the
-// rows as stored (same types, collation and indexes) inserted with one
-// prepared statement per table in one transaction.
+// rows as stored (same types, collation and indexes) inserted with
+// prepared statements of 16 rows in one transaction.
 double StraightWrite() {
   sqlite3* d = vybench::OpenStraight(g_root, kDb);
   if (!d) return 0;
   sqlite3_busy_timeout(d, 10000);
+  sqlite3_exec(d, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   const std::vector<std::string> tables{"DLDF", "DLDFPer"};
   std::vector<StoredRows> rows;
   for (const std::string& t : tables) rows.push_back(ReadStored(d, t));
@@ -341,9 +363,15 @@ void Dump() {
 }
 
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0, direct = 0;
+  double total = 0, floor = 0, direct = 0, cpu = 0;
   for (auto _ : state) {
+    // The process's CPU time beside the wall clock: on a shared machine it
+    // tells a change in the work from the load of others.
+    timespec c0, c1;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    cpu += (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9;
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
@@ -360,6 +388,7 @@ void BM_ComputeBooks(benchmark::State& state) {
   const double compute = total / double(state.iterations());
   state.counters["x_write"] = compute / floor;
   state.counters["compute_s"] = compute;
+  state.counters["compute_cpu_s"] = cpu / double(state.iterations());
   state.counters["write_s"] = floor;
   if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }

@@ -62,6 +62,12 @@ struct CDlChargeTables {
     int CCI = 0;
     CDlDfPerRec part;
   };
+  // While a book runs: the stored records of the book as value texts
+  // (GetValueTexts), by StoredKey, from the book's read and kept up with
+  // each write. A save rewrites only the columns whose text differs. A
+  // record with NULLs, or a number whose text does not give it back, has
+  // none (it is rewritten whole).
+  std::unordered_map<std::string, std::vector<std::string>> storedImages;
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
@@ -70,6 +76,11 @@ struct CDlChargeTables {
   long long partsAdded = 0;  // rows ever added to partInsert
 };
 
+// The key of a customer-month as the year file compares HO and MT.
+std::string StoredKey(const std::string& ho, const std::string& mt);
+// The record just read from rd kept as its stored image (none when the
+// row holds a NULL or a number its text does not give back).
+void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables);
 // Writes the parts added and not yet written; false (the message shown)
 // when one is refused.
 bool FlushParts(CDlChargeTables& tables);

@@ -96,6 +96,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       records.emplace_back();
       records.back().ReadRow(rd);
+      KeepStoredImage(rd, records.back(), tables);
     }
   }
   if (records.empty() || users.empty()) {
@@ -218,6 +219,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.validVersions.clear();
         tables.validStore.clear();
         tables.versionStore.clear();
+        tables.storedImages.clear();
         tables.subMeters.clear();
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }

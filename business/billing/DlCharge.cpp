@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -76,6 +77,48 @@ bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::ve
     dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;
   }
   return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
+}
+
+const std::vector<std::string>& DlDfColumnOrder() {
+  static const std::vector<std::string> cols = [] {
+    std::vector<std::string> ints, reals, texts;
+    CDlDfRec::GetColumnNames(ints, reals, texts);
+    texts.insert(texts.end(), ints.begin(), ints.end());
+    texts.insert(texts.end(), reals.begin(), reals.end());
+    return texts;
+  }();
+  return cols;
+}
+
+bool IsIndexedColumn(const std::string& c) {
+  for (const char* k : {"HO", "KO", "JO", "WO", "UO", "MT", "T2"})
+    if (c == k) return true;
+  return false;
+}
+
+// The update of the columns whose value text differs from the stored one
+// (indexed columns are kept as stored, as the whole-row update keeps them).
+// An unchanged row still gets a statement: it counts the rows and checks
+// that none is settled.
+std::string ChangedColumnsUpdate(const std::vector<std::string>& texts, const std::vector<std::string>& stored,
+                                 const std::string& where) {
+  const std::vector<std::string>& cols = DlDfColumnOrder();
+  std::string s = "Update DLDF Set ";
+  bool any = false;
+  for (size_t i = 0; i < cols.size() && i < texts.size(); ++i) {
+    if (IsIndexedColumn(cols[i]) || (i < stored.size() && stored[i] == texts[i])) continue;
+    if (any) s += ',';
+    s += cols[i], s += '=', s += texts[i];
+    any = true;
+  }
+  if (!any) {
+    s += "T1=";
+    for (size_t i = 0; i < cols.size() && i < texts.size(); ++i)
+      if (cols[i] == "T1") s += texts[i];
+  }
+  s += " Where ";
+  s += where;
+  return s;
 }
 
 const char* kWithdraw =
@@ -171,6 +214,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       if (!consistent) {
         if (!FlushParts(tables)) return DlComputeResult::Failed;
         consistent = CheckSavedParts(*u, &failed);
+        if (!consistent) tables.storedImages.erase(StoredKey(HO, MT));  // withdrawn
       }
       if (failed) return DlComputeResult::Failed;
     }
@@ -249,12 +293,27 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
     const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    const bool ok = db && (writeRow ? db->ExecSQL(GetUpdateSql(open)) : db->ExecSQL("Delete From DLDF Where " + open));
+    CDlChargeTables* images = const_cast<CDlChargeTables*>(tables);
+    auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
+    const bool known = images && image != images->storedImages.end();
+    std::vector<std::string> texts;
+    if (writeRow && known) texts = GetValueTexts();
+    const bool ok = db && (writeRow ? db->ExecSQL(known ? ChangedColumnsUpdate(texts, image->second, open)
+                                                        : GetUpdateSql(open))
+                                    : db->ExecSQL("Delete From DLDF Where " + open));
     if (!ok) {
       if (failed) *failed = true;
       return false;
     }
     const long n = db->GetRowCount();
+    // The row is now the record as written (a doubled one is written anew
+    // whole below), or gone.
+    if (known && n > 0) {
+      if (writeRow)
+        image->second = std::move(texts);
+      else
+        images->storedImages.erase(image);
+    }
     if (n == 0) {
       if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
         vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
@@ -269,6 +328,40 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
   // A delete that can match no part is left out.
   if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
+
+void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
+  const std::string key = StoredKey(r.HO, r.MT);
+  bool whole = true;
+  for (int c = 0, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
+  std::vector<std::string> texts;
+  if (whole) {
+    // The class is read as a number: its text must be that number's.
+    std::string cci = rd.m_sValues.size() > 8 ? rd.m_sValues[8] : std::string();
+    while (!cci.empty() && cci.back() == ' ') cci.pop_back();
+    whole = cci == std::to_string(r.CCI);
+  }
+  if (whole) {
+    texts = r.GetValueTexts();
+    // The reals' texts (after the texts and integers) must read back as
+    // the values read, else the stored value holds more than its text.
+    const double reals[] = {r.LL,  r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF,
+                            r.YE,  r.BC1,  r.BC2,  r.FL,   r.ZN,   r.SZN,  r.BhDF};
+    std::vector<double> values(std::begin(reals), std::end(reals));
+    for (int k = 0; k < 2; ++k)
+      for (int m = 0; m < 3; ++m)
+        for (int x = 0; x < 2; ++x) values.push_back(r.DL[k][m][x]);
+    const size_t first = DlDfColumnOrder().size() - values.size();
+    whole = texts.size() == DlDfColumnOrder().size();
+    for (size_t i = 0; whole && i < values.size(); ++i)
+      whole = std::strtod(texts[first + i].c_str(), nullptr) == values[i];
+  }
+  if (whole)
+    tables.storedImages[key] = std::move(texts);
+  else
+    tables.storedImages.erase(key);
 }
 
 std::string PartKey(const std::string& ho) {
