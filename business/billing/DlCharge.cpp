@@ -2,9 +2,9 @@
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -79,21 +79,31 @@ bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::ve
   return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
 }
 
-const std::vector<std::string>& DlDfColumnOrder() {
-  static const std::vector<std::string> cols = [] {
+// The DLDF columns in the order of GetValueTexts (texts, integers, reals),
+// which of them are indexed, and where T1 stands.
+struct DlDfOrder {
+  std::vector<std::string> columns;
+  std::vector<bool> indexed;
+  size_t t1 = 0, firstReal = 0;
+};
+
+const DlDfOrder& DlDfColumnOrder() {
+  static const DlDfOrder order = [] {
+    DlDfOrder o;
     std::vector<std::string> ints, reals, texts;
     CDlDfRec::GetColumnNames(ints, reals, texts);
-    texts.insert(texts.end(), ints.begin(), ints.end());
-    texts.insert(texts.end(), reals.begin(), reals.end());
-    return texts;
+    o.columns = texts;
+    o.columns.insert(o.columns.end(), ints.begin(), ints.end());
+    o.firstReal = o.columns.size();
+    o.columns.insert(o.columns.end(), reals.begin(), reals.end());
+    for (size_t i = 0; i < o.columns.size(); ++i) {
+      const std::string& c = o.columns[i];
+      o.indexed.push_back(c == "HO" || c == "KO" || c == "JO" || c == "WO" || c == "UO" || c == "MT" || c == "T2");
+      if (c == "T1") o.t1 = i;
+    }
+    return o;
   }();
-  return cols;
-}
-
-bool IsIndexedColumn(const std::string& c) {
-  for (const char* k : {"HO", "KO", "JO", "WO", "UO", "MT", "T2"})
-    if (c == k) return true;
-  return false;
+  return order;
 }
 
 // The update of the columns whose value text differs from the stored one
@@ -102,20 +112,18 @@ bool IsIndexedColumn(const std::string& c) {
 // that none is settled.
 std::string ChangedColumnsUpdate(const std::vector<std::string>& texts, const std::vector<std::string>& stored,
                                  const std::string& where) {
-  const std::vector<std::string>& cols = DlDfColumnOrder();
-  std::string s = "Update DLDF Set ";
+  const DlDfOrder& o = DlDfColumnOrder();
+  std::string s;
+  s.reserve(600 + where.size());
+  s = "Update DLDF Set ";
   bool any = false;
-  for (size_t i = 0; i < cols.size() && i < texts.size(); ++i) {
-    if (IsIndexedColumn(cols[i]) || (i < stored.size() && stored[i] == texts[i])) continue;
+  for (size_t i = 0; i < o.columns.size() && i < texts.size(); ++i) {
+    if (o.indexed[i] || (i < stored.size() && stored[i] == texts[i])) continue;
     if (any) s += ',';
-    s += cols[i], s += '=', s += texts[i];
+    s += o.columns[i], s += '=', s += texts[i];
     any = true;
   }
-  if (!any) {
-    s += "T1=";
-    for (size_t i = 0; i < cols.size() && i < texts.size(); ++i)
-      if (cols[i] == "T1") s += texts[i];
-  }
+  if (!any && o.t1 < texts.size()) s += "T1=", s += texts[o.t1];
   s += " Where ";
   s += where;
   return s;
@@ -347,16 +355,18 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
     texts = r.GetValueTexts();
     // The reals' texts (after the texts and integers) must read back as
     // the values read, else the stored value holds more than its text.
-    const double reals[] = {r.LL,  r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF,
-                            r.YE,  r.BC1,  r.BC2,  r.FL,   r.ZN,   r.SZN,  r.BhDF};
-    std::vector<double> values(std::begin(reals), std::end(reals));
-    for (int k = 0; k < 2; ++k)
+    const DlDfOrder& o = DlDfColumnOrder();
+    double values[26] = {r.LL, r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF, r.YE, r.BC1, r.BC2, r.FL, r.ZN, r.SZN, r.BhDF};
+    for (int k = 0, v = 14; k < 2; ++k)
       for (int m = 0; m < 3; ++m)
-        for (int x = 0; x < 2; ++x) values.push_back(r.DL[k][m][x]);
-    const size_t first = DlDfColumnOrder().size() - values.size();
-    whole = texts.size() == DlDfColumnOrder().size();
-    for (size_t i = 0; whole && i < values.size(); ++i)
-      whole = std::strtod(texts[first + i].c_str(), nullptr) == values[i];
+        for (int x = 0; x < 2; ++x) values[v++] = r.DL[k][m][x];
+    whole = texts.size() == o.columns.size() && o.columns.size() - o.firstReal == std::size(values);
+    for (size_t i = 0; whole && i < std::size(values); ++i) {
+      const std::string& t = texts[o.firstReal + i];
+      double back = 0;
+      const auto res = std::from_chars(t.data(), t.data() + t.size(), back);
+      whole = res.ec == std::errc() && res.ptr == t.data() + t.size() && back == values[i];
+    }
   }
   if (whole)
     tables.storedImages[key] = std::move(texts);
