@@ -52,6 +52,13 @@ struct CDlChargeTables {
   std::string partsMonth;
   std::unordered_set<std::string> mayHaveParts;
 
+  // While a book runs: the stored records of the book as value texts
+  // (GetValueTexts), by StoredKey, from the book's read and kept up with
+  // each write. A save rewrites only the columns whose text differs. A
+  // record with NULLs, or a number whose text does not give it back, has
+  // none (it is rewritten whole).
+  mutable std::unordered_map<std::string, std::vector<std::string>> storedImages;
+
   // The parts' insert, prepared once for the run's connection. Parts are
   // added a group at a time; those not yet written are kept beside it (for
   // the message of a refused one) until FlushParts writes them. While a
@@ -62,17 +69,11 @@ struct CDlChargeTables {
     int CCI = 0;
     CDlDfPerRec part;
   };
-  // While a book runs: the stored records of the book as value texts
-  // (GetValueTexts), by StoredKey, from the book's read and kept up with
-  // each write. A save rewrites only the columns whose text differs. A
-  // record with NULLs, or a number whose text does not give it back, has
-  // none (it is rewritten whole).
-  std::unordered_map<std::string, std::vector<std::string>> storedImages;
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
   std::vector<PendingPart> pendingParts;
-  std::unordered_set<std::string> pendingKeys;  // PartKey(HO) + '\n' + MT of each
+  std::unordered_set<std::string> pendingKeys;  // StoredKey of each
   long long partsAdded = 0;  // rows ever added to partInsert
 };
 

@@ -204,7 +204,7 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   }
   // The save deletes this customer's parts of the month: none of them may
   // be written after it.
-  if (tables.pendingKeys.count(PartKey(HO) + '\n' + PartKey(MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
+  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
@@ -301,7 +301,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
     const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    CDlChargeTables* images = const_cast<CDlChargeTables*>(tables);
+    const CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
     std::vector<std::string> texts;
@@ -465,7 +465,7 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       tables.partDb = db;
     }
     tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
-    tables.pendingKeys.insert(PartKey(HO) + '\n' + PartKey(MT));
+    tables.pendingKeys.insert(StoredKey(HO, MT));
     ++tables.partsAdded;
     vy::sql::BulkInsert& in = *tables.partInsert;
     int c = 0;
