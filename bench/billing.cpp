@@ -4,7 +4,8 @@
 // and DLDFPer rows in one transaction: through the layer's bulk insert
 // ("x_write"), and straight on SQLite with prepared inserts of the values
 // as stored ("x_direct"); on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY.
-// VY_BENCH_CUSTOMERS sets another size.
+// VY_BENCH_CUSTOMERS sets another size; VY_BENCH_DUMP=file writes the
+// charge tables as computed, to compare two builds byte for byte.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
