@@ -1,14 +1,18 @@
 // The computation of 200 card books of 500 customers (main meters with
 // sub-meters, power-factor modes 1 to 4, a segmented tariff, losses) of a
 // year file made with the business schema, against writing the same DLDF
-// and DLDFPer rows with prepared statements in one transaction
-// ("x_write"), on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY. VY_BENCH_CUSTOMERS
-// sets another size.
+// and DLDFPer rows in one transaction: through the layer's bulk insert
+// ("x_write"), and straight on SQLite with prepared inserts of the values
+// as stored ("x_direct"); on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY.
+// VY_BENCH_CUSTOMERS sets another size; VY_BENCH_DUMP=file writes the
+// charge tables as computed, to compare two builds byte for byte.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -161,8 +165,9 @@ double PlainWrite() {
         for (int k = 0; k < 2; ++k)
           for (int m = 0; m < 3; ++m)
             for (int x = 0; x < 2; ++x) d.SetDouble(c++, r.DL[k][m][x]);
-        d.Insert();
+        d.Add();
       }
+      d.Flush();
       vy::sql::BulkInsert p(db, "DLDFPer",
                             {"HO", "KO", "JO", "WO", "UO", "MT", "DJCL", "CCI", "T2", "DL", "DJDL", "BhDL", "JBDF",
                              "DF", "LLDF", "DJDF", "DYDL", "QTDF", "BhDF", "ZN", "SZN", "YE", "BC1", "BC2"});
@@ -170,11 +175,131 @@ double PlainWrite() {
         for (int c = 0; c < 9; ++c) p.SetText(c, v[static_cast<size_t>(c)]);
         for (int c = 9; c < 12; ++c) p.SetInt(c, std::atoll(v[static_cast<size_t>(c)].c_str()));
         for (int c = 12; c < 24; ++c) p.SetDouble(c, std::atof(v[static_cast<size_t>(c)].c_str()));
-        p.Insert();
+        p.Add();
       }
+      p.Flush();
     }
     db.CommitTrans();
   });
+}
+
+// The rows of a table as SQLite stores them, packed: per value its type
+// and then 8 bytes of number or a length and the bytes.
+struct StoredRows {
+  int columns = 0;
+  std::string data;
+};
+
+StoredRows ReadStored(sqlite3* d, const std::string& table) {
+  StoredRows out;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d, ("SELECT * FROM " + table).c_str(), -1, &st, nullptr);
+  out.columns = sqlite3_column_count(st);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < out.columns; ++c) {
+      const int type = sqlite3_column_type(st, c);
+      out.data += static_cast<char>(type);
+      if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        char b[8];
+        if (type == SQLITE_INTEGER) {
+          const sqlite3_int64 v = sqlite3_column_int64(st, c);
+          std::memcpy(b, &v, 8);
+        } else {
+          const double v = sqlite3_column_double(st, c);
+          std::memcpy(b, &v, 8);
+        }
+        out.data.append(b, 8);
+      } else if (type != SQLITE_NULL) {
+        const int n = sqlite3_column_bytes(st, c);
+        const char* t = static_cast<const char*>(sqlite3_column_blob(st, c));
+        out.data.append(reinterpret_cast<const char*>(&n), sizeof n);
+        out.data.append(t ? t : "", static_cast<size_t>(n));
+      }
+    }
+  sqlite3_finalize(st);
+  return out;
+}
+
+// Binds the next row of p to the parameters from first on; p moves past it.
+void BindStored(sqlite3_stmt* st, int first, int columns, const char*& p) {
+  for (int c = first; c < first + columns; ++c) {
+    const int type = *p++;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+      if (type == SQLITE_INTEGER) {
+        sqlite3_int64 v;
+        std::memcpy(&v, p, 8);
+        sqlite3_bind_int64(st, c, v);
+      } else {
+        double v;
+        std::memcpy(&v, p, 8);
+        sqlite3_bind_double(st, c, v);
+      }
+      p += 8;
+    } else if (type == SQLITE_NULL) {
+      sqlite3_bind_null(st, c);
+    } else {
+      int n;
+      std::memcpy(&n, p, sizeof n);
+      p += sizeof n;
+      if (type == SQLITE_TEXT)
+        sqlite3_bind_text(st, c, p, n, SQLITE_STATIC);
+      else
+        sqlite3_bind_blob(st, c, p, n, SQLITE_STATIC);
+      p += n;
+    }
+  }
+}
+
+// The rows inserted 16 to a statement, the rest one by one.
+void WriteStored(sqlite3* d, const std::string& table, const StoredRows& rows) {
+  constexpr int kGroup = 16;
+  std::string tuple = "(";
+  for (int c = 0; c < rows.columns; ++c) tuple += c ? ",?" : "?";
+  tuple += ")";
+  std::string many = "INSERT INTO " + table + " VALUES" + tuple;
+  for (int r = 1; r < kGroup; ++r) many += "," + tuple;
+  sqlite3_stmt *one = nullptr, *group = nullptr;
+  sqlite3_prepare_v2(d, ("INSERT INTO " + table + " VALUES" + tuple).c_str(), -1, &one, nullptr);
+  sqlite3_prepare_v2(d, many.c_str(), -1, &group, nullptr);
+  const char* p = rows.data.data();
+  const char* end = p + rows.data.size();
+  const char* groupStart = p;
+  int inGroup = 0;
+  auto step = [](sqlite3_stmt* st) {
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  };
+  while (p < end) {
+    BindStored(group, 1 + inGroup * rows.columns, rows.columns, p);
+    if (++inGroup == kGroup) step(group), inGroup = 0, groupStart = p;
+  }
+  for (p = groupStart; inGroup > 0; --inGroup) {
+    BindStored(one, 1, rows.columns, p);
+    step(one);
+  }
+  sqlite3_finalize(one);
+  sqlite3_finalize(group);
+}
+
+// The floor on SQLite written by hand: the year file opened straight, the
+// rows as stored (same types, collation and indexes) inserted with
+// prepared statements of 16 rows in one transaction.
+double StraightWrite() {
+  sqlite3* d = vybench::OpenStraight(g_root, kDb);
+  if (!d) return 0;
+  sqlite3_busy_timeout(d, 10000);
+  sqlite3_exec(d, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  const std::vector<std::string> tables{"DLDF", "DLDFPer"};
+  std::vector<StoredRows> rows;
+  for (const std::string& t : tables) rows.push_back(ReadStored(d, t));
+  for (const std::string& t : tables) sqlite3_exec(d, ("DELETE FROM " + t).c_str(), nullptr, nullptr, nullptr);
+  const double s = Seconds([&] {
+    sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t t = 0; t < tables.size(); ++t) WriteStored(d, tables[t], rows[t]);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  sqlite3_close(d);
+  return s;
 }
 
 // On PostgreSQL: the same rows written by COPY straight through libpq, in
@@ -216,21 +341,57 @@ double CopyWrite() {
   return s;
 }
 
+// With VY_BENCH_DUMP=file: every value of the charge tables after the
+// computation, in the order of their keys, one row a line, to compare
+// builds byte for byte.
+void Dump() {
+  const char* file = std::getenv("VY_BENCH_DUMP");
+  if (!file || !*file) return;
+  FILE* f = std::fopen(file, "wb");
+  if (!f) return;
+  for (const char* sql : {"Select * From DLDF Order By HO,MT", "Select * From DLDFPer Order By HO,MT,DJCL",
+                          "Select * From CBBook Order By MT,BKO"}) {
+    vy::sql::RecordSet rs(&Db());
+    rs.Open(sql);
+    std::fprintf(f, "%s\n", sql);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      for (int c = 0; c < rs.GetColumnCount(); ++c)
+        std::fprintf(f, "%s%s", c ? "|" : "", rs.IsNull(c) ? "NULL" : rs.GetText(c).c_str());
+      std::fputc('\n', f);
+    }
+  }
+  std::fclose(f);
+}
+
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0;
+  double total = 0, floor = 0, direct = 0, cpu = 0;
   for (auto _ : state) {
+    // The process's CPU time beside the wall clock: on a shared machine it
+    // tells a change in the work from the load of others.
+    timespec c0, c1;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    cpu += (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9;
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
     state.counters["parts"] = parts;
+    Dump();
     // The least of three writes, on a loaded machine.
     floor = vybench::OnPg() ? CopyWrite() : PlainWrite();
     for (int k = 0; k < 2; ++k) floor = std::min(floor, vybench::OnPg() ? CopyWrite() : PlainWrite());
+    if (!vybench::OnPg()) {
+      direct = StraightWrite();
+      for (int k = 0; k < 2; ++k) direct = std::min(direct, StraightWrite());
+    }
   }
-  state.counters["x_write"] = total / double(state.iterations()) / floor;
-  state.counters["compute_s"] = total / double(state.iterations());
+  const double compute = total / double(state.iterations());
+  state.counters["x_write"] = compute / floor;
+  state.counters["compute_s"] = compute;
+  state.counters["compute_cpu_s"] = cpu / double(state.iterations());
   state.counters["write_s"] = floor;
+  if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "business/model/DlCodes.h"
+#include "business/model/DlDfRec.h"
 #include "business/model/DlParamTables.h"
 #include "business/model/UserInfoRec.h"
 
@@ -51,10 +52,41 @@ struct CDlChargeTables {
   std::string partsMonth;
   std::unordered_set<std::string> mayHaveParts;
 
-  // The parts' insert, prepared once for the run's connection.
+  // While a book runs: the stored records of the book as value texts
+  // (GetValueTexts), by StoredKey, from the book's read and kept up with
+  // each write. A save rewrites only the columns whose text differs. A
+  // record with NULLs, or a number whose text does not give it back, has
+  // none (it is rewritten whole).
+  mutable std::unordered_map<std::string, std::vector<std::string>> storedImages;
+
+  // The parts' insert, prepared once for the run's connection. Parts are
+  // added a group at a time; those not yet written are kept beside it (for
+  // the message of a refused one) until FlushParts writes them. While a
+  // book runs (deferParts) they are written when the book ends or before
+  // anything reads or deletes parts; else before a computation commits.
+  struct PendingPart {
+    std::string HO, KO, JO, WO, UO, MT, T2;
+    int CCI = 0;
+    CDlDfPerRec part;
+  };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
+  bool deferParts = false;
+  std::vector<PendingPart> pendingParts;
+  std::unordered_set<std::string> pendingKeys;  // StoredKey of each
+  long long partsAdded = 0;  // rows ever added to partInsert
 };
+
+// The key of a customer-month as the year file compares HO and MT.
+std::string StoredKey(const std::string& ho, const std::string& mt);
+// The record just read from rd kept as its stored image (none when the
+// row holds a NULL or a number its text does not give back).
+void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables);
+// Writes the parts added and not yet written; false (the message shown)
+// when one is refused.
+bool FlushParts(CDlChargeTables& tables);
+// Forgets the parts not yet written (their transaction is undone).
+void DropParts(CDlChargeTables& tables);
 
 // A customer number without trailing blanks and with ASCII letters folded:
 // numbers the year file compares as equal have the same key.

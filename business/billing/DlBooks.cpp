@@ -96,6 +96,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       records.emplace_back();
       records.back().ReadRow(rd);
+      KeepStoredImage(rd, records.back(), tables);
     }
   }
   if (records.empty() || users.empty()) {
@@ -168,6 +169,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
         if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
       }
     }
+  if (!FlushParts(tables)) return Outcome::Failed;
   if (!db->ExecSQL(Format("Update CBBook Set JF='%s',JDT='%s' Where MT='%s' And \t\tBKO='%s' And SH<>'' And JF=''",
                           Q(jf).c_str(), Q(jdt).c_str(), Q(MonthOf(month)).c_str(), Q(book).c_str())))
     return Outcome::Failed;
@@ -207,13 +209,17 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         outcome = Outcome::Failed;
       } else {
         tables.keepSubMeters = true;
+        tables.deferParts = true;
         outcome = RunBook(month, book, st, jf, jdt, tables);
         tables.keepSubMeters = false;
+        tables.deferParts = false;
+        DropParts(tables);  // a book not done leaves no part for the next
         tables.partsKnown = false;
         tables.mayHaveParts.clear();
         tables.validVersions.clear();
         tables.validStore.clear();
         tables.versionStore.clear();
+        tables.storedImages.clear();
         tables.subMeters.clear();
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }

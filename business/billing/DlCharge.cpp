@@ -2,6 +2,7 @@
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -78,6 +79,56 @@ bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::ve
   return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
 }
 
+// The DLDF columns in the order of GetValueTexts (texts, integers, reals),
+// which of them are indexed, and where T1 stands.
+struct DlDfOrder {
+  std::vector<std::string> columns;
+  std::vector<bool> indexed;
+  size_t t1 = 0, firstReal = 0;
+};
+
+const DlDfOrder& DlDfColumnOrder() {
+  static const DlDfOrder order = [] {
+    DlDfOrder o;
+    std::vector<std::string> ints, reals, texts;
+    CDlDfRec::GetColumnNames(ints, reals, texts);
+    o.columns = texts;
+    o.columns.insert(o.columns.end(), ints.begin(), ints.end());
+    o.firstReal = o.columns.size();
+    o.columns.insert(o.columns.end(), reals.begin(), reals.end());
+    for (size_t i = 0; i < o.columns.size(); ++i) {
+      const std::string& c = o.columns[i];
+      o.indexed.push_back(c == "HO" || c == "KO" || c == "JO" || c == "WO" || c == "UO" || c == "MT" || c == "T2");
+      if (c == "T1") o.t1 = i;
+    }
+    return o;
+  }();
+  return order;
+}
+
+// The update of the columns whose value text differs from the stored one
+// (indexed columns are kept as stored, as the whole-row update keeps them).
+// An unchanged row still gets a statement: it counts the rows and checks
+// that none is settled.
+std::string ChangedColumnsUpdate(const std::vector<std::string>& texts, const std::vector<std::string>& stored,
+                                 const std::string& where) {
+  const DlDfOrder& o = DlDfColumnOrder();
+  std::string s;
+  s.reserve(600 + where.size());
+  s = "Update DLDF Set ";
+  bool any = false;
+  for (size_t i = 0; i < o.columns.size() && i < texts.size(); ++i) {
+    if (o.indexed[i] || (i < stored.size() && stored[i] == texts[i])) continue;
+    if (any) s += ',';
+    s += o.columns[i], s += '=', s += texts[i];
+    any = true;
+  }
+  if (!any && o.t1 < texts.size()) s += "T1=", s += texts[o.t1];
+  s += " Where ";
+  s += where;
+  return s;
+}
+
 const char* kWithdraw =
     "Update DLDF Set OPNO1='',T1='',FeDL0=0,CuDL0=0,\t\tZBDL0=0,BJDL0=0,FeDL1=0,CuDL1=0,ZBDL1=0,BJDL1=0,XSDL=0,"
     "\t\tJFDL=0,DJDL=0,DLDF=0,LL=0,LLDF=0,JBDF=0,DJDF=0,DYDL=0,YE=0 \t\tWhere MT='%s' And HO='%s'";
@@ -136,6 +187,13 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   vy::billing::HeldMessages held;  // no box while the year file is locked
   CDlTrans trans(db);
   if (!trans.IsOpen()) return DlComputeResult::Failed;
+  // Parts of a computation that does not commit are never written later.
+  struct PartsGuard {
+    CDlChargeTables& tables;
+    ~PartsGuard() {
+      if (!tables.deferParts) DropParts(tables);
+    }
+  } partsGuard{tables};
   bool failed = false;
   // A record without energy or charge is not kept.
   const bool writeRow = BJDL[0] != 0 || BJDL[1] != 0 || std::fabs(GetChargeTotal()) >= 0.001;
@@ -144,6 +202,9 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     T[1] = ComputationDay(MT);
     OPNO[1] = DlOperatorNo();
   }
+  // The save deletes this customer's parts of the month: none of them may
+  // be written after it.
+  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
@@ -157,10 +218,16 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       CUserInfoRec copy;
       CUserInfoRec* u = &user;
       if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
-      consistent = PartsSurelyAgree(*this, user, parts) || CheckSavedParts(*u, &failed);
+      consistent = PartsSurelyAgree(*this, user, parts);
+      if (!consistent) {
+        if (!FlushParts(tables)) return DlComputeResult::Failed;
+        consistent = CheckSavedParts(*u, &failed);
+        if (!consistent) tables.storedImages.erase(StoredKey(HO, MT));  // withdrawn
+      }
       if (failed) return DlComputeResult::Failed;
     }
   }
+  if (!tables.deferParts && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
 }
@@ -234,12 +301,27 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
     const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    const bool ok = db && (writeRow ? db->ExecSQL(GetUpdateSql(open)) : db->ExecSQL("Delete From DLDF Where " + open));
+    const CDlChargeTables* images = tables;
+    auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
+    const bool known = images && image != images->storedImages.end();
+    std::vector<std::string> texts;
+    if (writeRow && known) texts = GetValueTexts();
+    const bool ok = db && (writeRow ? db->ExecSQL(known ? ChangedColumnsUpdate(texts, image->second, open)
+                                                        : GetUpdateSql(open))
+                                    : db->ExecSQL("Delete From DLDF Where " + open));
     if (!ok) {
       if (failed) *failed = true;
       return false;
     }
     const long n = db->GetRowCount();
+    // The row is now the record as written (a doubled one is written anew
+    // whole below), or gone.
+    if (known && n > 0) {
+      if (writeRow)
+        image->second = std::move(texts);
+      else
+        images->storedImages.erase(image);
+    }
     if (n == 0) {
       if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
         vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
@@ -254,6 +336,42 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
   // A delete that can match no part is left out.
   if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
+
+void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
+  const std::string key = StoredKey(r.HO, r.MT);
+  bool whole = true;
+  for (int c = 0, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
+  std::vector<std::string> texts;
+  if (whole) {
+    // The class is read as a number: its text must be that number's.
+    std::string cci = rd.m_sValues.size() > 8 ? rd.m_sValues[8] : std::string();
+    while (!cci.empty() && cci.back() == ' ') cci.pop_back();
+    whole = cci == std::to_string(r.CCI);
+  }
+  if (whole) {
+    texts = r.GetValueTexts();
+    // The reals' texts (after the texts and integers) must read back as
+    // the values read, else the stored value holds more than its text.
+    const DlDfOrder& o = DlDfColumnOrder();
+    double values[26] = {r.LL, r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF, r.YE, r.BC1, r.BC2, r.FL, r.ZN, r.SZN, r.BhDF};
+    for (int k = 0, v = 14; k < 2; ++k)
+      for (int m = 0; m < 3; ++m)
+        for (int x = 0; x < 2; ++x) values[v++] = r.DL[k][m][x];
+    whole = texts.size() == o.columns.size() && o.columns.size() - o.firstReal == std::size(values);
+    for (size_t i = 0; whole && i < std::size(values); ++i) {
+      const std::string& t = texts[o.firstReal + i];
+      double back = 0;
+      const auto res = std::from_chars(t.data(), t.data() + t.size(), back);
+      whole = res.ec == std::errc() && res.ptr == t.data() + t.size() && back == values[i];
+    }
+  }
+  if (whole)
+    tables.storedImages[key] = std::move(texts);
+  else
+    tables.storedImages.erase(key);
 }
 
 std::string PartKey(const std::string& ho) {
@@ -279,19 +397,76 @@ std::string CDlDfRec::GetPartInsertSql(const CDlDfPerRec& p) const {
       p.BC1, p.BC2);
 }
 
+namespace {
+
+// The insert is made again for the next part: nothing pending stays in it.
+void ForgetPartInsert(CDlChargeTables& tables) {
+  tables.pendingParts.clear();
+  tables.pendingKeys.clear();
+  tables.partInsert.reset();
+  tables.partDb = nullptr;
+  tables.partsAdded = 0;
+}
+
+}  // namespace
+
+void DropParts(CDlChargeTables& tables) {
+  if (!tables.pendingParts.empty()) ForgetPartInsert(tables);
+}
+
+namespace {
+
+// The statement the refused part stands for, as the message shows it.
+void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
+  CDlDfRec r;
+  r.HO = p.HO, r.KO = p.KO, r.JO = p.JO, r.WO = p.WO, r.UO = p.UO, r.MT = p.MT, r.T[2] = p.T2, r.CCI = p.CCI;
+  ShowSqlError(r.GetPartInsertSql(p.part));
+}
+
+// After a refusal by the bulk insert: the refused part's message, and
+// nothing of the pending ones is written afterwards.
+void RefusePending(CDlChargeTables& tables) {
+  const long long first = tables.partsAdded - static_cast<long long>(tables.pendingParts.size());
+  const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
+  if (at >= 0 && at < static_cast<long long>(tables.pendingParts.size()))
+    ShowRefusedPart(tables.pendingParts[static_cast<size_t>(at)]);
+  else if (!tables.pendingParts.empty())
+    ShowRefusedPart(tables.pendingParts.back());
+  ForgetPartInsert(tables);
+}
+
+}  // namespace
+
+bool FlushParts(CDlChargeTables& tables) {
+  if (tables.pendingParts.empty()) return true;
+  try {
+    tables.partInsert->Flush();
+  } catch (const std::exception&) {
+    RefusePending(tables);
+    return false;
+  }
+  tables.pendingParts.clear();
+  tables.pendingKeys.clear();
+  return true;
+}
+
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   // The same values as the statement's text, bound into an insert prepared
   // once: amounts go in as the same six-decimal texts, so they are rounded
-  // into their columns exactly as before.
+  // into their columns exactly as before. The rows are written a group at
+  // a time (FlushParts).
   CVyDatabase* db = DlSessionDb();
   try {
     if (!db) throw std::runtime_error("no connection");
     if (!tables.partInsert || tables.partDb != db) {
-      tables.partInsert.reset();
+      ForgetPartInsert(tables);
       tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
           *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
       tables.partDb = db;
     }
+    tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
+    tables.pendingKeys.insert(StoredKey(HO, MT));
+    ++tables.partsAdded;
     vy::sql::BulkInsert& in = *tables.partInsert;
     int c = 0;
     for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
@@ -304,11 +479,12 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       DlAppendFixed(text, d, 6);
       in.SetText(c++, text);
     }
-    in.Insert();
+    in.Add();
     if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
-    ShowSqlError(GetPartInsertSql(p));
+    if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));
+    else RefusePending(tables);
     return false;
   }
 }
@@ -342,6 +518,7 @@ bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, b
   for (const CDlDfPerRec& p : parts)
     if (!(tables ? InsertPart(p, *tables) : Run(GetPartInsertSql(p), nullptr))) return false;
   if (insertRow) {
+    if (tables && !FlushParts(*tables)) return false;
     bool failed = false;
     CUserInfoRec u(user);
     const bool ok = CheckSavedParts(u, &failed);

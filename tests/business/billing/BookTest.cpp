@@ -296,4 +296,24 @@ TEST_F(BookTest, PartsDisagreeingWithTheRecordWithdrawIt) {
   EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL"), "00000031|01|40|\n");
 }
 
+// A book's records are rewritten only where the computation changed them;
+// what the record set cannot tell apart from the written text (a NULL, a
+// class that is no number) is rewritten as the whole-row write leaves it.
+TEST_F(BookTest, StoredValuesTheTextCannotShowAreRewritten) {
+  MakeBook();
+  Exec("UPDATE DLDF SET BC1=NULL,FPO=NULL,ZN=NULL WHERE HO='00000011'");
+  Exec("UPDATE DLDF SET CCI='' WHERE HO='00000012'");
+  Exec("UPDATE DLDF SET T3=NULL WHERE HO='00000013'");
+  Books();
+  EXPECT_EQ(Count("Select Count(*) From DLDF Where BC1 Is Null Or FPO Is Null Or ZN Is Null Or T3 Is Null"), 0);
+  EXPECT_EQ(Rows("DLDF Where HO In ('00000011','00000012','00000013')", "HO,CCI,BC1,FPO,ZN,T3"),
+            "00000011|0|0.00||0.00||\n00000012|0|0.00||0.00||\n00000013|0|0.00||0.00||\n");
+  // Recomputed, the rows read whole now are rewritten in their changed
+  // columns only: the same rows.
+  const std::string first = State();
+  Messages().Push(Ans::Yes);
+  Books();
+  EXPECT_EQ(State(), first);
+}
+
 }  // namespace
