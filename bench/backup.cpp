@@ -83,6 +83,13 @@ void CopyFileSynced(const std::string& from, const std::string& to) {
   SyncOne(to + "-wal");
 }
 
+// VY_BENCH_READERS, VY_BENCH_FILLERS: the backup's readers and the
+// restore's fillers, when not the program's own numbers.
+void Configure(CVyMDBBak& bak) {
+  if (const char* r = std::getenv("VY_BENCH_READERS")) bak.m_nReaders = std::atoi(r);
+  if (const char* f = std::getenv("VY_BENCH_FILLERS")) bak.m_nFillers = std::atoi(f);
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -165,6 +172,7 @@ void BM_Backup(benchmark::State& state) {
     const double copy = AfterSync([] { CopyFile(g->dbFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
     bak.m_bWriteChecksum = true;  // as the backup dialog writes it
+    Configure(bak);
     const double backup = AfterSync([&] {
       if (!bak.Backup(g->bakFile)) state.SkipWithError("backup failed");
     });
@@ -189,6 +197,7 @@ void BM_Restore(benchmark::State& state) {
     const double copy = AfterSync([] { CopyFile(g->dbFile, g->copyFile); });
     const double synced = AfterSync([] { CopyFileSynced(g->dbFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
+    Configure(bak);
     const double restore = AfterSync([&] {
       if (!bak.Restore(g->bakFile, 2)) state.SkipWithError("restore failed");
     });

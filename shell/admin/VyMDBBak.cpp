@@ -61,6 +61,55 @@ FILE* OpenForReading(const std::string& path) {
   return f;
 }
 
+// The file a rename is about to replace, held open so that its blocks are
+// given back when this descriptor closes rather than inside the rename
+// (hundreds of megabytes of an older backup); -1 when there is none.
+int HoldReplaced(const std::string& path) {
+  const int fd = open(vy::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closed beside the caller, who goes on at once.
+void ReleaseReplaced(int fd) {
+  if (fd >= 0) std::thread([fd] { close(fd); }).detach();
+}
+
+// Starts the writing to the disk of what was written to fd so far, now and
+// then until stopped, without waiting for it: a rename over an older file
+// would otherwise start all of it at once, inside the rename.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : thread_([this, fd] { Run(fd); }) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Run(int fd) {
+    std::unique_lock<std::mutex> l(m_);
+    while (!wake_.wait_for(l, std::chrono::milliseconds(100), [this] { return stop_; })) {
+      l.unlock();
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      l.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // One short message naming the file and what is wrong with it.
 std::string DamageText(const std::string& path, const VyBakFormatError& e) {
   switch (e.what) {
@@ -404,10 +453,12 @@ bool CVyMDBBak::Backup(const std::string& path) {
   bool written = false;
   VyBakHash hash;
   {
+    WriteBehind behind(fileno(f));
     VyBakWriter ar(f);
     if (m_bWriteChecksum) ar.HashInto(&hash);
     ok = WriteSet(ar);
     written = ar.Flush();
+    if (fflush(f) != 0) written = false;
   }
   if (fclose(f) != 0) written = false;
   // The checksum file of the file replaced goes first: a checksum never
@@ -417,7 +468,11 @@ bool CVyMDBBak::Backup(const std::string& path) {
     struct stat st;
     if (lstat(vy::NativePath(sum).c_str(), &st) == 0 && std::remove(vy::NativePath(sum).c_str()) != 0) written = false;
   }
-  if (ok && written && std::rename(vy::NativePath(temp).c_str(), vy::NativePath(path).c_str()) != 0) written = false;
+  if (ok && written) {
+    const int replaced = HoldReplaced(path);
+    if (std::rename(vy::NativePath(temp).c_str(), vy::NativePath(path).c_str()) != 0) written = false;
+    ReleaseReplaced(replaced);
+  }
   if (!ok || !written) std::remove(vy::NativePath(temp).c_str());
   // Computed as the bytes were written: no second pass over the file.
   if (ok && written && m_bWriteChecksum && !WriteBakChecksum(path, hash.Hex())) written = false;
