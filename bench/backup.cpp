@@ -42,7 +42,9 @@ using vybench::BusinessTables;
 using vybench::Generate;
 
 struct Fixture {
-  std::string root, dbFile, bakFile, copyFile;
+  // The year file as generated, and a copy of it kept as the floor's
+  // source: a restore replaces the year file with one it builds.
+  std::string root, dbFile, originalFile, bakFile, copyFile;
   std::unique_ptr<CVyApp> app;
 };
 Fixture* g = nullptr;
@@ -154,6 +156,8 @@ void SetUp() {
   sqlite3_close(direct);
   g->bakFile = g->root + "/backup.bak";
   g->copyFile = g->root + "/copy.db";
+  g->originalFile = g->root + "/original.db";
+  CopyFile(g->dbFile, g->originalFile);
   std::fprintf(stderr,
                "fixture: %d customers, %d charge records, database files %.1f MB (%.1f MB with the log as "
                "generated), generated in %.1f s\n",
@@ -161,15 +165,15 @@ void SetUp() {
 }
 
 void BM_CopyDatabaseFile(benchmark::State& state) {
-  for (auto _ : state) state.SetIterationTime(AfterSync([] { CopyFile(g->dbFile, g->copyFile); }));
-  state.counters["file_MB"] = FileMB(g->dbFile);
+  for (auto _ : state) state.SetIterationTime(AfterSync([] { CopyFile(g->originalFile, g->copyFile); }));
+  state.counters["file_MB"] = FileMB(g->originalFile);
 }
 BENCHMARK(BM_CopyDatabaseFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Backup(benchmark::State& state) {
   std::vector<double> ratios, copies;
   for (auto _ : state) {
-    const double copy = AfterSync([] { CopyFile(g->dbFile, g->copyFile); });
+    const double copy = AfterSync([] { CopyFile(g->originalFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
     bak.m_bWriteChecksum = true;  // as the backup dialog writes it
     Configure(bak);
@@ -191,11 +195,8 @@ BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations
 void BM_Restore(benchmark::State& state) {
   std::vector<double> ratios, syncedRatios, copies, syncedCopies;
   for (auto _ : state) {
-    // The year file as it stands before this restore: the one it replaces
-    // and, after the first, the one a restore made.
-    g->dbFile = YearFilePath();
-    const double copy = AfterSync([] { CopyFile(g->dbFile, g->copyFile); });
-    const double synced = AfterSync([] { CopyFileSynced(g->dbFile, g->copyFile); });
+    const double copy = AfterSync([] { CopyFile(g->originalFile, g->copyFile); });
+    const double synced = AfterSync([] { CopyFileSynced(g->originalFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
     Configure(bak);
     const double restore = AfterSync([&] {
@@ -207,14 +208,15 @@ void BM_Restore(benchmark::State& state) {
     copies.push_back(copy);
     syncedCopies.push_back(synced);
   }
-  g->dbFile = YearFilePath();
   state.counters["x_copy"] = Median(ratios);
   // The restore syncs the new year file before the swap (the backup does
   // not sync its file): against a copy synced the same way.
   state.counters["x_copy_fsync"] = Median(syncedRatios);
   state.counters["copy_ms"] = Median(copies) * 1e3;
   state.counters["copy_fsync_ms"] = Median(syncedCopies) * 1e3;
-  state.counters["file_MB"] = FileMB(g->dbFile);
+  // Larger than the file it came from: the file keeps a null text as an
+  // empty one, which the restore stores at its column's width.
+  state.counters["file_MB"] = FileMB(YearFilePath());
   state.counters["rows"] = GetSqlInt(g->app->m_session.GetDb(), "Select Count(*) From DLDF");
 }
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -84,7 +84,7 @@ class CVyMDBBak {
   int64_t m_nBlockKeys = 8192;
   // A restore fills a large table in parts of this many rows on this many
   // connections of their own at once, and then appends them in order.
-  int m_nFillers = 2;
+  int m_nFillers = 4;
   int m_nPartRows = 16384;
 
  private:
