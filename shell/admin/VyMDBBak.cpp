@@ -304,8 +304,8 @@ bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink
       chunk.bytes.append(t);
     }
     // A chunk's offsets stay within 32 bits: texts are short, but a hand-made
-    // file could hold long ones (fitted, they grow at most to their column's
-    // width).
+    // file could hold long ones (their fitted forms past 2 GB are left to
+    // the insert to convert).
     if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30)) {
       const int next = r + 1;
       chunk.last = next == b.rows;
@@ -355,6 +355,7 @@ class HandOver {
     if (!sound_) throw VyBakFormatError{};
     return false;
   }
+  // The chunks put and not yet taken.
   size_t Size() {
     std::lock_guard<std::mutex> l(m_);
     return q_.size();
@@ -974,7 +975,6 @@ class PartFiller {
   void Start() { thread_ = std::thread([this] { Run(); }); }
   // False once the filler has stopped on a failure.
   bool Put(Job&& j) { return jobs_.Put(std::move(j)); }
-  // The chunks put and not yet taken.
   size_t Pending() { return jobs_.Size(); }
   // Waits until all put is in; the scratch database is then closed.
   void Finish() {
