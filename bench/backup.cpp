@@ -7,6 +7,8 @@
 // file on the disk, is also compared with a copy followed by an fsync
 // ("x_copy_fsync"). The backup writes its checksum file, and the restore
 // checks the file against it. The fixture goes in $TMPDIR (default /tmp).
+// VY_BENCH_READERS and VY_BENCH_FILLERS set the backup's readers and the
+// restore's fillers in place of the program's own numbers.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -85,8 +87,6 @@ void CopyFileSynced(const std::string& from, const std::string& to) {
   SyncOne(to + "-wal");
 }
 
-// VY_BENCH_READERS, VY_BENCH_FILLERS: the backup's readers and the
-// restore's fillers, when not the program's own numbers.
 void Configure(CVyMDBBak& bak) {
   if (const char* r = std::getenv("VY_BENCH_READERS")) bak.m_nReaders = std::atoi(r);
   if (const char* f = std::getenv("VY_BENCH_FILLERS")) bak.m_nFillers = std::atoi(f);
