@@ -1,11 +1,16 @@
 // Backup and restore of a year file of 100,000 customers with twelve months
 // of charge records, against copying the database file (what the disk
-// allows at best). Each backup and restore benchmark reports its time as a
-// multiple of the copy ("x_copy"); the restore, which must leave the new
-// file on the disk, also as a multiple of a copy followed by an fsync
+// allows at best). The copy and the work it is compared with are timed in
+// turns, each after a sync, so both read a warm page cache and neither
+// pays for the other's writes; each pair gives a ratio and the median of
+// the pairs is reported ("x_copy"). The restore, which must leave the new
+// file on the disk, is also compared with a copy followed by an fsync
 // ("x_copy_fsync"). The backup writes its checksum file, and the restore
-// checks the file against it.
+// checks the file against it. The fixture goes in $TMPDIR (default /tmp).
+// VY_BENCH_READERS and VY_BENCH_FILLERS set the backup's readers and the
+// restore's fillers in place of the program's own numbers.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +18,14 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/BackupYearFile.h"
 #include "common/VyDatabase.h"
@@ -37,10 +44,10 @@ using vybench::BusinessTables;
 using vybench::Generate;
 
 struct Fixture {
-  std::string root, dbFile, bakFile, copyFile;
+  // The year file as generated, and a copy of it kept as the floor's
+  // source: a restore replaces the year file with one it builds.
+  std::string root, dbFile, originalFile, bakFile, copyFile;
   std::unique_ptr<CVyApp> app;
-  double copySeconds = 0;
-  double syncedCopySeconds = 0;
 };
 Fixture* g = nullptr;
 
@@ -80,10 +87,47 @@ void CopyFileSynced(const std::string& from, const std::string& to) {
   SyncOne(to + "-wal");
 }
 
+void Configure(CVyMDBBak& bak) {
+  if (const char* r = std::getenv("VY_BENCH_READERS")) bak.m_nReaders = std::atoi(r);
+  if (const char* f = std::getenv("VY_BENCH_FILLERS")) bak.m_nFillers = std::atoi(f);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The year file where the folder keeps it now (a restore puts a new one in place).
+std::string YearFilePath() {
+  vy::sql::ServerInfo info;
+  vy::sql::FindDataSource("MQIS", &info);
+  auto& folder = vy::sql::ServerFolder::For(info.folder);
+  return folder.PathOf(folder.Resolve(kDb));
+}
+
+double FileMB(const std::string& path) {
+  struct stat st, wal;
+  double mb = stat(path.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0;
+  if (stat((path + "-wal").c_str(), &wal) == 0) mb += wal.st_size / 1048576.0;
+  return mb;
+}
+
+// f timed after every dirty page is written out.
+double AfterSync(const std::function<void()>& f) {
+  sync();
+  return Seconds(f);
+}
+
 void SetUp() {
   g = new Fixture;
-  char tmpl[] = "/tmp/vy-bench-backup-XXXXXX";
-  g->root = mkdtemp(tmpl);
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-backup-XXXXXX";
+  if (!mkdtemp(tmpl.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  g->root = tmpl;
   setenv("VYDL_DATA_DIR", g->root.c_str(), 1);
   g->app = std::make_unique<CVyApp>();
   g->app->m_nProductNo = 14;
@@ -102,61 +146,80 @@ void SetUp() {
   g->app->CreateSystemTables(&s.m_db);
   g->app->InsertDefaultRows(&s.m_db, 2026);
   const double gen = Seconds([&] { Generate(s.m_db); });
-  vy::sql::ServerInfo info;
-  vy::sql::FindDataSource("MQIS", &info);
-  auto& folder = vy::sql::ServerFolder::For(info.folder);
-  g->dbFile = folder.PathOf(folder.Resolve(kDb));
+  g->dbFile = YearFilePath();
+  const double generatedMB = FileMB(g->dbFile);
+  // A year file at rest has its log written back (as when the last
+  // connection closes): the copy is of the file alone, as a restore makes it.
+  sqlite3* direct = nullptr;
+  if (sqlite3_open(g->dbFile.c_str(), &direct) == SQLITE_OK)
+    sqlite3_exec(direct, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_close(direct);
   g->bakFile = g->root + "/backup.bak";
   g->copyFile = g->root + "/copy.db";
-  g->copySeconds = 1e9;
-  for (int i = 0; i < 3; ++i) g->copySeconds = std::min(g->copySeconds, Seconds([] { CopyFile(g->dbFile, g->copyFile); }));
-  g->syncedCopySeconds = 1e9;
-  for (int i = 0; i < 3; ++i)
-    g->syncedCopySeconds = std::min(g->syncedCopySeconds, Seconds([] { CopyFileSynced(g->dbFile, g->copyFile); }));
-  struct stat st, wal;
-  double mb = stat(g->dbFile.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0;
-  if (stat((g->dbFile + "-wal").c_str(), &wal) == 0) mb += wal.st_size / 1048576.0;
-  std::fprintf(stderr, "fixture: %d customers, %d charge records, database files %.1f MB, generated in %.1f s\n",
-               kCustomers, kCustomers * kMonths, mb, gen);
-  std::fprintf(stderr, "fastest copy: %.3f s, with fsync: %.3f s\n", g->copySeconds, g->syncedCopySeconds);
+  g->originalFile = g->root + "/original.db";
+  CopyFile(g->dbFile, g->originalFile);
+  std::fprintf(stderr,
+               "fixture: %d customers, %d charge records, database files %.1f MB (%.1f MB with the log as "
+               "generated), generated in %.1f s\n",
+               kCustomers, kCustomers * kMonths, FileMB(g->dbFile), generatedMB, gen);
 }
 
 void BM_CopyDatabaseFile(benchmark::State& state) {
-  for (auto _ : state) CopyFile(g->dbFile, g->copyFile);
+  for (auto _ : state) state.SetIterationTime(AfterSync([] { CopyFile(g->originalFile, g->copyFile); }));
+  state.counters["file_MB"] = FileMB(g->originalFile);
 }
-BENCHMARK(BM_CopyDatabaseFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopyDatabaseFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Backup(benchmark::State& state) {
-  double total = 0;
+  std::vector<double> ratios, copies;
   for (auto _ : state) {
+    const double copy = AfterSync([] { CopyFile(g->originalFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
     bak.m_bWriteChecksum = true;  // as the backup dialog writes it
-    total += Seconds([&] {
+    Configure(bak);
+    const double backup = AfterSync([&] {
       if (!bak.Backup(g->bakFile)) state.SkipWithError("backup failed");
     });
+    state.SetIterationTime(backup);
+    ratios.push_back(backup / copy);
+    copies.push_back(copy);
   }
   struct stat st;
   stat(g->bakFile.c_str(), &st);
-  state.counters["x_copy"] = total / state.iterations() / g->copySeconds;
+  state.counters["x_copy"] = Median(ratios);
+  state.counters["copy_ms"] = Median(copies) * 1e3;
   state.counters["file_MB"] = st.st_size / 1048576.0;
 }
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_Restore(benchmark::State& state) {
-  double total = 0;
+  std::vector<double> ratios, syncedRatios, copies, syncedCopies;
   for (auto _ : state) {
+    const double copy = AfterSync([] { CopyFile(g->originalFile, g->copyFile); });
+    const double synced = AfterSync([] { CopyFileSynced(g->originalFile, g->copyFile); });
     CVyMDBBak bak(g->app->m_session.GetDb());
-    total += Seconds([&] {
+    Configure(bak);
+    const double restore = AfterSync([&] {
       if (!bak.Restore(g->bakFile, 2)) state.SkipWithError("restore failed");
     });
+    state.SetIterationTime(restore);
+    ratios.push_back(restore / copy);
+    syncedRatios.push_back(restore / synced);
+    copies.push_back(copy);
+    syncedCopies.push_back(synced);
   }
-  state.counters["x_copy"] = total / state.iterations() / g->copySeconds;
+  state.counters["x_copy"] = Median(ratios);
   // The restore syncs the new year file before the swap (the backup does
   // not sync its file): against a copy synced the same way.
-  state.counters["x_copy_fsync"] = total / state.iterations() / g->syncedCopySeconds;
+  state.counters["x_copy_fsync"] = Median(syncedRatios);
+  state.counters["copy_ms"] = Median(copies) * 1e3;
+  state.counters["copy_fsync_ms"] = Median(syncedCopies) * 1e3;
+  // Larger than the file it came from: the file keeps a null text as an
+  // empty one, which the restore stores at its column's width.
+  state.counters["file_MB"] = FileMB(YearFilePath());
   state.counters["rows"] = GetSqlInt(g->app->m_session.GetDb(), "Select Count(*) From DLDF");
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
 
@@ -166,6 +229,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   g->app->m_session.m_db.Close();
-  std::string rm = "rm -rf '" + g->root + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  std::error_code ec;
+  std::filesystem::remove_all(g->root, ec);
+  return ec ? 1 : 0;
 }

@@ -10,6 +10,8 @@
 
 namespace {
 constexpr size_t kBufferSize = 1 << 16;
+// Fewer, larger reads of a file that is read whole.
+constexpr size_t kReadSize = 1 << 20;
 }  // namespace
 
 // --- Checksum ---------------------------------------------------------------
@@ -191,8 +193,8 @@ bool VyBakReader::Fill() {
     at_ = 0;
   }
   const size_t have = buf_.size();
-  buf_.resize(have + kBufferSize);
-  size_t got = fread(buf_.data() + have, 1, kBufferSize, file_);
+  buf_.resize(have + kReadSize);
+  size_t got = fread(buf_.data() + have, 1, kReadSize, file_);
   buf_.resize(have + got);
   if (hash_ && got > 0) hash_->Add(buf_.data() + have, got);
   return got > 0;
@@ -211,27 +213,6 @@ size_t VyBakReader::ReadRaw(void* data, size_t size) {
   at_ += n;
   pos_ += n;
   return n;
-}
-
-int32_t VyBakReader::ReadInt() {
-  Need(4);
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
-  uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-  at_ += 4;
-  pos_ += 4;
-  return static_cast<int32_t>(u);
-}
-
-double VyBakReader::ReadDouble() {
-  Need(8);
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
-  at_ += 8;
-  pos_ += 8;
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
 }
 
 uint64_t VyBakReader::ReadTextLength() {
@@ -266,6 +247,15 @@ void VyBakReader::ReadTextInto(std::string& out) {
   out.assign(buf_.data() + at_, static_cast<size_t>(n));
   at_ += static_cast<size_t>(n);
   pos_ += n;
+}
+
+std::string_view VyBakReader::ReadTextView() {
+  const uint64_t n = ReadTextLength();
+  Need(static_cast<size_t>(n));
+  const std::string_view v(buf_.data() + at_, static_cast<size_t>(n));
+  at_ += static_cast<size_t>(n);
+  pos_ += n;
+  return v;
 }
 
 void VyBakReader::SkipText() {

@@ -152,8 +152,29 @@ class VyBakReader {
   void SkipText();
   // As ReadText into out, reusing its storage.
   void ReadTextInto(std::string& out);
-  int32_t ReadInt();
-  double ReadDouble();
+  // As ReadText, without a copy: the bytes stay valid until the next read.
+  std::string_view ReadTextView();
+  // A restore reads tens of millions of values: the usual case is a load
+  // from the buffer.
+  int32_t ReadInt() {
+    if (buf_.size() - at_ < 4) Need(4);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
+    const uint32_t u = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    at_ += 4;
+    pos_ += 4;
+    return static_cast<int32_t>(u);
+  }
+  double ReadDouble() {
+    if (buf_.size() - at_ < 8) Need(8);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(buf_.data() + at_);
+    uint64_t u = 0;
+    for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
+    at_ += 8;
+    pos_ += 8;
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+  }
   // Up to size raw bytes; the number read.
   size_t ReadRaw(void* data, size_t size);
   // True when every byte of the file has been read.

@@ -61,6 +61,55 @@ FILE* OpenForReading(const std::string& path) {
   return f;
 }
 
+// The file a rename is about to replace, held open so that its blocks are
+// given back when this descriptor closes rather than inside the rename
+// (hundreds of megabytes of an older backup); -1 when there is none.
+int HoldReplaced(const std::string& path) {
+  const int fd = open(vy::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closed beside the caller, who goes on at once.
+void ReleaseReplaced(int fd) {
+  if (fd >= 0) std::thread([fd] { close(fd); }).detach();
+}
+
+// Starts the writing to the disk of what was written to fd so far, now and
+// then until stopped, without waiting for it: a rename over an older file
+// would otherwise start all of it at once, inside the rename.
+class WriteBehind {
+ public:
+  explicit WriteBehind(int fd) : thread_([this, fd] { Run(fd); }) {}
+  ~WriteBehind() {
+    {
+      std::lock_guard<std::mutex> l(m_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  void Run(int fd) {
+    std::unique_lock<std::mutex> l(m_);
+    while (!wake_.wait_for(l, std::chrono::milliseconds(100), [this] { return stop_; })) {
+      l.unlock();
+      sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      l.lock();
+    }
+  }
+  std::mutex m_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // One short message naming the file and what is wrong with it.
 std::string DamageText(const std::string& path, const VyBakFormatError& e) {
   switch (e.what) {
@@ -141,6 +190,10 @@ struct BakBlock {
   std::string table;
   std::vector<std::string> columns;
   int ni = 0, nd = 0, ns = 0, rows = 0;
+  // The conversions into the new table and where each column of the block
+  // is in it; none: the values are converted as they are inserted.
+  const vy::sql::TableFit* fit = nullptr;
+  std::vector<int> fitCols;
 };
 
 // Rows of one block, read from the file and waiting to be inserted.
@@ -212,18 +265,15 @@ bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink
     throw VyBakFormatError{};
   }
   table = b.table;
-  // Where each column of the block is in its table, to convert its values
-  // here rather than on the thread that inserts.
-  const vy::sql::TableFit* fit = nullptr;
-  std::vector<int> fitCols;
+  // The values are converted by the thread that inserts them: this one
+  // only reads and checks, and is the one all others wait for.
   if (sink && fits) {
     auto it = fits->find(vy::GbkUpper(b.table));
     if (it != fits->end()) {
-      fit = it->second.get();
-      for (const std::string& c : b.columns) fitCols.push_back(fit->Find(c));
+      b.fit = it->second.get();
+      for (const std::string& c : b.columns) b.fitCols.push_back(b.fit->Find(c));
     }
   }
-  std::string fitted;
   BakChunk chunk;
   auto start = [&](int first) {
     chunk = BakChunk{};
@@ -231,7 +281,6 @@ bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink
     chunk.first = first;
   };
   start(0);
-  std::string text;
   for (int r = 0; r < b.rows; ++r) {
     row = r + 1;
     for (int i = 0; i < b.ni; ++i) {
@@ -242,33 +291,22 @@ bool ParseBlockRows(VyBakReader& ar, const std::function<bool(BakChunk&&)>* sink
       const double v = ar.ReadDouble();
       // No numeric column holds such a value: the file was altered.
       if (!std::isfinite(v)) throw VyBakFormatError{};
-      if (!sink) continue;
-      chunk.numbers.push_back(v);
-      double d = 0;
-      const int col = fit ? fitCols[static_cast<size_t>(b.ni + i)] : -1;
-      const bool ok = col >= 0 && fit->FitDouble(col, NumberToWrite(v), &d);
-      chunk.fitted.push_back(d);
-      chunk.numberFitted.push_back(ok ? 1 : 0);
+      if (sink) chunk.numbers.push_back(v);
     }
     if (!sink) {
       for (int i = 0; i < b.ns; ++i) ar.SkipText();
       continue;
     }
     for (int i = 0; i < b.ns; ++i) {
-      ar.ReadTextInto(text);
-      const std::string_view t = TrimPartialCharView(text);
+      const std::string_view t = TrimPartialCharView(ar.ReadTextView());
       chunk.starts.push_back(static_cast<uint32_t>(chunk.bytes.size()));
       chunk.sizes.push_back(static_cast<uint32_t>(t.size()));
       chunk.bytes.append(t);
-      const int col = fit ? fitCols[static_cast<size_t>(b.ni + b.nd + i)] : -1;
-      const bool ok = col >= 0 && fit->FitText(col, t, &fitted);
-      chunk.fittedStarts.push_back(static_cast<uint32_t>(chunk.fittedBytes.size()));
-      chunk.fittedSizes.push_back(ok ? static_cast<uint32_t>(fitted.size()) : BakChunk::kNotFitted);
-      if (ok) chunk.fittedBytes.append(fitted);
     }
     // A chunk's offsets stay within 32 bits: texts are short, but a hand-made
-    // file could hold long ones.
-    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30) || chunk.fittedBytes.size() > (1u << 30)) {
+    // file could hold long ones (their fitted forms past 2 GB are left to
+    // the insert to convert).
+    if (++chunk.rows == kChunkRows || chunk.bytes.size() > (1u << 30)) {
       const int next = r + 1;
       chunk.last = next == b.rows;
       if (!(*sink)(std::move(chunk))) return false;
@@ -316,6 +354,11 @@ class HandOver {
     }
     if (!sound_) throw VyBakFormatError{};
     return false;
+  }
+  // The chunks put and not yet taken.
+  size_t Size() {
+    std::lock_guard<std::mutex> l(m_);
+    return q_.size();
   }
   // The taker gives up.
   void Stop() {
@@ -404,10 +447,12 @@ bool CVyMDBBak::Backup(const std::string& path) {
   bool written = false;
   VyBakHash hash;
   {
+    WriteBehind behind(fileno(f));
     VyBakWriter ar(f);
     if (m_bWriteChecksum) ar.HashInto(&hash);
     ok = WriteSet(ar);
     written = ar.Flush();
+    if (fflush(f) != 0) written = false;
   }
   if (fclose(f) != 0) written = false;
   // The checksum file of the file replaced goes first: a checksum never
@@ -417,7 +462,11 @@ bool CVyMDBBak::Backup(const std::string& path) {
     struct stat st;
     if (lstat(vy::NativePath(sum).c_str(), &st) == 0 && std::remove(vy::NativePath(sum).c_str()) != 0) written = false;
   }
-  if (ok && written && std::rename(vy::NativePath(temp).c_str(), vy::NativePath(path).c_str()) != 0) written = false;
+  if (ok && written) {
+    const int replaced = HoldReplaced(path);
+    if (std::rename(vy::NativePath(temp).c_str(), vy::NativePath(path).c_str()) != 0) written = false;
+    ReleaseReplaced(replaced);
+  }
   if (!ok || !written) std::remove(vy::NativePath(temp).c_str());
   // Computed as the bytes were written: no second pass over the file.
   if (ok && written && m_bWriteChecksum && !WriteBakChecksum(path, hash.Hex())) written = false;
@@ -788,12 +837,39 @@ bool CVyMDBBak::ReadSet(int mode, VyBakReader& ar, const std::string& path) {
 
 namespace {
 
+// The chunk's values as their columns store them, where they fit.
+void FitRows(BakChunk& c) {
+  const BakBlock& b = *c.block;
+  const size_t numbers = static_cast<size_t>(c.rows) * b.nd;
+  const size_t texts = static_cast<size_t>(c.rows) * b.ns;
+  c.fitted.assign(numbers, 0.0);
+  c.numberFitted.assign(numbers, 0);
+  c.fittedStarts.assign(texts, 0);
+  c.fittedSizes.assign(texts, BakChunk::kNotFitted);
+  if (!b.fit) return;
+  c.fittedBytes.reserve(c.bytes.size() + c.bytes.size() / 2);
+  std::string fitted;
+  for (size_t k = 0; k < numbers; ++k) {
+    const int col = b.fitCols[static_cast<size_t>(b.ni) + k % b.nd];
+    c.numberFitted[k] = col >= 0 && b.fit->FitDouble(col, NumberToWrite(c.numbers[k]), &c.fitted[k]) ? 1 : 0;
+  }
+  for (size_t k = 0; k < texts; ++k) {
+    const int col = b.fitCols[static_cast<size_t>(b.ni + b.nd) + k % b.ns];
+    if (col < 0 || !b.fit->FitText(col, c.Text(k), &fitted) || c.fittedBytes.size() + fitted.size() > (1u << 31))
+      continue;
+    c.fittedStarts[k] = static_cast<uint32_t>(c.fittedBytes.size());
+    c.fittedSizes[k] = static_cast<uint32_t>(fitted.size());
+    c.fittedBytes.append(fitted);
+  }
+}
+
 // Inserts the rows of one chunk into the table into (the chunk's or a part
 // of it) through bulk, made when null; base: the rows bulk took before the
 // chunk. -1 when all are in, else the refused row of the chunk.
-int InsertRows(vy::sql::Connection& db, const BakChunk& c, const std::string& into,
+int InsertRows(vy::sql::Connection& db, BakChunk& c, const std::string& into,
                std::unique_ptr<vy::sql::BulkInsert>& bulk, long long base, std::string* reason) {
   const BakBlock& b = *c.block;
+  FitRows(c);
   int r = 0;
   try {
     if (!bulk && c.rows > 0) bulk = std::make_unique<vy::sql::BulkInsert>(db, into, b.columns);
@@ -899,6 +975,7 @@ class PartFiller {
   void Start() { thread_ = std::thread([this] { Run(); }); }
   // False once the filler has stopped on a failure.
   bool Put(Job&& j) { return jobs_.Put(std::move(j)); }
+  size_t Pending() { return jobs_.Size(); }
   // Waits until all put is in; the scratch database is then closed.
   void Finish() {
     jobs_.Finish(true);
@@ -1061,6 +1138,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     std::shared_ptr<const std::string> definition;  // of the table being filled in parts
     int parts = 0;
     int tablePart = -1, partFirst = 0;  // of the table being filled in parts
+    size_t filler = 0;                  // that fills the part
     BakChunk chunk;
     while (ok && take(chunk)) {
       const BakBlock& b = *chunk.block;
@@ -1072,7 +1150,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
           std::string d = m_pDb->engine()->PartTableDefinition(b.table);
           if (!d.empty() && fillers.empty()) {
             try {
-              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect(), 2 * partRows / kChunkRows));
+              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect(), 3 * partRows / kChunkRows));
               for (auto& filler : fillers) filler->Start();
             } catch (const vy::sql::SqlError&) {
               fillers.clear();
@@ -1100,8 +1178,14 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
         tablePart = chunk.first / partRows;
         partFirst = chunk.first;
         const int part = parts++;
-        parted.back().parts.push_back(
-            {fillers[static_cast<size_t>(part) % fillers.size()]->scratchName(), PartFiller::PartName(part)});
+        // The filler with the least still to do takes the part, so that
+        // one held up does not hold up the rest.
+        filler = static_cast<size_t>(part) % fillers.size();
+        for (size_t k = 1; k < fillers.size(); ++k) {
+          const size_t other = (static_cast<size_t>(part) + k) % fillers.size();
+          if (fillers[other]->Pending() < fillers[filler]->Pending()) filler = other;
+        }
+        parted.back().parts.push_back({fillers[filler]->scratchName(), PartFiller::PartName(part)});
       }
       const int part = parts - 1;
       PartFiller::Job job;
@@ -1114,7 +1198,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
       done.rows = chunk.rows;
       done.last = chunk.last;
       job.chunk = std::move(chunk);
-      if (!fillers[static_cast<size_t>(part) % fillers.size()]->Put(std::move(job))) {
+      if (!fillers[filler]->Put(std::move(job))) {
         ok = false;
         break;
       }

@@ -80,11 +80,11 @@ class CVyMDBBak {
   std::function<void(const std::string& table, int64_t rows)> m_progress;
   // A backup reads a large table on this many connections at once, in
   // blocks of this many row keys (in the order they are written out).
-  int m_nReaders = 3;
+  int m_nReaders = 6;
   int64_t m_nBlockKeys = 8192;
   // A restore fills a large table in parts of this many rows on this many
   // connections of their own at once, and then appends them in order.
-  int m_nFillers = 2;
+  int m_nFillers = 4;
   int m_nPartRows = 16384;
 
  private:
