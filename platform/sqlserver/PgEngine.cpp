@@ -346,7 +346,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     retired_.clear();
     const bool inherited = depth_ > 0;
     depth_ = 0;
-    nest_ = 0, spFresh_ = false;
+    nest_ = 0, spFresh_ = false, spPrepared_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = getpid();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
@@ -397,6 +397,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     return out;
   }
+  // The savepoints of Guarded as prepared statements of the session.
+  struct SavepointStatement {
+    const char* name;
+    const char* sql;
+  };
+  static constexpr SavepointStatement kSavepoints[3] = {{"vysp_run", "SAVEPOINT ss_run"},
+                                                        {"vysp_stmt", "SAVEPOINT ss_stmt"},
+                                                        {"vysp_release", "RELEASE SAVEPOINT ss_run"}};
   static bool Ok(const Result& r) {
     ExecStatusType st = PQresultStatus(r.get());
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -414,16 +422,26 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // lock in the statement's own implicit transaction.
   std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
     lastState_.clear();
-    Cmd all[6];
+    Cmd all[10];
     size_t k = 0;
     const bool guard = depth_ > 0;
     if (!guard && lockYear) all[k++].sql = kYearLock;
+    size_t prepared = 0;  // commands preparing the savepoints' statements
     if (guard && !spFresh_) {
+      // The savepoints run as statements prepared once per session: the
+      // server then parses nothing for them.
+      if (!spPrepared_) {
+        for (const SavepointStatement& sp : kSavepoints) {
+          all[k].sql = sp.sql, all[k].name = sp.name, all[k].prepare = true;
+          ++k;
+        }
+        prepared = k;
+      }
       if (nest_ == kNest) {
-        all[k++].sql = "RELEASE SAVEPOINT ss_run";
+        all[k++].name = kSavepoints[2].name;
         nest_ = 0;
       }
-      all[k++].sql = nest_ == 0 ? "SAVEPOINT ss_run" : "SAVEPOINT ss_stmt";
+      all[k++].name = kSavepoints[nest_ == 0 ? 0 : 1].name;
       ++nest_;
     }
     const size_t first = k;
@@ -435,6 +453,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       nest_ = 0, spFresh_ = false;
       throw;
     }
+    if (prepared > 0 && Ok(rs[prepared - 1])) spPrepared_ = true;
     for (size_t i = 0; i < k; ++i) {
       if (Ok(rs[i])) continue;
       Result bad = std::move(rs[i]);
@@ -1204,6 +1223,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   static constexpr int kNest = 32;
   int nest_ = 0;
   bool spFresh_ = false;
+  bool spPrepared_ = false;  // the session holds kSavepoints
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
