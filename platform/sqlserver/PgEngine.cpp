@@ -240,12 +240,13 @@ Oid ParamType(PgParams::Param::Kind k) {
   return 0;
 }
 
-// Rows written a group at a time by one prepared INSERT of several rows;
-// a group refused as a whole is written again row by row to tell which row
-// it was, so the rows before it are in and none after it.
+// Rows written a group at a time: into a table by COPY, into a view by one
+// prepared INSERT of several rows. A group refused as a whole is written
+// again row by row to tell which row it was, so the rows before it are in
+// and none after it.
 class PgInsert final : public EngineInsert {
  public:
-  PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols);
+  PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy);
   ~PgInsert() override;
   void SetNull(int col) override { Set(col, false, ""); }
   void SetInt(int col, long long v) override { Set(col, true, std::to_string(v)); }
@@ -270,7 +271,9 @@ class PgInsert final : public EngineInsert {
   long long FailedRow() const override { return failed_; }
 
  private:
-  static constexpr int kGroupRows = 64;
+  static constexpr int kGroupRows = 64;     // of a multi-row INSERT
+  static constexpr int kCopyRows = 4096;    // of a COPY
+  static constexpr size_t kCopyCells = 256 * 1024;
   void Set(int col, bool present, std::string v) {
     failed_ = added_;  // a value refused now is this row's
     const size_t k = static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col);
@@ -288,8 +291,13 @@ class PgInsert final : public EngineInsert {
   }
   // Runs the statement over rows [from, from + count) of the group.
   bool Write(const std::string& stmt, int from, int count, SqlError* err);
+  // Writes the first rows of the group by COPY; false when it was refused
+  // (nothing of it is in) or a text is no whole GBK characters.
+  bool Copy(int rows);
   PgEngine* e_;
   std::string one_, many_;  // prepared statements: one row, a whole group
+  std::string copy_;        // COPY ... FROM STDIN, empty for a view
+  std::string data_;        // the rows of a COPY
   std::vector<ColumnInfo> cols_;
   int group_ = 1, rows_ = 0;
   std::vector<std::string> vals_;
@@ -405,6 +413,16 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   static constexpr SavepointStatement kSavepoints[3] = {{"vysp_run", "SAVEPOINT ss_run"},
                                                         {"vysp_stmt", "SAVEPOINT ss_stmt"},
                                                         {"vysp_release", "RELEASE SAVEPOINT ss_run"}};
+  // A command of one text without parameters.
+  struct TextCmd {
+    Cmd cmd;
+    operator const Cmd*() const { return &cmd; }
+  };
+  static TextCmd CmdOf(const std::string& sql) {
+    TextCmd c;
+    c.cmd.sql = sql.c_str();
+    return c;
+  }
   static bool Ok(const Result& r) {
     ExecStatusType st = PQresultStatus(r.get());
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -490,6 +508,33 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     ++k;
     std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear);
     return std::move(rs.back());
+  }
+
+  // Runs a COPY ... FROM STDIN of data (COPY's text form) as one
+  // statement of Guarded's: in a transaction after its savepoint, which a
+  // refusal goes back to. Throws SqlError.
+  void CopyIn(const std::string& copy, const std::string& data) {
+    const bool guard = depth_ > 0;
+    if (guard && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
+    lastState_.clear();
+    spFresh_ = false;
+    Result r(PQexec(conn_, copy.c_str()));
+    bool ok = PQresultStatus(r.get()) == PGRES_COPY_IN;
+    if (ok) {
+      const bool sent = PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
+      ok = PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") == 1 && sent;
+      Result last;
+      while (PGresult* x = PQgetResult(conn_)) last.reset(x);
+      r = std::move(last);
+      ok = ok && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+    }
+    if (ok) return;
+    if (guard) {
+      PQclear(PQexec(conn_, nest_ == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+      spFresh_ = true;
+    }
+    lastState_ = r ? Field(r.get(), PG_DIAG_SQLSTATE) : "";
+    throw MapError(r.get(), PQerrorMessage(conn_));
   }
 
   // Prepares a text under name. Throws SqlError.
@@ -654,7 +699,40 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
       cols.push_back(*ci);
     }
-    return std::make_unique<PgInsert>(this, table, std::move(cols));
+    // COPY writes into a table; a view takes INSERT only.
+    const std::string key = LowerAscii(info->name);
+    const char* params[1] = {key.c_str()};
+    Result kind(PQexecParams(conn_, "SELECT relkind::text FROM pg_class WHERE oid = to_regclass(quote_ident($1))", 1,
+                             nullptr, params, nullptr, nullptr, 0));
+    if (PQresultStatus(kind.get()) != PGRES_TUPLES_OK) throw MapError(kind.get(), PQerrorMessage(conn_));
+    const bool plain = PQntuples(kind.get()) == 1 && std::strcmp(PQgetvalue(kind.get(), 0, 0), "r") == 0;
+    return std::make_unique<PgInsert>(this, table, std::move(cols), plain);
+  }
+
+  // For the fill of a replacement's database: the indexes that refuse no
+  // row are dropped and their definitions kept, to be built once the rows
+  // are in.
+  std::vector<std::string> SetAsideIndexes() override {
+    std::vector<std::string> kept;
+    if (!IsTemporaryDatabaseName(name_)) return kept;
+    Result r = Run(
+        "SELECT quote_ident(c.relname), pg_get_indexdef(i.indexrelid) FROM pg_index i "
+        "JOIN pg_class c ON c.oid = i.indexrelid "
+        "WHERE c.relnamespace = 'public'::regnamespace AND NOT i.indisunique AND NOT i.indisprimary "
+        "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) ORDER BY c.oid");
+    std::string drop;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      drop += (drop.empty() ? "DROP INDEX " : ", ") + std::string(PQgetvalue(r.get(), i, 0));
+      kept.push_back(PQgetvalue(r.get(), i, 1));
+    }
+    if (!drop.empty()) Guarded(CmdOf(drop), 1, false);
+    SchemaChanged();
+    return kept;
+  }
+  // The definitions are the server's own SQL.
+  void RebuildIndexes(const std::vector<std::string>& sqls) override {
+    for (const std::string& sql : sqls) Guarded(CmdOf(sql), 1, false);
+    SchemaChanged();
   }
 
   // The server's own statistics, sampled (ANALYZE), bounded in time; a
@@ -1226,11 +1304,17 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool spPrepared_ = false;  // the session holds kSavepoints
 };
 
-PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
+PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy)
     : e_(e), cols_(std::move(cols)) {
   const size_t n = cols_.size();
   // A group stays well below the server's limit of parameters.
   group_ = n == 0 ? 1 : static_cast<int>(std::max<size_t>(1, std::min<size_t>(kGroupRows, 30000 / n)));
+  if (copy && n > 0) {
+    std::string list;
+    for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + PgName(cols_[i].name);
+    copy_ = "COPY " + PgName(table) + "(" + list + ") FROM STDIN";
+    group_ = static_cast<int>(std::max<size_t>(1, std::min<size_t>(kCopyRows, kCopyCells / n)));
+  }
   vals_.resize(n * static_cast<size_t>(group_));
   set_.resize(vals_.size(), false);
   params_.resize(vals_.size());
@@ -1248,7 +1332,7 @@ PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
       one_ = std::move(name);
     }
   }
-  if (group_ > 1) {
+  if (group_ > 1 && copy_.empty()) {
     std::string name = e_->NewStatementName("ins");
     try {
       e_->Prepare(name, head + rows);
@@ -1290,6 +1374,10 @@ void PgInsert::Flush() {
   } restart{this};
   const long long first = added_ - rows;
   SqlError err("");
+  if (rows > 1 && !copy_.empty() && Copy(rows)) {
+    e_->SetRowCount(rows);
+    return;
+  }
   if (rows == group_ && !many_.empty() && Write(many_, 0, rows, &err)) {
     e_->SetRowCount(rows);
     return;
@@ -1303,6 +1391,50 @@ void PgInsert::Flush() {
     }
   }
   e_->SetRowCount(1);
+}
+
+namespace {
+
+// A value in COPY's text form. A double-byte character stays whole (its
+// second byte may be a backslash); false for a text that ends inside one
+// or holds a byte no GBK character has there.
+bool AppendCopyText(std::string& out, const std::string& v) {
+  const size_t n = v.size();
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(v[i]);
+    if (b >= 0x80) {
+      if (i + 1 == n || static_cast<unsigned char>(v[i + 1]) < 0x40) return false;
+      out += v[i];
+      out += v[++i];
+      continue;
+    }
+    switch (b) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += v[i];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PgInsert::Copy(int rows) {
+  const size_t n = cols_.size();
+  data_.clear();
+  for (size_t k = 0, end = static_cast<size_t>(rows) * n; k < end; ++k) {
+    if (!set_[k]) data_ += "\\N";
+    else if (!AppendCopyText(data_, vals_[k])) return false;
+    data_ += (k + 1) % n == 0 ? '\n' : '\t';
+  }
+  try {
+    e_->CopyIn(copy_, data_);
+  } catch (const SqlError&) {
+    return false;
+  }
+  return true;
 }
 
 void PgInsert::SetDouble(int col, double v) {

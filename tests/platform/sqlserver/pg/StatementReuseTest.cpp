@@ -111,6 +111,39 @@ TEST_P(StatementReuseTest, BulkInsertRefusedInATransactionKeepsTheRowsBefore) {
   }
 }
 
+// Rows written together keep every byte of their texts: the characters a
+// bulk form escapes, a double-byte character whose second byte is a
+// backslash, an empty text beside a NULL; in a transaction and outside.
+TEST_P(StatementReuseTest, BulkInsertKeepsEveryByteOfItsTexts) {
+  Exec("CREATE TABLE B(k INT, s VARCHAR(20))");
+  const char* texts[] = {"a\\b", "tab\there", "line\nfeed", "cr\rx", "\\N", "\\.", "", "\x81\x5c\x81\x5c", "城\\南"};
+  const int n = static_cast<int>(sizeof texts / sizeof *texts);
+  for (bool inTransaction : {true, false}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "outside");
+    Exec("Delete From B");
+    if (inTransaction) db_->BeginTrans();
+    {
+      BulkInsert b(*db_, "B", {"k", "s"});
+      for (int r = 0; r <= n; ++r) {
+        b.SetInt(0, r);
+        if (r < n) b.SetText(1, texts[r]);
+        else b.SetNull(1);
+        b.Add();
+      }
+      b.Flush();
+    }
+    if (inTransaction) db_->CommitTrans();
+    for (int r = 0; r < n; ++r) {
+      RecordSet rs(db_.get());
+      rs.Open("Select s From B Where k=" + std::to_string(r));
+      ASSERT_FALSE(rs.IsEOF()) << r;
+      EXPECT_EQ(texts[r], rs.GetText(0)) << r;
+    }
+    EXPECT_EQ(1, Long("Select Count(*) From B Where s Is Null"));
+    EXPECT_EQ(1, Long("Select Count(*) From B Where s=''"));
+  }
+}
+
 // Inside a transaction a failing statement, read or write, undoes itself
 // only, whatever ran before it; the rest commits.
 TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
