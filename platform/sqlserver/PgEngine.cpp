@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -248,16 +249,18 @@ class PgInsert final : public EngineInsert {
  public:
   PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy);
   ~PgInsert() override;
-  void SetNull(int col) override { Set(col, false, ""); }
-  void SetInt(int col, long long v) override { Set(col, true, std::to_string(v)); }
+  void SetNull(int col) override {
+    failed_ = added_;
+    set_[Cell(col)] = false;
+  }
+  void SetInt(int col, long long v) override {
+    char b[24];
+    Slot(col).assign(b, std::to_chars(b, b + sizeof b, v).ptr);
+  }
   void SetDouble(int col, double v) override;
   void SetText(int col, std::string_view v) override;
-  void SetFittedDouble(int col, double v) override {
-    char b[64];
-    snprintf(b, sizeof b, "%.17g", v);
-    Set(col, true, b);
-  }
-  void SetFittedText(int col, std::string_view v) override { Set(col, true, std::string(v)); }
+  void SetFittedDouble(int col, double v) override { AssignDouble(Slot(col), v); }
+  void SetFittedText(int col, std::string_view v) override { Slot(col).assign(v); }
   void Insert() override {
     Add();
     Flush();
@@ -274,11 +277,19 @@ class PgInsert final : public EngineInsert {
   static constexpr int kGroupRows = 64;     // of a multi-row INSERT
   static constexpr int kCopyRows = 4096;    // of a COPY
   static constexpr size_t kCopyCells = 256 * 1024;
-  void Set(int col, bool present, std::string v) {
+  size_t Cell(int col) const { return static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col); }
+  // The value of col in the row being set, its storage kept from group to
+  // group.
+  std::string& Slot(int col) {
     failed_ = added_;  // a value refused now is this row's
-    const size_t k = static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col);
-    set_[k] = present;
-    vals_[k] = std::move(v);
+    const size_t k = Cell(col);
+    set_[k] = true;
+    return vals_[k];
+  }
+  // As printf's "%.17g".
+  static void AssignDouble(std::string& s, double v) {
+    char b[64];
+    s.assign(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17).ptr);
   }
   void Refuse(const std::string& m, int native) {
     failed_ = added_;
@@ -292,7 +303,7 @@ class PgInsert final : public EngineInsert {
   // Runs the statement over rows [from, from + count) of the group.
   bool Write(const std::string& stmt, int from, int count, SqlError* err);
   // Writes the first rows of the group by COPY; false when it was refused
-  // (nothing of it is in) or a text is no whole GBK characters.
+  // (nothing of it is in), also for a text of no whole GBK characters.
   bool Copy(int rows);
   PgEngine* e_;
   std::string one_, many_;  // prepared statements: one row, a whole group
@@ -510,26 +521,30 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return std::move(rs.back());
   }
 
-  // Runs a COPY ... FROM STDIN of data (COPY's text form) as one
-  // statement of Guarded's: in a transaction after its savepoint, which a
-  // refusal goes back to. Throws SqlError.
-  void CopyIn(const std::string& copy, const std::string& data) {
-    const bool guard = depth_ > 0;
-    if (guard && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
+  // A COPY ... FROM STDIN as one statement of Guarded's: in a transaction
+  // after its savepoint, which a refusal goes back to. CopyBegin throws
+  // SqlError; the rows (COPY's text form) go by CopySend as they are made,
+  // so that the server reads them meanwhile; CopyEnd throws SqlError for a
+  // refusal, or with failed, refusing them all.
+  void CopyBegin(const std::string& copy) {
+    if (depth_ > 0 && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
     lastState_.clear();
     spFresh_ = false;
     Result r(PQexec(conn_, copy.c_str()));
-    bool ok = PQresultStatus(r.get()) == PGRES_COPY_IN;
-    if (ok) {
-      const bool sent = PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
-      ok = PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") == 1 && sent;
-      Result last;
-      while (PGresult* x = PQgetResult(conn_)) last.reset(x);
-      r = std::move(last);
-      ok = ok && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
-    }
-    if (ok) return;
-    if (guard) {
+    if (PQresultStatus(r.get()) != PGRES_COPY_IN) CopyFailed(r);
+  }
+  bool CopySend(const std::string& data) {
+    return PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
+  }
+  void CopyEnd(const char* failed) {
+    const bool ended = PQputCopyEnd(conn_, failed) == 1;
+    Result last;
+    while (PGresult* x = PQgetResult(conn_)) last.reset(x);
+    if (ended && !failed && PQresultStatus(last.get()) == PGRES_COMMAND_OK) return;
+    CopyFailed(last);
+  }
+  [[noreturn]] void CopyFailed(const Result& r) {
+    if (depth_ > 0) {
       PQclear(PQexec(conn_, nest_ == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
       spFresh_ = true;
     }
@@ -1400,6 +1415,14 @@ namespace {
 // or holds a byte no GBK character has there.
 bool AppendCopyText(std::string& out, const std::string& v) {
   const size_t n = v.size();
+  size_t plain = 0;  // a text of plain ASCII goes as it is
+  while (plain < n && static_cast<unsigned char>(v[plain]) >= 0x20 && static_cast<unsigned char>(v[plain]) < 0x80 &&
+         v[plain] != '\\')
+    ++plain;
+  if (plain == n) {
+    out += v;
+    return true;
+  }
   for (size_t i = 0; i < n; ++i) {
     const unsigned char b = static_cast<unsigned char>(v[i]);
     if (b >= 0x80) {
@@ -1422,15 +1445,27 @@ bool AppendCopyText(std::string& out, const std::string& v) {
 }  // namespace
 
 bool PgInsert::Copy(int rows) {
-  const size_t n = cols_.size();
-  data_.clear();
-  for (size_t k = 0, end = static_cast<size_t>(rows) * n; k < end; ++k) {
-    if (!set_[k]) data_ += "\\N";
-    else if (!AppendCopyText(data_, vals_[k])) return false;
-    data_ += (k + 1) % n == 0 ? '\n' : '\t';
-  }
+  constexpr size_t kPiece = 64 * 1024;
   try {
-    e_->CopyIn(copy_, data_);
+    e_->CopyBegin(copy_);
+  } catch (const SqlError&) {
+    return false;
+  }
+  const size_t n = cols_.size();
+  bool whole = true, sent = true;
+  data_.clear();
+  for (size_t k = 0, end = static_cast<size_t>(rows) * n; k < end && whole && sent; ++k) {
+    if (!set_[k]) data_ += "\\N";
+    else whole = AppendCopyText(data_, vals_[k]);
+    data_ += (k + 1) % n == 0 ? '\n' : '\t';
+    if (data_.size() >= kPiece) {
+      sent = e_->CopySend(data_);
+      data_.clear();
+    }
+  }
+  if (whole && sent && !data_.empty()) sent = e_->CopySend(data_);
+  try {
+    e_->CopyEnd(whole && sent ? nullptr : "the rows go one by one");
   } catch (const SqlError&) {
     return false;
   }
@@ -1443,23 +1478,20 @@ void PgInsert::SetDouble(int col, double v) {
   if (cols_[col].type.kind == ColumnType::Numeric && !FitBoundNumeric(cols_[col].type, v, &out, &err))
     Refuse(err, 8115);
   if (cols_[col].type.kind == ColumnType::Int) {
-    Set(col, true, std::to_string(static_cast<long long>(v)));
+    SetInt(col, static_cast<long long>(v));
     return;
   }
-  char b[64];
-  snprintf(b, sizeof b, "%.17g", out);
-  Set(col, true, b);
+  AssignDouble(Slot(col), out);
 }
 
 void PgInsert::SetText(int col, std::string_view v) {
   const ColumnType& t = cols_[col].type;
   if (t.kind == ColumnType::Char || t.kind == ColumnType::VarChar) {
-    std::string out, err;
-    if (!FitText(v, t.n, true, t.kind == ColumnType::Char, &out, &err)) Refuse(err, 8152);
-    Set(col, true, std::move(out));
+    std::string err;
+    if (!FitText(v, t.n, true, t.kind == ColumnType::Char, &Slot(col), &err)) Refuse(err, 8152);
     return;
   }
-  Set(col, true, std::string(v));
+  Slot(col).assign(v);
 }
 
 

@@ -144,6 +144,33 @@ TEST_P(StatementReuseTest, BulkInsertKeepsEveryByteOfItsTexts) {
   }
 }
 
+// A text that is no whole GBK characters is refused on the server as an
+// INSERT refuses it, in the middle of rows written together: the rows
+// before it are in.
+TEST_P(StatementReuseTest, BulkInsertRefusesAnUnfinishedCharacterAtItsRow) {
+  if (!Pg()) GTEST_SKIP() << "the embedded engine keeps the bytes";
+  Exec("CREATE TABLE B(k INT, s VARCHAR(20))");
+  db_->BeginTrans();
+  long long failed = -1;
+  {
+    BulkInsert b(*db_, "B", {"k", "s"});
+    try {
+      for (int r = 0; r < 10; ++r) {
+        b.SetInt(0, r);
+        b.SetText(1, r == 6 ? "ab\x81" : "城南");
+        b.Add();
+      }
+      b.Flush();
+    } catch (const SqlError&) {
+      failed = b.FailedRow();
+    }
+  }
+  Exec("Insert Into B(k,s) Values(-1,'x')");
+  db_->CommitTrans();
+  EXPECT_EQ(6, failed);
+  EXPECT_EQ("-1 0 1 2 3 4 5", Rows("Select k From B Order By k"));
+}
+
 // Inside a transaction a failing statement, read or write, undoes itself
 // only, whatever ran before it; the rest commits.
 TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
