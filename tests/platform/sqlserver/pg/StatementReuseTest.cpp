@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,6 +170,37 @@ TEST_P(StatementReuseTest, BulkInsertRefusesAnUnfinishedCharacterAtItsRow) {
   db_->CommitTrans();
   EXPECT_EQ(6, failed);
   EXPECT_EQ("-1 0 1 2 3 4 5", Rows("Select k From B Order By k"));
+}
+
+// A number written together with others into a numeric column is the
+// number an INSERT of its seventeen digits gives: rounded half away from
+// zero at the column's scale, carries and signs included.
+TEST_P(StatementReuseTest, BulkNumbersAreThoseOfTheirFullDigits) {
+  if (!Pg()) GTEST_SKIP() << "the embedded engine stores a fitted number as it is";
+  Exec("CREATE TABLE N(k INT, a NUMERIC(14,2), b NUMERIC(8,0), c NUMERIC(6,3))");
+  const double values[] = {2.675, 9.995, 9.996, -0.996, -0.004, 0.005, -2.5, 2.5, 1e-7, 123456789012.345, 0.1, 99.9995};
+  const int n = static_cast<int>(sizeof values / sizeof *values);
+  {
+    BulkInsert b(*db_, "N", {"k", "a", "b", "c"});
+    for (int r = 0; r < n; ++r) {
+      b.SetInt(0, r);
+      b.SetFittedDouble(1, values[r]);
+      if (std::fabs(values[r]) < 1000) {
+        b.SetFittedDouble(2, values[r]);
+        b.SetFittedDouble(3, values[r]);
+      }
+      b.Add();
+    }
+    b.Flush();
+  }
+  for (int r = 0; r < n; ++r) {
+    const std::string v = vy::Format("%.17g", values[r]);
+    const std::string small = std::fabs(values[r]) < 1000 ? v : std::string("NULL");
+    Exec("Insert Into N(k,a,b,c) Values(" + std::to_string(100 + r) + "," + v + "," + small + "," + small + ")");
+    EXPECT_EQ(Rows("Select a,b,c From N Where k=" + std::to_string(100 + r)),
+              Rows("Select a,b,c From N Where k=" + std::to_string(r)))
+        << v;
+  }
 }
 
 // Inside a transaction a failing statement, read or write, undoes itself
