@@ -286,16 +286,11 @@ class PgInsert final : public EngineInsert {
     set_[k] = true;
     return vals_[k];
   }
-  // As printf's "%.17g"; into a numeric(p,s) column rounded to its scale
-  // as the server rounds that text, which it then reads in fewer digits.
+  // As printf's "%.17g".
   void AssignNumber(int col, double v) {
     char b[64];
-    std::string& t = Slot(col);
-    t.assign(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17).ptr);
-    const ColumnType& type = cols_[col].type;
-    if (type.kind == ColumnType::Numeric && type.p > 0) RoundToScale(t, type.s);
+    Slot(col).assign(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17).ptr);
   }
-  static void RoundToScale(std::string& t, int scale);
   void Refuse(const std::string& m, int native) {
     failed_ = added_;
     Clear(rows_);
@@ -1487,31 +1482,6 @@ void PgInsert::SetDouble(int col, double v) {
     return;
   }
   AssignNumber(col, out);
-}
-
-// Half away from zero, on the decimal digits: exactly what the server
-// makes of the longer text. An exponent's text is left to the server.
-void PgInsert::RoundToScale(std::string& t, int scale) {
-  if (scale < 0 || t.find_first_not_of("-0123456789.") != std::string::npos) return;
-  const size_t dot = t.find('.');
-  const size_t s = static_cast<size_t>(scale);
-  if (dot == std::string::npos || t.size() - dot - 1 <= s) return;
-  const bool up = t[dot + 1 + s] >= '5';
-  t.resize(s == 0 ? dot : dot + 1 + s);
-  if (!up) return;
-  for (size_t i = t.size();;) {
-    if (i == 0 || t[i - 1] == '-') {
-      t.insert(i, 1, '1');
-      return;
-    }
-    char& c = t[--i];
-    if (c == '.') continue;
-    if (c != '9') {
-      ++c;
-      return;
-    }
-    c = '0';
-  }
 }
 
 void PgInsert::SetText(int col, std::string_view v) {
