@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -240,23 +241,26 @@ Oid ParamType(PgParams::Param::Kind k) {
   return 0;
 }
 
-// Rows written a group at a time by one prepared INSERT of several rows;
-// a group refused as a whole is written again row by row to tell which row
-// it was, so the rows before it are in and none after it.
+// Rows written a group at a time: into a table by COPY, into a view by one
+// prepared INSERT of several rows. A group refused as a whole is written
+// again row by row to tell which row it was, so the rows before it are in
+// and none after it.
 class PgInsert final : public EngineInsert {
  public:
-  PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols);
+  PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy);
   ~PgInsert() override;
-  void SetNull(int col) override { Set(col, false, ""); }
-  void SetInt(int col, long long v) override { Set(col, true, std::to_string(v)); }
+  void SetNull(int col) override {
+    failed_ = added_;
+    set_[Cell(col)] = false;
+  }
+  void SetInt(int col, long long v) override {
+    char b[24];
+    Slot(col).assign(b, std::to_chars(b, b + sizeof b, v).ptr);
+  }
   void SetDouble(int col, double v) override;
   void SetText(int col, std::string_view v) override;
-  void SetFittedDouble(int col, double v) override {
-    char b[64];
-    snprintf(b, sizeof b, "%.17g", v);
-    Set(col, true, b);
-  }
-  void SetFittedText(int col, std::string_view v) override { Set(col, true, std::string(v)); }
+  void SetFittedDouble(int col, double v) override { AssignNumber(col, v); }
+  void SetFittedText(int col, std::string_view v) override { Slot(col).assign(v); }
   void Insert() override {
     Add();
     Flush();
@@ -270,12 +274,22 @@ class PgInsert final : public EngineInsert {
   long long FailedRow() const override { return failed_; }
 
  private:
-  static constexpr int kGroupRows = 64;
-  void Set(int col, bool present, std::string v) {
+  static constexpr int kGroupRows = 64;     // of a multi-row INSERT
+  static constexpr int kCopyRows = 4096;    // of a COPY
+  static constexpr size_t kCopyCells = 256 * 1024;
+  size_t Cell(int col) const { return static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col); }
+  // The value of col in the row being set, its storage kept from group to
+  // group.
+  std::string& Slot(int col) {
     failed_ = added_;  // a value refused now is this row's
-    const size_t k = static_cast<size_t>(rows_) * cols_.size() + static_cast<size_t>(col);
-    set_[k] = present;
-    vals_[k] = std::move(v);
+    const size_t k = Cell(col);
+    set_[k] = true;
+    return vals_[k];
+  }
+  // As printf's "%.17g".
+  void AssignNumber(int col, double v) {
+    char b[64];
+    Slot(col).assign(b, std::to_chars(b, b + sizeof b, v, std::chars_format::general, 17).ptr);
   }
   void Refuse(const std::string& m, int native) {
     failed_ = added_;
@@ -288,8 +302,13 @@ class PgInsert final : public EngineInsert {
   }
   // Runs the statement over rows [from, from + count) of the group.
   bool Write(const std::string& stmt, int from, int count, SqlError* err);
+  // Writes the first rows of the group by COPY; false when it was refused
+  // (nothing of it is in), also for a text of no whole GBK characters.
+  bool Copy(int rows);
   PgEngine* e_;
   std::string one_, many_;  // prepared statements: one row, a whole group
+  std::string copy_;        // COPY ... FROM STDIN, empty for a view
+  std::string data_;        // the rows of a COPY
   std::vector<ColumnInfo> cols_;
   int group_ = 1, rows_ = 0;
   std::vector<std::string> vals_;
@@ -346,7 +365,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     retired_.clear();
     const bool inherited = depth_ > 0;
     depth_ = 0;
-    nest_ = 0, spFresh_ = false;
+    nest_ = 0, spFresh_ = false, spPrepared_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = getpid();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
@@ -397,6 +416,24 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     return out;
   }
+  // The savepoints of Guarded as prepared statements of the session.
+  struct SavepointStatement {
+    const char* name;
+    const char* sql;
+  };
+  static constexpr SavepointStatement kSavepoints[3] = {{"vysp_run", "SAVEPOINT ss_run"},
+                                                        {"vysp_stmt", "SAVEPOINT ss_stmt"},
+                                                        {"vysp_release", "RELEASE SAVEPOINT ss_run"}};
+  // A command of one text without parameters.
+  struct TextCmd {
+    Cmd cmd;
+    operator const Cmd*() const { return &cmd; }
+  };
+  static TextCmd CmdOf(const std::string& sql) {
+    TextCmd c;
+    c.cmd.sql = sql.c_str();
+    return c;
+  }
   static bool Ok(const Result& r) {
     ExecStatusType st = PQresultStatus(r.get());
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
@@ -414,16 +451,26 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // lock in the statement's own implicit transaction.
   std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
     lastState_.clear();
-    Cmd all[6];
+    Cmd all[10];
     size_t k = 0;
     const bool guard = depth_ > 0;
     if (!guard && lockYear) all[k++].sql = kYearLock;
+    size_t prepared = 0;  // commands preparing the savepoints' statements
     if (guard && !spFresh_) {
+      // The savepoints run as statements prepared once per session: the
+      // server then parses nothing for them.
+      if (!spPrepared_) {
+        for (const SavepointStatement& sp : kSavepoints) {
+          all[k].sql = sp.sql, all[k].name = sp.name, all[k].prepare = true;
+          ++k;
+        }
+        prepared = k;
+      }
       if (nest_ == kNest) {
-        all[k++].sql = "RELEASE SAVEPOINT ss_run";
+        all[k++].name = kSavepoints[2].name;
         nest_ = 0;
       }
-      all[k++].sql = nest_ == 0 ? "SAVEPOINT ss_run" : "SAVEPOINT ss_stmt";
+      all[k++].name = kSavepoints[nest_ == 0 ? 0 : 1].name;
       ++nest_;
     }
     const size_t first = k;
@@ -435,6 +482,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       nest_ = 0, spFresh_ = false;
       throw;
     }
+    if (prepared > 0 && Ok(rs[prepared - 1])) spPrepared_ = true;
     for (size_t i = 0; i < k; ++i) {
       if (Ok(rs[i])) continue;
       Result bad = std::move(rs[i]);
@@ -471,6 +519,37 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     ++k;
     std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear);
     return std::move(rs.back());
+  }
+
+  // A COPY ... FROM STDIN as one statement of Guarded's: in a transaction
+  // after its savepoint, which a refusal goes back to. CopyBegin throws
+  // SqlError; the rows (COPY's text form) go by CopySend as they are made,
+  // so that the server reads them meanwhile; CopyEnd throws SqlError for a
+  // refusal, or with failed, refusing them all.
+  void CopyBegin(const std::string& copy) {
+    if (depth_ > 0 && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
+    lastState_.clear();
+    spFresh_ = false;
+    Result r(PQexec(conn_, copy.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COPY_IN) CopyFailed(r);
+  }
+  bool CopySend(const std::string& data) {
+    return PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
+  }
+  void CopyEnd(const char* failed) {
+    const bool ended = PQputCopyEnd(conn_, failed) == 1;
+    Result last;
+    while (PGresult* x = PQgetResult(conn_)) last.reset(x);
+    if (ended && !failed && PQresultStatus(last.get()) == PGRES_COMMAND_OK) return;
+    CopyFailed(last);
+  }
+  [[noreturn]] void CopyFailed(const Result& r) {
+    if (depth_ > 0) {
+      PQclear(PQexec(conn_, nest_ == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+      spFresh_ = true;
+    }
+    lastState_ = r ? Field(r.get(), PG_DIAG_SQLSTATE) : "";
+    throw MapError(r.get(), PQerrorMessage(conn_));
   }
 
   // Prepares a text under name. Throws SqlError.
@@ -635,7 +714,40 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       if (!ci) throw SqlError("Invalid column name '" + GbkLeft(c, 128) + "'.", 207);
       cols.push_back(*ci);
     }
-    return std::make_unique<PgInsert>(this, table, std::move(cols));
+    // COPY writes into a table; a view takes INSERT only.
+    const std::string key = LowerAscii(info->name);
+    const char* params[1] = {key.c_str()};
+    Result kind(PQexecParams(conn_, "SELECT relkind::text FROM pg_class WHERE oid = to_regclass(quote_ident($1))", 1,
+                             nullptr, params, nullptr, nullptr, 0));
+    if (PQresultStatus(kind.get()) != PGRES_TUPLES_OK) throw MapError(kind.get(), PQerrorMessage(conn_));
+    const bool plain = PQntuples(kind.get()) == 1 && std::strcmp(PQgetvalue(kind.get(), 0, 0), "r") == 0;
+    return std::make_unique<PgInsert>(this, table, std::move(cols), plain);
+  }
+
+  // For the fill of a replacement's database: the indexes that refuse no
+  // row are dropped and their definitions kept, to be built once the rows
+  // are in.
+  std::vector<std::string> SetAsideIndexes() override {
+    std::vector<std::string> kept;
+    if (!IsTemporaryDatabaseName(name_)) return kept;
+    Result r = Run(
+        "SELECT quote_ident(c.relname), pg_get_indexdef(i.indexrelid) FROM pg_index i "
+        "JOIN pg_class c ON c.oid = i.indexrelid "
+        "WHERE c.relnamespace = 'public'::regnamespace AND NOT i.indisunique AND NOT i.indisprimary "
+        "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = i.indexrelid) ORDER BY c.oid");
+    std::string drop;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      drop += (drop.empty() ? "DROP INDEX " : ", ") + std::string(PQgetvalue(r.get(), i, 0));
+      kept.push_back(PQgetvalue(r.get(), i, 1));
+    }
+    if (!drop.empty()) Guarded(CmdOf(drop), 1, false);
+    SchemaChanged();
+    return kept;
+  }
+  // The definitions are the server's own SQL.
+  void RebuildIndexes(const std::vector<std::string>& sqls) override {
+    for (const std::string& sql : sqls) Guarded(CmdOf(sql), 1, false);
+    SchemaChanged();
   }
 
   // The server's own statistics, sampled (ANALYZE), bounded in time; a
@@ -1204,13 +1316,20 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   static constexpr int kNest = 32;
   int nest_ = 0;
   bool spFresh_ = false;
+  bool spPrepared_ = false;  // the session holds kSavepoints
 };
 
-PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
+PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy)
     : e_(e), cols_(std::move(cols)) {
   const size_t n = cols_.size();
   // A group stays well below the server's limit of parameters.
   group_ = n == 0 ? 1 : static_cast<int>(std::max<size_t>(1, std::min<size_t>(kGroupRows, 30000 / n)));
+  if (copy && n > 0) {
+    std::string list;
+    for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + PgName(cols_[i].name);
+    copy_ = "COPY " + PgName(table) + "(" + list + ") FROM STDIN";
+    group_ = static_cast<int>(std::max<size_t>(1, std::min<size_t>(kCopyRows, kCopyCells / n)));
+  }
   vals_.resize(n * static_cast<size_t>(group_));
   set_.resize(vals_.size(), false);
   params_.resize(vals_.size());
@@ -1228,7 +1347,7 @@ PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols)
       one_ = std::move(name);
     }
   }
-  if (group_ > 1) {
+  if (group_ > 1 && copy_.empty()) {
     std::string name = e_->NewStatementName("ins");
     try {
       e_->Prepare(name, head + rows);
@@ -1270,6 +1389,10 @@ void PgInsert::Flush() {
   } restart{this};
   const long long first = added_ - rows;
   SqlError err("");
+  if (rows > 1 && !copy_.empty() && Copy(rows)) {
+    e_->SetRowCount(rows);
+    return;
+  }
   if (rows == group_ && !many_.empty() && Write(many_, 0, rows, &err)) {
     e_->SetRowCount(rows);
     return;
@@ -1285,29 +1408,90 @@ void PgInsert::Flush() {
   e_->SetRowCount(1);
 }
 
+namespace {
+
+// A value in COPY's text form. A double-byte character stays whole (its
+// second byte may be a backslash); false for a text that ends inside one
+// or holds a byte no GBK character has there.
+bool AppendCopyText(std::string& out, const std::string& v) {
+  const size_t n = v.size();
+  size_t plain = 0;  // a text of plain ASCII goes as it is
+  while (plain < n && static_cast<unsigned char>(v[plain]) >= 0x20 && static_cast<unsigned char>(v[plain]) < 0x80 &&
+         v[plain] != '\\')
+    ++plain;
+  if (plain == n) {
+    out += v;
+    return true;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(v[i]);
+    if (b >= 0x80) {
+      if (i + 1 == n || static_cast<unsigned char>(v[i + 1]) < 0x40) return false;
+      out += v[i];
+      out += v[++i];
+      continue;
+    }
+    switch (b) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += v[i];
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PgInsert::Copy(int rows) {
+  constexpr size_t kPiece = 64 * 1024;
+  try {
+    e_->CopyBegin(copy_);
+  } catch (const SqlError&) {
+    return false;
+  }
+  const size_t n = cols_.size();
+  bool whole = true, sent = true;
+  data_.clear();
+  for (size_t k = 0, end = static_cast<size_t>(rows) * n; k < end && whole && sent; ++k) {
+    if (!set_[k]) data_ += "\\N";
+    else whole = AppendCopyText(data_, vals_[k]);
+    data_ += (k + 1) % n == 0 ? '\n' : '\t';
+    if (data_.size() >= kPiece) {
+      sent = e_->CopySend(data_);
+      data_.clear();
+    }
+  }
+  if (whole && sent && !data_.empty()) sent = e_->CopySend(data_);
+  try {
+    e_->CopyEnd(whole && sent ? nullptr : "the rows go one by one");
+  } catch (const SqlError&) {
+    return false;
+  }
+  return true;
+}
+
 void PgInsert::SetDouble(int col, double v) {
   std::string err;
   double out = v;
   if (cols_[col].type.kind == ColumnType::Numeric && !FitBoundNumeric(cols_[col].type, v, &out, &err))
     Refuse(err, 8115);
   if (cols_[col].type.kind == ColumnType::Int) {
-    Set(col, true, std::to_string(static_cast<long long>(v)));
+    SetInt(col, static_cast<long long>(v));
     return;
   }
-  char b[64];
-  snprintf(b, sizeof b, "%.17g", out);
-  Set(col, true, b);
+  AssignNumber(col, out);
 }
 
 void PgInsert::SetText(int col, std::string_view v) {
   const ColumnType& t = cols_[col].type;
   if (t.kind == ColumnType::Char || t.kind == ColumnType::VarChar) {
-    std::string out, err;
-    if (!FitText(v, t.n, true, t.kind == ColumnType::Char, &out, &err)) Refuse(err, 8152);
-    Set(col, true, std::move(out));
+    std::string err;
+    if (!FitText(v, t.n, true, t.kind == ColumnType::Char, &Slot(col), &err)) Refuse(err, 8152);
     return;
   }
-  Set(col, true, std::string(v));
+  Slot(col).assign(v);
 }
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,97 @@ TEST_P(StatementReuseTest, BulkInsertRefusedInATransactionKeepsTheRowsBefore) {
     EXPECT_EQ(in + 3, Long("Select Count(*) From P"));
     EXPECT_EQ(in, Long("Select Count(*) From P Where k>=0 And Rtrim(s)=Cast(k As VarChar(8))"));
     EXPECT_EQ(in - 1, Long("Select Max(k) From P"));
+  }
+}
+
+// Rows written together keep every byte of their texts: the characters a
+// bulk form escapes, a double-byte character whose second byte is a
+// backslash, an empty text beside a NULL; in a transaction and outside.
+TEST_P(StatementReuseTest, BulkInsertKeepsEveryByteOfItsTexts) {
+  Exec("CREATE TABLE B(k INT, s VARCHAR(20))");
+  const char* texts[] = {"a\\b", "tab\there", "line\nfeed", "cr\rx", "\\N", "\\.", "", "\x81\x5c\x81\x5c", "城\\南"};
+  const int n = static_cast<int>(sizeof texts / sizeof *texts);
+  for (bool inTransaction : {true, false}) {
+    SCOPED_TRACE(inTransaction ? "in a transaction" : "outside");
+    Exec("Delete From B");
+    if (inTransaction) db_->BeginTrans();
+    {
+      BulkInsert b(*db_, "B", {"k", "s"});
+      for (int r = 0; r <= n; ++r) {
+        b.SetInt(0, r);
+        if (r < n) b.SetText(1, texts[r]);
+        else b.SetNull(1);
+        b.Add();
+      }
+      b.Flush();
+    }
+    if (inTransaction) db_->CommitTrans();
+    for (int r = 0; r < n; ++r) {
+      RecordSet rs(db_.get());
+      rs.Open("Select s From B Where k=" + std::to_string(r));
+      ASSERT_FALSE(rs.IsEOF()) << r;
+      EXPECT_EQ(texts[r], rs.GetText(0)) << r;
+    }
+    EXPECT_EQ(1, Long("Select Count(*) From B Where s Is Null"));
+    EXPECT_EQ(1, Long("Select Count(*) From B Where s=''"));
+  }
+}
+
+// A text that is no whole GBK characters is refused on the server as an
+// INSERT refuses it, in the middle of rows written together: the rows
+// before it are in.
+TEST_P(StatementReuseTest, BulkInsertRefusesAnUnfinishedCharacterAtItsRow) {
+  if (!Pg()) GTEST_SKIP() << "the embedded engine keeps the bytes";
+  Exec("CREATE TABLE B(k INT, s VARCHAR(20))");
+  db_->BeginTrans();
+  long long failed = -1;
+  {
+    BulkInsert b(*db_, "B", {"k", "s"});
+    try {
+      for (int r = 0; r < 10; ++r) {
+        b.SetInt(0, r);
+        b.SetText(1, r == 6 ? "ab\x81" : "城南");
+        b.Add();
+      }
+      b.Flush();
+    } catch (const SqlError&) {
+      failed = b.FailedRow();
+    }
+  }
+  Exec("Insert Into B(k,s) Values(-1,'x')");
+  db_->CommitTrans();
+  EXPECT_EQ(6, failed);
+  EXPECT_EQ("-1 0 1 2 3 4 5", Rows("Select k From B Order By k"));
+}
+
+// A number written together with others into a numeric column is the
+// number an INSERT of its seventeen digits gives: rounded half away from
+// zero at the column's scale, carries and signs included.
+TEST_P(StatementReuseTest, BulkNumbersAreThoseOfTheirFullDigits) {
+  if (!Pg()) GTEST_SKIP() << "the embedded engine stores a fitted number as it is";
+  Exec("CREATE TABLE N(k INT, a NUMERIC(14,2), b NUMERIC(8,0), c NUMERIC(6,3))");
+  const double values[] = {2.675, 9.995, 9.996, -0.996, -0.004, 0.005, -2.5, 2.5, 1e-7, 123456789012.345, 0.1, 99.9995};
+  const int n = static_cast<int>(sizeof values / sizeof *values);
+  {
+    BulkInsert b(*db_, "N", {"k", "a", "b", "c"});
+    for (int r = 0; r < n; ++r) {
+      b.SetInt(0, r);
+      b.SetFittedDouble(1, values[r]);
+      if (std::fabs(values[r]) < 1000) {
+        b.SetFittedDouble(2, values[r]);
+        b.SetFittedDouble(3, values[r]);
+      }
+      b.Add();
+    }
+    b.Flush();
+  }
+  for (int r = 0; r < n; ++r) {
+    const std::string v = vy::Format("%.17g", values[r]);
+    const std::string small = std::fabs(values[r]) < 1000 ? v : std::string("NULL");
+    Exec("Insert Into N(k,a,b,c) Values(" + std::to_string(100 + r) + "," + v + "," + small + "," + small + ")");
+    EXPECT_EQ(Rows("Select a,b,c From N Where k=" + std::to_string(100 + r)),
+              Rows("Select a,b,c From N Where k=" + std::to_string(r)))
+        << v;
   }
 }
 

@@ -91,6 +91,40 @@ TEST_F(BackupPgTest, YearFileMovesBetweenTheEmbeddedEngineAndTheServer) {
   EXPECT_EQ(std::vector<std::string>{Office::kDb}, ServerDatabases());
 }
 
+// The server's own definitions of a year file's indexes.
+std::vector<std::string> IndexesOf(const std::string& db) {
+  const std::string uri = pgadmin::kServer->Uri();
+  const char* keys[] = {"dbname", "dbname", "user", nullptr};
+  const char* vals[] = {uri.c_str(), db.c_str(), "postgres", nullptr};
+  PGconn* c = PQconnectdbParams(keys, vals, 1);
+  PGresult* r = PQexec(c, "SELECT indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER BY indexname");
+  std::vector<std::string> out;
+  for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+  PQclear(r);
+  PQfinish(c);
+  return out;
+}
+
+// The restore fills the new year database before it builds the indexes
+// that refuse no row: the year file has every index of its tables.
+TEST_F(BackupPgTest, RestoreOnTheServerKeepsEveryIndex) {
+  office_.CreateAndSignIn("PG");
+  Fill(office_.Db());
+  const std::vector<std::string> before = IndexesOf(Office::kDb);
+  ASSERT_GE(before.size(), 3u);
+  {
+    CVyMDBBak bak(office_.Db());
+    ASSERT_TRUE(bak.Backup(Bak("indexes")));
+  }
+  Scramble(office_.Db());
+  {
+    CVyMDBBak bak(office_.Db());
+    ASSERT_TRUE(bak.Restore(Bak("indexes"), 2));
+  }
+  EXPECT_EQ(before, IndexesOf(Office::kDb));
+  EXPECT_EQ(kBigRows, GetSqlInt(office_.Db(), "Select Count(*) From Big"));
+}
+
 // Another workstation writes while the backup runs: the file holds the
 // year file as it was when the backup began, every table alike, although
 // the large table is read on several connections at once.
