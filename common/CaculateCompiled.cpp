@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -395,7 +395,7 @@ struct CCaculate::Program {
   int slots = 0;
   std::vector<Node> nodes;
   std::vector<Step> steps;
-  std::deque<std::string> lits;
+  std::list<std::string> lits;  // stable addresses, and no room taken ahead as a deque's 512 bytes
 
   size_t Bytes() const {
     return sizeof(*this) + key.capacity() + text.capacity() + note.size() + nodes.capacity() * sizeof(Node) +
@@ -976,9 +976,11 @@ std::shared_ptr<const CCaculate::Program> CCaculate::FindProgram(std::string_vie
         prog->nodes.clear();
         prog->steps.clear();
         prog->lits.clear();
-        prog->nodes.shrink_to_fit();
-        prog->steps.shrink_to_fit();
       }
+      // A sheet's formulas are read once a calculation each: the less room
+      // they take, the fewer of them the processor has to fetch from memory.
+      prog->nodes.shrink_to_fit();
+      prog->steps.shrink_to_fit();
     }
     found = prog;
   }
