@@ -5,6 +5,7 @@
 // number formats.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -83,6 +84,16 @@ void EngineSheet(benchmark::State& state, Kind kind) {
     CVybbCalcRun run(parts);
     run.Run();
     benchmark::DoNotOptimize(run.Values().data());
+  }
+  // VY_BENCH_DUMP=<prefix>: the computed cells, for a byte comparison of two builds.
+  if (const char* base = std::getenv("VY_BENCH_DUMP"); base && *base) {
+    CVybbCalcRun run(parts);
+    run.Run();
+    const char* names[] = {".simple", ".distinct", ".nested"};
+    if (FILE* f = std::fopen((std::string(base) + names[static_cast<int>(kind)]).c_str(), "wb")) {
+      for (const std::string& v : run.Values()) std::fprintf(f, "%s\n", v.c_str());
+      std::fclose(f);
+    }
   }
   state.counters["evals/s"] = benchmark::Counter(double(kFormulas) * state.iterations(), benchmark::Counter::kIsRate);
 }

@@ -7,7 +7,8 @@
 //   INSERT ... SELECT per table of the same rows;
 // - lengthening the customer number against one UPDATE per table, through
 //   the layer and written by hand for SQLite ("x_hand").
-// VY_BENCH_CUSTOMERS sets another number of customers (a quick look).
+// VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
+// VY_BENCH_CELLS=1 prints each dl cell's time beside its hand-written floor.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -249,16 +250,21 @@ std::vector<Cell> Cells() {
 }
 
 void BM_ReportOfDlCells(benchmark::State& state) {
+  // The statistics a clerk's session has: sign-in refreshes them.
+  Db().RefreshStatistics();
   const std::vector<Cell> cells = Cells();
   CCaculateChild e;
   e.m_pDB = &Db();
   double total = 0, floor = 1e9;
+  std::vector<double> each(cells.size());  // the last round's time of each cell
   for (auto _ : state) {
     std::vector<std::string> values(cells.size());
     total += Seconds([&] {
       for (size_t i = 0; i < cells.size(); ++i) {
         int type = 0;
-        if (DlCallFunction(&e, "dl", cells[i].args, &values[i], &type) != 1) state.SkipWithError(cells[i].args.c_str());
+        each[i] = Seconds([&] {
+          if (DlCallFunction(&e, "dl", cells[i].args, &values[i], &type) != 1) state.SkipWithError(cells[i].args.c_str());
+        });
       }
     });
     std::vector<double> plain(cells.size());
@@ -282,6 +288,11 @@ void BM_ReportOfDlCells(benchmark::State& state) {
     }
   double hand = 0;
   for (double b : best) hand += b;
+  // VY_BENCH_CELLS=1: each cell's time beside its hand-written floor's.
+  if (std::getenv("VY_BENCH_CELLS"))
+    for (size_t i = 0; i < cells.size(); ++i)
+      std::fprintf(stderr, "cell %3zu %-28s %8.1f ms  hand %8.1f ms\n", i, cells[i].args.c_str(), each[i] * 1000,
+                   best[i] * 1000);
   for (size_t i = 0; i < cells.size(); ++i) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, cells[i].hand.c_str(), -1, &st, nullptr);

@@ -25,8 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
+#include <list>
 #include <vector>
 
 #include "common/Caculate.h"
@@ -395,7 +394,7 @@ struct CCaculate::Program {
   int slots = 0;
   std::vector<Node> nodes;
   std::vector<Step> steps;
-  std::deque<std::string> lits;
+  std::list<std::string> lits;  // stable addresses, and no room taken ahead as a deque's 512 bytes
 
   size_t Bytes() const {
     return sizeof(*this) + key.capacity() + text.capacity() + note.size() + nodes.capacity() * sizeof(Node) +
@@ -919,9 +918,46 @@ constexpr size_t kCacheBytes = 16u << 20;
 }  // namespace
 
 struct CCaculate::Cache {
+  // Open addressing over slots that hold the hash and the program: a look-up
+  // reads one slot and the program it runs anyway (a node-based map reads
+  // two or three scattered nodes first, which on a sheet of distinct
+  // formulas costs more than running them).
   struct Generation {
-    std::unordered_map<std::string, std::shared_ptr<const Program>, TextHash, std::equal_to<>> map;
+    struct Slot {
+      size_t hash = 0;
+      std::shared_ptr<const Program> program;
+    };
+    std::vector<Slot> slots;  // a power of two, at most half full
+    size_t count = 0;
     size_t bytes = 0;
+
+    size_t size() const { return count; }
+    const std::shared_ptr<const Program>* Find(std::string_view key, size_t hash) const {
+      if (slots.empty()) return nullptr;
+      const size_t mask = slots.size() - 1;
+      for (size_t i = hash & mask; slots[i].program; i = (i + 1) & mask)
+        if (slots[i].hash == hash && slots[i].program->key == key) return &slots[i].program;
+      return nullptr;
+    }
+    // A program that Find does not know yet.
+    void Add(std::shared_ptr<const Program> p, size_t hash) {
+      if ((count + 1) * 2 > slots.size()) {
+        std::vector<Slot> was = std::move(slots);
+        slots = std::vector<Slot>(std::max<size_t>(64, was.size() * 2));
+        for (Slot& s : was)
+          if (s.program) Place(std::move(s));
+      }
+      Place(Slot{hash, std::move(p)});
+      ++count;
+    }
+
+   private:
+    void Place(Slot s) {
+      const size_t mask = slots.size() - 1;
+      size_t i = s.hash & mask;
+      while (slots[i].program) i = (i + 1) & mask;
+      slots[i] = std::move(s);
+    }
   };
   Generation young[2], old[2];  // by preprocessing
 
@@ -929,9 +965,7 @@ struct CCaculate::Cache {
     thread_local Cache cache;
     return cache;
   }
-  size_t Size() const {
-    return young[0].map.size() + young[1].map.size() + old[0].map.size() + old[1].map.size();
-  }
+  size_t Size() const { return young[0].size() + young[1].size() + old[0].size() + old[1].size(); }
 };
 
 size_t vy::calc::CachedPrograms() { return CCaculate::Cache::Get().Size(); }
@@ -940,9 +974,10 @@ std::shared_ptr<const CCaculate::Program> CCaculate::FindProgram(std::string_vie
   Cache& cache = Cache::Get();
   auto& young = cache.young[preprocess];
   auto& old = cache.old[preprocess];
-  if (auto it = young.map.find(expr); it != young.map.end()) return it->second;
+  const size_t hash = TextHash{}(expr);
+  if (auto* p = young.Find(expr, hash)) return *p;
   std::shared_ptr<const Program> found;
-  if (auto it = old.map.find(expr); it != old.map.end()) found = it->second;
+  if (auto* p = old.Find(expr, hash)) found = *p;
 
   if (!found) {
     auto prog = std::make_shared<Program>();
@@ -976,18 +1011,20 @@ std::shared_ptr<const CCaculate::Program> CCaculate::FindProgram(std::string_vie
         prog->nodes.clear();
         prog->steps.clear();
         prog->lits.clear();
-        prog->nodes.shrink_to_fit();
-        prog->steps.shrink_to_fit();
       }
+      // A sheet's formulas are read once a calculation each: the less room
+      // they take, the fewer of them the processor has to fetch from memory.
+      prog->nodes.shrink_to_fit();
+      prog->steps.shrink_to_fit();
     }
     found = prog;
   }
-  if (young.map.size() >= kCacheEntries || young.bytes >= kCacheBytes) {
+  if (young.size() >= kCacheEntries || young.bytes >= kCacheBytes) {
     old = std::move(young);
     young = {};
   }
   young.bytes += found->Bytes();
-  young.map.emplace(found->key, found);
+  young.Add(found, hash);
   return found;
 }
 
