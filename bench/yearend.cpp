@@ -7,7 +7,11 @@
 //   INSERT ... SELECT per table of the same rows;
 // - lengthening the customer number against one UPDATE per table, through
 //   the layer and written by hand for SQLite ("x_hand").
-// VY_BENCH_CUSTOMERS sets another number of customers (a quick look).
+// VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
+// VY_BENCH_ENGINE=pg puts the year files on a throwaway PostgreSQL server
+// (the carry-forward only: the other floors are written for SQLite);
+// VY_BENCH_DUMP writes every table of the carried year, row by row as
+// stored, for a byte comparison of two builds.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -131,13 +135,13 @@ void Fill(CVyDatabase& db) {
 
 void MakeYear(const char* name) {
   CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
+  master.OpenEx(vybench::Dsn());
   if (DatabaseExists(&master, name)) master.ExecSQL(std::string("Drop Database ") + name);
   Exec(master, std::string("Create Database ") + name);
 }
 
 void OpenYear(const char* name, CVyDatabase& db) {
-  db.OpenEx(std::string("DSN=MQIS;DATABASE=") + name);
+  db.OpenEx(vybench::Dsn() + ";DATABASE=" + name);
   g_app->CreateSystemTables(&db);
   CDlParams p;
   CreateBusinessTables(&db, p);
@@ -149,11 +153,13 @@ void SetUp() {
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-yearend-XXXXXX";
   g_root = mkdtemp(tmpl.data());
   setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  if (vybench::OnPg() && !vybench::StartPg(g_root)) std::exit(1);
   vy::ui::Install(&g_sink);
   g_app = std::make_unique<CVyApp>();
   g_app->m_nProductNo = 14;
   g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
+  g_app->m_connect.m_sDataSource = vybench::OnPg() ? "PG" : "MQIS";
+  if (vybench::OnPg()) g_app->m_connect.m_sUserName = "postgres", g_app->m_connect.m_sPassword = "";
   g_app->InstallAccess();
   MakeYear(kDb);
   CVySession& s = g_app->m_session;
@@ -325,6 +331,29 @@ void PlainCarry(CVyDatabase& target) {
   target.CommitTrans();
 }
 
+// Every table of the year file, its rows as stored (no order asked).
+void DumpYear(CVyDatabase& db) {
+  if (!std::getenv("VY_BENCH_DUMP")) return;
+  std::vector<std::string> lines;
+  CVyDbRd names(0, 0, 1, &db);
+  names.OpenSql("Select name From sysobjects Where xtype='U' Order By name");
+  std::vector<std::string> tables;
+  for (; !names.IsEOF(); names.MoveNext()) tables.push_back(names.m_sValues[0]);
+  for (const std::string& t : tables) {
+    std::vector<std::string> cols;
+    GetColumnNames(&db, t, cols);
+    lines.push_back("== " + t);
+    CVyDbRd rd(0, 0, int(cols.size()), &db);
+    rd.OpenSql("Select * From " + t);
+    for (; !rd.IsEOF(); rd.MoveNext()) {
+      std::string l;
+      for (size_t i = 0; i < cols.size(); ++i) l += rd.m_sValues[i] + "|";
+      lines.push_back(l);
+    }
+  }
+  vybench::DumpLines(".carry", lines);
+}
+
 void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
   double total = 0, floor = 1e9;
   for (auto _ : state) {
@@ -336,6 +365,7 @@ void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
       if (!DlCarryForward(0, "1", &Db(), &target, {})) state.SkipWithError("refused");
     });
     if (g_sink.shown != shown) state.SkipWithError("a message was shown");
+    DumpYear(target);
     MakeYear(kFloor);
     OpenYear(kFloor, plain);
     floor = std::min(floor, Seconds([&] { PlainCarry(plain); }));
@@ -419,6 +449,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   g_app.reset();
   vy::ui::Install(nullptr);
+  if (!vybench::PgCluster().empty() && !vybench::StopThrowawayServer(vybench::PgCluster())) return 1;
   std::string rm = "rm -rf '" + g_root + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
