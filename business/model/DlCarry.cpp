@@ -53,6 +53,7 @@ class CMissingRows {
     }
     std::string sql = vy::Format("Insert Into %s(%s) Select %s From %s%s S%s ", table.c_str(), cols.c_str(),
                                  from.c_str(), m_prefix.c_str(), table.c_str(), join.c_str());
+    if (IsEmptyWhileLocked(table, names[0])) return ExecSqlOn(m_target, sql + cond + order);
     sql += cond.empty() ? "Where " : cond + " And ";
     sql += vy::Format("0=(Select Count(*) From %s N Where ", table.c_str());
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -63,6 +64,15 @@ class CMissingRows {
       sql += vy::Format(byFirst ? "%sS.%s=Rtrim(N.%s)" : "%sS.%s=N.%s", i ? " And " : "", k.c_str(), k.c_str());
     }
     return ExecSqlOn(m_target, sql + ")" + order);
+  }
+  // A target table without rows inside the target's transaction, which
+  // holds the year file's write lock: no other workstation can add any
+  // before the commit, so every source row is missing (a source's equal
+  // keys are copied either way) and the key test can be left out.
+  bool IsEmptyWhileLocked(const std::string& table, const std::string& column) {
+    if (!m_target->InTransaction()) return false;
+    CVyDbRd rd(0, 0, 1, m_target);
+    return rd.OpenSql(vy::Format("Select Top 1 %s From %s", column.c_str(), table.c_str())) && rd.IsEOF();
   }
 
  private:
