@@ -204,9 +204,12 @@ void CDlDfRec::CarryForwardCustomers(vy::sql::Connection* source, vy::sql::Conne
 bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target) {
   std::vector<std::string> order;
   std::map<std::string, double> totals;
-  for (const std::string& sql :
-       {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
-        "Select sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + "),JO From DlDf Where T2<>'' Group By JO"}) {
+  // A settled number whose charges are all paid adds nothing: its group
+  // is not read (its total stays below 0.001 when it has no remainder).
+  const std::string settled = "sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + ")";
+  for (const std::string& sql : {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
+                                 "Select " + settled + ",JO From DlDf Where T2<>'' Group By JO Having " + settled +
+                                     "<>0"}) {
     CVyDbRd rd(0, 0, 2, source);
     if (!rd.OpenSql(sql)) return false;
     for (; !rd.IsEOF(); rd.MoveNext()) {
