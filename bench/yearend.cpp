@@ -4,7 +4,8 @@
 //   through GetCountedDouble, and against the same values selected by
 //   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
-//   INSERT ... SELECT per table of the same rows;
+//   INSERT ... SELECT per table of the same rows, through the layer and
+//   written by hand for SQLite ("x_hand");
 // - lengthening the customer number against one UPDATE per table, through
 //   the layer and written by hand for SQLite ("x_hand").
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
@@ -331,6 +332,40 @@ void PlainCarry(CVyDatabase& target) {
   target.CommitTrans();
 }
 
+// The same rows written by hand for SQLite: the source attached, one
+// INSERT ... SELECT * per table (the texts are stored padded: the
+// comparisons with '' under the layer's collation).
+bool HandCarry(const char* into) {
+  sqlite3* raw = vybench::OpenStraight(g_root, into);
+  if (!raw) return false;
+  const std::string src = g_root + "/MQIS/" + kDb + ".db";
+  std::vector<std::string> sqls = {"ATTACH '" + src + "' AS src", "BEGIN"};
+  for (const char* t : {"Dlco", "Depart", "UserClass", "KBook", "glBank", "ElPriceCl", "LLiDir", "Byq", "Dnb", "BJDL",
+                        "UserPsd", "DirSheet", "ElPrice"})
+    sqls.push_back(std::string("INSERT INTO ") + t + " SELECT * FROM src." + t);
+  for (const char* sql :
+       {"INSERT INTO DLDF SELECT * FROM src.DLDF WHERE OPNO2='' COLLATE SSCI AND CCI<'4' COLLATE SSCI",
+        "INSERT INTO DLDFPer SELECT * FROM src.DLDFPer WHERE T2='' COLLATE SSCI",
+        "INSERT INTO UserInfo SELECT * FROM src.UserInfo WHERE BState='1' COLLATE SSCI",
+        "INSERT INTO UserRest(JO,DfRest) SELECT JO,sum(DfRest) FROM src.UserRest GROUP BY JO",
+        "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) SELECT JO,'0101','','','',-CAST(JO AS INT),"
+        "CASE WHEN sum(F*MY)>0 THEN 1 WHEN sum(F*MY)<0 THEN -1 ELSE 0 END,abs(sum(F*MY)),'101','101' "
+        "FROM src.YSBook GROUP BY JO",
+        "COMMIT", "DETACH src"})
+    sqls.push_back(sql);
+  bool ok = true;
+  for (const std::string& sql : sqls) {
+    char* err = nullptr;
+    if (ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::fprintf(stderr, "refused: %s\n%s\n", err ? err : "", sql.c_str());
+      ok = false;
+    }
+    sqlite3_free(err);
+  }
+  sqlite3_close(raw);
+  return ok;
+}
+
 // Every table of the year file, its rows as stored (no order asked).
 void DumpYear(CVyDatabase& db) {
   if (!std::getenv("VY_BENCH_DUMP")) return;
@@ -355,7 +390,7 @@ void DumpYear(CVyDatabase& db) {
 }
 
 void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
-  double total = 0, floor = 1e9;
+  double total = 0, floor = 1e9, hand = 1e9;
   for (auto _ : state) {
     CVyDatabase target, plain;
     MakeYear(kNew);
@@ -373,11 +408,29 @@ void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
       const std::string q = std::string("Count(*) From ") + t;
       if (GetCountedInt(&target, q) != GetCountedInt(&plain, q)) state.SkipWithError((std::string("rows of ") + t).c_str());
     }
-    target.Close();
     plain.Close();
+    if (!vybench::OnPg()) {
+      MakeYear(kFloor);
+      OpenYear(kFloor, plain);
+      plain.Close();
+      bool ok = false;
+      hand = std::min(hand, Seconds([&] { ok = HandCarry(kFloor); }));
+      plain.OpenEx(vybench::Dsn() + ";DATABASE=" + kFloor);
+      for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "BJDL", "UserRest", "YSBook", "UserPsd"}) {
+        const std::string q = std::string("Count(*) From ") + t;
+        if (!ok || GetCountedInt(&target, q) != GetCountedInt(&plain, q))
+          state.SkipWithError((std::string("rows of ") + t + " by hand").c_str());
+      }
+      plain.Close();
+    }
+    target.Close();
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  if (!vybench::OnPg()) {
+    state.counters["x_hand"] = total / double(state.iterations()) / hand;
+    state.counters["hand_ms"] = hand * 1000;
+  }
 }
 BENCHMARK(BM_CarryForwardIntoEmptyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
