@@ -4,11 +4,16 @@
 //   through GetCountedDouble, and against the same values selected by
 //   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
-//   INSERT ... SELECT per table of the same rows;
+//   INSERT ... SELECT per table of the same rows, through the layer and
+//   written by hand for SQLite ("x_hand");
 // - lengthening the customer number against one UPDATE per table, through
 //   the layer and written by hand for SQLite ("x_hand").
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
 // VY_BENCH_CELLS=1 prints each dl cell's time beside its hand-written floor.
+// VY_BENCH_ENGINE=pg puts the year files on a throwaway PostgreSQL server
+// (the carry-forward only: the other floors are written for SQLite);
+// VY_BENCH_DUMP writes every table of the carried year, row by row as
+// stored, for a byte comparison of two builds.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -132,13 +137,13 @@ void Fill(CVyDatabase& db) {
 
 void MakeYear(const char* name) {
   CVyDatabase master;
-  master.OpenEx("DSN=MQIS");
+  master.OpenEx(vybench::Dsn());
   if (DatabaseExists(&master, name)) master.ExecSQL(std::string("Drop Database ") + name);
   Exec(master, std::string("Create Database ") + name);
 }
 
 void OpenYear(const char* name, CVyDatabase& db) {
-  db.OpenEx(std::string("DSN=MQIS;DATABASE=") + name);
+  db.OpenEx(vybench::Dsn() + ";DATABASE=" + name);
   g_app->CreateSystemTables(&db);
   CDlParams p;
   CreateBusinessTables(&db, p);
@@ -150,11 +155,13 @@ void SetUp() {
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-yearend-XXXXXX";
   g_root = mkdtemp(tmpl.data());
   setenv("VYDL_DATA_DIR", g_root.c_str(), 1);
+  if (vybench::OnPg() && !vybench::StartPg(g_root)) std::exit(1);
   vy::ui::Install(&g_sink);
   g_app = std::make_unique<CVyApp>();
   g_app->m_nProductNo = 14;
   g_app->m_sDbPrefix = "dld";
-  g_app->m_connect.m_sDataSource = "MQIS";
+  g_app->m_connect.m_sDataSource = vybench::OnPg() ? "PG" : "MQIS";
+  if (vybench::OnPg()) g_app->m_connect.m_sUserName = "postgres", g_app->m_connect.m_sPassword = "";
   g_app->InstallAccess();
   MakeYear(kDb);
   CVySession& s = g_app->m_session;
@@ -336,8 +343,65 @@ void PlainCarry(CVyDatabase& target) {
   target.CommitTrans();
 }
 
+// The same rows written by hand for SQLite: the source attached, one
+// INSERT ... SELECT * per table (the texts are stored padded: the
+// comparisons with '' under the layer's collation).
+bool HandCarry(const char* into) {
+  sqlite3* raw = vybench::OpenStraight(g_root, into);
+  if (!raw) return false;
+  const std::string src = g_root + "/MQIS/" + kDb + ".db";
+  std::vector<std::string> sqls = {"ATTACH '" + src + "' AS src", "BEGIN"};
+  for (const char* t : {"Dlco", "Depart", "UserClass", "KBook", "glBank", "ElPriceCl", "LLiDir", "Byq", "Dnb", "BJDL",
+                        "UserPsd", "DirSheet", "ElPrice"})
+    sqls.push_back(std::string("INSERT INTO ") + t + " SELECT * FROM src." + t);
+  for (const char* sql :
+       {"INSERT INTO DLDF SELECT * FROM src.DLDF WHERE OPNO2='' COLLATE SSCI AND CCI<'4' COLLATE SSCI",
+        "INSERT INTO DLDFPer SELECT * FROM src.DLDFPer WHERE T2='' COLLATE SSCI",
+        "INSERT INTO UserInfo SELECT * FROM src.UserInfo WHERE BState='1' COLLATE SSCI",
+        "INSERT INTO UserRest(JO,DfRest) SELECT JO,sum(DfRest) FROM src.UserRest GROUP BY JO",
+        "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) SELECT JO,'0101','','','',-CAST(JO AS INT),"
+        "CASE WHEN sum(F*MY)>0 THEN 1 WHEN sum(F*MY)<0 THEN -1 ELSE 0 END,abs(sum(F*MY)),'101','101' "
+        "FROM src.YSBook GROUP BY JO",
+        "COMMIT", "DETACH src"})
+    sqls.push_back(sql);
+  bool ok = true;
+  for (const std::string& sql : sqls) {
+    char* err = nullptr;
+    if (ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::fprintf(stderr, "refused: %s\n%s\n", err ? err : "", sql.c_str());
+      ok = false;
+    }
+    sqlite3_free(err);
+  }
+  sqlite3_close(raw);
+  return ok;
+}
+
+// Every table of the year file, its rows as stored (no order asked).
+void DumpYear(CVyDatabase& db) {
+  if (!std::getenv("VY_BENCH_DUMP")) return;
+  std::vector<std::string> lines;
+  CVyDbRd names(0, 0, 1, &db);
+  names.OpenSql("Select name From sysobjects Where xtype='U' Order By name");
+  std::vector<std::string> tables;
+  for (; !names.IsEOF(); names.MoveNext()) tables.push_back(names.m_sValues[0]);
+  for (const std::string& t : tables) {
+    std::vector<std::string> cols;
+    GetColumnNames(&db, t, cols);
+    lines.push_back("== " + t);
+    CVyDbRd rd(0, 0, int(cols.size()), &db);
+    rd.OpenSql("Select * From " + t);
+    for (; !rd.IsEOF(); rd.MoveNext()) {
+      std::string l;
+      for (size_t i = 0; i < cols.size(); ++i) l += rd.m_sValues[i] + "|";
+      lines.push_back(l);
+    }
+  }
+  vybench::DumpLines(".carry", lines);
+}
+
 void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
-  double total = 0, floor = 1e9;
+  double total = 0, floor = 1e9, hand = 1e9;
   for (auto _ : state) {
     CVyDatabase target, plain;
     MakeYear(kNew);
@@ -347,6 +411,7 @@ void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
       if (!DlCarryForward(0, "1", &Db(), &target, {})) state.SkipWithError("refused");
     });
     if (g_sink.shown != shown) state.SkipWithError("a message was shown");
+    DumpYear(target);
     MakeYear(kFloor);
     OpenYear(kFloor, plain);
     floor = std::min(floor, Seconds([&] { PlainCarry(plain); }));
@@ -354,11 +419,29 @@ void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
       const std::string q = std::string("Count(*) From ") + t;
       if (GetCountedInt(&target, q) != GetCountedInt(&plain, q)) state.SkipWithError((std::string("rows of ") + t).c_str());
     }
-    target.Close();
     plain.Close();
+    if (!vybench::OnPg()) {
+      MakeYear(kFloor);
+      OpenYear(kFloor, plain);
+      plain.Close();
+      bool ok = false;
+      hand = std::min(hand, Seconds([&] { ok = HandCarry(kFloor); }));
+      plain.OpenEx(vybench::Dsn() + ";DATABASE=" + kFloor);
+      for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "BJDL", "UserRest", "YSBook", "UserPsd"}) {
+        const std::string q = std::string("Count(*) From ") + t;
+        if (!ok || GetCountedInt(&target, q) != GetCountedInt(&plain, q))
+          state.SkipWithError((std::string("rows of ") + t + " by hand").c_str());
+      }
+      plain.Close();
+    }
+    target.Close();
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  if (!vybench::OnPg()) {
+    state.counters["x_hand"] = total / double(state.iterations()) / hand;
+    state.counters["hand_ms"] = hand * 1000;
+  }
 }
 BENCHMARK(BM_CarryForwardIntoEmptyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
@@ -430,6 +513,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   g_app.reset();
   vy::ui::Install(nullptr);
+  if (!vybench::PgCluster().empty() && !vybench::StopThrowawayServer(vybench::PgCluster())) return 1;
   std::string rm = "rm -rf '" + g_root + "'";
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -34,19 +34,26 @@ class CMissingRows {
   CMissingRows(vy::sql::Connection* source, vy::sql::Connection* target)
       : m_source(source), m_target(target), m_prefix(source->GetDatabaseName() + ".dbo.") {}
   const std::string& Prefix() const { return m_prefix; }
-  bool Copy(const std::string& table, const std::string& cond, const std::vector<std::string>& keys) {
+  // With a join (", #Table C"), the columns are those of S and the rows
+  // come in the order given ("Order By ...").
+  bool Copy(const std::string& table, const std::string& cond, const std::vector<std::string>& keys,
+            const std::string& join = std::string(), const std::string& order = std::string()) {
     auto found = m_columns.find(table);
     if (found == m_columns.end()) {
       std::vector<std::string> names;
       if (TableExists(m_source, table) && TableExists(m_target, table)) GetColumnNames(m_source, table, names);
-      std::string cols;
-      for (const std::string& n : names) cols += (cols.empty() ? "" : ",") + n;
-      found = m_columns.emplace(table, cols).first;
+      found = m_columns.emplace(table, names).first;
     }
-    const std::string& cols = found->second;
-    if (cols.empty()) return true;
-    std::string sql = vy::Format("Insert Into %s(%s) Select %s From %s%s S ", table.c_str(), cols.c_str(),
-                                 cols.c_str(), m_prefix.c_str(), table.c_str());
+    const std::vector<std::string>& names = found->second;
+    if (names.empty()) return true;
+    std::string cols, from;
+    for (const std::string& n : names) {
+      cols += (cols.empty() ? "" : ",") + n;
+      from += (from.empty() ? "" : ",") + (join.empty() ? n : "S." + n);
+    }
+    std::string sql = vy::Format("Insert Into %s(%s) Select %s From %s%s S%s ", table.c_str(), cols.c_str(),
+                                 from.c_str(), m_prefix.c_str(), table.c_str(), join.c_str());
+    if (IsEmptyWhileLocked(table, names[0])) return ExecSqlOn(m_target, sql + cond + order);
     sql += cond.empty() ? "Where " : cond + " And ";
     sql += vy::Format("0=(Select Count(*) From %s N Where ", table.c_str());
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -56,14 +63,23 @@ class CMissingRows {
       const std::string k = byFirst ? keys[i].substr(6, keys[i].size() - 7) : keys[i];
       sql += vy::Format(byFirst ? "%sS.%s=Rtrim(N.%s)" : "%sS.%s=N.%s", i ? " And " : "", k.c_str(), k.c_str());
     }
-    return ExecSqlOn(m_target, sql + ")");
+    return ExecSqlOn(m_target, sql + ")" + order);
+  }
+  // A target table without rows inside the target's transaction, which
+  // holds the year file's write lock: no other workstation can add any
+  // before the commit, so every source row is missing (a source's equal
+  // keys are copied either way) and the key test can be left out.
+  bool IsEmptyWhileLocked(const std::string& table, const std::string& column) {
+    if (!m_target->InTransaction()) return false;
+    CVyDbRd rd(0, 0, 1, m_target);
+    return rd.OpenSql(vy::Format("Select Top 1 %s From %s", column.c_str(), table.c_str())) && rd.IsEOF();
   }
 
  private:
   vy::sql::Connection* m_source;
   vy::sql::Connection* m_target;
   std::string m_prefix;
-  std::map<std::string, std::string> m_columns;
+  std::map<std::string, std::vector<std::string>> m_columns;
 };
 
 // A card-book number as a prefix of KO ("KO Like 'book%'": codes are digit
@@ -75,13 +91,49 @@ bool StartsWithCode(const std::string& ko, const std::string& book) {
   return true;
 }
 
-// The customers of one card book at a time, a few hundred numbers to a
-// statement, so each copy is a set of rows found through the HO indexes.
+// The customers to carry, in the order the card books reach them (a
+// customer under several books goes with the first), numbered Sq in a
+// temporary table of the target: each table is then copied by one
+// statement that joins it, its rows by customer in that order.
+constexpr const char* kCarried = "#DlCarryHo";
 constexpr size_t kNumbersPerStatement = 500;
 
-bool CarryCustomerGroup(CMissingRows& copy, const std::string& set, const std::string& numbers) {
+class CCarriedList {
+ public:
+  explicit CCarriedList(vy::sql::Connection* target) : m_target(target) {}
+  ~CCarriedList() {
+    // Inside the target's transaction a rollback removes it as well.
+    if (!m_made) return;
+    try {
+      m_target->ExecuteSQL(std::string("Drop Table ") + kCarried);
+    } catch (const vy::sql::SqlError&) {
+    }
+  }
+  bool Make(const std::vector<std::string>& numbers) {
+    if (!ExecSqlOn(m_target, std::string("Create Table ") + kCarried + "(Sq INT Primary Key,HO Char(8))")) return false;
+    m_made = true;
+    std::string values;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      values += vy::Format("%s(%d,'%s')", values.empty() ? "" : ",", int(i + 1), SqlQuote(numbers[i]).c_str());
+      if ((i + 1) % kNumbersPerStatement == 0 || i + 1 == numbers.size()) {
+        if (!ExecSqlOn(m_target, std::string("Insert Into ") + kCarried + "(Sq,HO) Values" + values)) return false;
+        values.clear();
+      }
+    }
+    return true;
+  }
+
+ private:
+  vy::sql::Connection* m_target;
+  bool m_made = false;
+};
+
+bool CarryCustomerRows(CMissingRows& copy, const std::string& set) {
   const std::string& s = copy.Prefix();
-  const std::string in = "Where S.HO In (" + numbers + ")";
+  const std::string join = std::string(", ") + kCarried + " C";
+  const std::string in = "Where S.HO=C.HO";
+  // Within a customer the rows keep the order of the source's HO index.
+  const std::string order = " Order By C.Sq";
   // The source's unsettled charges of ordinary customers; a version holding
   // one of their months is still needed.
   const std::string open = vy::Format("From %sDlDf D Where D.OPNO2='' And D.CCI<'4'", s.c_str());
@@ -92,17 +144,22 @@ bool CarryCustomerGroup(CMissingRows& copy, const std::string& set, const std::s
         u, u, u, s.c_str(), u, u, open.c_str(), u, u, u);
   };
   // DlDf is looked up by customer (the month compared through Rtrim): its
-  // month index would visit every customer's record of the month.
-  return copy.Copy("BJDL", in + vy::Format(" And Left(S.MT,4)>'%s'", SqlQuote(set).c_str()), {"HO", "MT"}) &&
-         copy.Copy("DlDf", in + " And S.OPNO2='' And S.CCI<'4'", {"HO", "Rtrim(MT)"}) &&
-         copy.Copy("DlDfPer", in + " And 0<(Select Count(*) " + open + " And D.HO=S.HO And Rtrim(D.MT)=S.MT)",
-                   {"HO", "MT"}) &&
-         copy.Copy("UserInfo", in + " And " + needed("S"), {"BCl", "HO"}) &&
+  // month index would visit every customer's record of the month. The
+  // parts of the open charges look their customer and month up in one set
+  // (the padded CHARs joined, letters folded as the collation folds them)
+  // rather than each customer's every month. BJDL has no index by
+  // customer: its rows by customer and month.
+  return copy.Copy("BJDL", in + vy::Format(" And Left(S.MT,4)>'%s'", SqlQuote(set).c_str()), {"HO", "MT"}, join,
+                   order + ",S.MT") &&
+         copy.Copy("DlDf", in + " And S.OPNO2='' And S.CCI<'4'", {"HO", "Rtrim(MT)"}, join, order) &&
+         copy.Copy("DlDfPer", in + " And Upper(S.HO+S.MT) In (Select Upper(D.HO+D.MT) " + open + ")", {"HO", "MT"},
+                   join, order) &&
+         copy.Copy("UserInfo", in + " And " + needed("S"), {"BCl", "HO"}, join, order) &&
          copy.Copy("TXInfo",
                    in + vy::Format(" And 0<(Select Count(*) From %sUserInfo U Where U.HO=S.HO And U.BCl=S.BCl And "
                                    "U.BState='0' And %s)",
                                    s.c_str(), needed("U").c_str()),
-                   {"BCl", "HO"});
+                   {"BCl", "HO"}, join, order);
 }
 
 bool CarryCustomers(vy::sql::Connection* source, vy::sql::Connection* target,
@@ -115,23 +172,20 @@ bool CarryCustomers(vy::sql::Connection* source, vy::sql::Connection* target,
   std::vector<std::pair<std::string, std::string>> customers;
   for (; !rd.IsEOF(); rd.MoveNext())
     customers.emplace_back(TrimCharSet(rd.m_sValues[1], " "), TrimCharSet(rd.m_sValues[0], " "));
-  CMissingRows copy(source, target);
+  std::vector<std::string> order;
+  std::set<std::string> listed;
   for (const std::string& book : Column(source, "Select distinct KNO From KBook")) {
     if (status) status(book);
     std::set<std::string> numbers;
     for (const auto& [ko, ho] : customers)
       if (StartsWithCode(ko, book)) numbers.insert(ho);
-    std::string list;
-    size_t n = 0;
-    for (auto h = numbers.begin(); h != numbers.end(); ++h) {
-      list += (list.empty() ? "'" : ",'") + SqlQuote(*h) + "'";
-      if (++n % kNumbersPerStatement == 0 || std::next(h) == numbers.end()) {
-        if (!CarryCustomerGroup(copy, set, list)) return false;
-        list.clear();
-      }
-    }
+    for (const std::string& h : numbers)
+      if (listed.insert(h).second) order.push_back(h);
   }
-  return true;
+  if (order.empty()) return true;
+  CCarriedList list(target);
+  CMissingRows copy(source, target);
+  return list.Make(order) && CarryCustomerRows(copy, set);
 }
 
 }  // namespace
@@ -150,9 +204,12 @@ void CDlDfRec::CarryForwardCustomers(vy::sql::Connection* source, vy::sql::Conne
 bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connection* target) {
   std::vector<std::string> order;
   std::map<std::string, double> totals;
-  for (const std::string& sql :
-       {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
-        "Select sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + "),JO From DlDf Where T2<>'' Group By JO"}) {
+  // A settled number whose charges are all paid adds nothing: its group
+  // is not read (its total stays below 0.001 when it has no remainder).
+  const std::string settled = "sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + ")";
+  for (const std::string& sql : {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
+                                 "Select " + settled + ",JO From DlDf Where T2<>'' Group By JO Having " + settled +
+                                     "<>0"}) {
     CVyDbRd rd(0, 0, 2, source);
     if (!rd.OpenSql(sql)) return false;
     for (; !rd.IsEOF(); rd.MoveNext()) {

@@ -6,6 +6,7 @@
 #include "common/TextUtil.h"
 #include "common/VyDbRd.h"
 #include "tests/business/model/BusinessFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 namespace {
 
@@ -53,6 +54,61 @@ class CarryTest : public BusinessTest {
            Rows("YSBook", "JO,T,F,MY,OPNO0,OPNO1") + Rows("DirSheet", "Cl,T") + Rows("ElPrice", "T,KNO");
   }
   bool Run() { return DlCarryForward(0, "1", &prev(), &db(), {}); }
+  // 1,200 more customers in use with two unsettled months each (written
+  // December first) and, for every third, a start reading: numbers 100 to
+  // 799 under book 00102, 800 to 1299 under 00101, which comes first; 105
+  // moved from 00102 into 00101. The carried customers in order.
+  std::vector<std::string> AddManyCustomers() {
+    CVyDatabase& s = prev();
+    EXPECT_TRUE(s.ExecSQL("INSERT INTO KBook(KNO,NA) VALUES('00102','二本')"));
+    s.BeginTrans();
+    vy::sql::BulkInsert u(s, "UserInfo", {"BCl", "HO", "KO", "JO", "BState", "T0", "T1"});
+    vy::sql::BulkInsert d(s, "DLDF", {"HO", "KO", "JO", "MT", "OPNO1", "OPNO2", "CCI", "T2"});
+    vy::sql::BulkInsert b(s, "BJDL", {"HO", "MT"});
+    for (int i = 1299; i >= 100; --i) {
+      const std::string ho = vy::Format("%08d", i), ko = (i < 800 ? "00102" : "00101") + ho.substr(5);
+      auto version = [&](int bcl, const std::string& k, const char* state, const char* t1) {
+        int c = 1;
+        u.SetInt(0, bcl);
+        for (const std::string& v : {ho, k, ho, std::string(state), std::string("202501"), std::string(t1)})
+          u.SetText(c++, v);
+        u.Add();
+      };
+      version(0, ko, i == 105 ? "2" : "1", i == 105 ? "202506" : "");
+      if (i == 105) version(1, "00101" + ho.substr(5), "1", "");
+      for (const char* mt : {"202512", "202511"}) {
+        int c = 0;
+        for (const std::string& v : {ho, ko, ho, std::string(mt), std::string("101"), std::string(""),
+                                     std::string("0"), std::string("")})
+          d.SetText(c++, v);
+        d.Add();
+      }
+      if (i % 3 == 0) b.SetText(0, ho), b.SetText(1, "202512"), b.Add();
+    }
+    u.Flush(), d.Flush(), b.Flush();
+    EXPECT_TRUE(s.CommitTrans());
+    std::vector<std::string> order = {"00000001", "00000003", "00000105"};
+    for (int i = 800; i <= 1299; ++i) order.push_back(vy::Format("%08d", i));
+    for (int i = 100; i < 800; ++i)
+      if (i != 105) order.push_back(vy::Format("%08d", i));
+    return order;
+  }
+  // The customers of a table's rows as stored (every column read, so no
+  // index gives its order), each once.
+  std::vector<std::string> StoredCustomers(const std::string& table) {
+    std::vector<std::string> names;
+    GetColumnNames(&db(), table, names);
+    size_t at = 0;
+    while (at < names.size() && names[at] != "HO") ++at;
+    CVyDbRd rd(0, 0, int(names.size()), &db());
+    std::vector<std::string> out;
+    EXPECT_TRUE(rd.OpenSql("SELECT * FROM " + table));
+    for (; !rd.IsEOF() && at < names.size(); rd.MoveNext()) {
+      const std::string ho = TrimCharSet(rd.m_sValues[at], " ");
+      if (out.empty() || out.back() != ho) out.push_back(ho);
+    }
+    return out;
+  }
   CVyDatabase& prev() { return *prev_; }
 };
 
@@ -93,6 +149,49 @@ TEST_F(CarryTest, RefusesUncomputedChargesAndUnreviewedPrepayments) {
   EXPECT_EQ(Dump(), before);
   EXPECT_FALSE(DlCarryForward(0, "2", &prev(), &db(), {}));
   EXPECT_EQ(Messages().Shown().size(), 2u);
+}
+
+// Each table's rows are copied whole before the next table's (the new
+// year's charge records all exist when the first customer is written),
+// customer by customer in the order of the card books.
+TEST_F(CarryTest, ManyCustomersTableByTableInTheOrderOfTheBooks) {
+  const std::vector<std::string> order = AddManyCustomers();
+  Exec("CREATE TABLE CarryLog(N INT)");
+  vy::test::AddYearFileTrigger(kYear, "charged", "AFTER INSERT", "UserInfo", "",
+                               "INSERT INTO CarryLog SELECT count(*) FROM DLDF");
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Messages().Shown().size(), 0u);
+  vy::test::DropYearFileTrigger(kYear, "charged", "UserInfo");
+  EXPECT_EQ(Str("SELECT Count(*) FROM DLDF"), "2402");
+  std::string logged;
+  for (int i = 0; i < 1203; ++i) logged += "2402|\n";
+  EXPECT_EQ(Rows("CarryLog", "N"), logged);
+  // The moved customer's version under the later book is closed: only the
+  // one in use is carried.
+  EXPECT_EQ(Str("SELECT Count(*) FROM UserInfo WHERE HO='00000105'"), "1");
+  EXPECT_EQ(StoredCustomers("UserInfo"), order);
+  EXPECT_EQ(StoredCustomers("DLDF"), order);
+  std::vector<std::string> read;
+  for (const std::string& ho : order)
+    if (ho == "00000001" || (ho >= "00000100" && std::stoi(ho) % 3 == 0)) read.push_back(ho);
+  EXPECT_EQ(StoredCustomers("BJDL"), read);
+}
+
+// A statement refused half way leaves the new year as it was; once the
+// cause is gone the next run carries everything.
+TEST_F(CarryTest, RefusedHalfWayWritesNothingAndTheNextRunCarriesAll) {
+  vy::test::AddYearFileTrigger(kYear, "refuse", "BEFORE INSERT", "TXInfo");
+  Messages().Push(Ans::Ok), Messages().Push(Ans::Ok);
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(Messages().Shown().empty());
+  EXPECT_EQ(Rows("KBook", "KNO,NA") + Rows("UserInfo", "HO,BCl") + Rows("DLDF", "HO,MT") + Rows("BJDL", "HO,MT"), "");
+  vy::test::DropYearFileTrigger(kYear, "refuse", "TXInfo");
+  Messages().Clear();
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(Messages().Shown().size(), 0u);
+  EXPECT_EQ(Rows("UserInfo", "HO,BCl,BState"), "00000001|0|1|\n00000003|0|2|\n00000003|1|0|\n");
+  EXPECT_EQ(Rows("TXInfo", "HO,BCl,T"), "00000003|1|20251101|\n");
+  EXPECT_EQ(Rows("DLDF", "HO,MT"), "00000001|202512|\n00000003|202509|\n");
 }
 
 TEST_F(CarryTest, WithoutChargesEachSheetClassFromItsLatestSheet) {
