@@ -115,8 +115,10 @@ void Fill() {
 void SetUp() {
   g_root = vybench::SignInNewYearFile("chargestats", kDb, g_app);
   const double t = Seconds(Fill);
-  std::fprintf(stderr, "fixture: %d customers, %d check meters, %d charge records, %.1f s\n", kCustomers,
-               kCheckMeters, GetSqlInt(&Db(), "Select Count(*) From DLDF"), t);
+  // The statistics the program refreshes at sign-in.
+  const double a = Seconds([] { Db().RefreshStatistics(); });
+  std::fprintf(stderr, "fixture: %d customers, %d check meters, %d charge records, %.1f s, statistics %.1f s\n",
+               kCustomers, kCheckMeters, GetSqlInt(&Db(), "Select Count(*) From DLDF"), t, a);
 }
 
 // A report document without a window, opened as the framework opens it.
@@ -201,10 +203,33 @@ void BM_ByTransformer(benchmark::State& state) {
 }
 BENCHMARK(BM_ByTransformer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// One column of 电量电费 per letter pair; each pass timed by itself, in
-// seconds, against the same rows selected by a statement written by hand
-// for SQLite ("x_floor": the passes' sum over the floors' sum; "<pair>_x"
-// each pass's own ratio); and the whole report.
+// The conditions of a letter pair as written by hand for SQLite, as
+// vybench::StraightPeriod has them: of the first letter and of the second.
+std::string StraightFirst(char f, const std::string& m, const std::string& y) {
+  switch (f) {
+    case 'M': return " AND MT='" + m + "'";
+    case 'Y': return " AND MT>='" + y + "' AND MT<='" + m + "'";
+    case 'L': return " AND MT>='' AND MT<'" + y + "'";
+  }
+  return "";
+}
+std::string StraightSecond(char s, const std::string& m, const std::string& y) {
+  const std::string after = m + '\xFF';
+  switch (s) {
+    case 'M': return "T2>='" + m + "' AND T2<'" + after + "'";
+    case 'm': return "(T2<'" + m + "' OR T2>='" + after + "')";
+    case 'Y': return "T2>='" + y + "' AND T2<'" + after + "'";
+    case 'y': return "(T2>='" + after + "' OR T2='')";
+  }
+  return "";
+}
+
+// One column of 电量电费 per letter pair; the passes of each first letter
+// timed by themselves, in seconds, against the same rows selected by
+// statements written by hand for SQLite, the better of one statement per
+// pair and one per first letter with each pair's sum and count under its
+// collection condition ("x_floor": the passes' sum over the floors' sum;
+// "<letter>_x" each first letter's own ratio); and the whole report.
 void BM_AllLetterPairs(benchmark::State& state) {
   std::vector<std::string> codes;
   for (const std::string& pair : DlDfSumLetterPairs()) codes.push_back(pair + "72");
@@ -212,35 +237,65 @@ void BM_AllLetterPairs(benchmark::State& state) {
   DlDfSumQuery q;
   q.month = "06";
   CDlDfSumReport& r = doc->GetReport();
-  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  sqlite3* raw = vybench::OnPg() ? nullptr : vybench::OpenStraight(g_root, kDb);
   std::vector<std::string> names, exprs;
   std::vector<int> numbers;
   CDlParams::GetStatItems(false, false, names, numbers, exprs);
-  std::string sum;
+  std::string item;
   for (size_t i = 0; i < numbers.size(); ++i)
-    if (numbers[i] == 72) sum = "sum(ifnull(" + exprs[i] + ",0))";
-  double program = 0, floor = 0;
+    if (numbers[i] == 72) item = "ifnull(" + exprs[i] + ",0)";
+  const std::string m = "202606", y = "2026";
+  double program = 0, floor = 0, pairsFloor = 0;
+  auto timed = [&](const std::string& sql, long long* rows = nullptr) {
+    long long n = 0;
+    const double f = Seconds([&] { n = vybench::StraightRows(raw, sql); });
+    if (n < 0) state.SkipWithError("floor refused");
+    if (rows) *rows = n;
+    return f;
+  };
   for (auto _ : state) {
     r.SetQuery(q);
     r.Begin();
-    for (const std::string& pair : DlDfSumLetterPairs()) {
-      const double t = Seconds([&] { r.QuerySums(pair, r.m_keys, r.m_cols); });
-      const std::string sql =
-          "SELECT " + sum + ",WO FROM DLDF " + vybench::StraightPeriod(pair, "202606", "2026") + " GROUP BY WO ORDER BY WO";
-      long long rows = 0;
-      double f = Seconds([&] { rows = vybench::StraightRows(raw, sql); });
-      if (rows < 0) state.SkipWithError("floor refused");
-      // Without a month range the planner walks the WO index: by hand one
-      // would also try a plain scan and a sort, and keep the better.
+    for (char first : std::string("MYLA")) {
+      const double t = Seconds([&] { r.QueryFirstLetterSums(first, r.m_keys, r.m_cols); });
+      state.counters[std::string(1, first)] = t;
+      program += t;
+      if (!raw) continue;
+      // One statement per pair; without a month range the planner walks
+      // the WO index: by hand one would also try a plain scan and a sort,
+      // and keep the better.
+      double perPair = 0;
+      for (char second : std::string("MmYyN")) {
+        const std::string pair{first, second};
+        const std::string sql = "SELECT sum(" + item + "),WO FROM DLDF " + vybench::StraightPeriod(pair, m, y) +
+                                " GROUP BY WO ORDER BY WO";
+        long long rows = 0;
+        double f = timed(sql, &rows);
+        std::string scan = sql;
+        scan.replace(scan.find(" FROM DLDF "), 11, " FROM DLDF NOT INDEXED ");
+        if (first == 'A') f = std::min(f, timed(scan));
+        perPair += f;
+        if (state.iterations() == 0 && std::getenv("VY_BENCH_PLANS"))
+          std::fprintf(stderr, "%s floor (%lld rows, %.3f s):%s\n", pair.c_str(), rows, f,
+                       vybench::StraightPlan(raw, sql).c_str());
+      }
+      // One statement for the first letter.
+      std::string sql = "SELECT ";
+      for (char second : std::string("MmYyN")) {
+        const std::string c = StraightSecond(second, m, y);
+        sql += c.empty() ? "sum(" + item + "),count(*)," : "sum(CASE WHEN " + c + " THEN " + item + " ELSE 0 END),sum(CASE WHEN " + c + " THEN 1 ELSE 0 END),";
+      }
+      sql += "WO FROM DLDF WHERE CCI<'4'" + StraightFirst(first, m, y) + " GROUP BY WO ORDER BY WO";
+      double one = timed(sql);
       std::string scan = sql;
       scan.replace(scan.find(" FROM DLDF "), 11, " FROM DLDF NOT INDEXED ");
-      if (pair[0] == 'A') f = std::min(f, Seconds([&] { vybench::StraightRows(raw, scan); }));
-      state.counters[pair] = t;
-      state.counters[pair + "_x"] = t / f;
-      program += t, floor += f;
+      if (first == 'A') one = std::min(one, timed(scan));
       if (state.iterations() == 0 && std::getenv("VY_BENCH_PLANS"))
-        std::fprintf(stderr, "%s floor (%lld rows, %.3f s against %.3f s):%s\n", pair.c_str(), rows, f, t,
-                     vybench::StraightPlan(raw, sql).c_str());
+        std::fprintf(stderr, "%c floor in one (%.3f s against %.3f s by pair, program %.3f s):%s\n", first, one, perPair,
+                     t, vybench::StraightPlan(raw, sql).c_str());
+      const double f = std::min(one, perPair);
+      state.counters[std::string(1, first) + "_x"] = t / f;
+      floor += f, pairsFloor += perPair;
     }
     r.Finish();
     if (doc->GetRowCount() == 0) state.SkipWithError("statistics wrong");
@@ -252,10 +307,13 @@ void BM_AllLetterPairs(benchmark::State& state) {
     }
     vybench::DumpLines(".letterpairs", lines);
   }
-  state.counters["x_floor"] = program / floor;
-  state.counters["floor_s"] = floor / double(state.iterations());
   state.counters["passes_s"] = program / double(state.iterations());
-  sqlite3_close(raw);
+  if (raw) {
+    state.counters["x_floor"] = program / floor;
+    state.counters["floor_s"] = floor / double(state.iterations());
+    state.counters["pairs_floor_s"] = pairsFloor / double(state.iterations());
+    sqlite3_close(raw);
+  }
 }
 BENCHMARK(BM_AllLetterPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -95,8 +95,10 @@ void Fill() {
 void SetUp() {
   g_root = vybench::SignInNewYearFile("upload", kDb, g_app);
   const double t = Seconds(Fill);
-  std::fprintf(stderr, "fixture: %d customers, %d charge records, %d parts, %.1f s\n", kCustomers,
-               GetSqlInt(&Db(), "Select Count(*) From DLDF"), GetSqlInt(&Db(), "Select Count(*) From DLDFPer"), t);
+  // The statistics the program refreshes at sign-in.
+  const double a = Seconds([] { Db().RefreshStatistics(); });
+  std::fprintf(stderr, "fixture: %d customers, %d charge records, %d parts, %.1f s, statistics %.1f s\n", kCustomers,
+               GetSqlInt(&Db(), "Select Count(*) From DLDF"), GetSqlInt(&Db(), "Select Count(*) From DLDFPer"), t, a);
 }
 
 class BenchUpload : public CUploadSummary {
@@ -130,20 +132,25 @@ void BM_BuildDlrpt(benchmark::State& state) {
     return;
   }
   BenchUpload up;
-  // The statements the build runs, for the bare run.
+  // The statements the build runs, for the bare run: the counts of tables
+  // 0 to 2, the one pass of their sums and the sums of table 3.
   std::vector<std::string> selects, inserts;
   std::vector<std::array<int, 3>> shapes;
   const int last = CUploadSummary::LatestMonth(Db());
+  std::vector<std::vector<CDlrptRow>> sums;
+  CUploadSummary::ReadChargeSums(Db(), sums);
   for (int t = 0; t < 4; ++t) {
     for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4 * last, 0, 2});
     std::vector<int> items;
     std::vector<std::string> exprs;
     CUploadSummary::GetItems(t, items, exprs);
     const int from = CDlrptRow::FindItem(items, 20), money = CDlrptRow::FindItem(items, 70);
-    selects.push_back(CUploadSummary::SumStatement(t));
-    shapes.push_back({money - from, int(items.size()) - money, 4});
+    if (t == 0 || t == 3) {
+      selects.push_back(t == 0 ? CUploadSummary::FineSumStatement() : CUploadSummary::SumStatement(t));
+      shapes.push_back({money - from, int(items.size()) - money, t == 0 ? 5 : 4});
+    }
     CDlrptList list;
-    CUploadSummary::CollectDlrpt(t, Db(), list);
+    CUploadSummary::CollectDlrpt(t, Db(), list, t < 3 ? &sums[size_t(t)] : nullptr);
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
   vybench::DumpLines(".dlrpt", inserts);
@@ -152,7 +159,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     temp.BeginTrans();
     bool ok = true;
     best = std::min(best, Seconds([&] {
-                      for (int t = 0; t < 4; ++t) ok = ok && up.BuildDlrpt(t, Db(), temp);
+                      ok = up.BuildAllDlrpt(Db(), temp);
                     }));
     temp.Rollback();
     if (!ok) state.SkipWithError("build failed");
@@ -160,7 +167,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     double parts[3] = {0, 0, 0};  // counts, sums, inserts
     floor = std::min(floor, Seconds([&] {
                        for (size_t i = 0; i < selects.size(); ++i)
-                         parts[shapes[i][2] == 4 ? 1 : 0] += Seconds([&] {
+                         parts[shapes[i][2] >= 4 ? 1 : 0] += Seconds([&] {
                            CVyDbRd rd(shapes[i][0], shapes[i][1], shapes[i][2], &Db());
                            rd.OpenSql(selects[i]);
                            for (; !rd.IsEOF(); rd.MoveNext()) {
@@ -178,10 +185,12 @@ void BM_BuildDlrpt(benchmark::State& state) {
   state.counters["x_bare"] = best / floor;
   state.counters["bare_ms"] = floor * 1000;
   state.counters["rows"] = double(inserts.size());
-  // The floor written by hand for SQLite: the same groups through SQLite's
-  // own substr and ifnull (the codes are single-byte texts), read straight,
-  // plus the same inserts as the bare run.
-  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  // The floor written by hand for SQLite: the same statements (one pass for
+  // the sums of tables 0 to 2) through SQLite's own substr and ifnull (the
+  // codes are single-byte texts), read straight, plus the same inserts as
+  // the bare run.
+  sqlite3* raw = vybench::OnPg() ? nullptr : vybench::OpenStraight(g_root, kDb);
+  if (!raw) return;
   double hand = 1e9;
   for (int round = 0; round < 3; ++round) {
     double t = 0;

@@ -197,7 +197,7 @@ void CDlDfSumReport::Requery() {
   SetQuery(GetQuery());
   Begin();
   if (m_nType != 5) QueryCustomerCounts(m_keys, m_cols);
-  for (const std::string& pair : DlDfSumLetterPairs()) QuerySums(pair, m_keys, m_cols);
+  for (char first : std::string("MYLA")) QueryFirstLetterSums(first, m_keys, m_cols);
   Finish();
 }
 
@@ -269,6 +269,44 @@ void CDlDfSumReport::QueryCustomerCounts(const DlDfSumKeys& keys, const std::vec
   }
 }
 
+std::string CDlDfSumReport::ChargeMonthCondition(char first) const {
+  const char* m = m_sStatMonth.c_str();
+  const char* y = m_sYear.c_str();
+  switch (first) {
+    case 'M': return Format("MT='%s'", m);
+    case 'Y': return Format("MT<='%s' And Left(MT,4)='%s'", m, y);
+    case 'L': return Format("Left(MT,4)<'%s'", y);
+  }
+  return std::string();
+}
+
+std::string CDlDfSumReport::CollectionCondition(char second) const {
+  const char* m = m_sStatMonth.c_str();
+  const char* y = m_sYear.c_str();
+  switch (second) {
+    case 'M': return Format("Left(T2,6)='%s'", m);
+    case 'm': return Format("Left(T2,6)<>'%s'", m);
+    case 'Y': return Format("Left(T2,6)<='%s' And Left(T2,4)='%s'", m, y);
+    case 'y': return Format("(Left(T2,6)>'%s' Or T2='')", m);
+  }
+  return std::string();
+}
+
+std::string CDlDfSumReport::SumCondition(char first, const std::string& collection) const {
+  std::string where = "Where CCI<'4'";
+  if (const std::string c = ChargeMonthCondition(first); !c.empty()) where += " And " + c;
+  if (!collection.empty()) where += " And " + collection;
+  if (!m_sRestrict.empty()) where += " And " + m_sRestrict;
+  const std::string& sub = m_nType == 5 ? m_sSubPer : m_sSubDf;
+  if (!sub.empty()) where += " And " + sub;
+  return where;
+}
+
+std::string CDlDfSumReport::SumTail(const std::string& where) const {
+  return Format("%s From %s %s Group By %s Order By %s", m_sGroup.c_str(), m_nType == 5 ? "DLDFPer" : "DLDF",
+                where.c_str(), m_sGroup.c_str(), m_sGroup.c_str());
+}
+
 void CDlDfSumReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
   if (pair.size() != 2) return;
   std::vector<int> ints, money;
@@ -281,27 +319,75 @@ void CDlDfSumReport::QuerySums(const std::string& pair, const DlDfSumKeys& keys,
       (kind ? money : ints).push_back(int(p));
     }
   if (ints.empty() && money.empty()) return;
-  const std::string& m = m_sStatMonth;
-  const std::string& y = m_sYear;
-  std::string where = "Where CCI<'4'";
-  switch (pair[0]) {
-    case 'M': where += Format(" And MT='%s'", m.c_str()); break;
-    case 'Y': where += Format(" And MT<='%s' And Left(MT,4)='%s'", m.c_str(), y.c_str()); break;
-    case 'L': where += Format(" And Left(MT,4)<'%s'", y.c_str()); break;
+  ReadSums("Select " + sums + SumTail(SumCondition(pair[0], CollectionCondition(pair[1]))), ints, money, keys, cols);
+}
+
+void CDlDfSumReport::QueryFirstLetterSums(char first, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols) {
+  // The second letters that have columns, in their order.
+  std::string seconds;
+  for (char second : std::string("MmYyN"))
+    for (const DlDfSumColumn& c : cols)
+      if (c.kind != 2 && c.item >= 20 && c.first == first && c.second == second) {
+        seconds += second;
+        break;
+      }
+  if (seconds.size() < 2) {
+    for (char second : seconds) QuerySums(std::string{first, second}, keys, cols);
+    return;
   }
-  switch (pair[1]) {
-    case 'M': where += Format(" And Left(T2,6)='%s'", m.c_str()); break;
-    case 'm': where += Format(" And Left(T2,6)<>'%s'", m.c_str()); break;
-    case 'Y': where += Format(" And Left(T2,6)<='%s' And Left(T2,4)='%s'", m.c_str(), y.c_str()); break;
-    case 'y': where += Format(" And (Left(T2,6)>'%s' Or T2='')", m.c_str()); break;
+  // One pass over the charge month's records for all of them: each pair's
+  // sums under its collection condition, and its number of records, so that
+  // a pair adds a group only where its own statement would have found it.
+  // The pairs are merged one after the other, each in the order of the
+  // groups, so the rows come as from one statement per pair.
+  struct Pass {
+    std::vector<int> ints, money;  // shown positions
+    std::vector<int> intAt, moneyAt;  // result columns
+    int countAt = 0;
+  };
+  std::vector<Pass> passes(seconds.size());
+  std::string intSums, moneySums;
+  int nInts = 0, nMoney = 0;
+  for (size_t k = 0; k < seconds.size(); ++k) {
+    Pass& pass = passes[k];
+    const std::string cond = CollectionCondition(seconds[k]);
+    auto sum = [&cond](const std::string& e) {
+      return cond.empty() ? "Sum(" + e + ")," : "Sum(Case When " + cond + " Then " + e + " Else 0 End),";
+    };
+    for (int kind : {0, 1})
+      for (size_t p = 0; p < cols.size(); ++p) {
+        const DlDfSumColumn& c = cols[p];
+        if (c.kind != kind || c.item < 20 || c.first != first || c.second != seconds[k]) continue;
+        (kind ? moneySums : intSums) += sum(DlZeroNulls(m_itemExprs[size_t(c.expr)]));
+        (kind ? pass.money : pass.ints).push_back(int(p));
+        (kind ? pass.moneyAt : pass.intAt).push_back(kind ? nMoney++ : nInts++);
+      }
+    intSums += sum("1");
+    pass.countAt = nInts++;
   }
-  if (!m_sRestrict.empty()) where += " And " + m_sRestrict;
-  const std::string& sub = m_nType == 5 ? m_sSubPer : m_sSubDf;
-  if (!sub.empty()) where += " And " + sub;
-  ReadSums("Select " + sums +
-               Format("%s From %s %s Group By %s Order By %s", m_sGroup.c_str(), m_nType == 5 ? "DLDFPer" : "DLDF",
-                      where.c_str(), m_sGroup.c_str(), m_sGroup.c_str()),
-           ints, money, keys, cols);
+  struct Found {
+    std::vector<int32_t> ints;
+    std::vector<double> money;
+    std::string group;
+  };
+  std::vector<Found> found;
+  {
+    CVyDbRd rd(nInts, nMoney, 1, m_doc.m_pDb);
+    if (!rd.OpenSql("Select " + intSums + moneySums + SumTail(SumCondition(first, std::string())))) return;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) found.push_back({rd.m_nValues, rd.m_dValues, rd.m_sValues[0]});
+  }
+  for (const Pass& pass : passes)
+    for (const Found& f : found) {
+      if (f.ints[size_t(pass.countAt)] <= 0) continue;
+      std::vector<std::string> row;
+      std::string flag;
+      m_doc.InitBlankRow(row, flag);
+      for (size_t k = 0; k < pass.ints.size(); ++k)
+        row[size_t(pass.ints[k])] = Format("%d", f.ints[size_t(pass.intAt[k])]);
+      for (size_t k = 0; k < pass.money.size(); ++k)
+        row[size_t(pass.money[k])] = Format("%.2lf", f.money[size_t(pass.moneyAt[k])]);
+      MergeRow(keys, row, flag, f.group, cols);
+    }
 }
 
 void CDlDfSumReport::ReadSums(const std::string& sql, const std::vector<int>& ints, const std::vector<int>& money,

@@ -65,7 +65,8 @@ class CDlDfSumReport : public CStatReport {
   std::vector<int> MandatoryCodes() const override { return {2}; }
   void DefineNotes(CVyFormDef& def) override;
   // The type and query of the parameters, then Begin, the counts (not for
-  // tariff classes), the twenty sum passes and Finish.
+  // tariff classes), the sums of the twenty letter pairs (one pass per first
+  // letter) and Finish.
   void Requery() override;
   bool GetNoteValue(CVyFormHeadNote& note) const override;
 
@@ -77,8 +78,18 @@ class CDlDfSumReport : public CStatReport {
   void Begin();
   virtual void QueryCustomerCounts(const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
   virtual void QuerySums(const std::string& pair, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
+  // The passes of the pairs with that first letter, merged as QuerySums
+  // would merge them pair by pair.
+  void QueryFirstLetterSums(char first, const DlDfSumKeys& keys, const std::vector<DlDfSumColumn>& cols);
   // Subtotals, the indented codes and the group names.
   void Finish();
+
+  // The conditions of a letter pair's statement.
+  std::string ChargeMonthCondition(char first) const;
+  std::string CollectionCondition(char second) const;
+  std::string SumCondition(char first, const std::string& collection) const;
+  // "<group> From <table> <where> Group By <group> Order By <group>".
+  std::string SumTail(const std::string& where) const;
 
   // Runs a grouped sum statement (the item sums in the order of ints and
   // money, then the group) and merges each row into its group.

@@ -1,6 +1,8 @@
 #include "business/statistics/UploadSummary.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 
 #include "business/billing/Billing.h"
@@ -15,6 +17,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "common/VyUtil.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/text/Gbk.h"
 #include "platform/ui/Message.h"
 #include "shell/VyApp.h"
@@ -145,7 +148,87 @@ std::string CUploadSummary::SumStatement(int table) {
                       table == 3 ? "Per" : "", groups.c_str());
 }
 
-bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list) {
+std::string CUploadSummary::FineSumStatement() {
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(0, items, exprs);
+  const std::string office = Format("Left(KO,%d)", DlIntParam(4));
+  std::string sql = "Select ";
+  for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
+    sql += "Sum(" + DlZeroNulls(exprs[i]) + "),";
+  // The office first: no index gives this order, so the records are read
+  // in one scan rather than through an index.
+  return sql + Format("UO,WO,%s,MT,Left(T2,6) From DlDf Where CCI<'4' Group By %s,UO,WO,MT,Left(T2,6)",
+                      office.c_str(), office.c_str());
+}
+
+namespace {
+
+// The order and equality of a grouping's texts: a column by its collation,
+// a Left() by its bytes.
+int CompareKey(const std::string& a, const std::string& b, bool column) {
+  if (column) return vy::sql::CompareSsci(a, b);
+  return a.compare(b);
+}
+
+struct SumKey {
+  std::string KNO, KO, MT, T2;
+};
+
+}  // namespace
+
+bool CUploadSummary::ReadChargeSums(CVyDatabase& year, std::vector<std::vector<CDlrptRow>>& tables) {
+  tables.assign(3, {});
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(0, items, exprs);
+  const int from = CDlrptRow::FindItem(items, 20);
+  CDlrptRow row;
+  if (from < 0 || !row.Reset(items)) return false;
+  const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
+  // Each table's groups in the order its own statement gives them, each
+  // summed over the finer groups of all three.
+  struct Sums {
+    std::vector<long long> n;
+    std::vector<double> d;
+  };
+  auto less = [](bool knoColumn) {
+    return [knoColumn](const SumKey& a, const SumKey& b) {
+      if (int c = CompareKey(a.KNO, b.KNO, knoColumn)) return c < 0;
+      if (int c = CompareKey(a.KO, b.KO, false)) return c < 0;
+      if (int c = CompareKey(a.MT, b.MT, true)) return c < 0;
+      return CompareKey(a.T2, b.T2, false) < 0;
+    };
+  };
+  using Map = std::map<SumKey, Sums, std::function<bool(const SumKey&, const SumKey&)>>;
+  std::vector<Map> maps;
+  for (int t = 0; t < 3; ++t) maps.emplace_back(less(t > 0));
+  CVyDbRd rd(int(ints), int(money), 5, &year);
+  if (!rd.OpenSql(FineSumStatement())) return false;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    const std::string& ko = rd.m_sValues[2];
+    const std::string* kno[3] = {&ko, &rd.m_sValues[0], &rd.m_sValues[1]};
+    for (int t = 0; t < 3; ++t) {
+      auto [it, added] = maps[size_t(t)].try_emplace(SumKey{*kno[t], ko, rd.m_sValues[3], rd.m_sValues[4]});
+      Sums& s = it->second;
+      if (added) s.n.assign(ints, 0), s.d.assign(money, 0.0);
+      for (size_t k = 0; k < ints; ++k) s.n[k] += rd.m_nValues[k];
+      for (size_t k = 0; k < money; ++k) s.d[k] += rd.m_dValues[k];
+    }
+  }
+  for (int t = 0; t < 3; ++t)
+    for (const auto& [key, s] : maps[size_t(t)]) {
+      row.Reset(items);
+      row.KNO = key.KNO, row.KO = key.KO, row.MT = key.MT, row.T2 = key.T2;
+      for (size_t k = 0; k < ints; ++k) row.m_nValues[size_t(from) + k] = int(int32_t(s.n[k]));
+      for (size_t k = 0; k < money; ++k) row.m_dValues[k] = RoundTo(s.d[k], 2);
+      tables[size_t(t)].push_back(row);
+    }
+  return true;
+}
+
+bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list,
+                                  const std::vector<CDlrptRow>* sums) {
   std::vector<int> items;
   std::vector<std::string> exprs;
   GetItems(table, items, exprs);
@@ -181,6 +264,10 @@ bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list
   }
 
   // Charge sums per group, charge month and collection month.
+  if (sums) {
+    for (const CDlrptRow& r : *sums) r.AddTo(list);
+    return true;
+  }
   const int from = CDlrptRow::FindItem(items, 20);
   if (from < 0) return false;
   const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
@@ -215,13 +302,24 @@ std::vector<std::string> CUploadSummary::InsertStatements(int table, const CDlrp
   return out;
 }
 
-bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp) {
+bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp,
+                                const std::vector<CDlrptRow>* sums) {
   CDlrptList list;
-  if (!CollectDlrpt(table, year, list)) return false;
+  if (!CollectDlrpt(table, year, list, sums)) return false;
   // A refused insert ends the table: the caller rolls back all four.
   for (const std::string& sql : InsertStatements(table, list))
     if (!temp.ExecSQL(sql)) return false;
   return true;
+}
+
+bool CUploadSummary::BuildAllDlrpt(CVyDatabase& year, CVyDatabase& temp) {
+  // Tables 0 to 2 sum the same items over the same records, only grouped
+  // differently: one pass over the charge records serves all three.
+  std::vector<std::vector<CDlrptRow>> sums;
+  if (!ReadChargeSums(year, sums)) return false;
+  for (int i = 0; i < 3; ++i)
+    if (!BuildDlrpt(i, year, temp, &sums[size_t(i)])) return false;
+  return BuildDlrpt(3, year, temp);
 }
 
 // --- The file ----------------------------------------------------------------------
@@ -327,7 +425,7 @@ void CUploadSummary::Generate() {
       // The four tables go in whole or not at all.
       CDlTrans trans(&temp);
       bool built = trans.IsOpen();
-      for (int i = 0; i < 4 && built; ++i) built = BuildDlrpt(i, *year, temp);
+      built = built && BuildAllDlrpt(*year, temp);
       if (built && trans.Commit()) {
         CVyMDBBak bak(&temp);
         bak.m_sDatabaseName = kUploadDbName;

@@ -60,13 +60,23 @@ class CUploadSummary {
   static int LatestMonth(CVyDatabase& year);
   static std::vector<std::string> CountStatements(int table, int lastMonth);
   static std::string SumStatement(int table);
-  // The rows of statistics table 0 to 3 from the year database.
-  static bool CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list);
+  // The charge sums of tables 0 to 2 in one statement: grouped by office,
+  // trade, transformer, charge month and collection month.
+  static std::string FineSumStatement();
+  // The sum rows of tables 0 to 2 from that statement, each table's in the
+  // order of its own sum statement.
+  static bool ReadChargeSums(CVyDatabase& year, std::vector<std::vector<CDlrptRow>>& tables);
+  // The rows of statistics table 0 to 3 from the year database; with sums,
+  // those rows in place of the table's sum statement.
+  static bool CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list,
+                           const std::vector<CDlrptRow>* sums = nullptr);
   // The insert statements of the rows.
   static std::vector<std::string> InsertStatements(int table, const CDlrptList& list);
   // Builds the table in temp (inside the caller's transaction); false at
   // the first refused statement.
-  bool BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp);
+  bool BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp, const std::vector<CDlrptRow>* sums = nullptr);
+  // The four tables, the sums of tables 0 to 2 read in one pass.
+  bool BuildAllDlrpt(CVyDatabase& year, CVyDatabase& temp);
 
   // The default file name (without a folder when folder is empty), the
   // extension and the dialog's filter.

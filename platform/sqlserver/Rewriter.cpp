@@ -483,6 +483,15 @@ std::string Rewriter::Func(const vy::sql::Expr& e, const Scope& s) {
     if (f != m.from) continue;
     if (static_cast<int>(n) < m.lo || static_cast<int>(n) > m.hi) ArgCount(f, m.lo);
     if (e.distinct) throw SqlError("Incorrect syntax near 'distinct'.", 102);
+    // A literal length is written as it stands (and guarded), so that the
+    // same Left() in the select list and in GROUP BY is one expression to
+    // SQLite: grouped on its value, without carrying the column through
+    // the sort and cutting it again.
+    const vy::sql::Expr* len = n == 2 && (f == "left" || f == "right") ? e.args[1].get() : nullptr;
+    if (len && len->k == EK::Literal && len->litKind == Tok::Integer && len->lit >= 0) {
+      GuardLiteral(len->lit, len->text);
+      return std::string(m.to) + "(" + Expr(*e.args[0], s) + "," + len->text + ")";
+    }
     return std::string(m.to) + "(" + args() + ")";
   }
   if (f == "year" || f == "month" || f == "day") {

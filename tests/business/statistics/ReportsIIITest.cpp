@@ -4,6 +4,7 @@
 // report over them, and a run whose insert fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,53 @@ TEST_F(ReportsIIITest, DetailSheetOfOneCustomerOverAllMonths) {
   d = Sheet(2, "09", "05");
   EXPECT_EQ(d->GetRowCount(), 0);
   EXPECT_EQ(d->GetReport().Foot(0, 1).records, 0);
+}
+
+// Tables 0 to 2 take their sums from one pass grouped finer: each table's
+// rows are those of its own statement, in its order: codes with letters
+// order as their columns compare (trade and transformer case-blind) and
+// the office prefix by its bytes; trades and transformers shared across
+// offices and months, settled and open records.
+TEST_F(ReportsIIITest, UploadSumsOfThreeTablesFromOnePass) {
+  const std::string y = vy::Format("%d", DlSessionYear());
+  struct Extra {
+    const char *ho, *ko, *uo, *wo;
+    int month;
+    bool settled;
+  };
+  for (const Extra& e : {Extra{"000021", "a1001", "b1", "a10101", 3, true}, Extra{"000022", "B1001", "C1", "B10101", 3, false},
+                         Extra{"000023", "a1001", "C1", "B10101", 4, true}, Extra{"000024", "01001", "b1", "a10101", 5, false},
+                         Extra{"000025", "B1001", "01", "010101", 5, true}, Extra{"000026", "01002", "b1", "B10101", 3, true}}) {
+    CDlDfRec r;
+    r.HO = r.JO = e.ho, r.KO = e.ko, r.UO = e.uo, r.WO = e.wo, r.MT = vy::Format("%s%02d", y.c_str(), e.month);
+    if (e.settled) r.T[2] = vy::Format("%s%02d15", y.c_str(), e.month + 1);
+    r.JFDL = 11, r.DLDF = 5.55, r.BC1 = e.settled ? 5.55 : 0;
+    Exec(r.GetInsertSql());
+  }
+  std::vector<std::vector<CDlrptRow>> sums;
+  ASSERT_TRUE(CUploadSummary::ReadChargeSums(db(), sums));
+  ASSERT_EQ(sums.size(), 3u);
+  auto text = [](const CDlrptList& list) {
+    std::vector<std::string> out;
+    for (const CDlrptRow& r : list.rows) {
+      std::string l = r.KNO + "|" + r.KO + "|" + r.MT + "|" + r.T2;
+      for (int v : r.m_nValues) l += vy::Format("|%d", v);
+      for (double v : r.m_dValues) l += vy::Format("|%.2lf", v);
+      out.push_back(l);
+    }
+    return out;
+  };
+  for (int t = 0; t < 3; ++t) {
+    CDlrptList own, shared;
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, &sums[size_t(t)]));
+    std::vector<std::string> a = text(shared), b = text(own);
+    // The server gives a grouping without an order in an order of its own.
+    if (std::string(vy::test::Dsn()) != "MQIS") std::sort(a.begin(), a.end()), std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << t;
+    EXPECT_GE(sums[size_t(t)].size(), 4u) << t;
+  }
+  EXPECT_TRUE(Messages().Texts().empty());
 }
 
 TEST_F(ReportsIIITest, UploadSummaryRestoredAndReportedOver) {

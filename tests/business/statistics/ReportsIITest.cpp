@@ -306,6 +306,47 @@ TEST_F(ReportsIITest, ChargeSumsTakeANullNumberAsZero) {
   }
 }
 
+// The pairs of one first letter share a pass: the rows are those of one
+// statement per pair merged in the pairs' order, also for groups that only
+// a later pair finds (a book with a March record never settled comes after
+// the book after it with one settled in May; tariff classes only in March)
+// and for a pair that finds nothing in a group the others find.
+TEST_F(ReportsIITest, ChargeSumsOfAllLetterPairsAsOnePassPerPair) {
+  const std::string y = vy::Format("%d", DlSessionYear()), march = y + "03", april = y + "04";
+  struct Extra {
+    const char* ho;
+    const char* ko;
+    std::string mt, t2;
+    const char* djcl;
+  };
+  for (const Extra& e : {Extra{"000011", "01003", march, "", "02"}, Extra{"000012", "01004", march, may + "12", "03"},
+                         Extra{"000013", "01001", april, april + "20", "01"}, Extra{"000014", "01002", march, may + "03", "01"}}) {
+    CDlDfRec r;
+    r.HO = r.JO = e.ho, r.KO = e.ko, r.UO = "01", r.WO = "010101", r.MT = e.mt, r.T[2] = e.t2;
+    r.JFDL = 7, r.DLDF = 3.35;
+    Exec(r.GetInsertSql());
+    Exec(vy::Format("INSERT INTO DLDFPer(HO,KO,JO,WO,UO,MT,DJCL,DL,DF,CCI,T2) VALUES('%s','%s','%s','010101','01','%s',"
+                    "'%s',7,3.35,'0','%s')",
+                    e.ho, e.ko, e.ho, e.mt.c_str(), e.djcl, e.t2.c_str()));
+  }
+  std::vector<std::string> codes = {"M1"};
+  for (const std::string& pair : DlDfSumLetterPairs()) codes.push_back(pair + "72"), codes.push_back(pair + "51");
+  DlDfSumQuery q;
+  q.month = "05";
+  for (int kind : {184, 189}) {
+    auto doc = Sums(kind, codes, q);
+    CDlDfSumReport& r = doc->GetReport();
+    const std::vector<std::string> onePass = doc->All();
+    r.Begin();
+    if (kind != 189) r.QueryCustomerCounts(r.m_keys, r.m_cols);
+    for (const std::string& pair : DlDfSumLetterPairs()) r.QuerySums(pair, r.m_keys, r.m_cols);
+    r.Finish();
+    EXPECT_EQ(onePass, doc->All()) << kind;
+    EXPECT_GE(onePass.size(), 3u);
+  }
+  EXPECT_TRUE(Messages().Texts().empty());
+}
+
 TEST_F(ReportsIITest, PeriodCodesOfTheColumns) {
   const std::vector<int> items = {1, 10, 20, 51, 72};
   struct Case {

@@ -161,6 +161,38 @@ TEST_F(FilledTest, PaddedCaseInsensitiveKeysUseTheIndex) {  // cases 10 and 11
   EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where BCl=1 And HO<>KO"), 1);
 }
 
+// Left() and Right() of a literal length are one expression in the select
+// list and in GROUP BY (written with the length, not a parameter each), and
+// a statement of the same shape with another length gives its own groups.
+TEST_F(DialectTest, LeftOfALiteralLengthGroupsAsOneExpression) {
+  Exec("CREATE TABLE DLDF(KO VarChar(12),MT Char(6))");
+  for (const char* ko : {"0101001", "0102002", "0201003", "01", "0", "", "张三01"})
+    Exec(vy::Format("Insert Into DLDF(KO,MT) Values('%s','202601')", ko));
+  Exec("Insert Into DLDF(KO,MT) Values(NULL,'202601')");
+  struct Case {
+    const char* fn;
+    int n;
+    const char* groups;
+  };
+  const Case cases[] = {{"Left", 2, "<null>:1 :1 0:1 01:3 02:1 张三:1 "},
+                        {"Left", 4, "<null>:1 :1 0:1 01:1 0101:1 0102:1 0201:1 张三01:1 "},
+                        {"Right", 3, "<null>:1 :1 0:1 001:1 002:1 003:1 01:1 三01:1 "}};
+  for (const Case& c : cases) {
+    const std::string e = vy::Format("%s(KO,%d)", c.fn, c.n);
+    const std::string sql = "Select " + e + ",Count(*) From DLDF Group By " + e + " Order By " + e;
+    RecordSet rs(&db());
+    rs.Open(sql);
+    std::string got;
+    for (; !rs.IsEOF(); rs.MoveNext()) got += (rs.IsNull(0) ? "<null>" : rs.GetText(0)) + ":" + rs.GetText(1) + " ";
+    EXPECT_EQ(got, c.groups) << sql;
+    const std::string plan = db().engine()->Explain(sql);
+    const std::string once = vy::Format("ss_%s(\"KO\",%d)", c.fn[0] == 'L' ? "left" : "right", c.n);
+    size_t count = 0;
+    for (size_t at = plan.find(once); at != std::string::npos; at = plan.find(once, at + 1)) ++count;
+    EXPECT_EQ(count, 3u) << plan;
+  }
+}
+
 // A month or year compared through Left() takes the index of its column and
 // selects the same rows as the call per row would (Left(x+'',n) is the form
 // that stays a call): padded, short, lower-case, Chinese and NULL values
