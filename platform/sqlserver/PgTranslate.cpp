@@ -1352,6 +1352,18 @@ void Delete(Parser& p, PgWriter& w, Translation& tr) {
   tr.kind = StmtKind::Dml;
 }
 
+// The storage options of a new table. The charge records of a month are
+// written when the readings are entered and rewritten in place by the
+// book computation, all the rows of a page in one transaction: with half
+// of each page free the new versions stay on their page (HOT updates,
+// no new entries in the table's seven indexes). The room is taken anyway
+// by the dead versions an update leaves.
+std::string TableOptions(const TableName& t) {
+  if (t.temp) return "";
+  const std::string name = GbkUpper(t.table());
+  return name == "DLDF" ? " WITH (fillfactor=50)" : "";
+}
+
 void Create(Parser& p, PgWriter& w, Translation& tr) {
   p.Next();
   tr.kind = StmtKind::Ddl;
@@ -1391,7 +1403,8 @@ void Create(Parser& p, PgWriter& w, Translation& tr) {
       body += (body.empty() ? "" : ",") + part;
     } while (p.Accept(","));
     p.Expect(")");
-    tr.sql.push_back(std::string("CREATE ") + (t.temp ? "TEMP " : "") + "TABLE " + name + "(" + body + ")");
+    tr.sql.push_back(std::string("CREATE ") + (t.temp ? "TEMP " : "") + "TABLE " + name + "(" + body + ")" +
+                     TableOptions(t));
     // The catalogue shows the name as it was created.
     tr.sql.push_back("COMMENT ON TABLE " + name + " IS " + QuoteText(t.table()));
     for (auto& a : after) tr.sql.push_back(a);

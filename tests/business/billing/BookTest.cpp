@@ -1,7 +1,12 @@
 // Whole books: the three passes, the stamp, recomputing, the refusals, the
 // cancellation and a statement failing mid-book.
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
 
 #include "common/StrUtil.h"
 #include "platform/paths/Paths.h"
@@ -314,6 +319,33 @@ TEST_F(BookTest, StoredValuesTheTextCannotShowAreRewritten) {
   Messages().Push(Ans::Yes);
   Books();
   EXPECT_EQ(State(), first);
+}
+
+// On the server the computation rewrites the month's records on their
+// pages (no new index entries), which needs room on each page for the new
+// versions of all its rows: the book is one transaction.
+TEST_F(BookTest, RecordsStayOnTheirPagesOnTheServer) {
+  if (!vy::test::OnServer()) GTEST_SKIP() << "pages of the server's tables";
+  MakeLargeBook(60);
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn(PQconnectdb(vy::test::ServerConnInfo(kYear).c_str()), PQfinish);
+  PGconn* c = conn.get();
+  ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+  auto pages = [&] {
+    std::map<std::string, std::string> out;
+    PGresult* r = PQexec(c, "SELECT ho, (ctid::text::point)[0] FROM dldf");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+    for (int i = 0; i < PQntuples(r); ++i) out[PQgetvalue(r, i, 0)] = PQgetvalue(r, i, 1);
+    PQclear(r);
+    return out;
+  };
+  const auto before = pages();
+  ASSERT_EQ(before.size(), 60u);
+  std::set<std::string> used;
+  for (const auto& [ho, page] : before) used.insert(page);
+  ASSERT_GT(used.size(), 1u);  // the rows fill pages
+  Books();
+  ASSERT_EQ(Jf(), "101");
+  EXPECT_EQ(pages(), before);
 }
 
 }  // namespace
