@@ -173,8 +173,8 @@ bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& mov
     db->ExecuteSQL("Create Index HoMove On #HoMove(OHO)");
     for (const Named& t : NamingTables()) {
       const bool rewrite = whole && t.columns.size() > 1;
-      std::vector<std::string> again;
-      if (rewrite) again = DropColumnIndexes(db, t.table, t.columns);
+      const std::vector<ColumnIndex> indexes = rewrite ? ColumnIndexes(t.table, t.columns) : std::vector<ColumnIndex>();
+      for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.drop);
       std::string set, where;
       for (const std::string& c : t.columns) {
         set += Format("%s%s=IsNull((Select NHO From #HoMove Where OHO=%s.%s),%s)", set.empty() ? "" : ",", c.c_str(),
@@ -182,7 +182,7 @@ bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& mov
         where += Format("%s%s In (Select OHO From #HoMove)", where.empty() ? " Where " : " Or ", c.c_str());
       }
       db->ExecuteSQL(Format("Update %s Set %s%s", t.table, set.c_str(), rewrite ? "" : where.c_str()));
-      CreateIndexesAgain(db, again);
+      for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.create);
     }
     db->ExecuteSQL("Drop Table #HoMove");
   } catch (const vy::sql::SqlError&) {

@@ -138,26 +138,18 @@ std::vector<std::string> SummaryTableStatements() {
   return s;
 }
 
-std::vector<std::string> DropColumnIndexes(vy::sql::Connection* db, const std::string& table,
-                                           const std::vector<std::string>& columns) {
-  std::vector<std::string> again;
+std::vector<ColumnIndex> ColumnIndexes(const std::string& table, const std::vector<std::string>& columns) {
+  std::vector<ColumnIndex> out;
+  const std::string head = "CREATE INDEX ";
   for (const std::string& sql : BusinessTableStatements(0)) {
-    const std::string head = "CREATE INDEX ";
     const size_t on = sql.find(" ON " + table + "(");
-    if (sql.compare(0, head.size(), head) != 0 || on == std::string::npos) continue;
+    if (sql.compare(0, head.size(), head) != 0 || on == std::string::npos || sql.back() != ')') continue;
     const size_t open = on + 4 + table.size() + 1;
     const std::string column = sql.substr(open, sql.size() - open - 1);
-    bool wanted = false;
-    for (const std::string& c : columns) wanted = wanted || c == column;
-    if (!wanted || sql.back() != ')') continue;
-    db->ExecuteSQL("Drop Index " + table + "." + sql.substr(head.size(), on - head.size()));
-    again.push_back(sql);
+    for (const std::string& c : columns)
+      if (c == column) out.push_back({"Drop Index " + table + "." + sql.substr(head.size(), on - head.size()), sql});
   }
-  return again;
-}
-
-void CreateIndexesAgain(vy::sql::Connection* db, const std::vector<std::string>& statements) {
-  for (const std::string& sql : statements) db->ExecuteSQL(sql);
+  return out;
 }
 
 void CreateSummaryTables(vy::sql::Connection* db) { RunAll(db, SummaryTableStatements()); }
