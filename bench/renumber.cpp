@@ -3,12 +3,14 @@
 // one sent straight in one transaction ("x_direct"), and against the same
 // end state written by hand for SQLite ("x_hand"): the number indexes of
 // the tables rewritten whole dropped, one UPDATE per table setting both
-// numbers, the indexes built again and sampled.
+// numbers, the indexes built again and sampled (on PostgreSQL,
+// VY_BENCH_ENGINE=pg, the same by hand through libpq).
 // With VY_BENCH_DUMP set (SQLite), the renumbered year file is compared
 // with the one the moves one by one give from the same start: every row of
 // every table in its order, and the schema (the indexes in any order, the
 // statistics left out); the result goes to <VY_BENCH_DUMP>.renumber.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +149,50 @@ void CompareWithOneByOne() {
   ++g_base;
 }
 
+// On PostgreSQL, by hand through libpq: the same plan as on SQLite, the
+// indexes (on the layer's keys) as the server holds them, the tables
+// analysed after.
+bool PgHand() {
+  const std::string conninfo = "postgresql:///" + std::string(kDb) + "?host=" + vybench::PgCluster() +
+                               "&port=5433&user=postgres&client_encoding=GBK";
+  PGconn* c = PQconnectdb(conninfo.c_str());
+  bool ok = PQstatus(c) == CONNECTION_OK;
+  auto exec = [&](const std::string& sql) {
+    PGresult* r = PQexec(c, sql.c_str());
+    const bool good = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!good) std::fprintf(stderr, "%s: %s", sql.c_str(), PQerrorMessage(c));
+    PQclear(r);
+    return good;
+  };
+  std::vector<std::string> again;
+  ok = ok && exec("BEGIN");
+  if (ok) {
+    PGresult* r = PQexec(c,
+                         "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname='public' AND indexname IN "
+                         "('userinfo$userinfo1','userinfo$userinfo3','dldf$dldf1','dldf$dldf3','ysbook$ysbook1',"
+                         "'ysbook$ysbook2')");
+    for (int i = 0; i < PQntuples(r); ++i) {
+      ok = ok && exec(std::string("DROP INDEX \"") + PQgetvalue(r, i, 0) + "\"");
+      again.push_back(PQgetvalue(r, i, 1));
+    }
+    ok = ok && again.size() == 6;
+    PQclear(r);
+  }
+  auto up = [](const char* col) {
+    return vy::Format("%s=CASE WHEN rtrim(%s)<>'' THEN lpad((rtrim(%s)::int+1)::text,6,'0')||'  ' ELSE %s END", col, col,
+                      col, col);
+  };
+  for (const char* t : {"userinfo", "dldf", "ysbook"})
+    ok = ok && exec(vy::Format("UPDATE %s SET %s,%s", t, up("ho").c_str(), up("jo").c_str()));
+  for (const char* t : {"dldfper", "userpsd", "txinfo", "bjdl"})
+    ok = ok && exec(vy::Format("UPDATE %s SET %s WHERE rtrim(ho)<>''", t, up("ho").c_str()));
+  ok = ok && exec("UPDATE userrest SET " + up("jo") + " WHERE rtrim(jo)<>''");
+  for (const std::string& sql : again) ok = ok && exec(sql);
+  ok = ok && exec("COMMIT") && exec("ANALYZE userinfo, dldf, ysbook");
+  PQfinish(c);
+  return ok;
+}
+
 void BM_RenumberByOne(benchmark::State& state) {
   CompareWithOneByOne();
   double best = 1e9, direct = 1e9, hand = 1e9, cpu = 1e9, directCpu = 1e9, handCpu = 1e9;
@@ -169,33 +215,38 @@ void BM_RenumberByOne(benchmark::State& state) {
     // their number indexes, one statement per table, the number kept at
     // six digits in its padded CHAR(8); the indexes built again and
     // sampled, as the program leaves them.
-    if (vybench::OnPg()) continue;
-    sqlite3* raw = vybench::OpenStraight(g_root, kDb);
-    auto exec = [&](const std::string& sql) { return sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
-    auto up = [](const char* col) {
-      return vy::Format("%s=CASE WHEN %s<>'' THEN substr(printf('%%06d',CAST(%s AS INTEGER)+1)||'  ',1,8) ELSE %s END", col,
-                        col, col, col);
-    };
-    hand = std::min(hand, Seconds([&] {
-                      ok = exec("BEGIN");
-                      static const char* const kIndexes[][3] = {{"UserInfo", "UserInfo1", "HO"}, {"UserInfo", "UserInfo3", "JO"},
-                                                                {"DLDF", "DLDF1", "HO"},         {"DLDF", "DLDF3", "JO"},
-                                                                {"YSBook", "YSBook1", "JO"},     {"YSBook", "YSBook2", "HO"}};
-                      for (const auto& i : kIndexes) ok = ok && exec(vy::Format("DROP INDEX \"%s$%s\"", i[0], i[1]));
-                      for (const char* t : {"UserInfo", "DLDF", "YSBook"})
-                        ok = ok && exec(vy::Format("UPDATE %s SET %s,%s", t, up("HO").c_str(), up("JO").c_str()));
-                      for (const char* t : {"DLDFPer", "UserPsd", "TXInfo", "BJDL"})
-                        ok = ok && exec(vy::Format("UPDATE %s SET %s WHERE HO<>''", t, up("HO").c_str()));
-                      ok = ok && exec("UPDATE UserRest SET " + up("JO") + " WHERE JO<>''");
-                      for (const auto& i : kIndexes)
-                        ok = ok && exec(vy::Format("CREATE INDEX \"%s$%s\" ON %s(%s)", i[0], i[1], i[0], i[2]));
-                      ok = ok && exec("COMMIT");
-                      ok = ok && exec("PRAGMA analysis_limit=1000");
-                      for (const auto& i : kIndexes) ok = ok && exec(vy::Format("ANALYZE \"%s$%s\"", i[0], i[1]));
-                    }, &handCpu));
-    if (!ok) state.SkipWithError("hand-written refused");
-    sqlite3_close(raw);
-    ++g_base;
+    if (vybench::OnPg()) {
+      hand = std::min(hand, Seconds([&] { ok = PgHand(); }, &handCpu));
+      if (!ok) state.SkipWithError("hand-written refused");
+      ++g_base;
+    } else {
+      sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+      auto exec = [&](const std::string& sql) { return sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+      auto up = [](const char* col) {
+        return vy::Format("%s=CASE WHEN %s<>'' THEN substr(printf('%%06d',CAST(%s AS INTEGER)+1)||'  ',1,8) ELSE %s END", col,
+                          col, col, col);
+      };
+      hand = std::min(hand, Seconds([&] {
+                        ok = exec("BEGIN");
+                        static const char* const kIndexes[][3] = {{"UserInfo", "UserInfo1", "HO"}, {"UserInfo", "UserInfo3", "JO"},
+                                                                  {"DLDF", "DLDF1", "HO"},         {"DLDF", "DLDF3", "JO"},
+                                                                  {"YSBook", "YSBook1", "JO"},     {"YSBook", "YSBook2", "HO"}};
+                        for (const auto& i : kIndexes) ok = ok && exec(vy::Format("DROP INDEX \"%s$%s\"", i[0], i[1]));
+                        for (const char* t : {"UserInfo", "DLDF", "YSBook"})
+                          ok = ok && exec(vy::Format("UPDATE %s SET %s,%s", t, up("HO").c_str(), up("JO").c_str()));
+                        for (const char* t : {"DLDFPer", "UserPsd", "TXInfo", "BJDL"})
+                          ok = ok && exec(vy::Format("UPDATE %s SET %s WHERE HO<>''", t, up("HO").c_str()));
+                        ok = ok && exec("UPDATE UserRest SET " + up("JO") + " WHERE JO<>''");
+                        for (const auto& i : kIndexes)
+                          ok = ok && exec(vy::Format("CREATE INDEX \"%s$%s\" ON %s(%s)", i[0], i[1], i[0], i[2]));
+                        ok = ok && exec("COMMIT");
+                        ok = ok && exec("PRAGMA analysis_limit=1000");
+                        for (const auto& i : kIndexes) ok = ok && exec(vy::Format("ANALYZE \"%s$%s\"", i[0], i[1]));
+                      }, &handCpu));
+      if (!ok) state.SkipWithError("hand-written refused");
+      sqlite3_close(raw);
+      ++g_base;
+    }
     if (GetCountedString(&Db(), "Min(HO) From UserInfo") != vy::Format("%06d", g_base) ||
         GetCountedString(&Db(), "Max(JO) From DLDF") != vy::Format("%06d", g_base + g_customers - 1))
       state.SkipWithError("hand-written renumbering differs");
@@ -204,11 +255,10 @@ void BM_RenumberByOne(benchmark::State& state) {
   state.counters["direct_s"] = direct;
   state.counters["cpu_s"] = cpu;
   state.counters["direct_cpu_s"] = directCpu;
-  if (!vybench::OnPg()) {
-    state.counters["x_hand"] = best / hand;
-    state.counters["hand_s"] = hand;
-    state.counters["hand_cpu_s"] = handCpu;
-  }
+  state.counters["x_hand"] = best / hand;
+  state.counters["hand_s"] = hand;
+  // On the server the processor seconds are mostly the server's.
+  if (!vybench::OnPg()) state.counters["hand_cpu_s"] = handCpu;
 }
 BENCHMARK(BM_RenumberByOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
