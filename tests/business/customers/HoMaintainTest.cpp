@@ -151,14 +151,18 @@ TEST_F(HoMaintainTest, AFailureHalfWayLeavesEveryTableAsItWas) {
 }
 
 TEST_F(HoMaintainTest, MovedTogetherAsOneByOneWithEveryIndexKept) {
-  // Everyone moves (the tables rewritten whole), and one of many moves.
-  const struct {
+  // Everyone moves (the tables rewritten whole), one of many moves, and
+  // every second number free (each customer moving by its own amount).
+  struct Case {
     std::vector<std::string> numbers;
     const char* first;
-  } cases[] = {{{"00000005", "00000007", "00000009"}, "00000001"},
-               {{"00000001", "00000002", "00000003", "00000004", "00000005", "00000006", "00000007", "00000008",
-                 "00000010"},
-                "00000001"}};
+  };
+  std::vector<Case> cases = {{{"00000005", "00000007", "00000009"}, "00000001"},
+                             {{"00000001", "00000002", "00000003", "00000004", "00000005", "00000006", "00000007",
+                               "00000008", "00000010"},
+                              "00000001"},
+                             {{}, "00000001"}};
+  for (int i = 1; i <= 20; ++i) cases.back().numbers.push_back(Format("%08d", 2 * i));
   for (const auto& c : cases) {
     Exec("DELETE FROM UserInfo");
     for (const char* t : {"DLDF", "DLDFPer", "UserPsd", "TXInfo", "YSBook", "BJDL", "UserRest"})
