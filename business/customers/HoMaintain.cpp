@@ -1,8 +1,6 @@
 #include "business/customers/HoMaintain.h"
 
 #include <map>
-#include <string>
-#include <vector>
 
 #include "business/model/DlModules.h"
 #include "business/model/DlRecBase.h"
@@ -152,66 +150,18 @@ const std::vector<Named>& NamingTables() {
   return tables;
 }
 
-struct Run {
-  std::string first, last;  // consecutive numbers
-  long long shift;          // by which each moves
-};
-
-// The moves as runs of consecutive numbers moving by the same amount, when
-// every number is of len digits (and so in numeric order); none otherwise.
-std::vector<Run> MoveRuns(const std::map<std::string, std::string>& moves, int len) {
-  std::vector<Run> runs;
-  long long before = 0, after = 0;
-  auto digits = [len](const std::string& s) {
-    return int(s.size()) == len && s.find_first_not_of("0123456789") == std::string::npos;
-  };
-  for (const auto& [from, to] : moves) {
-    if (!digits(from) || !digits(to)) return {};
-    const long long o = std::stoll(from), n = std::stoll(to);
-    if (!runs.empty() && o == before + 1 && n == after + 1)
-      runs.back().last = from;
-    else
-      runs.push_back({from, from, n - o});
-    before = o, after = n;
-  }
-  return runs;
-}
-
-// Up to this many runs go into the statements themselves; more go through
-// a table of the moves.
-constexpr size_t kMaxRuns = 16;
-
-// Every move at once, one statement per table: by runs of numbers moving
-// by the same amount (a renumbering by one is one run), or else through a
-// table of the moves (old number -> new). The new numbers are distinct and
-// keep the old order, so applying every move at once gives what the moves
-// one by one in their order give. When most customers move, the tables
-// naming them twice are rewritten whole: their indexes on the numbers are
-// dropped and built again after. Nothing is shown: false sends the caller
-// to the moves one by one, which name the customer a refusal stops at.
-bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& moves, int len, bool whole) {
-  const std::vector<Run> runs = MoveRuns(moves, len);
-  const bool byRuns = !runs.empty() && runs.size() <= kMaxRuns;
-  const std::string zeros(size_t(len), '0');
-  // The new value of column c, and the condition of the rows it changes.
-  auto moved = [&](const std::string& table, const std::string& c) {
-    if (!byRuns) return Format("IsNull((Select NHO From #HoMove Where OHO=%s.%s),%s)", table.c_str(), c.c_str(), c.c_str());
-    std::string e = "Case";
-    for (const Run& r : runs)
-      e += Format(" When %s Between '%s' And '%s' And Len(%s)=%d Then Right('%s'+Cast(Cast(%s As Int)%+lld As VarChar(12)),%d)",
-                  c.c_str(), r.first.c_str(), r.last.c_str(), c.c_str(), len, zeros.c_str(), c.c_str(), r.shift, len);
-    return e + " Else " + c + " End";
-  };
-  auto rows = [&](const std::string& c) {
-    if (!byRuns) return c + " In (Select OHO From #HoMove)";
-    std::string w;
-    for (const Run& r : runs)
-      w += Format("%s%s Between '%s' And '%s'", w.empty() ? "(" : " Or ", c.c_str(), r.first.c_str(), r.last.c_str());
-    return w + ")";
-  };
+// Every move at once, one statement per table through a table of the
+// moves (old number -> new). The new numbers are distinct and keep the old
+// order, so applying every move at once gives what the moves one by one in
+// their order give. When most customers move, the tables of the charges
+// and of the customers are rewritten whole: their indexes on the numbers
+// are dropped and built again after. Nothing is shown: false sends the
+// caller to the moves one by one, which name the customer a refusal stops
+// at.
+bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& moves, bool whole) {
   try {
-    if (!byRuns) {
-      db->ExecuteSQL("Create Table #HoMove(OHO Char(8),NHO Char(8))");
+    db->ExecuteSQL("Create Table #HoMove(OHO Char(8),NHO Char(8))");
+    {
       vy::sql::BulkInsert ins(*db, "#HoMove", {"OHO", "NHO"});
       for (const auto& [from, to] : moves) {
         ins.SetText(0, from);
@@ -219,21 +169,22 @@ bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& mov
         ins.Add();
       }
       ins.Flush();
-      db->ExecuteSQL("Create Index HoMove On #HoMove(OHO)");
     }
+    db->ExecuteSQL("Create Index HoMove On #HoMove(OHO)");
     for (const Named& t : NamingTables()) {
       const bool rewrite = whole && t.columns.size() > 1;
       const std::vector<ColumnIndex> indexes = rewrite ? ColumnIndexes(t.table, t.columns) : std::vector<ColumnIndex>();
       for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.drop);
       std::string set, where;
       for (const std::string& c : t.columns) {
-        set += (set.empty() ? "" : ",") + c + "=" + moved(t.table, c);
-        where += (where.empty() ? " Where " : " Or ") + rows(c);
+        set += Format("%s%s=IsNull((Select NHO From #HoMove Where OHO=%s.%s),%s)", set.empty() ? "" : ",", c.c_str(),
+                      t.table, c.c_str(), c.c_str());
+        where += Format("%s%s In (Select OHO From #HoMove)", where.empty() ? " Where " : " Or ", c.c_str());
       }
       db->ExecuteSQL(Format("Update %s Set %s%s", t.table, set.c_str(), rewrite ? "" : where.c_str()));
       for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.create);
     }
-    if (!byRuns) db->ExecuteSQL("Drop Table #HoMove");
+    db->ExecuteSQL("Drop Table #HoMove");
   } catch (const vy::sql::SqlError&) {
     return false;
   }
@@ -283,7 +234,7 @@ Outcome Renumber(const std::string& first, CVyDatabase* db, bool together) {
     return Outcome::kRefused;
   }
   if (together) {
-    if (!MoveTogether(db, moves, len, moves.size() * 4 >= numbers.size())) return Outcome::kOneByOne;
+    if (!MoveTogether(db, moves, moves.size() * 4 >= numbers.size())) return Outcome::kOneByOne;
   } else {
     // The new numbers keep the old order: those moving down go first,
     // lowest first, then those moving up, highest first, so a new number
