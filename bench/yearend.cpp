@@ -6,18 +6,21 @@
 // - the year-end carry-forward into an empty year file against one
 //   INSERT ... SELECT per table of the same rows, through the layer and
 //   written by hand for SQLite ("x_hand");
-// - lengthening the customer number against one UPDATE per table, through
-//   the layer and written by hand for SQLite ("x_hand").
+// - lengthening the customer number against one UPDATE per table through
+//   the layer, and against the same end state written by hand for SQLite
+//   ("x_hand").
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
 // VY_BENCH_CELLS=1 prints each dl cell's time beside its hand-written floor.
 // VY_BENCH_ENGINE=pg puts the year files on a throwaway PostgreSQL server
 // (the carry-forward only: the other floors are written for SQLite);
 // VY_BENCH_DUMP writes every table of the carried year, row by row as
-// stored, for a byte comparison of two builds.
+// stored, for a byte comparison of two builds, and compares the program's
+// lengthened year file with that of one UPDATE per table from the same start.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -460,38 +463,101 @@ void PlainLengthen(const std::string& z) {
   db.CommitTrans();
 }
 
-// The same, written by hand for SQLite: '0' before the padded CHAR(8)
-// number, cut back to its eight bytes.
+// The same end state, written by hand for SQLite: the tables rewritten
+// whole without their number indexes, '0' before the padded CHAR(8)
+// number, cut back to its eight bytes, one statement per table; the
+// indexes built again and sampled, as the program leaves them.
 bool HandLengthen() {
   sqlite3* raw = vybench::OpenStraight(g_root, kDb);
-  bool ok = sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+  auto exec = [&](const std::string& sql) { return sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
+  static const char* const kIndexes[][3] = {{"UserInfo", "UserInfo1", "HO"}, {"UserInfo", "UserInfo3", "JO"},
+                                            {"DLDF", "DLDF1", "HO"},         {"DLDF", "DLDF3", "JO"},
+                                            {"DLDFPer", "DLDFPer1", "HO"},   {"DLDFPer", "DLDFPer3", "JO"}};
+  bool ok = exec("BEGIN");
+  for (const auto& i : kIndexes) ok = ok && exec(vy::Format("DROP INDEX \"%s$%s\"", i[0], i[1]));
   const std::string ho = "HO=substr('0'||HO,1,8)", jo = "JO=substr('0'||JO,1,8)";
   for (const std::string& sql :
        {"UPDATE TXInfo SET " + ho, "UPDATE UserInfo SET " + ho + "," + jo, "UPDATE DLDF SET " + ho + "," + jo,
-        "UPDATE DLDFPer SET " + ho + "," + jo, "UPDATE YSBook SET " + jo, "UPDATE YSBook SET " + ho + " WHERE HO<>''",
+        "UPDATE DLDFPer SET " + ho + "," + jo, "UPDATE YSBook SET " + jo + ",HO=CASE WHEN HO<>'' THEN substr('0'||HO,1,8) ELSE HO END",
         "UPDATE BJDL SET " + ho, "UPDATE UserPsd SET " + ho, "UPDATE UserRest SET " + jo})
-    ok = ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  ok = ok && sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok && exec(sql);
+  for (const auto& i : kIndexes) ok = ok && exec(vy::Format("CREATE INDEX \"%s$%s\" ON %s(%s)", i[0], i[1], i[0], i[2]));
+  ok = ok && exec("COMMIT") && exec("PRAGMA analysis_limit=1000");
+  for (const auto& i : kIndexes) ok = ok && exec(vy::Format("ANALYZE \"%s$%s\"", i[0], i[1]));
   sqlite3_close(raw);
   return ok;
 }
 
+// The processor seconds of the process while f runs, the lesser of it and
+// *cpu kept there; the wall-clock seconds returned.
+double Timed(const std::function<void()>& f, double* cpu) {
+  timespec c0, c1;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
+  const double wall = Seconds(f);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+  *cpu = std::min(*cpu, (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9);
+  return wall;
+}
+
+// The year file as sqlite3's .dump gives it: the rows in their order, the
+// schema sorted (rebuilt indexes come last in it), the statistics left out.
+std::string DumpYear(const std::string& to) {
+  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+  sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+  const std::string file = g_root + "/MQIS/" + kDb + ".db";
+  const std::string cmd = "sqlite3 '" + file + "' .dump | LC_ALL=C grep -a -v -e '^INSERT INTO sqlite_stat' -e '^ANALYZE' | " +
+                          "awk '/^CREATE INDEX/{print > \"" + to + ".idx\"; next} {print}' > '" + to +
+                          "' && LC_ALL=C sort '" + to + ".idx' >> '" + to + "' && rm -f '" + to + ".idx'";
+  return std::system(cmd.c_str()) == 0 ? to : std::string();
+}
+
+// With VY_BENCH_DUMP set: lengthened from the same start by the program and
+// by the statements of one UPDATE per table (the end state before the
+// indexes were set aside), the two year files compared; the result goes
+// to <VY_BENCH_DUMP>.lengthen.
+void CompareLengthened() {
+  const char* base = std::getenv("VY_BENCH_DUMP");
+  if (!base || !*base) return;
+  const std::string file = g_root + "/MQIS/" + kDb + ".db", start = g_root + "/start.db";
+  DumpYear(g_root + "/start.sql");
+  std::system(("cp '" + file + "' '" + start + "' && rm -f '" + g_root + "/start.sql'").c_str());
+  if (!ApplyCustomerNumberLength(6, 7)) std::fprintf(stderr, "not lengthened\n");
+  const std::string a = DumpYear(g_root + "/program.sql");
+  Db().Close();
+  std::system(("cp '" + start + "' '" + file + "' && rm -f '" + file + "-wal' '" + file + "-shm' '" + start + "'").c_str());
+  Db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
+  PlainLengthen("0");
+  StoreSystemParam(&Db(), 0, 6, "7");
+  const std::string b = DumpYear(g_root + "/plain.sql");
+  const bool same = !a.empty() && !b.empty() && std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
+  std::fprintf(stderr, "year file lengthened by the program and by one UPDATE per table: %s\n",
+               same ? "identical" : "DIFFERENT");
+  if (FILE* f = std::fopen((std::string(base) + ".lengthen").c_str(), "wb")) {
+    std::fprintf(f, "%s\n", same ? "identical" : "different");
+    std::fclose(f);
+  }
+  std::system(("rm -f '" + a + "' '" + b + "'").c_str());
+  if (!ApplyCustomerNumberLength(7, 6)) std::fprintf(stderr, "not shortened\n");
+}
+
 void BM_LengthenCustomerNumber(benchmark::State& state) {
-  double total = 0, floor = 1e9, hand = 1e9;
+  CompareLengthened();
+  double total = 0, floor = 1e9, hand = 1e9, cpu = 1e9, floorCpu = 1e9, handCpu = 1e9;
   for (auto _ : state) {
-    total += Seconds([&] {
+    total += Timed([&] {
       if (!ApplyCustomerNumberLength(6, 7)) state.SkipWithError("refused");
-    });
+    }, &cpu);
     DlRecParams().m_nParams[6] = 7;
     if (GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
       state.SkipWithError("not lengthened");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened");
     DlRecParams().m_nParams[6] = 6;
-    floor = std::min(floor, Seconds([] { PlainLengthen("0"); }));
+    floor = std::min(floor, Timed([] { PlainLengthen("0"); }, &floorCpu));
     StoreSystemParam(&Db(), 0, 6, "7");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
     bool ok = false;
-    hand = std::min(hand, Seconds([&] { ok = HandLengthen(); }));
+    hand = std::min(hand, Timed([&] { ok = HandLengthen(); }, &handCpu));
     if (!ok || GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
       state.SkipWithError("not lengthened by hand");
     StoreSystemParam(&Db(), 0, 6, "7");
@@ -501,6 +567,9 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
   state.counters["floor_ms"] = floor * 1000;
   state.counters["x_hand"] = total / double(state.iterations()) / hand;
   state.counters["hand_ms"] = hand * 1000;
+  state.counters["cpu_s"] = cpu;
+  state.counters["floor_cpu_s"] = floorCpu;
+  state.counters["hand_cpu_s"] = handCpu;
 }
 BENCHMARK(BM_LengthenCustomerNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -4,6 +4,7 @@
 
 #include "business/model/DlModules.h"
 #include "business/model/DlRecBase.h"
+#include "business/model/DlSchema.h"
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/VyDbRd.h"
@@ -134,20 +135,78 @@ bool RenumberCustomer(const std::string& oldNo, const std::string& newNo, CVyDat
   return true;
 }
 
-bool RenumberCustomers(const std::string& first, CVyDatabase* db) {
+namespace {
+
+// The tables naming a customer, with the columns holding its number.
+struct Named {
+  const char* table;
+  std::vector<std::string> columns;
+};
+const std::vector<Named>& NamingTables() {
+  static const std::vector<Named> tables = {
+      {"UserInfo", {"HO", "JO"}}, {"DLDF", {"HO", "JO"}}, {"DLDFPer", {"HO", "JO"}}, {"UserPsd", {"HO"}},
+      {"TXInfo", {"HO"}},         {"YSBook", {"HO", "JO"}}, {"BJDL", {"HO"}},       {"UserRest", {"JO"}},
+  };
+  return tables;
+}
+
+// Every move at once, one statement per table through a table of the
+// moves (old number -> new). The new numbers are distinct and keep the old
+// order, so applying every move at once gives what the moves one by one in
+// their order give. When most customers move, the tables of the charges
+// and of the customers are rewritten whole: their indexes on the numbers
+// are dropped and built again after. Nothing is shown: false sends the
+// caller to the moves one by one, which name the customer a refusal stops
+// at.
+bool MoveTogether(CVyDatabase* db, const std::map<std::string, std::string>& moves, bool whole) {
+  try {
+    db->ExecuteSQL("Create Table #HoMove(OHO Char(8),NHO Char(8))");
+    {
+      vy::sql::BulkInsert ins(*db, "#HoMove", {"OHO", "NHO"});
+      for (const auto& [from, to] : moves) {
+        ins.SetText(0, from);
+        ins.SetText(1, to);
+        ins.Add();
+      }
+      ins.Flush();
+    }
+    db->ExecuteSQL("Create Index HoMove On #HoMove(OHO)");
+    for (const Named& t : NamingTables()) {
+      const bool rewrite = whole && t.columns.size() > 1;
+      const std::vector<ColumnIndex> indexes = rewrite ? ColumnIndexes(t.table, t.columns) : std::vector<ColumnIndex>();
+      for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.drop);
+      std::string set, where;
+      for (const std::string& c : t.columns) {
+        set += Format("%s%s=IsNull((Select NHO From #HoMove Where OHO=%s.%s),%s)", set.empty() ? "" : ",", c.c_str(),
+                      t.table, c.c_str(), c.c_str());
+        where += Format("%s%s In (Select OHO From #HoMove)", where.empty() ? " Where " : " Or ", c.c_str());
+      }
+      db->ExecuteSQL(Format("Update %s Set %s%s", t.table, set.c_str(), rewrite ? "" : where.c_str()));
+      for (const ColumnIndex& i : indexes) db->ExecuteSQL(i.create);
+    }
+    db->ExecuteSQL("Drop Table #HoMove");
+  } catch (const vy::sql::SqlError&) {
+    return false;
+  }
+  return true;
+}
+
+enum class Outcome { kDone, kRefused, kOneByOne };
+
+Outcome Renumber(const std::string& first, CVyDatabase* db, bool together) {
   // The numbers are read inside the transaction, which holds the write
   // lock from its start: a second workstation renumbering at the same time
   // waits and then finds the numbers already in order.
   CDlTrans trans(db);
   if (!trans.IsOpen()) {
     ShowDlWriteFailed();
-    return false;
+    return Outcome::kRefused;
   }
   const int len = NumberLength();
   CustomerNumberInfo info;
   if (!LoadCustomerNumberInfo(db, info) || int(info.lowest.size()) != len || int(info.highest.size()) != len) {
     Refuse("户号位数异常！");
-    return false;
+    return Outcome::kRefused;
   }
   std::string typed = first;
   const long long start = StrToInt(first);
@@ -159,7 +218,7 @@ bool RenumberCustomers(const std::string& first, CVyDatabase* db) {
   if (start <= 0 || !NormalizeCode(typed, len, false) || typed != first || numbers.empty() ||
       !FormatCode(start + static_cast<long long>(numbers.size()) - 1, last, len, false)) {
     Refuse("首户移至的新户号不正确！");
-    return false;
+    return Outcome::kRefused;
   }
   std::map<std::string, std::string> moves;
   for (size_t i = 0; i < numbers.size(); ++i) {
@@ -167,23 +226,41 @@ bool RenumberCustomers(const std::string& first, CVyDatabase* db) {
     FormatCode(start + static_cast<long long>(i), n, len, false);
     if (n != numbers[i]) moves[numbers[i]] = n;
   }
-  if (moves.empty()) return trans.Commit();
+  if (moves.empty()) return trans.Commit() ? Outcome::kDone : Outcome::kRefused;
 
   auto busy = ShowDlBusy();
   if (!RewriteReferences(db, moves)) {
     ShowDlWriteFailed();
-    return false;
+    return Outcome::kRefused;
   }
-  // The new numbers keep the old order: those moving down go first, lowest
-  // first, then those moving up, highest first, so a new number is never
-  // held by a customer not yet moved.
-  for (auto it = moves.begin(); it != moves.end(); ++it)
-    if (it->second < it->first && !RenumberCustomer(it->first, it->second, db)) return false;
-  for (auto it = moves.rbegin(); it != moves.rend(); ++it)
-    if (it->second > it->first && !RenumberCustomer(it->first, it->second, db)) return false;
+  if (together) {
+    if (!MoveTogether(db, moves, moves.size() * 4 >= numbers.size())) return Outcome::kOneByOne;
+  } else {
+    // The new numbers keep the old order: those moving down go first,
+    // lowest first, then those moving up, highest first, so a new number
+    // is never held by a customer not yet moved.
+    for (auto it = moves.begin(); it != moves.end(); ++it)
+      if (it->second < it->first && !RenumberCustomer(it->first, it->second, db)) return Outcome::kRefused;
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it)
+      if (it->second > it->first && !RenumberCustomer(it->first, it->second, db)) return Outcome::kRefused;
+  }
   if (!trans.Commit()) {
     ShowDlWriteFailed();
-    return false;
+    return Outcome::kRefused;
   }
-  return true;
+  busy.reset();
+  // The rebuilt indexes have no statistics until the engine samples them.
+  db->RefreshStatistics();
+  return Outcome::kDone;
+}
+
+}  // namespace
+
+bool RenumberCustomers(const std::string& first, CVyDatabase* db) {
+  // Within a caller's transaction a failed attempt could not be undone
+  // here, so the moves go one by one from the start.
+  Outcome done = Renumber(first, db, !db->InTransaction());
+  // Rolled back: again one by one, which shows where and why it stops.
+  if (done == Outcome::kOneByOne) done = Renumber(first, db, false);
+  return done == Outcome::kDone;
 }

@@ -93,20 +93,33 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   auto set = [&](const char* col) {
     return d > 0 ? vy::Format("%s=stuff(%s,1,%d,'')", col, col, d) : vy::Format("%s='%s'+%s", col, z.c_str(), col);
   };
-  return RunApplied(6, oldLen, newLen, [&](vy::sql::Connection* c) {
+  const bool done = RunApplied(6, oldLen, newLen, [&](vy::sql::Connection* c) {
     // The operation log first, while UserInfo still holds the old numbers.
     if (!ExecSplitByCardBook(c, "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where",
                              ")"))
       return false;
+    // Every row of these is rewritten: their indexes on the numbers are
+    // built again after, in one sort each, rather than kept up row by row.
+    std::vector<ColumnIndex> indexes;
+    for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
+      for (const ColumnIndex& i : ColumnIndexes(t, {"HO", "JO"})) {
+        if (!Exec(c, i.drop)) return false;
+        indexes.push_back(i);
+      }
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
       if (!ExecSplitByCardBook(c, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()),
                                ""))
         return false;
+    for (const ColumnIndex& i : indexes)
+      if (!Exec(c, i.create)) return false;
     // YSBook rows carry the customer number as well as the settlement one.
     return Exec(c, "Update YSBook Set " + set("JO")) &&
            Exec(c, "Update YSBook Set " + set("HO") + " Where HO<>''") && Exec(c, "Update BJDL Set " + set("HO")) &&
            Exec(c, "Update UserPsd Set " + set("HO")) && Exec(c, "Update UserRest Set " + set("JO"));
   });
+  // The rebuilt indexes have no statistics until the engine samples them.
+  if (done) db->RefreshStatistics();
+  return done;
 }
 
 namespace {

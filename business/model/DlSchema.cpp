@@ -138,6 +138,20 @@ std::vector<std::string> SummaryTableStatements() {
   return s;
 }
 
+std::vector<ColumnIndex> ColumnIndexes(const std::string& table, const std::vector<std::string>& columns) {
+  std::vector<ColumnIndex> out;
+  const std::string head = "CREATE INDEX ";
+  for (const std::string& sql : BusinessTableStatements(0)) {
+    const size_t on = sql.find(" ON " + table + "(");
+    if (sql.compare(0, head.size(), head) != 0 || on == std::string::npos || sql.back() != ')') continue;
+    const size_t open = on + 4 + table.size() + 1;
+    const std::string column = sql.substr(open, sql.size() - open - 1);
+    for (const std::string& c : columns)
+      if (c == column) out.push_back({"Drop Index " + table + "." + sql.substr(head.size(), on - head.size()), sql});
+  }
+  return out;
+}
+
 void CreateSummaryTables(vy::sql::Connection* db) { RunAll(db, SummaryTableStatements()); }
 
 bool UpgradeChargeTables(vy::sql::Connection* db) {

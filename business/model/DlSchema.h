@@ -14,6 +14,16 @@ class CDlParams;
 // The statements that create every business table and index of a new year
 // database, in order; UserInfo with as many tariff-share triples as shares.
 std::vector<std::string> BusinessTableStatements(int shares);
+// The indexes of a business table whose only column is one of columns, as
+// a new year file has them: dropped for a rewrite of every row of the
+// table, each is then built again in one sort instead of being kept up row
+// by row. Both in the caller's transaction, so another workstation sees
+// the table with its indexes before and after, never without.
+struct ColumnIndex {
+  std::string drop, create;
+};
+std::vector<ColumnIndex> ColumnIndexes(const std::string& table, const std::vector<std::string>& columns);
+
 // The pre-summed statistics tables Dlrpt0 to Dlrpt3 and Dlco.
 std::vector<std::string> SummaryTableStatements();
 void CreateSummaryTables(vy::sql::Connection* db);

@@ -3,6 +3,8 @@
 // that it is all or nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "business/customers/HoMaintain.h"
 #include "common/StrUtil.h"
 #include "platform/paths/Paths.h"
@@ -146,6 +148,56 @@ TEST_F(HoMaintainTest, AFailureHalfWayLeavesEveryTableAsItWas) {
   ASSERT_FALSE(Messages().Shown().empty());
   EXPECT_EQ(Messages().Shown().back().text, "00000007 ====> 00000002：修改表计初值表BJDL失败！");
   EXPECT_EQ(State(), before);
+}
+
+TEST_F(HoMaintainTest, MovedTogetherAsOneByOneWithEveryIndexKept) {
+  // Everyone moves (the tables rewritten whole), one of many moves, and
+  // every second number free (each customer moving by its own amount).
+  struct Case {
+    std::vector<std::string> numbers;
+    const char* first;
+  };
+  std::vector<Case> cases = {{{"00000005", "00000007", "00000009"}, "00000001"},
+                             {{"00000001", "00000002", "00000003", "00000004", "00000005", "00000006", "00000007",
+                               "00000008", "00000010"},
+                              "00000001"},
+                             {{}, "00000001"}};
+  for (int i = 1; i <= 20; ++i) cases.back().numbers.push_back(Format("%08d", 2 * i));
+  for (const auto& c : cases) {
+    Exec("DELETE FROM UserInfo");
+    for (const char* t : {"DLDF", "DLDFPer", "UserPsd", "TXInfo", "YSBook", "BJDL", "UserRest"})
+      Exec(std::string("DELETE FROM ") + t);
+    for (size_t i = 0; i < c.numbers.size(); ++i) {
+      const std::string& ho = c.numbers[i];
+      // Settling under the first; the main meters name the last and the next.
+      Customer(ho, i % 2 ? c.numbers[0] : ho, c.numbers.back() + (i + 1 < c.numbers.size() ? "-" + c.numbers[i + 1] : ""));
+    }
+    Exec("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) VALUES('00000099','0302','','','',1,1,5,'101','')");
+    const std::set<std::string> indexes = IndexDefinitions();
+    // Within the caller's transaction the moves go one by one.
+    ASSERT_TRUE(db().BeginTrans());
+    ASSERT_TRUE(RenumberCustomers(c.first, &db()));
+    const std::string oneByOne = State();
+    ASSERT_TRUE(db().Rollback());
+    ASSERT_TRUE(RenumberCustomers(c.first, &db()));
+    EXPECT_EQ(State(), oneByOne) << c.numbers.size();
+    EXPECT_EQ(IndexDefinitions(), indexes);
+    EXPECT_TRUE(Messages().Shown().empty());
+  }
+}
+
+TEST_F(HoMaintainTest, ARefusalInATableRewrittenWholeKeepsItsIndexes) {
+  for (const char* ho : {"00000005", "00000007", "00000009"}) Customer(ho, ho);
+  const std::string before = State();
+  const std::set<std::string> indexes = IndexDefinitions();
+  vy::test::AddYearFileTrigger(db().GetDatabaseName(), "refuse", "BEFORE UPDATE", "DLDF", "Rtrim(NEW.HO)='00000002'");
+  Messages().Clear();
+  Messages().Push({vy::ui::Answer::Ok, vy::ui::Answer::Ok});
+  EXPECT_FALSE(RenumberCustomers("00000001", &db()));
+  ASSERT_EQ(Messages().Shown().size(), 2u);
+  EXPECT_EQ(Messages().Shown().back().text, "00000007 ====> 00000002：修改电量电费表Dldf失败！");
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(IndexDefinitions(), indexes);
 }
 
 }  // namespace

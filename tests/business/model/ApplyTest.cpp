@@ -2,12 +2,14 @@
 // with the parameter row, or nothing.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "business/model/DlApply.h"
 #include "common/TextUtil.h"
 #include "common/VyDbRd.h"
 #include "tests/business/model/BusinessFixture.h"
+#include "tests/support/YearFileTrigger.h"
 
 namespace {
 
@@ -72,6 +74,22 @@ TEST_F(ApplyTest, RefusalsAndAFailureMidwayChangeNothing) {
   EXPECT_EQ(Messages().Shown().size(), shown + 3);
   EXPECT_EQ(Rows("UserInfo", "HO,JO,BCl") + Rows("YSBook", "JO,HO") + Rows("UserPsd", "HO"), kept);
   EXPECT_EQ(Stored(), "");
+}
+
+TEST_F(ApplyTest, CustomerNumberLengthKeepsEveryIndex) {
+  const std::set<std::string> indexes = IndexDefinitions();
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(8, 7));
+  EXPECT_EQ(IndexDefinitions(), indexes);
+  EXPECT_EQ(Rows("DLDF", "HO,JO"), "0000012|0000012|\n0000345|0000345|\n");
+  // Refused after the indexes were built again: all of it goes back.
+  const std::string before = Dump();
+  vy::test::AddYearFileTrigger(db().GetDatabaseName(), "refuse", "BEFORE UPDATE", "BJDL");
+  Messages().Push({Ans::Yes, Ans::Ok, Ans::Ok});
+  EXPECT_FALSE(ApplyCustomerNumberLength(7, 8));
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(IndexDefinitions(), indexes);
+  EXPECT_EQ(Stored(), "7");
 }
 
 TEST_F(ApplyTest, NetworkPartsLengthenedAndShortenedBack) {

@@ -1,7 +1,10 @@
 // A signed-in year file of 2026 with the business tables, and helpers that
 // write customers, charge records and the year file before it.
 #pragma once
+#include <libpq-fe.h>
+
 #include <memory>
+#include <set>
 #include <string>
 
 #include "business/model/DlDfRec.h"
@@ -79,6 +82,25 @@ class BusinessTest : public FormsTest {
       for (int i = 0; i < n; ++i) out += TrimCharSet(rd.m_sValues[i], " ") + "|";
       out += "\n";
     }
+    return out;
+  }
+
+  // Every index of the year file made by CREATE INDEX, with its table and
+  // columns as the engine holds them.
+  std::set<std::string> IndexDefinitions() {
+    std::set<std::string> out;
+    if (vy::test::OnServer()) {
+      PGconn* c = PQconnectdb(vy::test::ServerConnInfo(db().GetDatabaseName()).c_str());
+      PGresult* r = PQexec(c, "SELECT indexdef FROM pg_indexes WHERE schemaname='public'");
+      EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+      for (int i = 0; i < PQntuples(r); ++i) out.insert(PQgetvalue(r, i, 0));
+      PQclear(r);
+      PQfinish(c);
+      return out;
+    }
+    CVyDbRd rd(0, 0, 1, &db());
+    EXPECT_TRUE(rd.OpenSql("Select sql From sqlite_master Where type='index' And sql Is Not Null"));
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) out.insert(rd.m_sValues[0]);
     return out;
   }
 
