@@ -100,10 +100,16 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
       return false;
     // Every row of these is rewritten: their indexes on the numbers are
     // built again after, in one sort each, rather than kept up row by row.
+    // An index the file lacks is left out, not made: the change goes on as
+    // it did without it.
     std::vector<ColumnIndex> indexes;
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
       for (const ColumnIndex& i : ColumnIndexes(t, {"HO", "JO"})) {
-        if (!Exec(c, i.drop)) return false;
+        try {
+          c->ExecuteSQL(i.drop);
+        } catch (const vy::sql::SqlError&) {
+          continue;
+        }
         indexes.push_back(i);
       }
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "business/model/DlApply.h"
+#include "business/model/DlSchema.h"
 #include "common/TextUtil.h"
 #include "common/VyDbRd.h"
 #include "tests/business/model/BusinessFixture.h"
@@ -90,6 +91,18 @@ TEST_F(ApplyTest, CustomerNumberLengthKeepsEveryIndex) {
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(IndexDefinitions(), indexes);
   EXPECT_EQ(Stored(), "7");
+  // A file that lacks one of them still takes the change, and is given no
+  // index it did not have.
+  vy::test::DropYearFileTrigger(db().GetDatabaseName(), "refuse", "BJDL");
+  const std::vector<ColumnIndex> missing = ColumnIndexes("DLDF", {"HO"});
+  ASSERT_FALSE(missing.empty());
+  Exec(missing[0].drop);
+  const std::set<std::string> without = IndexDefinitions();
+  ASSERT_NE(without, indexes);
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(7, 8));
+  EXPECT_EQ(IndexDefinitions(), without);
+  EXPECT_EQ(Rows("DLDF", "HO,JO"), "00000012|00000012|\n00000345|00000345|\n");
 }
 
 TEST_F(ApplyTest, NetworkPartsLengthenedAndShortenedBack) {
