@@ -3,12 +3,13 @@
 // statements on the same table, indexes and collation (the keys ss_key()
 // that the layer's text indexes hold), each in one transaction. The
 // benchmark starts its own throwaway server (scripts/pg-throwaway) and
-// removes it at the end.
+// removes it at the end. "Update" and "Insert" run both sides in turns.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +253,71 @@ void DirectLikeScan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(DirectLikeScan)->UseRealTime();
+
+// --- both sides in turns -----------------------------------------------------
+// Turns of 250 statements, the layer's then the direct ones, each turn in
+// a transaction of its own that is rolled back, so that both sides meet the
+// same table, the same server and the same load of the machine: "x_direct"
+// is the layer's speed as a part of the direct one's from the wall time of
+// each side (1 is as fast).
+
+double WallSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+template <int kKind>
+void Both(benchmark::State& state) {
+  constexpr int kTurn = 250;
+  auto& db = Layer();
+  PGconn* c = Direct();
+  static const auto update = Texts(
+      "Update DLDF Set BC1=YE+JBDF+DLDF+LLDF+DJDF+DYDL+QTDF,OPNO2='%s',T2='%s' Where HO='%s' And MT='%s'", kRows, 0);
+  static const auto insert = Texts(
+      "Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) Values('%s','%s','200504',%lf,%lf,%lf,%lf,0,0,0)",
+      kRows, 1);
+  if (kKind == 0)
+    Prepare(c, "bu",
+            "UPDATE dldf SET bc1=ye+jbdf+dldf+lldf+djdf+dydl+qtdf,opno2=$1,t2=$2 "
+            "WHERE ss_key(ho)=ss_key($3) AND ss_key(mt)=ss_key($4)");
+  else
+    Prepare(c, "bi",
+            "INSERT INTO dldf(ho,ko,mt,ye,jbdf,dldf,lldf,djdf,dydl,qtdf) VALUES($1,$2,'200504',$3,$4,$5,$6,0,0,0)");
+  double layer = 0, direct = 0;
+  int i = 0;
+  for (auto _ : state) {
+    double t0 = WallSeconds();
+    db.BeginTrans();
+    for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
+    db.Rollback();
+    double t1 = WallSeconds();
+    Run(c, "BEGIN");
+    for (int k = 0; k < kTurn; ++k) {
+      const int n = (i + k) % kRows;
+      std::string ho = Ho(n);
+      if (kKind == 0) {
+        const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
+        PQclear(PQexecPrepared(c, "bu", 4, v, nullptr, nullptr, 0));
+      } else {
+        std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
+        const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+        PQclear(PQexecPrepared(c, "bi", 6, v, nullptr, nullptr, 0));
+      }
+    }
+    Run(c, "ROLLBACK");
+    double t2 = WallSeconds();
+    layer += t1 - t0;
+    direct += t2 - t1;
+    i += kTurn;
+  }
+  Run(c, kKind == 0 ? "DEALLOCATE bu" : "DEALLOCATE bi");
+  state.counters["x_direct"] = direct / layer;
+  state.counters["layer_us"] = layer * 1e6 / i;
+  state.counters["direct_us"] = direct * 1e6 / i;
+}
+BENCHMARK(Both<0>)->Name("Update")->UseRealTime();
+BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();
 
 }  // namespace
 
