@@ -262,6 +262,15 @@ std::vector<Cell> Cells() {
 void BM_ReportOfDlCells(benchmark::State& state) {
   // The statistics a clerk's session has: sign-in refreshes them.
   Db().RefreshStatistics();
+  // VY_BENCH_PLANS: the figures the planner has, beside the plans below.
+  if (std::getenv("VY_BENCH_PLANS")) {
+    sqlite3* r = vybench::OpenStraight(g_root, kDb);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(r, "SELECT tbl||' '||idx||' '||stat FROM sqlite_stat1 WHERE tbl IN ('DLDF','UserInfo')", -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW) std::fprintf(stderr, "stat1: %s\n", (const char*)sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(r);
+  }
   const std::vector<Cell> cells = Cells();
   CCaculateChild e;
   e.m_pDB = &Db();
@@ -269,6 +278,7 @@ void BM_ReportOfDlCells(benchmark::State& state) {
   std::vector<double> each(cells.size());  // the last round's time of each cell
   for (auto _ : state) {
     std::vector<std::string> values(cells.size());
+    const double before = total;
     total += Seconds([&] {
       for (size_t i = 0; i < cells.size(); ++i) {
         int type = 0;
@@ -277,6 +287,7 @@ void BM_ReportOfDlCells(benchmark::State& state) {
         });
       }
     });
+    if (std::getenv("VY_BENCH_CELLS")) std::fprintf(stderr, "round: %.0f ms\n", (total - before) * 1000);
     std::vector<double> plain(cells.size());
     floor = std::min(floor, Seconds([&] {
                        for (size_t i = 0; i < cells.size(); ++i) plain[i] = GetCountedDouble(&Db(), cells[i].tail);

@@ -306,9 +306,146 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     // A bounded sample per index is enough to rank the keys; it must not
     // wait behind another workstation's write.
     sqlite3_busy_timeout(db_, 0);
-    sqlite3_exec(db_, "PRAGMA analysis_limit=1000; ANALYZE main;", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db_, "PRAGMA analysis_limit=1000; ANALYZE main;", nullptr, nullptr, nullptr) == SQLITE_OK)
+      CorrectSampledStatistics();
     sqlite3_busy_timeout(db_, 10000);
     SchemaChanged();
+  }
+
+  // The sample is the first entries of each index, and a file written a
+  // month at a time shows one month there: the month's index would be rated
+  // as selective as a customer's. Where the sample saw only a few leading
+  // values, they are counted in the whole index, seeking from each to the
+  // next, and the rows per value are set from that count.
+  void CorrectSampledStatistics() {
+    constexpr long long kSample = 1000;  // the analysis_limit above
+    constexpr int kFew = 16, kMost = 256;
+    struct Row {
+      std::string tbl, idx, stat;
+    };
+    std::vector<Row> rows;
+    {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db_, "SELECT tbl,idx,stat FROM main.sqlite_stat1 WHERE idx IS NOT NULL", -1, &st, nullptr);
+      while (st && sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [&](int i) {
+          const unsigned char* t = sqlite3_column_text(st, i);
+          return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        rows.push_back({text(0), text(1), text(2)});
+      }
+      sqlite3_finalize(st);
+    }
+    auto ident = [](const std::string& n) {
+      std::string q = "\"";
+      for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+      return q + "\"";
+    };
+    // Each full index has one entry a row, but the sampled count of its
+    // entries is an estimate from the tree's shape and may be off by half:
+    // all of them are given the table's largest.
+    auto partial = [&](const Row& r) {
+      sqlite3_stmt* st = nullptr;
+      sqlite3_prepare_v2(db_, "SELECT partial FROM pragma_index_list(?1) WHERE name=?2", -1, &st, nullptr);
+      if (st) {
+        sqlite3_bind_text(st, 1, r.tbl.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, r.idx.c_str(), -1, SQLITE_TRANSIENT);
+      }
+      const bool p = !st || sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0;
+      sqlite3_finalize(st);
+      return p;
+    };
+    std::unordered_map<std::string, long long> largest;
+    std::vector<bool> full(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      full[i] = !partial(rows[i]);
+      long long& m = largest[rows[i].tbl];
+      if (full[i]) m = std::max(m, std::strtoll(rows[i].stat.c_str(), nullptr, 10));
+    }
+    std::vector<Row> changed;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      Row& r = rows[i];
+      char* end = nullptr;
+      const long long sampled = std::strtoll(r.stat.c_str(), &end, 10);
+      const long long n = full[i] ? std::max(sampled, largest[r.tbl]) : sampled;
+      const char* rest = end;
+      const long long avg = std::strtoll(rest, &end, 10);
+      if (end == rest || avg <= 0) continue;
+      const std::string after(end);  // the further columns' figures and options
+      if (n != sampled) {
+        r.stat = std::to_string(n) + " " + std::to_string(avg) + after;
+        changed.push_back(r);
+      }
+      if (n <= kSample || (std::min(n, kSample) + avg - 1) / avg > kFew) continue;
+      // The leading column and its collation, as the index orders it.
+      std::string col, coll;
+      {
+        sqlite3_stmt* st = nullptr;
+        const std::string q = "SELECT name,coll FROM pragma_index_xinfo(?1) WHERE seqno=0";
+        sqlite3_prepare_v2(db_, q.c_str(), -1, &st, nullptr);
+        if (st) sqlite3_bind_text(st, 1, r.idx.c_str(), -1, SQLITE_TRANSIENT);
+        if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) && sqlite3_column_text(st, 1)) {
+          col = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+          coll = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        }
+        sqlite3_finalize(st);
+      }
+      if (col.empty()) continue;
+      const std::string c = ident(col) + " COLLATE " + ident(coll),
+                        from = " FROM main." + ident(r.tbl) + " INDEXED BY " + ident(r.idx) + " WHERE ";
+      sqlite3_stmt* first = nullptr;
+      sqlite3_stmt* next = nullptr;
+      sqlite3_prepare_v2(db_, ("SELECT " + c + from + c + " IS NOT NULL ORDER BY " + c + " LIMIT 1").c_str(), -1, &first,
+                         nullptr);
+      sqlite3_prepare_v2(db_, ("SELECT " + c + from + c + " > ?1 ORDER BY " + c + " LIMIT 1").c_str(), -1, &next,
+                         nullptr);
+      int values = 0;
+      bool ok = first && next;
+      if (ok && sqlite3_step(first) == SQLITE_ROW) {
+        sqlite3_bind_value(next, 1, sqlite3_column_value(first, 0));
+        for (values = 1; values <= kMost; ++values) {
+          const int rc = sqlite3_step(next);
+          if (rc != SQLITE_ROW) {
+            ok = rc == SQLITE_DONE;
+            break;
+          }
+          sqlite3_value* v = sqlite3_value_dup(sqlite3_column_value(next, 0));
+          sqlite3_reset(next);
+          sqlite3_bind_value(next, 1, v);
+          sqlite3_value_free(v);
+        }
+      }
+      sqlite3_finalize(first);
+      sqlite3_finalize(next);
+      // NULLs are one more value, when there are any.
+      if (!ok || values == 0 || values > kMost) continue;
+      sqlite3_stmt* nulls = nullptr;
+      sqlite3_prepare_v2(db_, ("SELECT 1" + from + c + " IS NULL LIMIT 1").c_str(), -1, &nulls, nullptr);
+      if (nulls && sqlite3_step(nulls) == SQLITE_ROW) ++values;
+      sqlite3_finalize(nulls);
+      const long long per = (n + values - 1) / values;
+      if (per <= avg) continue;
+      r.stat = std::to_string(n) + " " + std::to_string(per) + after;
+      if (n != sampled) changed.pop_back();
+      changed.push_back(r);
+    }
+    if (changed.empty()) return;
+    if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    sqlite3_stmt* up = nullptr;
+    sqlite3_prepare_v2(db_, "UPDATE main.sqlite_stat1 SET stat=?1 WHERE tbl=?2 AND idx=?3", -1, &up, nullptr);
+    bool ok = up != nullptr;
+    for (const Row& r : changed) {
+      if (!ok) break;
+      sqlite3_bind_text(up, 1, r.stat.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up, 2, r.tbl.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(up, 3, r.idx.c_str(), -1, SQLITE_TRANSIENT);
+      ok = sqlite3_step(up) == SQLITE_DONE;
+      sqlite3_reset(up);
+    }
+    sqlite3_finalize(up);
+    // Committed, the figures are read again by this connection.
+    if (ok && sqlite3_exec(db_, "COMMIT; ANALYZE main.sqlite_schema;", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
 
   std::string Explain(const std::string& sql) override {

@@ -316,5 +316,44 @@ TEST_F(DialectTest, CopyingRowsBetweenYearDatabases) {  // cases 16, 17
   EXPECT_EQ(Error(db(), "Insert Into dld00012005.dbo.SYSCSTAB Select * From KBook"), "Invalid object name 'SYSCSTAB'.");
 }
 
+// A year file written a month at a time: the first entries of the month's
+// and the settlement date's indexes hold one value. After the statistics
+// are refreshed, a card book's range is still preferred to a month or a
+// year of settlement dates, as the report's cells ask them.
+TEST_F(DialectTest, RefreshedStatisticsOfAFileWrittenByMonthKeepTheCardBook) {
+  Exec("CREATE TABLE DLDF(HO Char(8),KO Char(12),MT Char(6),T2 Char(8),CCI Char(1),DLDF Numeric(14,2))");
+  for (const char* c : {"HO", "KO", "MT", "T2"}) Exec(vy::Format("CREATE INDEX DLDF%s ON DLDF(%s)", c, c));
+  db().BeginTrans();
+  {
+    BulkInsert b(db(), "DLDF", {"HO", "KO", "MT", "T2", "CCI", "DLDF"});
+    for (int i = 0; i < 8000; ++i) {
+      b.SetText(0, vy::Format("%08d", i)), b.SetText(1, vy::Format("11%03d%03d", i / 100, i % 100));
+      b.SetText(2, "202601"), b.SetText(3, "20260120"), b.SetText(4, "0"), b.SetDouble(5, 1);
+      b.Insert();
+    }
+  }
+  for (int m = 2; m <= 12; ++m)
+    Exec(vy::Format("Insert Into DLDF(HO,KO,MT,T2,CCI,DLDF) Select HO,KO,'2026%02d',%s,CCI,DLDF From DLDF Where "
+                    "MT='202601'",
+                    m, m <= 10 ? vy::Format("'2026%02d20'", m).c_str() : "''"));
+  db().CommitTrans();
+  db().RefreshStatistics();
+  const struct {
+    const char* where;
+    long rows;
+  } cases[] = {
+      {"MT='202603' And Left(T2,6)<='202603' And Left(T2,4)='2026'", 100},
+      {"MT<='202606' And Left(MT,4)='2026' And Left(T2,6)='202606'", 100},
+      {"MT='202605' And Left(T2,6)='202605'", 100},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("Select Count(*) From DLDF Where CCI<'4' And ") + c.where +
+                            " And KO Like '11007%'";
+    const std::string plan = db().engine()->Explain(sql);
+    EXPECT_NE(plan.find("INDEX DLDF$DLDFKO"), std::string::npos) << sql << "\n" << plan;
+    EXPECT_EQ(Long(db(), sql), c.rows) << sql;
+  }
+}
+
 }  // namespace
 }  // namespace vy::sql::test
