@@ -259,24 +259,7 @@ class ServerSettleTest : public OnServer<SettleTest> {
   }
   // Per settlement number its records' collection columns, its parts and
   // its ledger entries.
-  std::map<std::string, std::string> States() {
-    std::map<std::string, std::string> out;
-    const char* queries[] = {"SELECT JO,HO,MT,OPNO2,T2,T3,FPO,ZNO,YE,BC1,BC2,FL,SZN,ZN FROM DLDF ORDER BY JO,HO,MT",
-                             "SELECT JO,HO,MT,DJCL,T2,ZN,SZN,YE,BC1,BC2 FROM DLDFPer ORDER BY JO,HO,MT,DJCL",
-                             "SELECT JO,T,FPO,HO,MT,F,MY,OPNO0,OPNO1 FROM YSBook ORDER BY JO,T,Rn"};
-    for (const std::string q : queries) {
-      int n = 1;
-      for (char c : q.substr(0, q.find(" FROM"))) n += c == ',';
-      CVyDbRd rd(0, 0, n, &db());
-      EXPECT_TRUE(rd.OpenSql(q));
-      for (; !rd.IsEOF(); rd.MoveNext()) {
-        std::string& s = out[TrimCharSet(rd.m_sValues[0], " ")];
-        for (int i = 1; i < n; ++i) s += TrimCharSet(rd.m_sValues[i], " ") + "|";
-        s += "\n";
-      }
-    }
-    return out;
-  }
+  std::map<std::string, std::string> States() { return SettleTest::States(true, false); }
   std::map<std::string, std::string> open_;
 };
 
