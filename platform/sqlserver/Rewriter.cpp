@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/text/Gbk.h"
 
@@ -340,7 +341,8 @@ std::string Rewriter::ColumnRef(const vy::sql::Expr& e, const Scope&) {
 // so it becomes a range an index on the column can serve instead of a call
 // per row. Both literals are guarded: another length or text is translated
 // anew.
-bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out) {
+bool Rewriter::LeftBounds(const vy::sql::Expr& e, const Scope& s, TextRange* r) {
+  if (e.k != EK::Binary || e.args.size() != 2) return false;
   const vy::sql::Expr& a = *e.args[0];
   const vy::sql::Expr& b = *e.args[1];
   if (a.k != EK::Func || a.op != "left" || a.args.size() != 2 || b.k != EK::Literal || b.litKind != Tok::String)
@@ -358,28 +360,156 @@ bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* ou
     i += ch >= 0x81 && ch <= 0xFE && i + 1 < t.size() ? 2 : 1;
   }
   if (chars == 0 || len.text != std::to_string(chars)) return false;
-  GuardLiteral(len.lit, len.text);
-  GuardLiteral(b.lit, t);
-  const std::string x = ColumnRef(col, s), lo = QuoteText(t) + " COLLATE SSCI",
-                    hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
   const std::string& op = e.op;
+  if (op != "=" && op != "<>" && op != "<" && op != ">=" && op != "<=" && op != ">") return false;
+  r->info = c;
+  r->col = ColumnRef(col, s);
+  r->lits = {len.lit, b.lit};
+  r->cut = op == "<>";
+  const std::string x = r->col, lo = QuoteText(t) + " COLLATE SSCI", hi = QuoteText(t + '\xFF') + " COLLATE SSCI";
+  auto lower = [&](const std::string& text, const std::string& sql) { r->lo = TextBound{true, text, false, sql}; };
+  auto upper = [&](const std::string& text, const std::string& sql) { r->hi = TextBound{true, text, true, sql}; };
   // A prefix of a code or a month is mostly a coarse class (a year, an
   // office) that may hold the whole table, and the planner has no samples
   // to tell: its range is rated a little coarser than a range of another
   // key (a card book's LIKE), which keeps the preference, and still finer
   // than walking an index for the order of a GROUP BY.
-  if (op == "=")
-    *out = "(likelihood(" + x + " >= " + lo + ",0.15) AND likelihood(" + x + " < " + hi + ",0.15))";
-  else if (op == "<>") *out = "(" + x + " < " + lo + " OR " + x + " >= " + hi + ")";
-  // Below a bound: from '' on, which every text is at least, so that the
-  // planner, which has no samples of the column, takes it for a closed
-  // range as selective as a prefix (a year before the file's own is empty).
-  else if (op == "<") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + lo + ")";
-  else if (op == ">=") *out = "(" + x + " >= " + lo + ")";
-  else if (op == "<=") *out = "(" + x + " >= '' COLLATE SSCI AND " + x + " < " + hi + ")";
-  else if (op == ">") *out = "(" + x + " >= " + hi + ")";
-  else return false;
+  if (op == "=") {
+    lower(t, "likelihood(" + x + " >= " + lo + ",0.15)");
+    upper(t + '\xFF', "likelihood(" + x + " < " + hi + ",0.15)");
+  } else if (op == "<>") {
+    lower(t + '\xFF', x + " >= " + hi);
+    upper(t, x + " < " + lo);
+  } else if (op == "<" || op == "<=") {
+    // Below a bound: from '' on, which every text is at least, so that the
+    // planner, which has no samples of the column, takes it for a closed
+    // range as selective as a prefix (a year before the file's own is empty).
+    lower("", x + " >= '' COLLATE SSCI");
+    if (op == "<") upper(t, x + " < " + lo);
+    else upper(t + '\xFF', x + " < " + hi);
+  } else if (op == ">=") {
+    lower(t, x + " >= " + lo);
+  } else {
+    lower(t + '\xFF', x + " >= " + hi);
+  }
   return true;
+}
+
+bool Rewriter::LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out) {
+  TextRange r;
+  if (!LeftBounds(e, s, &r)) return false;
+  GuardLiteral(r.lits[0], e.args[0]->args[1]->text);
+  GuardLiteral(r.lits[1], e.args[1]->text);
+  if (r.cut) *out = "(" + r.hi.sql + " OR " + r.lo.sql + ")";
+  else if (r.hi.set) *out = "(" + r.lo.sql + " AND " + r.hi.sql + ")";
+  else *out = "(" + r.lo.sql + ")";
+  return true;
+}
+
+// A text column against a text literal from below or above.
+bool Rewriter::PlainBound(const vy::sql::Expr& e, const Scope& s, TextRange* r) {
+  if (e.k != EK::Binary || e.args.size() != 2) return false;
+  const std::string& op = e.op;
+  if (op != "<" && op != "<=" && op != ">" && op != ">=") return false;
+  const vy::sql::Expr& a = *e.args[0];
+  const vy::sql::Expr& b = *e.args[1];
+  if (a.k != EK::Column || b.k != EK::Literal || b.litKind != Tok::String) return false;
+  const ColumnInfo* c = FindColumn(a, s);
+  if (!c || (c->type.kind != ColumnType::Char && c->type.kind != ColumnType::VarChar)) return false;
+  r->info = c;
+  r->col = ColumnRef(a, s);
+  r->lits = {b.lit};
+  TextBound& t = op[0] == '<' ? r->hi : r->lo;
+  t = TextBound{true, b.text, op.size() == 1, "", &e};
+  return true;
+}
+
+// An AND of several bounds on one text column, one of them a Left() range
+// (a year and a month up to, a year and a date up to), keeps the tightest
+// bound of each side: each row is then compared once from below and once
+// from above, as a range written by hand would be. The choice depends on
+// the texts, so the plain comparisons' literals are guarded too.
+std::string Rewriter::And(const vy::sql::Expr& e, const Scope& s) {
+  std::vector<const vy::sql::Expr*> terms;
+  std::vector<const vy::sql::Expr*> open{&e};
+  while (!open.empty()) {
+    const vy::sql::Expr* x = open.back();
+    open.pop_back();
+    if (x->k == EK::Binary && x->op == "and" && x->args.size() == 2) {
+      open.push_back(x->args[1].get());
+      open.push_back(x->args[0].get());
+    } else {
+      terms.push_back(x);
+    }
+  }
+  const size_t n = terms.size();
+  std::vector<TextRange> ranges(n);
+  std::vector<int> kind(n, 0);  // 1: a Left() range, 2: a plain bound
+  for (size_t i = 0; i < n; ++i) {
+    if (LeftBounds(*terms[i], s, &ranges[i]) && !ranges[i].cut) kind[i] = 1;
+    else if (PlainBound(*terms[i], s, &ranges[i])) kind[i] = 2;
+  }
+  // The first term of each column leads its group.
+  std::vector<size_t> lead(n);
+  std::vector<bool> merged(n, false);
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
+    lead[i] = i;
+    if (!kind[i]) continue;
+    for (size_t j = 0; j < i; ++j)
+      if (kind[j] && lead[j] == j && ranges[j].info == ranges[i].info && ranges[j].col == ranges[i].col) {
+        lead[i] = j;
+        break;
+      }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!kind[i] || lead[i] != i) continue;
+    bool left = false, more = false;
+    for (size_t j = i; j < n; ++j)
+      if (kind[j] && lead[j] == i) {
+        left = left || kind[j] == 1;
+        more = more || j != i;
+      }
+    if (left && more) {
+      for (size_t j = i; j < n; ++j)
+        if (kind[j] && lead[j] == i) merged[j] = true;
+      any = true;
+    }
+  }
+  if (!any) return "(" + Expr(*e.args[0], s) + " AND " + Expr(*e.args[1], s) + ")";
+  auto tighter = [](const TextBound& a, const TextBound& b, bool lower) {
+    if (!b.set) return true;
+    const int c = CompareSsci(a.text, b.text);
+    if (c != 0) return lower ? c > 0 : c < 0;
+    return a.strict && !b.strict;
+  };
+  auto write = [&](const TextBound& b) { return b.plain ? Compare(*b.plain, s) : b.sql; };
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    std::string term;
+    if (!merged[i]) {
+      term = Expr(*terms[i], s);
+    } else if (lead[i] == i) {
+      TextBound lo, hi;
+      for (size_t j = i; j < n; ++j) {
+        if (!merged[j] || lead[j] != i) continue;
+        const TextRange& r = ranges[j];
+        if (kind[j] == 1) {
+          GuardLiteral(r.lits[0], terms[j]->args[0]->args[1]->text);
+          GuardLiteral(r.lits[1], terms[j]->args[1]->text);
+        } else {
+          GuardLiteral(r.lits[0], terms[j]->args[1]->text);
+        }
+        if (r.lo.set && tighter(r.lo, lo, true)) lo = r.lo;
+        if (r.hi.set && tighter(r.hi, hi, false)) hi = r.hi;
+      }
+      term = lo.set && hi.set ? "(" + write(lo) + " AND " + write(hi) + ")" : "(" + write(lo.set ? lo : hi) + ")";
+    } else {
+      continue;
+    }
+    out += (out.empty() ? "" : " AND ") + term;
+  }
+  return "(" + out + ")";
 }
 
 std::string Rewriter::Compare(const vy::sql::Expr& e, const Scope& s) {
@@ -525,8 +655,8 @@ std::string Rewriter::Expr(const vy::sql::Expr& e, const Scope& s) {
     case EK::Binary: {
       const std::string& op = e.op;
       if (IsComparison(op)) return Compare(e, s);
-      if (op == "and" || op == "or")
-        return "(" + Expr(*e.args[0], s) + (op == "and" ? " AND " : " OR ") + Expr(*e.args[1], s) + ")";
+      if (op == "and") return And(e, s);
+      if (op == "or") return "(" + Expr(*e.args[0], s) + " OR " + Expr(*e.args[1], s) + ")";
       std::string x = Expr(*e.args[0], s), y = Expr(*e.args[1], s);
       if (op == "+") {
         Inferred a = Infer(*e.args[0], s), b = Infer(*e.args[1], s);

@@ -55,7 +55,26 @@ class Rewriter {
  private:
   std::string Func(const vy::sql::Expr& e, const Scope& s);
   std::string Compare(const vy::sql::Expr& e, const Scope& s);
+  // One side of a range on a text column: x >= text (x > text when strict)
+  // below, x < text (x <= text when not strict) above.
+  struct TextBound {
+    bool set = false;
+    std::string text;
+    bool strict = false;
+    std::string sql;                          // the term, or
+    const vy::sql::Expr* plain = nullptr;     // the comparison that writes it
+  };
+  struct TextRange {
+    const ColumnInfo* info = nullptr;
+    std::string col;  // as written in the translation
+    TextBound lo, hi;
+    bool cut = false;  // outside the range (<>): either side, not both
+    std::vector<int> lits;
+  };
+  bool LeftBounds(const vy::sql::Expr& e, const Scope& s, TextRange* r);
   bool LeftRange(const vy::sql::Expr& e, const Scope& s, std::string* out);
+  bool PlainBound(const vy::sql::Expr& e, const Scope& s, TextRange* r);
+  std::string And(const vy::sql::Expr& e, const Scope& s);
   std::string Like(const vy::sql::Expr& e, const Scope& s);
   std::string CastTo(const std::string& x, const TypeSpec& t);
   std::string ColumnRef(const vy::sql::Expr& e, const Scope& s);

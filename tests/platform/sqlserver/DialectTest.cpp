@@ -233,6 +233,54 @@ TEST_F(DialectTest, LeftOfAColumnAgainstATextUsesTheIndex) {
   EXPECT_EQ(Long(db(), "Select Count(*) From DLDF Where Left(T2,4)='2026'"), 7);
 }
 
+// A year and a month up to it (a report cell's period) on one column: each
+// row is compared once from below and once from above, and the rows are
+// those of the call per row, also when the same shape comes again with a
+// month outside the year or a bound that ties with the prefix.
+TEST_F(DialectTest, BoundsOfOneColumnBesideItsLeftKeepTheTightest) {
+  Exec("CREATE TABLE DLDF(MT Char(6),T2 VarChar(8))");
+  Exec("CREATE INDEX DLDF6 ON DLDF(MT)");
+  Exec("CREATE INDEX DLDF7 ON DLDF(T2)");
+  for (const char* v : {"202512", "202601", "202606", "20260615", "202607", "2026", "202", "", "2026 ", "2026a",
+                        "2026A", "2026张", "20251231", "2027", "20270101"})
+    Exec(vy::Format("Insert Into DLDF(MT,T2) Values('%s','%s')", GbkLeft(v, 6).c_str(), v));
+  Exec("Insert Into DLDF(MT,T2) Values(NULL,NULL)");
+  const char* cases[] = {
+      "MT<='202606' And Left(MT,4)='2026'",  // the month below the year's end
+      "MT<='202506' And Left(MT,4)='2026'",  // before the year: nothing
+      "MT<='202706' And Left(MT,4)='2026'",  // after it: the whole year
+      "MT<='2026' And Left(MT,4)='2026'",    // ties with the prefix
+      "MT<'2026' And Left(MT,4)='2026'",
+      "Left(T2,6)<='202606' And Left(T2,4)='2026'",
+      "Left(T2,6)<='202506' And Left(T2,4)='2026'",
+      "Left(T2,4)='2026' And Left(T2,6)<'202606'",
+      "Left(T2,4)='2026' And T2>'202606' And T2>='2026a'",
+      "Left(T2,4)>='2025' And T2<'2026' And T2<='20251231'",
+      "Left(MT,4)<'2026' And MT>='2025'",
+      "Left(MT,4)>'2025' And MT>'2026' And Left(MT,6)<='202606'",
+      "Left(T2,5)='2026张' And T2>='2026'",
+  };
+  for (const char* c : cases) {
+    std::string call = c;
+    for (size_t at = 0; (at = call.find("Left(", at)) != std::string::npos; at += 5)
+      call.insert(call.find(',', at), "+''");
+    const std::string where = std::string(" From DLDF Where ") + c;
+    EXPECT_EQ(Long(db(), "Select Count(*)" + where), Long(db(), std::string("Select Count(*) From DLDF Where ") + call))
+        << c;
+    // (a mark after the text, so that SSCI-equal texts do not tie)
+    EXPECT_EQ(Text(db(), "Select Max(T2+'|')" + where),
+              Text(db(), std::string("Select Max(T2+'|') From DLDF Where ") + call))
+        << c;
+    const std::string sql = db().engine()->Explain("Select Count(*)" + where);
+    const std::string text = sql.substr(0, sql.find('\n'));
+    for (const char* side : {"\"MT\" <", "\"MT\" >", "\"T2\" <", "\"T2\" >"}) {
+      size_t count = 0;
+      for (size_t at = text.find(side); at != std::string::npos; at = text.find(side, at + 1)) ++count;
+      EXPECT_LE(count, 1u) << c << "\n" << text;
+    }
+  }
+}
+
 TEST_F(DialectTest, ServerCatalogueAndDatabaseStatements) {  // cases 12, 13, 28
   auto m = Open();
   for (const char* n : {"dld00032004", "dld00012006", "dldx"}) m->ExecuteSQL(std::string("Create Database ") + n);
