@@ -12,7 +12,8 @@
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
 // VY_BENCH_CELLS=1 prints each dl cell's time beside its hand-written floor.
 // VY_BENCH_ENGINE=pg puts the year files on a throwaway PostgreSQL server
-// (the carry-forward only: the other floors are written for SQLite);
+// (the carry-forward, and the dl cells against the same queries sent
+// straight: the other floors are written for SQLite);
 // VY_BENCH_DUMP writes every table of the carried year, row by row as
 // stored, for a byte comparison of two builds, and compares the program's
 // lengthened year file with that of one UPDATE per table from the same start.
@@ -263,7 +264,7 @@ void BM_ReportOfDlCells(benchmark::State& state) {
   // The statistics a clerk's session has: sign-in refreshes them.
   Db().RefreshStatistics();
   // VY_BENCH_PLANS: the figures the planner has, beside the plans below.
-  if (std::getenv("VY_BENCH_PLANS")) {
+  if (std::getenv("VY_BENCH_PLANS") && !vybench::OnPg()) {
     sqlite3* r = vybench::OpenStraight(g_root, kDb);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(r, "SELECT tbl||' '||idx||' '||stat FROM sqlite_stat1 WHERE tbl IN ('DLDF','UserInfo')", -1, &st, nullptr);
@@ -298,6 +299,11 @@ void BM_ReportOfDlCells(benchmark::State& state) {
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
+  if (std::getenv("VY_BENCH_CELLS") && vybench::OnPg())
+    for (size_t i = 0; i < cells.size(); ++i)
+      std::fprintf(stderr, "cell %3zu %-28s %8.1f ms\n", i, cells[i].args.c_str(), each[i] * 1000);
+  // The floor written by hand is written for SQLite.
+  if (vybench::OnPg()) return;
   // The floor written by hand, each value checked against the cell's.
   sqlite3* raw = vybench::OpenStraight(g_root, kDb);
   std::vector<double> best(cells.size(), 1e9);
