@@ -1,6 +1,7 @@
 #include "platform/sqlserver/Rewriter.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
@@ -476,7 +477,14 @@ std::string Rewriter::And(const vy::sql::Expr& e, const Scope& s) {
       any = true;
     }
   }
-  if (!any) return "(" + Expr(*e.args[0], s) + " AND " + Expr(*e.args[1], s) + ")";
+  if (!any) {
+    // as written; its own ANDs are parts of this one, in no group either
+    std::function<std::string(const vy::sql::Expr&)> written = [&](const vy::sql::Expr& x) {
+      if (x.k != EK::Binary || x.op != "and" || x.args.size() != 2) return Expr(x, s);
+      return "(" + written(*x.args[0]) + " AND " + written(*x.args[1]) + ")";
+    };
+    return written(e);
+  }
   auto tighter = [](const TextBound& a, const TextBound& b, bool lower) {
     if (!b.set) return true;
     const int c = CompareSsci(a.text, b.text);
