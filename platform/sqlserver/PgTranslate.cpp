@@ -1636,13 +1636,17 @@ std::string PgLiteralClass(Tok kind, const std::string& text) {
   return "n";
 }
 
-std::string PgPrefixBound(const std::string& pattern, bool high) {
+namespace {
+
+// The folded bytes of text up to its first LIKE wildcard (all of it when
+// wild is false), without trailing blanks, as a bytea parameter's text.
+std::string FoldedHex(const std::string& text, bool wild, bool high) {
   static const char* hex = "0123456789abcdef";
   std::string prefix;
-  for (size_t i = 0; i < pattern.size();) {
-    size_t l = CharAt(pattern, i);
-    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_')) break;
-    prefix += l == 1 ? std::string(1, FoldAscii(pattern[i])) : pattern.substr(i, 2);
+  for (size_t i = 0; i < text.size();) {
+    size_t l = CharAt(text, i);
+    if (wild && l == 1 && (text[i] == '%' || text[i] == '_')) break;
+    prefix += l == 1 ? std::string(1, FoldAscii(text[i])) : text.substr(i, 2);
     i += l;
   }
   // Keys are cut at trailing blanks, so the prefix's own are left out.
@@ -1656,6 +1660,12 @@ std::string PgPrefixBound(const std::string& pattern, bool high) {
   if (high) r += "ff";
   return r;
 }
+
+}  // namespace
+
+std::string PgPrefixBound(const std::string& pattern, bool high) { return FoldedHex(pattern, true, high); }
+
+std::string PgKeyBytes(const std::string& text) { return FoldedHex(text, false, false); }
 
 bool PgPrefixOnly(const std::string& pattern) {
   size_t i = 0;
