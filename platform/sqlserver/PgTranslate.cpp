@@ -1216,6 +1216,10 @@ class PgWriter {
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
         if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::integer";
+        // A whole number that the server reads as int4 is written as it is.
+        if (e && e->k == EK::Literal && e->litKind == Tok::Integer && v.size() > 6 &&
+            v.compare(v.size() - 6, 6, "::int4") == 0)
+          return v;
         return "trunc((" + v + ")::numeric)::integer";
       case ColumnType::Numeric:
         if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::numeric";
