@@ -748,8 +748,7 @@ class PgWriter {
       if (x.k != EK::Subquery || !x.sub) return false;
       const vy::sql::Select& q = *x.sub;
       if (q.from.empty() || q.distinct || q.top || q.hasInto || q.next || !q.groupBy.empty() || q.having ||
-          q.items.size() != 1 ||
-          !q.items[0].alias.empty() || !q.orderBy.empty())
+          q.items.size() != 1 || !q.items[0].alias.empty() || !q.orderBy.empty())
         return false;
       const Expr* f = q.items[0].e.get();
       return f && f->k == EK::Func && f->op == "count" && !f->distinct &&
