@@ -1697,20 +1697,26 @@ namespace {
 // wild is false), without trailing blanks, as a bytea parameter's text.
 std::string FoldedHex(const std::string& text, bool wild, bool high) {
   static const char* hex = "0123456789abcdef";
-  std::string prefix;
+  // Keys are cut at trailing blanks, so the prefix's own are left out (no
+  // second byte of a character is a blank).
+  size_t keep = 0;
   for (size_t i = 0; i < text.size();) {
-    size_t l = CharAt(text, i);
+    const size_t l = CharAt(text, i);
     if (wild && l == 1 && (text[i] == '%' || text[i] == '_')) break;
-    prefix += l == 1 ? std::string(1, FoldAscii(text[i])) : text.substr(i, 2);
     i += l;
+    if (l == 2 || text[i - 1] != ' ') keep = i;
   }
-  // Keys are cut at trailing blanks, so the prefix's own are left out.
-  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
-  std::string r = "\\x";
-  for (char ch : prefix) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    r += hex[c >> 4];
-    r += hex[c & 15];
+  std::string r;
+  r.reserve(4 + 2 * keep);
+  r += "\\x";
+  for (size_t i = 0; i < keep;) {
+    const size_t l = CharAt(text, i);
+    for (size_t j = 0; j < l; ++j) {
+      const unsigned char c = static_cast<unsigned char>(l == 1 ? FoldAscii(text[i]) : text[i + j]);
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+    i += l;
   }
   if (high) r += "ff";
   return r;
