@@ -235,7 +235,8 @@ Oid ParamType(PgParams::Param::Kind k) {
     case PgParams::Param::Int8: return 20;
     case PgParams::Param::Numeric: return 1700;
     case PgParams::Param::PrefixLow:
-    case PgParams::Param::PrefixHigh: return 17;
+    case PgParams::Param::PrefixHigh:
+    case PgParams::Param::Key: return 17;
     case PgParams::Param::Untyped: return 0;
   }
   return 0;
@@ -1169,6 +1170,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       std::string err;
       if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
         vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
+      else if (q.kind == PgParams::Param::Key)
+        vals[i] = PgKeyBytes(v);
       else if (q.kind == PgParams::Param::Char) {
         if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &vals[i], &err)) throw SqlError(err, 8152);
       } else

@@ -326,6 +326,16 @@ class PgWriter {
   std::string Key(const std::string& x) const {
     return ctx_.IsMaster() ? "convert_to(rtrim(lower(" + x + ")),'GBK')" : "ss_key(" + x + ")";
   }
+  // The key of a text operand. A text literal's is computed here or by the
+  // client, so that the server calls no function for it, once a row.
+  // (Master's texts fold by its own locale: its keys stay the server's.)
+  std::string KeyOf(const Expr& e, const Scope& s) {
+    if (e.k == EK::Literal && e.litKind == Tok::String && !ctx_.IsMaster()) {
+      if (params_ && e.lit >= 0) return Param(e.lit, PgParams::Param::Key) + "::bytea";
+      return "'" + PgKeyBytes(e.text) + "'::bytea";
+    }
+    return Key(Expr_(e, s));
+  }
 
   bool IsHere(const std::string& db) const { return ctx_.IsCurrentDatabase(db); }
   bool Across() const { return plan_ != nullptr; }
@@ -529,9 +539,10 @@ class PgWriter {
         }
         size_t end = e.args.size() - (e.caseElse ? 1 : 0);
         for (; i + 1 < end; i += 2) {
-          std::string w = Expr_(*e.args[i], s);
-          if (e.caseOperand)
-            w = textOperand ? Key(operand) + "=" + Key(w) : operand + "=" + w;
+          std::string w;
+          if (e.caseOperand && textOperand) w = Key(operand) + "=" + KeyOf(*e.args[i], s);
+          else if (e.caseOperand) w = operand + "=" + Expr_(*e.args[i], s);
+          else w = Expr_(*e.args[i], s);
           r += " WHEN " + w + " THEN " + Expr_(*e.args[i + 1], s);
         }
         if (e.caseElse) r += " ELSE " + Expr_(*e.args.back(), s);
@@ -550,12 +561,10 @@ class PgWriter {
       case EK::InList: {
         bool text = Infer(*e.args[0], s).k == Inferred::Text;
         for (size_t i = 1; i < e.args.size() && !text; ++i) text = Infer(*e.args[i], s).k == Inferred::Text;
-        std::string r = text ? Key(Expr_(*e.args[0], s)) : Expr_(*e.args[0], s);
+        std::string r = text ? KeyOf(*e.args[0], s) : Expr_(*e.args[0], s);
         r += e.neg ? " NOT IN (" : " IN (";
-        for (size_t i = 1; i < e.args.size(); ++i) {
-          std::string v = Expr_(*e.args[i], s);
-          r += (i > 1 ? "," : "") + (text ? Key(v) : v);
-        }
+        for (size_t i = 1; i < e.args.size(); ++i)
+          r += (i > 1 ? "," : "") + (text ? KeyOf(*e.args[i], s) : Expr_(*e.args[i], s));
         return r + ")";
       }
       case EK::InSelect: {
@@ -570,7 +579,7 @@ class PgWriter {
       }
       case EK::Between: {
         bool text = Infer(*e.args[0], s).k == Inferred::Text || Infer(*e.args[1], s).k == Inferred::Text;
-        auto k = [&](const Expr& x) { return text ? Key(Expr_(x, s)) : Expr_(x, s); };
+        auto k = [&](const Expr& x) { return text ? KeyOf(x, s) : Expr_(x, s); };
         return k(*e.args[0]) + (e.neg ? " NOT BETWEEN " : " BETWEEN ") + k(*e.args[1]) + " AND " + k(*e.args[2]);
       }
       case EK::Like: {
@@ -729,12 +738,53 @@ class PgWriter {
     throw SqlError("'" + GbkLeft(f, 128) + "' is not a recognized built-in function name.", 195);
   }
 
+  // 0=(Select Count(*) From ... Where ...) and the like: whether any row
+  // matches, which the server answers at the first row found. Count(*)
+  // without GROUP BY gives one row and never NULL, so the truth is the
+  // same; "" when e is no such comparison.
+  std::string CountTest(const Expr& e, const Scope& s) {
+    auto zero = [](const Expr& x) { return x.k == EK::Literal && x.litKind == Tok::Integer && x.text == "0"; };
+    auto count = [](const Expr& x) {
+      if (x.k != EK::Subquery || !x.sub) return false;
+      const vy::sql::Select& q = *x.sub;
+      if (q.from.empty() || q.distinct || q.top || q.hasInto || q.next || !q.groupBy.empty() || q.having ||
+          q.items.size() != 1 || !q.items[0].alias.empty() || !q.orderBy.empty())
+        return false;
+      const Expr* f = q.items[0].e.get();
+      return f && f->k == EK::Func && f->op == "count" && !f->distinct &&
+             (f->args.empty() || (f->args.size() == 1 && f->args[0]->k == EK::Star && f->args[0]->names.empty()));
+    };
+    const std::string& op = e.op;
+    const Expr &a = *e.args[0], &b = *e.args[1];
+    const Expr* sub = zero(a) && count(b) ? &b : count(a) && zero(b) ? &a : nullptr;
+    if (!sub) return "";
+    // None: 0=C. Some: 0<>C, 0<C, C>0.
+    const bool none = op == "=";
+    if (!none && op != "<>" && op != "!=" && op != (sub == &a ? ">" : "<")) return "";
+    const std::string q = Select(*sub->sub, &s);
+    const std::string head = "SELECT count(*) ";
+    if (q.compare(0, head.size(), head) != 0) return "";
+    return std::string(none ? "NOT " : "") + "EXISTS (SELECT 1 " + q.substr(head.size()) + ")";
+  }
+
   std::string Binary(const Expr& e, const Scope& s) {
     const std::string& op = e.op;
-    std::string a = Expr_(*e.args[0], s), b = Expr_(*e.args[1], s);
-    if (op == "and" || op == "or") return a + (op == "and" ? " AND " : " OR ") + b;
+    if (op == "and" || op == "or")
+      return Expr_(*e.args[0], s) + (op == "and" ? " AND " : " OR ") + Expr_(*e.args[1], s);
+    const bool compare = op == "=" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" ||
+                         op == ">=" || op == "!<" || op == "!>";
+    if (compare) {
+      std::string t = CountTest(e, s);
+      if (!t.empty()) return t;
+    }
     Inferred ta = Infer(*e.args[0], s), tb = Infer(*e.args[1], s);
     bool ta_text = ta.k == Inferred::Text, tb_text = tb.k == Inferred::Text;
+    if (compare && ((ta_text && tb_text) ||
+                    ((ta_text || tb_text) && (ta.k == Inferred::Unknown || tb.k == Inferred::Unknown)))) {
+      std::string o = op == "!=" ? "<>" : op == "!<" ? ">=" : op == "!>" ? "<=" : op;
+      return KeyOf(*e.args[0], s) + o + KeyOf(*e.args[1], s);
+    }
+    std::string a = Expr_(*e.args[0], s), b = Expr_(*e.args[1], s);
     if (op == "+") {
       if (ta_text && tb_text) return "(" + a + "||" + b + ")";
       // A text beside a number is converted to the number, as the server does.
@@ -746,10 +796,8 @@ class PgWriter {
     if (op == "=" || op == "<>" || op == "!=" || op == "<" || op == ">" || op == "<=" || op == ">=" || op == "!<" ||
         op == "!>") {
       std::string o = op == "!=" ? "<>" : op == "!<" ? ">=" : op == "!>" ? "<=" : op;
-      if (ta_text && tb_text) return Key(a) + o + Key(b);
       if (ta_text && tb.k != Inferred::Unknown) return "(" + a + ")::numeric" + o + b;
       if (tb_text && ta.k != Inferred::Unknown) return a + o + "(" + b + ")::numeric";
-      if (ta_text || tb_text) return Key(a) + o + Key(b);
       return a + o + b;
     }
     if (op == "-" || op == "*" || op == "/" || op == "%" || op == "&" || op == "|" || op == "^") {
@@ -868,7 +916,8 @@ class PgWriter {
     if (q.hasInto) Unsupported("SELECT ... INTO");
     if (q.topPercent) Unsupported("TOP ... PERCENT");
     // The server matches grouped expressions by their text: literals of a
-    // grouping query stay literals, as parameters they would differ.
+    // grouping query stay literals, as parameters they would differ. Its
+    // WHERE is matched with nothing and takes parameters.
     struct Inline {
       PgParams*& p;
       PgParams* saved;
@@ -902,7 +951,9 @@ class PgWriter {
       groupBy += (i ? ", " : "") + x;
     }
     if (plan_) PlanFarReads(q, scope);
+    params_ = keep.saved;
     std::string where = WhereHere(q, scope);
+    if (!q.groupBy.empty() || q.distinct || q.having) params_ = nullptr;
     std::string from = q.from.empty() ? std::string() : From(q, scope);
     groupedText_ = std::move(groupedText);
     std::string r = std::string("SELECT ") + (q.distinct && !distinctGroups ? "DISTINCT " : "");
@@ -1164,6 +1215,10 @@ class PgWriter {
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
         if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::integer";
+        // A whole number that the server reads as int4 is written as it is.
+        if (e && e->k == EK::Literal && e->litKind == Tok::Integer && v.size() > 6 &&
+            v.compare(v.size() - 6, 6, "::int4") == 0)
+          return v;
         return "trunc((" + v + ")::numeric)::integer";
       case ColumnType::Numeric:
         if (e && e->k == EK::Literal && e->litKind == Tok::String) return Untyped(*e) + "::numeric";
@@ -1636,26 +1691,42 @@ std::string PgLiteralClass(Tok kind, const std::string& text) {
   return "n";
 }
 
-std::string PgPrefixBound(const std::string& pattern, bool high) {
+namespace {
+
+// The folded bytes of text up to its first LIKE wildcard (all of it when
+// wild is false), without trailing blanks, as a bytea parameter's text.
+std::string FoldedHex(const std::string& text, bool wild, bool high) {
   static const char* hex = "0123456789abcdef";
-  std::string prefix;
-  for (size_t i = 0; i < pattern.size();) {
-    size_t l = CharAt(pattern, i);
-    if (l == 1 && (pattern[i] == '%' || pattern[i] == '_')) break;
-    prefix += l == 1 ? std::string(1, FoldAscii(pattern[i])) : pattern.substr(i, 2);
+  // Keys are cut at trailing blanks, so the prefix's own are left out (no
+  // second byte of a character is a blank).
+  size_t keep = 0;
+  for (size_t i = 0; i < text.size();) {
+    const size_t l = CharAt(text, i);
+    if (wild && l == 1 && (text[i] == '%' || text[i] == '_')) break;
     i += l;
+    if (l == 2 || text[i - 1] != ' ') keep = i;
   }
-  // Keys are cut at trailing blanks, so the prefix's own are left out.
-  while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
-  std::string r = "\\x";
-  for (char ch : prefix) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    r += hex[c >> 4];
-    r += hex[c & 15];
+  std::string r;
+  r.reserve(4 + 2 * keep);
+  r += "\\x";
+  for (size_t i = 0; i < keep;) {
+    const size_t l = CharAt(text, i);
+    for (size_t j = 0; j < l; ++j) {
+      const unsigned char c = static_cast<unsigned char>(l == 1 ? FoldAscii(text[i]) : text[i + j]);
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+    i += l;
   }
   if (high) r += "ff";
   return r;
 }
+
+}  // namespace
+
+std::string PgPrefixBound(const std::string& pattern, bool high) { return FoldedHex(pattern, true, high); }
+
+std::string PgKeyBytes(const std::string& text) { return FoldedHex(text, false, false); }
 
 bool PgPrefixOnly(const std::string& pattern) {
   size_t i = 0;

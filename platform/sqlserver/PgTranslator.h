@@ -60,7 +60,8 @@ struct PgOtherDatabase {
 struct PgParams {
   struct Param {
     // Char: a text written into CHAR(n) / VARCHAR(n), fitted by the client.
-    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh, Char } kind;
+    // Key: a text compared in the collation, as its key (PgKeyBytes).
+    enum Kind { Text, Int4, Int8, Numeric, Untyped, PrefixLow, PrefixHigh, Char, Key } kind;
     int literal;  // index among the statement's literals
     int n = 0;
     bool pad = false;
@@ -83,6 +84,9 @@ std::string PgLiteralClass(Tok kind, const std::string& text);
 // begin with a LIKE pattern's constant prefix: its folded GBK bytes, and
 // for the high bound those followed by 0xFF.
 std::string PgPrefixBound(const std::string& pattern, bool high);
+// A bytea parameter's text (\x and hex digits) of the key ss_key gives a
+// text: its GBK bytes, ASCII letters folded, trailing blanks cut.
+std::string PgKeyBytes(const std::string& text);
 // True for 'abc%': a constant prefix, not ending in a blank, then only '%'.
 bool PgPrefixOnly(const std::string& pattern);
 

@@ -1,0 +1,225 @@
+// What the server does for a statement beside its rows: the collation's
+// keys of the statement's own texts, counts that only ask whether a row
+// exists, and grouping statements run again with other values. The rows
+// are the embedded engine's on each data source.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
+#include "platform/text/Gbk.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+constexpr const char* kDb = "dld00012008";
+
+class ServerWorkTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    kServer->AddDataSource("PG");
+    auto m = Open("master");
+    try {
+      m->ExecuteSQL(std::string("Drop Database ") + kDb);
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL(std::string("Create Database ") + kDb);
+    db_ = Open(kDb);
+  }
+  std::unique_ptr<Connection> Open(const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  bool Pg() const { return GetParam() == std::string("PG"); }
+  void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
+  std::string Rows(const std::string& sql) {
+    RecordSet rs(db_.get());
+    rs.Open(sql);
+    std::string out;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+      if (!out.empty()) out += " ";
+      for (int c = 0; c < rs.GetColumnCount(); ++c) out += (c ? "|" : "") + vy::TrimRight(rs.GetText(c));
+    }
+    return out;
+  }
+  // T: 20 rows of k1 (c x and y in turn), 5 of k2 (c y), one of nullc with
+  // c NULL, and 4,000 others; each row's n is its number.
+  void FillT() {
+    Exec("CREATE TABLE T(s CHAR(8), c CHAR(2), n INT)");
+    Exec("CREATE INDEX T1 ON T(s)");
+    Exec("CREATE TABLE E(s CHAR(8))");
+    db_->BeginTrans();
+    {
+      BulkInsert b(*db_, "T", {"s", "c", "n"});
+      for (int i = 0; i < 4026; ++i) {
+        const std::string s = i < 20 ? "k1" : i < 25 ? "k2" : i == 25 ? "nullc" : vy::Format("o%05d", i);
+        b.SetText(0, s);
+        if (i == 25) b.SetNull(1);
+        else b.SetText(1, i < 20 && i % 2 == 0 ? "x" : "y");
+        b.SetInt(2, i);
+        b.Add();
+      }
+      b.Flush();
+    }
+    db_->CommitTrans();
+    db_->RefreshStatistics();
+  }
+  // A raw session of the server's database.
+  PGconn* Raw() {
+    std::string conninfo = kServer->Uri();
+    const char* keys[] = {"dbname", "dbname", "user", nullptr};
+    const char* vals[] = {conninfo.c_str(), kDb, "postgres", nullptr};
+    PGconn* raw = PQconnectdbParams(keys, vals, 1);
+    EXPECT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
+    return raw;
+  }
+  static std::string Value(PGconn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    std::string v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1 ? PQgetvalue(r, 0, 0) : "?";
+    PQclear(r);
+    return v;
+  }
+
+  vy::test::ScopedDataDir dirs_;
+  std::unique_ptr<Connection> db_;
+};
+
+// A text literal compared in the collation finds what the column holds:
+// case and trailing blanks aside, and a Chinese character whose second
+// byte is a capital letter is no other character.
+TEST_P(ServerWorkTest, LiteralsMeetTheColumnsKeys) {
+  Exec("CREATE TABLE K(s CHAR(6), n INT)");
+  Exec("CREATE INDEX K1 ON K(s)");
+  Exec("Insert Into K(s,n) Values('Ab',1)");
+  Exec("Insert Into K(s,n) Values('丄',2)");  // GBK 81 41
+  Exec("Insert Into K(s,n) Values('乤',3)");  // GBK 81 61
+  Exec("Insert Into K(s,n) Values('张三',4)");
+  Exec("Insert Into K(s,n) Values('',5)");
+  Exec("Insert Into K(n) Values(6)");
+  struct Case {
+    const char* where;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"s='aB  '", "1"},
+      {"s='丄'", "2"},
+      {"s='乤'", "3"},
+      {"'乤'=s", "3"},
+      {"s In ('丄','张三 ')", "2 4"},
+      {"s=''", "5"},
+      {"s=' '", "5"},
+      {"s<>''", "1 2 3 4"},
+      {"s Between '丄' And '乤'", "2 3"},
+      {"s>'张'", "4"},
+      {"s<'丄'", "1 5"},
+      {"(Case s When '乤' Then 1 When 'AB' Then 1 Else 0 End)=1", "1 3"},
+  };
+  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.where);
+      EXPECT_EQ(Rows(std::string("Select n From K Where ") + k.where + " Order By n"), k.rows);
+    }
+}
+
+// Count(*) compared with 0 asks whether a row exists: the same truth for
+// an empty table, rows with NULL, correlated and guarded statements.
+TEST_P(ServerWorkTest, CountsComparedWithZeroAskWhetherARowExists) {
+  FillT();
+  struct Case {
+    const char* test;
+    const char* count;  // of the k1 rows that pass
+  };
+  const Case cases[] = {
+      {"0=(Select Count(*) From E)", "20"},
+      {"(Select Count(*) From E)=0", "20"},
+      {"0<>(Select Count(*) From E)", "0"},
+      {"0=(Select Count(*) From T Where s='none')", "20"},
+      {"0=(Select Count(*) From T Where s='k1')", "0"},
+      {"0=(Select Count(*) From T Where s='nullc' And c<>'q')", "20"},
+      {"0=(Select Count(*) From T Where s='nullc' And c Is Null)", "0"},
+      {"0<(Select Count(*) From T Where s='k2')", "20"},
+      {"(Select Count(*) From T Where s='k2')>0", "20"},
+      {"(Select Count(*) From T Where s='k2')<>0", "20"},
+      {"0!=(Select Count(*) From T Where s='none')", "0"},
+      {"Not 0=(Select Count(*) From T Where s='k2')", "20"},
+      {"1=(Select Count(*) From T Where s='nullc')", "20"},
+      {"0=(Select Count(n) From T Where s='nullc' And c Is Null)", "0"},
+      {"0>=(Select Count(*) From T Where s='k2')", "0"},
+      {"0=(Select Count(*) From T B Where B.s=T.s And B.c='q')", "20"},
+      {"0=(Select Count(*) From T B Where B.s=T.s And B.n=T.n+1)", "1"},
+  };
+  for (int pass = 0; pass < 7; ++pass)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.test);
+      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where s='k1' And ") + k.test), k.count);
+    }
+  // A record written only while none of its rows is settled.
+  for (const char* c : {"z", "x"}) {
+    Exec(std::string("Update T Set n=n+1 Where s='k1' And 0=(Select Count(*) From T Where s='k1' And c='") + c + "')");
+    EXPECT_EQ(db_->GetRowCount(), c[0] == 'z' ? 20 : 0) << c;
+  }
+  EXPECT_EQ(Rows("Select Sum(n) From T Where s='k1'"), "210");
+  if (!Pg()) return;
+  std::string plan = db_->engine()->Explain("Update T Set n=1 Where s='k1' And 0=(Select Count(*) From T Where s='k1' And c='x')");
+  EXPECT_EQ(plan.find("Aggregate"), std::string::npos) << plan;
+}
+
+// The keys of a statement's literals cost the server no call of the key
+// function: it computes the keys of the rows' columns only, one a row read.
+TEST_P(ServerWorkTest, TheServerKeysOnlyTheRowsColumns) {
+  if (!Pg()) GTEST_SKIP() << "the server's own work";
+  FillT();
+  PGconn* raw = Raw();
+  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " SET track_functions = 'pl'").c_str()));
+  db_ = Open(kDb);  // a session that counts the calls
+  constexpr int kRuns = 10;
+  for (int i = 0; i < kRuns; ++i) {
+    EXPECT_EQ(Rows("Select Count(*) From T Where s='k1' And c='x'"), "10");
+    EXPECT_EQ(Rows("Select Count(*) From T Where s In ('k1','k2','k3') And c='y'"), "15");
+    Exec("Update T Set n=n+1 Where s='k2' And c='y' And 0=(Select Count(*) From T Where s='k2' And c='x')");
+    EXPECT_EQ(db_->GetRowCount(), 5);
+  }
+  db_.reset();  // its counts reach the server's statistics as it ends
+  std::string calls;
+  for (int t = 0; t < 100; ++t) {
+    PQclear(PQexec(raw, "SELECT pg_stat_clear_snapshot()"));
+    calls = Value(raw, (std::string("SELECT count(*) FROM pg_stat_activity WHERE datname='") + kDb +
+                        "' AND pid<>pg_backend_pid()").c_str()) == "0"
+                ? Value(raw, "SELECT coalesce(sum(calls),0) FROM pg_stat_user_functions WHERE funcname='ss_key'")
+                : "";
+    if (!calls.empty() && calls != "0") break;
+    usleep(100000);
+  }
+  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " RESET track_functions").c_str()));
+  PQfinish(raw);
+  // Per run the column c of the rows found by s: 20, 25, and 5 in the
+  // update and 5 in its guard; and the index entries of the 5 rows updated.
+  EXPECT_LE(std::atol(calls.c_str()), kRuns * (20 + 25 + 5 + 5 + 5)) << calls;
+}
+
+// A grouping statement's WHERE takes parameters: run again with other
+// values it is prepared once, and gives its own rows.
+TEST_P(ServerWorkTest, GroupingStatementsAreReusedForOtherValues) {
+  FillT();
+  EXPECT_EQ(Rows("Select s From T Where s In ('k1','k2') And c='y' Group By s Having Count(*)>1 Order By s"), "k1 k2");
+  EXPECT_EQ(Rows("Select s From T Where s In ('k1','nullc') And c='y' Group By s Having Count(*)>1 Order By s"), "k1");
+  EXPECT_EQ(Rows("Select s From T Where s In ('k2','k3') And c='x' Group By s Having Count(*)>1 Order By s"), "");
+  EXPECT_EQ(Rows("Select Distinct c From T Where s='k1' Order By c"), "x y");
+  EXPECT_EQ(Rows("Select Distinct c From T Where s='k2' Order By c"), "y");
+  if (!Pg()) return;
+  EXPECT_EQ(Rows("Select Count(*) From pg_prepared_statements Where statement Like '%GROUP BY%'"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSources, ServerWorkTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace vy::sql::test
