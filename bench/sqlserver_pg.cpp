@@ -260,11 +260,43 @@ BENCHMARK(DirectLikeScan)->UseRealTime();
 // same table, the same server and the same load of the machine: "x_direct"
 // is the layer's speed as a part of the direct one's from the wall time of
 // each side (1 is as fast).
+//
+// A failed statement inside a transaction must leave it usable and undo
+// only itself, as on SQL Server; on PostgreSQL that takes a savepoint
+// around each write. The third side is the direct one with that contract:
+// a savepoint and its release prepared once, sent in the same round trip as
+// the statement ("x_direct_sp" against it, the contract's floor).
 
 double WallSeconds() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The prepared statement name with the given values, between a savepoint
+// and its release when guarded: one round trip.
+void ExecGuarded(PGconn* c, const char* name, int n, const char* const* v, bool guarded) {
+  if (!guarded) {
+    PQclear(PQexecPrepared(c, name, n, v, nullptr, nullptr, 0));
+    return;
+  }
+  PQenterPipelineMode(c);
+  PQsendQueryPrepared(c, "bsp", 0, nullptr, nullptr, nullptr, 0);
+  PQsendQueryPrepared(c, name, n, v, nullptr, nullptr, 0);
+  PQsendQueryPrepared(c, "brl", 0, nullptr, nullptr, nullptr, 0);
+  PQpipelineSync(c);
+  for (int nulls = 0;;) {
+    PGresult* r = PQgetResult(c);
+    if (!r) {
+      if (++nulls > 1) break;
+      continue;
+    }
+    nulls = 0;
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(c);
 }
 
 template <int kKind>
@@ -284,7 +316,9 @@ void Both(benchmark::State& state) {
   else
     Prepare(c, "bi",
             "INSERT INTO dldf(ho,ko,mt,ye,jbdf,dldf,lldf,djdf,dydl,qtdf) VALUES($1,$2,'200504',$3,$4,$5,$6,0,0,0)");
-  double layer = 0, direct = 0;
+  Prepare(c, "bsp", "SAVEPOINT b");
+  Prepare(c, "brl", "RELEASE SAVEPOINT b");
+  double layer = 0, direct = 0, guarded = 0;
   int i = 0;
   for (auto _ : state) {
     double t0 = WallSeconds();
@@ -292,29 +326,35 @@ void Both(benchmark::State& state) {
     for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
     db.Rollback();
     double t1 = WallSeconds();
-    Run(c, "BEGIN");
-    for (int k = 0; k < kTurn; ++k) {
-      const int n = (i + k) % kRows;
-      std::string ho = Ho(n);
-      if (kKind == 0) {
-        const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
-        PQclear(PQexecPrepared(c, "bu", 4, v, nullptr, nullptr, 0));
-      } else {
-        std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
-        const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
-        PQclear(PQexecPrepared(c, "bi", 6, v, nullptr, nullptr, 0));
+    for (int side = 0; side < 2; ++side) {
+      const double s0 = WallSeconds();
+      Run(c, "BEGIN");
+      for (int k = 0; k < kTurn; ++k) {
+        const int n = (i + k) % kRows;
+        std::string ho = Ho(n);
+        if (kKind == 0) {
+          const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
+          ExecGuarded(c, "bu", 4, v, side == 1);
+        } else {
+          std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
+          const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+          ExecGuarded(c, "bi", 6, v, side == 1);
+        }
       }
+      Run(c, "ROLLBACK");
+      (side == 0 ? direct : guarded) += WallSeconds() - s0;
     }
-    Run(c, "ROLLBACK");
-    double t2 = WallSeconds();
     layer += t1 - t0;
-    direct += t2 - t1;
     i += kTurn;
   }
   Run(c, kKind == 0 ? "DEALLOCATE bu" : "DEALLOCATE bi");
+  Run(c, "DEALLOCATE bsp");
+  Run(c, "DEALLOCATE brl");
   state.counters["x_direct"] = direct / layer;
+  state.counters["x_direct_sp"] = guarded / layer;
   state.counters["layer_us"] = layer * 1e6 / i;
   state.counters["direct_us"] = direct * 1e6 / i;
+  state.counters["direct_sp_us"] = guarded * 1e6 / i;
 }
 BENCHMARK(Both<0>)->Name("Update")->UseRealTime();
 BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();
