@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PgThrowaway.h"
@@ -255,8 +256,8 @@ void DirectLikeScan(benchmark::State& state) {
 BENCHMARK(DirectLikeScan)->UseRealTime();
 
 // --- both sides in turns -----------------------------------------------------
-// Turns of 250 statements, the layer's then the direct ones, each turn in
-// a transaction of its own that is rolled back, so that both sides meet the
+// Turns of 250 statements, the layer's and the direct ones, each turn in a
+// transaction of its own that is rolled back, so that both sides meet the
 // same table, the same server and the same load of the machine: "x_direct"
 // is the layer's speed as a part of the direct one's from the wall time of
 // each side (1 is as fast).
@@ -267,10 +268,32 @@ BENCHMARK(DirectLikeScan)->UseRealTime();
 // a savepoint and its release prepared once, sent in the same round trip as
 // the statement ("x_direct_sp" against it, the contract's floor).
 
-double WallSeconds() {
+double Seconds(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+double WallSeconds() { return Seconds(CLOCK_MONOTONIC); }
+
+// The CPU time a server process has run (the scheduler's count, in ns), so
+// that the server's share of each side is seen apart from the waits of a
+// loaded machine; 0 when it cannot be read.
+double ServerSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  return in >> ns ? ns * 1e-9 : 0;
+}
+
+// The server processes of the layer's connection and of the direct one.
+std::pair<int, int> ServerPids(PGconn* c) {
+  PGresult* r = PQexec(c,
+                       "SELECT coalesce(max(pid) FILTER (WHERE application_name='vydl'),0), pg_backend_pid() "
+                       "FROM pg_stat_activity WHERE datname=current_database()");
+  std::pair<int, int> p{0, 0};
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+    p = {std::atoi(PQgetvalue(r, 0, 0)), std::atoi(PQgetvalue(r, 0, 1))};
+  PQclear(r);
+  return p;
 }
 
 // The prepared statement name with the given values, between a savepoint
@@ -318,43 +341,57 @@ void Both(benchmark::State& state) {
             "INSERT INTO dldf(ho,ko,mt,ye,jbdf,dldf,lldf,djdf,dydl,qtdf) VALUES($1,$2,'200504',$3,$4,$5,$6,0,0,0)");
   Prepare(c, "bsp", "SAVEPOINT b");
   Prepare(c, "brl", "RELEASE SAVEPOINT b");
-  double layer = 0, direct = 0, guarded = 0;
-  int i = 0;
+  const auto [layerPid, directPid] = ServerPids(c);
+  // Per side (the layer, direct, direct under savepoints): wall time, CPU
+  // time of the client and of the server process.
+  double wall[3] = {0, 0, 0}, cpu[3] = {0, 0, 0}, server[3] = {0, 0, 0};
+  int i = 0, turn = 0;
   for (auto _ : state) {
-    double t0 = WallSeconds();
-    db.BeginTrans();
-    for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
-    db.Rollback();
-    double t1 = WallSeconds();
-    for (int side = 0; side < 2; ++side) {
-      const double s0 = WallSeconds();
-      Run(c, "BEGIN");
-      for (int k = 0; k < kTurn; ++k) {
-        const int n = (i + k) % kRows;
-        std::string ho = Ho(n);
-        if (kKind == 0) {
-          const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
-          ExecGuarded(c, "bu", 4, v, side == 1);
-        } else {
-          std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
-          const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
-          ExecGuarded(c, "bi", 6, v, side == 1);
+    // Each side goes first in its turn: the first meets the dead rows of
+    // the turn before.
+    for (int j = 0; j < 3; ++j) {
+      const int side = (turn + j) % 3, pid = side == 0 ? layerPid : directPid;
+      const double t0 = WallSeconds(), c0 = Seconds(CLOCK_THREAD_CPUTIME_ID), s0 = ServerSeconds(pid);
+      if (side == 0) {
+        db.BeginTrans();
+        for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
+        db.Rollback();
+      } else {
+        Run(c, "BEGIN");
+        for (int k = 0; k < kTurn; ++k) {
+          const int n = (i + k) % kRows;
+          std::string ho = Ho(n);
+          if (kKind == 0) {
+            const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
+            ExecGuarded(c, "bu", 4, v, side == 2);
+          } else {
+            std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
+            const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+            ExecGuarded(c, "bi", 6, v, side == 2);
+          }
         }
+        Run(c, "ROLLBACK");
       }
-      Run(c, "ROLLBACK");
-      (side == 0 ? direct : guarded) += WallSeconds() - s0;
+      wall[side] += WallSeconds() - t0;
+      cpu[side] += Seconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+      server[side] += ServerSeconds(pid) - s0;
     }
-    layer += t1 - t0;
     i += kTurn;
+    ++turn;
   }
   Run(c, kKind == 0 ? "DEALLOCATE bu" : "DEALLOCATE bi");
   Run(c, "DEALLOCATE bsp");
   Run(c, "DEALLOCATE brl");
-  state.counters["x_direct"] = direct / layer;
-  state.counters["x_direct_sp"] = guarded / layer;
-  state.counters["layer_us"] = layer * 1e6 / i;
-  state.counters["direct_us"] = direct * 1e6 / i;
-  state.counters["direct_sp_us"] = guarded * 1e6 / i;
+  state.counters["x_direct"] = wall[1] / wall[0];
+  state.counters["x_direct_sp"] = wall[2] / wall[0];
+  // per statement: wall time (us), CPU of the client (c_us) and of the
+  // server (s_us)
+  const char* name[3] = {"layer", "direct", "direct_sp"};
+  for (int k = 0; k < 3; ++k) {
+    state.counters[std::string(name[k]) + "_us"] = wall[k] * 1e6 / i;
+    state.counters[std::string(name[k]) + "_c_us"] = cpu[k] * 1e6 / i;
+    state.counters[std::string(name[k]) + "_s_us"] = server[k] * 1e6 / i;
+  }
 }
 BENCHMARK(Both<0>)->Name("Update")->UseRealTime();
 BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();
