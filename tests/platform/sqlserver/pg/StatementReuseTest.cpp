@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -395,6 +396,42 @@ TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   for (const char* p : {"k1%", "K2%", "k%", "[k]1", "k_"})
     Long(std::string("Select Count(*) From T Where s Like '") + p + "'");
   EXPECT_EQ(Long("Select Count(*) From pg_prepared_statements Where name Like 'ss[_]%'"), 2);
+}
+
+// Many writes in one transaction, some refused (a duplicate key, an
+// update that changed rows before its conflict), one after another, first
+// and around every depth at which the server's undo points are given up:
+// each refusal undoes that statement only, and commit keeps all the rest.
+TEST_P(StatementReuseTest, RefusedWritesInALongTransactionUndoOnlyThemselves) {
+  Exec("CREATE TABLE U(k INT, s CHAR(4))");
+  Exec("CREATE UNIQUE INDEX U1 ON U(k)");
+  Exec("Insert Into U(k,s) Values(-1,'p')");
+  // Even: a duplicate key; odd: an update that moves every row written so
+  // far and then the last one onto the key -1.
+  const std::vector<int> refused = {0, 2, 3, 4, 30, 31, 32, 33, 34, 63, 64, 65, 66, 96, 97, 98, 127, 128, 129, 199};
+  db_->BeginTrans();
+  long sum = -1, rows = 1;
+  int last = -1, refusals = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 7 == 3) EXPECT_EQ(Long("Select Count(*) From U"), rows) << i;  // a read between
+    if (std::find(refused.begin(), refused.end(), i) == refused.end()) {
+      Exec("Insert Into U(k,s) Values(" + std::to_string(i) + ",'a')");
+      sum += i, ++rows, last = i;
+      continue;
+    }
+    try {
+      if (i % 2 == 0) Exec("Insert Into U(k,s) Values(-1,'x')");
+      else
+        Exec("Update U Set k=Case When k=" + std::to_string(last) + " Then -1 Else k+1000 End,s='y' Where k>=0");
+    } catch (const SqlError&) {
+      ++refusals;
+    }
+  }
+  db_->CommitTrans();
+  EXPECT_EQ(refusals, static_cast<int>(refused.size()));
+  EXPECT_EQ(Long("Select Count(*) From U"), rows);
+  EXPECT_EQ(Long("Select Sum(k) From U"), sum);
+  EXPECT_EQ(Long("Select Count(*) From U Where s<>'a' And s<>'p'"), 0);
 }
 
 // A table of each kind of column, known without a server.
