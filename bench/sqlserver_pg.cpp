@@ -322,6 +322,19 @@ void ExecGuarded(PGconn* c, const char* name, int n, const char* const* v, bool 
   PQexitPipelineMode(c);
 }
 
+// The direct side's values as the layer's texts hold them, made before the
+// clock runs as those texts are.
+struct DirectValues {
+  std::vector<std::string> ho, ko, ye;
+  DirectValues() {
+    for (int n = 0; n < kRows; ++n) {
+      ho.push_back(Ho(n));
+      ko.push_back(Ko(n) + "     ");
+      ye.push_back(vy::Format("%.2f", n * 0.01));
+    }
+  }
+};
+
 template <int kKind>
 void Both(benchmark::State& state) {
   constexpr int kTurn = 250;
@@ -332,6 +345,7 @@ void Both(benchmark::State& state) {
   static const auto insert = Texts(
       "Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) Values('%s','%s','200504',%lf,%lf,%lf,%lf,0,0,0)",
       kRows, 1);
+  static const DirectValues values;
   if (kKind == 0)
     Prepare(c, "bu",
             "UPDATE dldf SET bc1=ye+jbdf+dldf+lldf+djdf+dydl+qtdf,opno2=$1,t2=$2 "
@@ -360,13 +374,12 @@ void Both(benchmark::State& state) {
         Run(c, "BEGIN");
         for (int k = 0; k < kTurn; ++k) {
           const int n = (i + k) % kRows;
-          std::string ho = Ho(n);
+          const char* ho = values.ho[n].c_str();
           if (kKind == 0) {
-            const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
+            const char* v[] = {"101", "20050315", ho, "200503"};
             ExecGuarded(c, "bu", 4, v, side == 2);
           } else {
-            std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
-            const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+            const char* v[] = {ho, values.ko[n].c_str(), values.ye[n].c_str(), "1.50", "2.25", "0.50"};
             ExecGuarded(c, "bi", 6, v, side == 2);
           }
         }
