@@ -1,9 +1,11 @@
 #include "platform/sqlserver/PgEngine.h"
 
 #include <libpq-fe.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -331,6 +333,20 @@ bool OnTemporary(const std::string& sql) {
   return false;
 }
 
+// This process's id, asked of the kernel once and again in each child
+// that fork() starts: every statement checks it.
+std::atomic<pid_t> g_pid{0};
+pid_t ThisProcess() {
+  static const bool watched =
+      pthread_atfork(nullptr, nullptr, +[] { g_pid.store(getpid(), std::memory_order_relaxed); }) == 0;
+  pid_t p = g_pid.load(std::memory_order_relaxed);
+  if (p == 0 || !watched) {
+    p = getpid();
+    g_pid.store(p, std::memory_order_relaxed);
+  }
+  return p;
+}
+
 class PgEngine final : public EngineConnection, public PgTranslateContext {
  public:
   PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
@@ -344,7 +360,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   ~PgEngine() override {
     if (!conn_) return;
-    if (pid_ != getpid()) close(PQsocket(conn_));  // the parent's session: not ended from here
+    if (pid_ != ThisProcess()) close(PQsocket(conn_));  // the parent's session: not ended from here
     PQfinish(conn_);
   }
 
@@ -352,7 +368,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // the parent's session: it takes a session of its own on first use, and
   // a transaction the parent had open is not its own to go on with.
   void OwnSession() {
-    if (pid_ == getpid()) return;
+    if (pid_ == ThisProcess()) return;
     if (conn_) {
       close(PQsocket(conn_));
       PQfinish(conn_);
@@ -367,7 +383,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
-    pid_ = getpid();
+    pid_ = ThisProcess();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
   }
 
@@ -1301,7 +1317,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   PGconn* conn_ = nullptr;
   long rowCount_ = 0;
   int depth_ = 0;
-  pid_t pid_ = getpid();  // the process whose session conn_ is
+  pid_t pid_ = ThisProcess();  // the process whose session conn_ is
   std::map<std::string, TableInfo> tables_;
   std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
   static constexpr size_t kCacheLimit = 500;
