@@ -1328,8 +1328,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   long long statements_ = 0;
   std::string lastState_;  // SQLSTATE of the last statement that failed
   // The open transaction's savepoints: how many are nested, and whether
-  // nothing was written since the innermost.
-  static constexpr int kNest = 32;
+  // nothing was written since the innermost. A nest is released whole:
+  // the server hands each level's locks and ids on to the level above, so
+  // a deep one costs more per statement than the release saves; releasing
+  // every one costs a command per statement.
+  static constexpr int kNest = 8;
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
