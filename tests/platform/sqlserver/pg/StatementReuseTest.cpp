@@ -413,7 +413,9 @@ TEST_P(StatementReuseTest, RefusedWritesInALongTransactionUndoOnlyThemselves) {
   long sum = -1, rows = 1;
   int last = -1, refusals = 0;
   for (int i = 0; i < 200; ++i) {
-    if (i % 7 == 3) EXPECT_EQ(Long("Select Count(*) From U"), rows) << i;  // a read between
+    if (i % 7 == 3) {
+      EXPECT_EQ(Long("Select Count(*) From U"), rows) << i;  // a read between
+    }
     if (std::find(refused.begin(), refused.end(), i) == refused.end()) {
       Exec("Insert Into U(k,s) Values(" + std::to_string(i) + ",'a')");
       sum += i, ++rows, last = i;
