@@ -96,11 +96,16 @@ PGconn* Direct() {
 void Run(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
 void Prepare(PGconn* c, const char* name, const char* sql) { PQclear(PQprepare(c, name, sql, 0, nullptr)); }
 
+// A customer's charges of the inserted rows: each its own.
+double Jb(int i) { return 1.5 + (i % 40) * 0.25; }
+double Dl(int i) { return 2.25 + (i % 30) * 0.5; }
+double Ll(int i) { return 0.5 + (i % 20) * 0.05; }
+
 std::vector<std::string> Texts(const char* fmt, int n, int kind) {
   std::vector<std::string> v;
   for (int i = 0; i < n; ++i) {
     if (kind == 0) v.push_back(vy::Format(fmt, "101", "20050315", Ho(i).c_str(), "200503"));
-    if (kind == 1) v.push_back(vy::Format(fmt, Ho(i).c_str(), Ko(i).c_str(), i * 0.01, 1.5, 2.25, 0.5));
+    if (kind == 1) v.push_back(vy::Format(fmt, Ho(i).c_str(), Ko(i).c_str(), i * 0.01, Jb(i), Dl(i), Ll(i)));
     if (kind == 2) v.push_back(vy::Format(fmt, Ho(i).c_str(), "200503"));
     if (kind == 3) v.push_back(vy::Format(fmt, 100 + i % 50));
   }
@@ -163,8 +168,9 @@ void DirectInsert(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     int k = i++ % kRows;
-    std::string ho = Ho(k), ko = Ko(k) + "     ", ye = vy::Format("%.2f", k * 0.01);
-    const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+    std::string ho = Ho(k), ko = Ko(k) + "     ", ye = vy::Format("%.2f", k * 0.01), jb = vy::Format("%.2f", Jb(k)),
+                dl = vy::Format("%.2f", Dl(k)), ll = vy::Format("%.2f", Ll(k));
+    const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), jb.c_str(), dl.c_str(), ll.c_str()};
     PQclear(PQexecPrepared(c, "i", 6, v, nullptr, nullptr, 0));
   }
   Run(c, "ROLLBACK");
@@ -325,12 +331,15 @@ void ExecGuarded(PGconn* c, const char* name, int n, const char* const* v, bool 
 // The direct side's values as the layer's texts hold them, made before the
 // clock runs as those texts are.
 struct DirectValues {
-  std::vector<std::string> ho, ko, ye;
+  std::vector<std::string> ho, ko, ye, jb, dl, ll;
   DirectValues() {
     for (int n = 0; n < kRows; ++n) {
       ho.push_back(Ho(n));
       ko.push_back(Ko(n) + "     ");
       ye.push_back(vy::Format("%.2f", n * 0.01));
+      jb.push_back(vy::Format("%.2f", Jb(n)));
+      dl.push_back(vy::Format("%.2f", Dl(n)));
+      ll.push_back(vy::Format("%.2f", Ll(n)));
     }
   }
 };
@@ -379,7 +388,12 @@ void Both(benchmark::State& state) {
             const char* v[] = {"101", "20050315", ho, "200503"};
             ExecGuarded(c, "bu", 4, v, side == 2);
           } else {
-            const char* v[] = {ho, values.ko[n].c_str(), values.ye[n].c_str(), "1.50", "2.25", "0.50"};
+            const char* v[] = {ho,
+                               values.ko[n].c_str(),
+                               values.ye[n].c_str(),
+                               values.jb[n].c_str(),
+                               values.dl[n].c_str(),
+                               values.ll[n].c_str()};
             ExecGuarded(c, "bi", 6, v, side == 2);
           }
         }
