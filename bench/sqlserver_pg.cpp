@@ -3,7 +3,8 @@
 // statements on the same table, indexes and collation (the keys ss_key()
 // that the layer's text indexes hold), each in one transaction. The
 // benchmark starts its own throwaway server (scripts/pg-throwaway) and
-// removes it at the end. "Update" and "Insert" run both sides in turns.
+// removes it at the end. "Update" and "Insert" run the sides in turns,
+// also against the direct statements under a savepoint each.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -273,6 +274,8 @@ BENCHMARK(DirectLikeScan)->UseRealTime();
 // around each write. The third side is the direct one with that contract:
 // a savepoint and its release prepared once, sent in the same round trip as
 // the statement ("x_direct_sp" against it, the contract's floor).
+// The CPU counters (client "_c_us", server process "_s_us") tell the sides'
+// costs apart from the waits of a loaded machine.
 
 double Seconds(clockid_t clock) {
   timespec t;
