@@ -3,7 +3,8 @@
 // statements on the same table, indexes and collation (the keys ss_key()
 // that the layer's text indexes hold), each in one transaction. The
 // benchmark starts its own throwaway server (scripts/pg-throwaway) and
-// removes it at the end. "Update" and "Insert" run both sides in turns.
+// removes it at the end. "Update" and "Insert" run the sides in turns,
+// also against the direct statements under a savepoint each.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/PgThrowaway.h"
@@ -95,11 +97,16 @@ PGconn* Direct() {
 void Run(PGconn* c, const char* sql) { PQclear(PQexec(c, sql)); }
 void Prepare(PGconn* c, const char* name, const char* sql) { PQclear(PQprepare(c, name, sql, 0, nullptr)); }
 
+// A customer's charges of the inserted rows: each its own.
+double Jb(int i) { return 1.5 + (i % 40) * 0.25; }
+double Dl(int i) { return 2.25 + (i % 30) * 0.5; }
+double Ll(int i) { return 0.5 + (i % 20) * 0.05; }
+
 std::vector<std::string> Texts(const char* fmt, int n, int kind) {
   std::vector<std::string> v;
   for (int i = 0; i < n; ++i) {
     if (kind == 0) v.push_back(vy::Format(fmt, "101", "20050315", Ho(i).c_str(), "200503"));
-    if (kind == 1) v.push_back(vy::Format(fmt, Ho(i).c_str(), Ko(i).c_str(), i * 0.01, 1.5, 2.25, 0.5));
+    if (kind == 1) v.push_back(vy::Format(fmt, Ho(i).c_str(), Ko(i).c_str(), i * 0.01, Jb(i), Dl(i), Ll(i)));
     if (kind == 2) v.push_back(vy::Format(fmt, Ho(i).c_str(), "200503"));
     if (kind == 3) v.push_back(vy::Format(fmt, 100 + i % 50));
   }
@@ -162,8 +169,9 @@ void DirectInsert(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     int k = i++ % kRows;
-    std::string ho = Ho(k), ko = Ko(k) + "     ", ye = vy::Format("%.2f", k * 0.01);
-    const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
+    std::string ho = Ho(k), ko = Ko(k) + "     ", ye = vy::Format("%.2f", k * 0.01), jb = vy::Format("%.2f", Jb(k)),
+                dl = vy::Format("%.2f", Dl(k)), ll = vy::Format("%.2f", Ll(k));
+    const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), jb.c_str(), dl.c_str(), ll.c_str()};
     PQclear(PQexecPrepared(c, "i", 6, v, nullptr, nullptr, 0));
   }
   Run(c, "ROLLBACK");
@@ -255,17 +263,89 @@ void DirectLikeScan(benchmark::State& state) {
 BENCHMARK(DirectLikeScan)->UseRealTime();
 
 // --- both sides in turns -----------------------------------------------------
-// Turns of 250 statements, the layer's then the direct ones, each turn in
-// a transaction of its own that is rolled back, so that both sides meet the
+// Turns of 250 statements, the layer's and the direct ones, each turn in a
+// transaction of its own that is rolled back, so that both sides meet the
 // same table, the same server and the same load of the machine: "x_direct"
 // is the layer's speed as a part of the direct one's from the wall time of
 // each side (1 is as fast).
+//
+// A failed statement inside a transaction must leave it usable and undo
+// only itself, as on SQL Server; on PostgreSQL that takes a savepoint
+// around each write. The third side is the direct one with that contract:
+// a savepoint and its release prepared once, sent in the same round trip as
+// the statement ("x_direct_sp" against it, the contract's floor).
+// The CPU counters (client "_c_us", server process "_s_us") tell the sides'
+// costs apart from the waits of a loaded machine.
 
-double WallSeconds() {
+double Seconds(clockid_t clock) {
   timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
+double WallSeconds() { return Seconds(CLOCK_MONOTONIC); }
+
+// The CPU time a server process has run (the scheduler's count, in ns), so
+// that the server's share of each side is seen apart from the waits of a
+// loaded machine; 0 when it cannot be read.
+double ServerSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  return in >> ns ? ns * 1e-9 : 0;
+}
+
+// The server processes of the layer's connection and of the direct one.
+std::pair<int, int> ServerPids(PGconn* c) {
+  PGresult* r = PQexec(c,
+                       "SELECT coalesce(max(pid) FILTER (WHERE application_name='vydl'),0), pg_backend_pid() "
+                       "FROM pg_stat_activity WHERE datname=current_database()");
+  std::pair<int, int> p{0, 0};
+  if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+    p = {std::atoi(PQgetvalue(r, 0, 0)), std::atoi(PQgetvalue(r, 0, 1))};
+  PQclear(r);
+  return p;
+}
+
+// The prepared statement name with the given values, between a savepoint
+// and its release when guarded: one round trip.
+void ExecGuarded(PGconn* c, const char* name, int n, const char* const* v, bool guarded) {
+  if (!guarded) {
+    PQclear(PQexecPrepared(c, name, n, v, nullptr, nullptr, 0));
+    return;
+  }
+  PQenterPipelineMode(c);
+  PQsendQueryPrepared(c, "bsp", 0, nullptr, nullptr, nullptr, 0);
+  PQsendQueryPrepared(c, name, n, v, nullptr, nullptr, 0);
+  PQsendQueryPrepared(c, "brl", 0, nullptr, nullptr, nullptr, 0);
+  PQpipelineSync(c);
+  for (int nulls = 0;;) {
+    PGresult* r = PQgetResult(c);
+    if (!r) {
+      if (++nulls > 1) break;
+      continue;
+    }
+    nulls = 0;
+    const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(c);
+}
+
+// The direct side's values as the layer's texts hold them, made before the
+// clock runs as those texts are.
+struct DirectValues {
+  std::vector<std::string> ho, ko, ye, jb, dl, ll;
+  DirectValues() {
+    for (int n = 0; n < kRows; ++n) {
+      ho.push_back(Ho(n));
+      ko.push_back(Ko(n) + "     ");
+      ye.push_back(vy::Format("%.2f", n * 0.01));
+      jb.push_back(vy::Format("%.2f", Jb(n)));
+      dl.push_back(vy::Format("%.2f", Dl(n)));
+      ll.push_back(vy::Format("%.2f", Ll(n)));
+    }
+  }
+};
 
 template <int kKind>
 void Both(benchmark::State& state) {
@@ -277,6 +357,7 @@ void Both(benchmark::State& state) {
   static const auto insert = Texts(
       "Insert Into DLDF(HO,KO,MT,YE,JBDF,DLDF,LLDF,DJDF,DYDL,QTDF) Values('%s','%s','200504',%lf,%lf,%lf,%lf,0,0,0)",
       kRows, 1);
+  static const DirectValues values;
   if (kKind == 0)
     Prepare(c, "bu",
             "UPDATE dldf SET bc1=ye+jbdf+dldf+lldf+djdf+dydl+qtdf,opno2=$1,t2=$2 "
@@ -284,37 +365,63 @@ void Both(benchmark::State& state) {
   else
     Prepare(c, "bi",
             "INSERT INTO dldf(ho,ko,mt,ye,jbdf,dldf,lldf,djdf,dydl,qtdf) VALUES($1,$2,'200504',$3,$4,$5,$6,0,0,0)");
-  double layer = 0, direct = 0;
-  int i = 0;
+  Prepare(c, "bsp", "SAVEPOINT b");
+  Prepare(c, "brl", "RELEASE SAVEPOINT b");
+  const auto [layerPid, directPid] = ServerPids(c);
+  // Per side (the layer, direct, direct under savepoints): wall time, CPU
+  // time of the client and of the server process.
+  double wall[3] = {0, 0, 0}, cpu[3] = {0, 0, 0}, server[3] = {0, 0, 0};
+  int i = 0, turn = 0;
   for (auto _ : state) {
-    double t0 = WallSeconds();
-    db.BeginTrans();
-    for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
-    db.Rollback();
-    double t1 = WallSeconds();
-    Run(c, "BEGIN");
-    for (int k = 0; k < kTurn; ++k) {
-      const int n = (i + k) % kRows;
-      std::string ho = Ho(n);
-      if (kKind == 0) {
-        const char* v[] = {"101", "20050315", ho.c_str(), "200503"};
-        PQclear(PQexecPrepared(c, "bu", 4, v, nullptr, nullptr, 0));
+    // Each side goes first in its turn: the first meets the dead rows of
+    // the turn before.
+    for (int j = 0; j < 3; ++j) {
+      const int side = (turn + j) % 3, pid = side == 0 ? layerPid : directPid;
+      const double t0 = WallSeconds(), c0 = Seconds(CLOCK_THREAD_CPUTIME_ID), s0 = ServerSeconds(pid);
+      if (side == 0) {
+        db.BeginTrans();
+        for (int k = 0; k < kTurn; ++k) db.ExecuteSQL((kKind == 0 ? update : insert)[(i + k) % kRows]);
+        db.Rollback();
       } else {
-        std::string ko = Ko(n) + "     ", ye = vy::Format("%.2f", n * 0.01);
-        const char* v[] = {ho.c_str(), ko.c_str(), ye.c_str(), "1.50", "2.25", "0.50"};
-        PQclear(PQexecPrepared(c, "bi", 6, v, nullptr, nullptr, 0));
+        Run(c, "BEGIN");
+        for (int k = 0; k < kTurn; ++k) {
+          const int n = (i + k) % kRows;
+          const char* ho = values.ho[n].c_str();
+          if (kKind == 0) {
+            const char* v[] = {"101", "20050315", ho, "200503"};
+            ExecGuarded(c, "bu", 4, v, side == 2);
+          } else {
+            const char* v[] = {ho,
+                               values.ko[n].c_str(),
+                               values.ye[n].c_str(),
+                               values.jb[n].c_str(),
+                               values.dl[n].c_str(),
+                               values.ll[n].c_str()};
+            ExecGuarded(c, "bi", 6, v, side == 2);
+          }
+        }
+        Run(c, "ROLLBACK");
       }
+      wall[side] += WallSeconds() - t0;
+      cpu[side] += Seconds(CLOCK_THREAD_CPUTIME_ID) - c0;
+      server[side] += ServerSeconds(pid) - s0;
     }
-    Run(c, "ROLLBACK");
-    double t2 = WallSeconds();
-    layer += t1 - t0;
-    direct += t2 - t1;
     i += kTurn;
+    ++turn;
   }
   Run(c, kKind == 0 ? "DEALLOCATE bu" : "DEALLOCATE bi");
-  state.counters["x_direct"] = direct / layer;
-  state.counters["layer_us"] = layer * 1e6 / i;
-  state.counters["direct_us"] = direct * 1e6 / i;
+  Run(c, "DEALLOCATE bsp");
+  Run(c, "DEALLOCATE brl");
+  state.counters["x_direct"] = wall[1] / wall[0];
+  state.counters["x_direct_sp"] = wall[2] / wall[0];
+  // per statement: wall time (us), CPU of the client (c_us) and of the
+  // server (s_us)
+  const char* name[3] = {"layer", "direct", "direct_sp"};
+  for (int k = 0; k < 3; ++k) {
+    state.counters[std::string(name[k]) + "_us"] = wall[k] * 1e6 / i;
+    state.counters[std::string(name[k]) + "_c_us"] = cpu[k] * 1e6 / i;
+    state.counters[std::string(name[k]) + "_s_us"] = server[k] * 1e6 / i;
+  }
 }
 BENCHMARK(Both<0>)->Name("Update")->UseRealTime();
 BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();

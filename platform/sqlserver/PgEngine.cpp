@@ -1,9 +1,11 @@
 #include "platform/sqlserver/PgEngine.h"
 
 #include <libpq-fe.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -332,6 +334,20 @@ bool OnTemporary(const std::string& sql) {
   return false;
 }
 
+// This process's id, asked of the kernel once and again in each child
+// that fork() starts: every statement checks it.
+std::atomic<pid_t> g_pid{0};
+pid_t ThisProcess() {
+  static const bool watched =
+      pthread_atfork(nullptr, nullptr, +[] { g_pid.store(getpid(), std::memory_order_relaxed); }) == 0;
+  pid_t p = g_pid.load(std::memory_order_relaxed);
+  if (p == 0 || !watched) {
+    p = getpid();
+    g_pid.store(p, std::memory_order_relaxed);
+  }
+  return p;
+}
+
 class PgEngine final : public EngineConnection, public PgTranslateContext {
  public:
   PgEngine(const ServerInfo& server, const std::string& database, Dialect dialect)
@@ -345,7 +361,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   ~PgEngine() override {
     if (!conn_) return;
-    if (pid_ != getpid()) close(PQsocket(conn_));  // the parent's session: not ended from here
+    if (pid_ != ThisProcess()) close(PQsocket(conn_));  // the parent's session: not ended from here
     PQfinish(conn_);
   }
 
@@ -353,7 +369,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // the parent's session: it takes a session of its own on first use, and
   // a transaction the parent had open is not its own to go on with.
   void OwnSession() {
-    if (pid_ == getpid()) return;
+    if (pid_ == ThisProcess()) return;
     if (conn_) {
       close(PQsocket(conn_));
       PQfinish(conn_);
@@ -368,7 +384,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
-    pid_ = getpid();
+    pid_ = ThisProcess();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
   }
 
@@ -1304,7 +1320,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   PGconn* conn_ = nullptr;
   long rowCount_ = 0;
   int depth_ = 0;
-  pid_t pid_ = getpid();  // the process whose session conn_ is
+  pid_t pid_ = ThisProcess();  // the process whose session conn_ is
   std::map<std::string, TableInfo> tables_;
   std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
   static constexpr size_t kCacheLimit = 500;
@@ -1315,8 +1331,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   long long statements_ = 0;
   std::string lastState_;  // SQLSTATE of the last statement that failed
   // The open transaction's savepoints: how many are nested, and whether
-  // nothing was written since the innermost.
-  static constexpr int kNest = 32;
+  // nothing was written since the innermost. A nest is released whole:
+  // the server hands each level's locks and ids on to the level above, so
+  // a deep one costs more per statement than the release saves; releasing
+  // every one costs a command per statement.
+  static constexpr int kNest = 8;
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints

@@ -613,17 +613,18 @@ class PgWriter {
                  ")) LIKE lower(" + pt + ") ESCAPE '' ELSE ss_likeset((" + x + ")::text," + pt + ") END)";
         }
         std::string x = Expr_(*e.args[0], s);
-        std::string r = "rtrim(lower(" + x + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" + Expr_(pat, s) +
-                        ") ESCAPE ''";
         if (params_) params_->guards.push_back({PgParams::Guard::NoBracket, pat.lit, ""});
-        if (!e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text) {
-          // For 'abc%' the range is the whole condition.
+        const bool keyed = !e.neg && e.args[0]->k == EK::Column && Infer(*e.args[0], s).k == Inferred::Text;
+        if (keyed) {
+          // For 'abc%' the range is the whole condition (and the pattern
+          // itself is not sent).
           const bool only = PgPrefixOnly(pat.text);
           if (params_) params_->guards.push_back({PgParams::Guard::PrefixOnly, pat.lit, only ? "1" : "0"});
-          std::string range = PrefixRange(Key(x), pat);
-          if (only) return "(" + range.substr(5) + ")";
-          return "(" + r + range + ")";
+          if (only) return "(" + PrefixRange(Key(x), pat).substr(5) + ")";
         }
+        std::string r = "rtrim(lower(" + x + "))" + (e.neg ? " NOT LIKE " : " LIKE ") + "lower(" + Expr_(pat, s) +
+                        ") ESCAPE ''";
+        if (keyed) return "(" + r + PrefixRange(Key(x), pat) + ")";
         return r;
       }
       case EK::IsNull: return Expr_(*e.args[0], s) + (e.neg ? " IS NOT NULL" : " IS NULL");
@@ -1202,6 +1203,13 @@ class PgWriter {
     return false;
   }
 
+  // The value of e written into column c. A text literal sent as a
+  // parameter is fitted to the column on its own: it is not written out
+  // first, which would send it twice, once unused.
+  std::string CoerceExpr(const Expr& e, const Scope& s, const ColumnInfo* c) {
+    if (params_ && c && e.k == EK::Literal && e.litKind == Tok::String && e.lit >= 0) return Coerce("", &e, c);
+    return Coerce(Expr_(e, s), &e, c);
+  }
   // A value written into column c.
   std::string Coerce(const std::string& v, const Expr* e, const ColumnInfo* c) {
     if (!c) return v;
@@ -1338,7 +1346,7 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
                        vals.size() > cols.size() ? 109 : 110);
       std::string row;
       for (size_t i = 0; i < vals.size(); ++i)
-        if (keep[i]) row += (row.empty() ? "" : ",") + w.Coerce(w.Expr_(*vals[i], none), vals[i].get(), cols[i]);
+        if (keep[i]) row += (row.empty() ? "" : ",") + w.CoerceExpr(*vals[i], none, cols[i]);
       rows += (rows.empty() ? "(" : ",(") + row + ")";
     } while (p.Accept(","));
     tr.sql.push_back(head + " VALUES" + rows);
@@ -1379,7 +1387,7 @@ void Update(Parser& p, PgWriter& w, Translation& tr) {
     const ColumnInfo* c = scope.tables[0].info->Find(name.back());
     if (!c) throw SqlError("Invalid column name '" + GbkLeft(name.back(), 128) + "'.", 207);
     // A column set twice takes the last value, as on the embedded engine.
-    std::string one = PgName(name.back()) + "=" + w.Coerce(w.Expr_(*v, scope), v.get(), c);
+    std::string one = PgName(name.back()) + "=" + w.CoerceExpr(*v, scope, c);
     auto same = std::find_if(assigned.begin(), assigned.end(), [&](const auto& a) { return a.first == c; });
     if (same != assigned.end()) same->second = one;
     else assigned.emplace_back(c, one);

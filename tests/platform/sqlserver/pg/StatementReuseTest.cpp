@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -10,6 +12,8 @@
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/PgTranslator.h"
+#include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
@@ -392,6 +396,91 @@ TEST_P(StatementReuseTest, TheServerSeesParametersNotLiterals) {
   for (const char* p : {"k1%", "K2%", "k%", "[k]1", "k_"})
     Long(std::string("Select Count(*) From T Where s Like '") + p + "'");
   EXPECT_EQ(Long("Select Count(*) From pg_prepared_statements Where name Like 'ss[_]%'"), 2);
+}
+
+// Many writes in one transaction, some refused (a duplicate key, an
+// update that changed rows before its conflict), one after another, first
+// and around every depth at which the server's undo points are given up:
+// each refusal undoes that statement only, and commit keeps all the rest.
+TEST_P(StatementReuseTest, RefusedWritesInALongTransactionUndoOnlyThemselves) {
+  Exec("CREATE TABLE U(k INT, s CHAR(4))");
+  Exec("CREATE UNIQUE INDEX U1 ON U(k)");
+  Exec("Insert Into U(k,s) Values(-1,'p')");
+  // Even: a duplicate key; odd: an update that moves every row written so
+  // far and then the last one onto the key -1.
+  const std::vector<int> refused = {0, 2, 3, 4, 30, 31, 32, 33, 34, 63, 64, 65, 66, 96, 97, 98, 127, 128, 129, 199};
+  db_->BeginTrans();
+  long sum = -1, rows = 1;
+  int last = -1, refusals = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 7 == 3) {
+      EXPECT_EQ(Long("Select Count(*) From U"), rows) << i;  // a read between
+    }
+    if (std::find(refused.begin(), refused.end(), i) == refused.end()) {
+      Exec("Insert Into U(k,s) Values(" + std::to_string(i) + ",'a')");
+      sum += i, ++rows, last = i;
+      continue;
+    }
+    try {
+      if (i % 2 == 0) Exec("Insert Into U(k,s) Values(-1,'x')");
+      else
+        Exec("Update U Set k=Case When k=" + std::to_string(last) + " Then -1 Else k+1000 End,s='y' Where k>=0");
+    } catch (const SqlError&) {
+      ++refusals;
+    }
+  }
+  db_->CommitTrans();
+  EXPECT_EQ(refusals, static_cast<int>(refused.size()));
+  EXPECT_EQ(Long("Select Count(*) From U"), rows);
+  EXPECT_EQ(Long("Select Sum(k) From U"), sum);
+  EXPECT_EQ(Long("Select Count(*) From U Where s<>'a' And s<>'p'"), 0);
+}
+
+// A table of each kind of column, known without a server.
+class OneTable : public PgTranslateContext {
+ public:
+  OneTable() {
+    t_.name = "T";
+    for (auto [name, decl] : {std::pair{"c", "CHAR(4)"}, {"v", "VARCHAR(6)"}, {"i", "INT"},
+                              {"n", "NUMERIC(10,2)"}, {"f", "FLOAT"}, {"x", "TEXT"}})
+      t_.cols.push_back(ColumnInfo{name, ParseDeclType(decl)});
+  }
+  bool IsMaster() const override { return false; }
+  bool IsCurrentDatabase(const std::string&) const override { return true; }
+  const TableInfo* Table(const std::string& table) override { return EqualsNoCase(table, "T") ? &t_ : nullptr; }
+  long RowCountNow() const override { return 0; }
+  int TranCountNow() const override { return 0; }
+
+ private:
+  TableInfo t_;
+};
+
+// A text literal written into a column goes as one parameter that the
+// statement uses: none is sent that the text never names.
+TEST(PgStatementParameters, EachParameterSentIsUsed) {
+  const char* sqls[] = {
+      "Insert Into T(c,v,i,n,f,x) Values('ab','cd','3','1.5','2','e')",
+      "Insert Into T(c,v,i,n,f,x) Values('ab','cd',3,1.5,2,'e'),('fg','hi','4','2.5','3','j')",
+      "Update T Set c='ab',v='cd',i='3',n='1.5',f='2',x='e' Where c='zz' And v Like 'k%'",
+  };
+  for (const char* sql : sqls) {
+    SCOPED_TRACE(sql);
+    OneTable ctx;
+    std::vector<Token> toks = Tokenize(sql);
+    std::vector<StatementRange> parts = SplitBatch(toks);
+    ASSERT_EQ(parts.size(), 1u);
+    PgParams params;
+    Translation tr = TranslatePg(toks, parts[0], ctx, &params);
+    ASSERT_EQ(tr.sql.size(), 1u);
+    ASSERT_FALSE(params.params.empty());
+    for (size_t k = 1; k <= params.params.size(); ++k) {
+      const std::string ref = "$" + std::to_string(k);
+      bool used = false;
+      for (size_t at = tr.sql[0].find(ref); at != std::string::npos && !used; at = tr.sql[0].find(ref, at + 1))
+        used = at + ref.size() == tr.sql[0].size() || !std::isdigit(static_cast<unsigned char>(tr.sql[0][at + ref.size()]));
+      EXPECT_TRUE(used) << ref << " in " << tr.sql[0];
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSources, StatementReuseTest, ::testing::Values("MQIS", "PG"),
