@@ -334,6 +334,26 @@ bool OnTemporary(const std::string& sql) {
   return false;
 }
 
+// The table a translated write names, as the text names it; "" for a
+// temporary table or a text of another form.
+std::string WrittenTable(const std::string& sql) {
+  for (const char* head : {"INSERT INTO \"", "UPDATE \"", "DELETE FROM \""}) {
+    const size_t n = std::strlen(head);
+    if (sql.compare(0, n, head) != 0) continue;
+    if (n < sql.size() && sql[n] == '#') return std::string();
+    for (size_t i = n; i < sql.size(); ++i) {
+      if (sql[i] != '"') continue;
+      if (i + 1 < sql.size() && sql[i + 1] == '"') {
+        ++i;
+        continue;
+      }
+      return sql.substr(n - 1, i - n + 2);
+    }
+    return std::string();
+  }
+  return std::string();
+}
+
 // This process's id, asked of the kernel once and again in each child
 // that fork() starts: every statement checks it.
 std::atomic<pid_t> g_pid{0};
@@ -770,11 +790,32 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // The server's own statistics, sampled (ANALYZE), bounded in time; a
   // table another connection holds for a change of its schema is left as
   // it is.
+  // After work of this connection only the tables it wrote are sampled
+  // again (the server's autovacuum keeps the others); with nothing known,
+  // as at sign-in, every table.
   void RefreshStatistics() override {
     if (name_ == "master" || depth_ > 0) return;
-    PQclear(PQexec(conn_, "BEGIN; SET LOCAL lock_timeout = '100ms'; SET LOCAL statement_timeout = '60s'; ANALYZE; COMMIT"));
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+    std::string tables;
+    if (!wroteUnknown_)
+      for (const std::string& t : written_) tables += (tables.empty() ? " " : ", ") + t;
+    for (int whole = tables.empty() ? 1 : 0; whole < 2; ++whole) {
+      const std::string sql = "BEGIN; SET LOCAL lock_timeout = '100ms'; SET LOCAL statement_timeout = '60s'; ANALYZE" +
+                              (whole ? std::string() : tables) + "; COMMIT";
+      Result r(PQexec(conn_, sql.c_str()));
+      const bool done = PQresultStatus(r.get()) == PGRES_COMMAND_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
+      if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
+      if (done) break;
+    }
+    written_.clear();
+    wroteUnknown_ = false;
   }
+  void NoteWritten(const std::string& sql) {
+    if (OnTemporary(sql)) return;
+    std::string t = WrittenTable(sql);
+    if (t.empty()) wroteUnknown_ = true;
+    else written_.insert(std::move(t));
+  }
+  void NoteWrittenTable(const std::string& table) { written_.insert(PgName(table)); }
 
   bool DescribeTable(const std::string& table, TableInfo* out) override {
     const TableInfo* t = Table(table);
@@ -1209,6 +1250,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       throw;
     }
     if (prepare) e.name = name;
+    if (tr.kind == StmtKind::Dml) NoteWritten(tr.sql[0]);
     if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
     else rowCount_ = PQntuples(last.get());
     if (wantCursor && tr.kind == StmtKind::Select)
@@ -1253,6 +1295,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (own) Run("COMMIT");
     else if (guard) Run("RELEASE SAVEPOINT ss_stmt");
     if (tr.schemaChange) SchemaChanged();
+    if (tr.schemaChange && !tr.sql.empty() && !OnTemporary(tr.sql[0])) wroteUnknown_ = true;
+    if (tr.kind == StmtKind::Dml || tr.atomic)
+      for (const std::string& s : tr.sql) NoteWritten(s);
     if (tr.kind == StmtKind::Dml) rowCount_ = std::strtol(PQcmdTuples(last.get()), nullptr, 10);
     else if (tr.kind == StmtKind::Select) rowCount_ = PQntuples(last.get());
     else rowCount_ = 0;
@@ -1339,6 +1384,10 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
+  // Tables written since the statistics were last refreshed, as the
+  // server's texts name them; a write of another form counts as any.
+  std::set<std::string> written_;
+  bool wroteUnknown_ = false;
 };
 
 PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols, bool copy)
@@ -1350,6 +1399,7 @@ PgInsert::PgInsert(PgEngine* e, std::string table, std::vector<ColumnInfo> cols,
     std::string list;
     for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + PgName(cols_[i].name);
     copy_ = "COPY " + PgName(table) + "(" + list + ") FROM STDIN";
+    e_->NoteWrittenTable(table);
     group_ = static_cast<int>(std::max<size_t>(1, std::min<size_t>(kCopyRows, kCopyCells / n)));
   }
   vals_.resize(n * static_cast<size_t>(group_));

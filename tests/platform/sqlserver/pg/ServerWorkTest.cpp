@@ -218,6 +218,43 @@ TEST_P(ServerWorkTest, GroupingStatementsAreReusedForOtherValues) {
   EXPECT_EQ(Rows("Select Count(*) From pg_prepared_statements Where statement Like '%GROUP BY%'"), "2");
 }
 
+// After a connection's own work its statistics are gathered again for
+// the tables it wrote, by statement and by bulk insert; a connection that
+// wrote nothing (sign-in) gathers them for every table.
+TEST_P(ServerWorkTest, StatisticsAreGatheredForTheTablesWritten) {
+  if (!Pg()) GTEST_SKIP() << "the server's own record of its statistics";
+  Exec("CREATE TABLE A(s CHAR(8), n INT)");
+  Exec("CREATE TABLE B(s CHAR(8), n INT)");
+  Exec("CREATE TABLE C(s CHAR(8), n INT)");
+  Exec("CREATE TABLE #T(s CHAR(8))");
+  db_->RefreshStatistics();  // the tables made
+  PGconn* raw = Raw();
+  auto analyzed = [&](const char* t) {
+    return Value(raw, (std::string("SELECT analyze_count FROM pg_stat_user_tables WHERE relname = '") + t + "'").c_str());
+  };
+  const std::string a = analyzed("a"), b = analyzed("b"), c = analyzed("c");
+  Exec("Insert Into A(s,n) Values('x',1)");
+  Exec("Insert Into #T(s) Values('x')");
+  db_->BeginTrans();
+  {
+    BulkInsert ins(*db_, "C", {"s", "n"});
+    ins.SetText(0, "y");
+    ins.SetInt(1, 2);
+    ins.Add();
+    ins.Flush();
+  }
+  db_->CommitTrans();
+  db_->RefreshStatistics();
+  EXPECT_EQ(analyzed("a"), std::to_string(std::stoi(a) + 1));
+  EXPECT_EQ(analyzed("b"), b);
+  EXPECT_EQ(analyzed("c"), std::to_string(std::stoi(c) + 1));
+  db_.reset();
+  db_ = Open(kDb);
+  db_->RefreshStatistics();
+  EXPECT_EQ(analyzed("b"), std::to_string(std::stoi(b) + 1));
+  PQfinish(raw);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSources, ServerWorkTest, ::testing::Values("MQIS", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
