@@ -83,7 +83,8 @@ class CVyMDBBak {
   int m_nReaders = 6;
   int64_t m_nBlockKeys = 8192;
   // A restore fills a large table in parts of this many rows on this many
-  // connections of their own at once, and then appends them in order.
+  // connections of their own at once, and appends each part, in order, as
+  // soon as it is complete.
   int m_nFillers = 4;
   int m_nPartRows = 16384;
 
