@@ -977,13 +977,26 @@ void ReportProgress(const std::function<void(const std::string&, int64_t)>& prog
   if (progress && (c.last || done % kProgressRows == 0)) progress(c.block->table, c.last ? c.block->rows : done);
 }
 
-// The parts that are filled and wait to be appended, by number: each is a
-// scratch database of its own, given up by its filler once complete.
+// A scratch database that holds one part at a time, with its filler's
+// connection to it; used again for a later part once appended.
+struct PartScratch {
+  std::unique_ptr<vy::sql::DatabaseReplacement> database;
+  vy::sql::Connection db;
+  std::string table;  // of the part it holds or last held
+};
+
+class PartFiller;
+
+// The parts that are filled and wait to be appended, by number.
 class FinishedParts {
  public:
-  void Add(int part, std::unique_ptr<vy::sql::DatabaseReplacement> scratch) {
+  struct Part {
+    PartScratch* scratch = nullptr;
+    PartFiller* filler = nullptr;  // to which it goes back once appended
+  };
+  void Add(int part, Part p) {
     std::lock_guard<std::mutex> l(m_);
-    parts_[part] = std::move(scratch);
+    parts_[part] = p;
     ready_.notify_all();
   }
   // A filler stopped on a failure: the parts it held will not come.
@@ -992,29 +1005,30 @@ class FinishedParts {
     failed_ = true;
     ready_.notify_all();
   }
-  // Part n when it is in (with wait, once it comes); null when it is not,
-  // and with wait when a filler failed.
-  std::unique_ptr<vy::sql::DatabaseReplacement> Take(int n, bool wait) {
+  // Part n when it is in (with wait, once it comes); no scratch when it is
+  // not, and with wait when a filler failed.
+  Part Take(int n, bool wait) {
     std::unique_lock<std::mutex> l(m_);
     if (wait) ready_.wait(l, [&] { return parts_.count(n) || failed_; });
     auto it = parts_.find(n);
-    if (it == parts_.end()) return nullptr;
-    std::unique_ptr<vy::sql::DatabaseReplacement> s = std::move(it->second);
+    if (it == parts_.end()) return {};
+    const Part p = it->second;
     parts_.erase(it);
-    return s;
+    return p;
   }
 
  private:
   std::mutex m_;
   std::condition_variable ready_;
-  std::map<int, std::unique_ptr<vy::sql::DatabaseReplacement>> parts_;
+  std::map<int, Part> parts_;
   bool failed_ = false;
 };
 
 // A connection of its own that fills parts of large tables, each into a
-// scratch database of its own, while the restore's connection fills the
-// rest. A part complete is handed to done, and the restore's connection
-// appends it while the next ones are filled.
+// scratch database, while the restore's connection fills the rest. A part
+// complete is handed to done, and the restore's connection appends it while
+// the next ones are filled, then gives its scratch database back: a few are
+// used over and over, none made or removed while the rows go in.
 class PartFiller {
  public:
   struct Job {
@@ -1029,7 +1043,7 @@ class PartFiller {
   // are filled while one part is handed over.
   PartFiller(const std::string& connect, size_t queue, FinishedParts& done)
       : connect_(connect), done_(done), jobs_(queue) {
-    OpenScratch();
+    for (int i = 0; i < 2; ++i) free_.push_back(MakeScratch());
   }
   ~PartFiller() { Finish(); }
   void Start() { thread_ = std::thread([this] { Run(); }); }
@@ -1037,12 +1051,16 @@ class PartFiller {
   // it was), -1 once it has stopped on a failure.
   int PutWithin(Job& j, std::chrono::milliseconds wait) { return jobs_.PutWithin(j, wait); }
   size_t Pending() { return jobs_.Size(); }
-  // Waits until all put is in; a part left incomplete is thrown away.
+  // A part's scratch database, appended.
+  void GiveBack(PartScratch* s) {
+    std::lock_guard<std::mutex> l(freeMu_);
+    free_.push_back(s);
+  }
+  // Waits until all put is in; the scratch databases are then removed.
   void Finish() {
     jobs_.Finish(true);
     if (thread_.joinable()) thread_.join();
-    db_.Close();
-    scratch_.reset();
+    all_.clear();
   }
   static std::string PartName(int part) { return "part" + std::to_string(part); }
   // After Finish: the first part that failed (-1: none), and its refused
@@ -1053,23 +1071,40 @@ class PartFiller {
   const BakChunk& refused() const { return refused_; }
 
  private:
-  void OpenScratch() {
-    scratch_ = vy::sql::Connection::BeginScratchDatabase(connect_);
-    db_.OpenReplacement(connect_, *scratch_);
+  PartScratch* MakeScratch() {
+    auto s = std::make_unique<PartScratch>();
+    s->database = vy::sql::Connection::BeginScratchDatabase(connect_);
+    s->db.OpenReplacement(connect_, *s->database);
+    all_.push_back(std::move(s));
+    return all_.back().get();
+  }
+  PartScratch* FreeScratch() {
+    {
+      std::lock_guard<std::mutex> l(freeMu_);
+      if (!free_.empty()) {
+        PartScratch* s = free_.front();
+        free_.pop_front();
+        return s;
+      }
+    }
+    return MakeScratch();
   }
   void Run() {
     std::unique_ptr<vy::sql::BulkInsert> bulk;
     int part = -1;
+    PartScratch* s = nullptr;
     try {
       Job j;
       while (jobs_.Take(j)) {
         if (j.part != part) {
           part = j.part;
-          if (!scratch_) OpenScratch();
-          if (!db_.BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
-          db_.engine()->CreatePartTable(*j.definition, j.chunk.block->table, PartName(part));
+          s = FreeScratch();
+          if (!s->db.BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
+          if (!s->table.empty()) s->db.ExecuteSQL("Drop Table " + s->table);
+          s->table = PartName(part);
+          s->db.engine()->CreatePartTable(*j.definition, j.chunk.block->table, s->table);
         }
-        const int r = InsertRows(db_, j.chunk, PartName(part), bulk, j.chunk.first - j.first, &reason_);
+        const int r = InsertRows(s->db, j.chunk, s->table, bulk, j.chunk.first - j.first, &reason_);
         if (r >= 0) {
           failedPart_ = part;
           refusedRow_ = r;
@@ -1078,15 +1113,16 @@ class PartFiller {
         }
         if (j.lastOfPart) {
           bulk.reset();
-          if (!db_.CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
-          db_.Close();
-          done_.Add(part, std::move(scratch_));
+          if (!s->db.CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
+          done_.Add(part, {s, this});
+          s = nullptr;
         }
       }
     } catch (...) {
       failedPart_ = std::max(part, 0);
     }
     bulk.reset();
+    if (s && s->db.InTransaction()) s->db.Rollback();
     // The restore puts nothing more once one part failed.
     if (failedPart_ >= 0) {
       jobs_.Stop();
@@ -1096,8 +1132,9 @@ class PartFiller {
 
   const std::string connect_;
   FinishedParts& done_;
-  std::unique_ptr<vy::sql::DatabaseReplacement> scratch_;  // of the part being filled
-  vy::sql::Connection db_;
+  std::vector<std::unique_ptr<PartScratch>> all_;  // after Start, made by the filler's thread only
+  std::mutex freeMu_;
+  std::deque<PartScratch*> free_;
   HandOver<Job> jobs_;
   std::thread thread_;
   int failedPart_ = -1, refusedRow_ = -1;
@@ -1166,7 +1203,8 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   bool fillersFailed = m_nFillers < 2;
   std::vector<std::string> partTables;
   int appended = 0;  // the parts appended so far, in their order
-  ChunkQueue queue;
+  // Room for what the reader reads while a part is appended.
+  ChunkQueue queue(32);
   // What the reader found wrong; set before it finishes the queue.
   VyBakFormatError readerError;
   std::thread reader([&queue, &again, &fits, &hash, &readerError, count, this] {
@@ -1201,11 +1239,12 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   // False when a part will not come (a filler failed). Throws SqlError.
   auto appendParts = [&](bool wait) {
     while (appended < static_cast<int>(partTables.size())) {
-      std::unique_ptr<vy::sql::DatabaseReplacement> part = finished.Take(appended, wait);
-      if (!part) return !wait;
+      const FinishedParts::Part part = finished.Take(appended, wait);
+      if (!part.scratch) return !wait;
       if (m_pDb->InTransaction() && !m_pDb->CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
       m_pDb->engine()->AppendParts(partTables[static_cast<size_t>(appended)],
-                                   {{part->temporaryName(), PartFiller::PartName(appended)}});
+                                   {{part.scratch->database->temporaryName(), part.scratch->table}});
+      part.filler->GiveBack(part.scratch);
       ++appended;
     }
     return true;
@@ -1302,13 +1341,25 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     ok = false;
     appendFailed = true;
   }
-  // The first refused row in the file's order is the one shown: a filler's
-  // parts all come before a row refused here, which stops the filling.
-  for (auto& filler : fillers) filler->Finish();
-  const PartFiller* failed = nullptr;
-  for (auto& filler : fillers)
-    if (filler->failedPart() >= 0 && (!failed || filler->failedPart() < failed->failedPart())) failed = filler.get();
-  if (failed || !ok) {
+  // Every part is in: the fillers are done, and their scratch databases are
+  // removed (the disk may be slow to give their blocks back) beside what
+  // follows, before the restore returns.
+  struct Disposal {
+    std::thread thread;
+    ~Disposal() {
+      if (thread.joinable()) thread.join();
+    }
+  } disposal;
+  if (ok) {
+    disposal.thread = std::thread([&fillers] { fillers.clear(); });
+  } else {
+    // The first refused row in the file's order is the one shown: a
+    // filler's parts all come before a row refused here, which stops the
+    // filling.
+    for (auto& filler : fillers) filler->Finish();
+    const PartFiller* failed = nullptr;
+    for (auto& filler : fillers)
+      if (filler->failedPart() >= 0 && (!failed || filler->failedPart() < failed->failedPart())) failed = filler.get();
     if (m_pDb->InTransaction()) m_pDb->Rollback();
     if (failed && failed->refusedRow() >= 0)
       ShowRefusedRow(path, failed->refused(), failed->refusedRow(), failed->reason());
