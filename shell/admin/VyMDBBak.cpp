@@ -1043,7 +1043,9 @@ class PartFiller {
   // are filled while one part is handed over.
   PartFiller(const std::string& connect, size_t queue, FinishedParts& done)
       : connect_(connect), done_(done), jobs_(queue) {
-    for (int i = 0; i < 2; ++i) free_.push_back(MakeScratch());
+    // One now, so that a folder that cannot take them is known at once;
+    // the others as the filler needs them.
+    free_.push_back(MakeScratch());
   }
   ~PartFiller() { Finish(); }
   void Start() { thread_ = std::thread([this] { Run(); }); }
