@@ -85,7 +85,7 @@ class CVyMDBBak {
   // A restore fills a large table in parts of this many rows on this many
   // connections of their own at once, and appends each part, in order, as
   // soon as it is complete.
-  int m_nFillers = 4;
+  int m_nFillers = 6;
   int m_nPartRows = 16384;
 
  private:
