@@ -355,6 +355,30 @@ class HandOver {
     if (!sound_) throw VyBakFormatError{};
     return false;
   }
+  // Put, waiting at most wait for room: 1 when put, 0 when there was none
+  // (c is left as it was), -1 when the taker has given up.
+  int PutWithin(Chunk& c, std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> l(m_);
+    if (!room_.wait_for(l, wait, [&] { return q_.size() < max_ || stopped_; })) return 0;
+    if (stopped_) return -1;
+    q_.push_back(std::move(c));
+    ready_.notify_one();
+    return 1;
+  }
+  // Take, waiting at most wait: 1 when taken, 0 when nothing came, -1
+  // after the last. Throws as Take.
+  int TakeWithin(Chunk& c, std::chrono::milliseconds wait) {
+    std::unique_lock<std::mutex> l(m_);
+    if (!ready_.wait_for(l, wait, [&] { return !q_.empty() || finished_; })) return 0;
+    if (!q_.empty()) {
+      c = std::move(q_.front());
+      q_.pop_front();
+      room_.notify_one();
+      return 1;
+    }
+    if (!sound_) throw VyBakFormatError{};
+    return -1;
+  }
   // The chunks put and not yet taken.
   size_t Size() {
     std::lock_guard<std::mutex> l(m_);
@@ -953,37 +977,94 @@ void ReportProgress(const std::function<void(const std::string&, int64_t)>& prog
   if (progress && (c.last || done % kProgressRows == 0)) progress(c.block->table, c.last ? c.block->rows : done);
 }
 
+// A scratch database that holds one part at a time, with its filler's
+// connection to it; used again for a later part once appended.
+struct PartScratch {
+  std::unique_ptr<vy::sql::DatabaseReplacement> database;
+  vy::sql::Connection db;
+  std::string table;  // of the part it holds or last held
+};
+
+class PartFiller;
+
+// The parts that are filled and wait to be appended, by number.
+class FinishedParts {
+ public:
+  struct Part {
+    PartScratch* scratch = nullptr;
+    PartFiller* filler = nullptr;  // to which it goes back once appended
+  };
+  void Add(int part, Part p) {
+    std::lock_guard<std::mutex> l(m_);
+    parts_[part] = p;
+    ready_.notify_all();
+  }
+  // A filler stopped on a failure: the parts it held will not come.
+  void Fail() {
+    std::lock_guard<std::mutex> l(m_);
+    failed_ = true;
+    ready_.notify_all();
+  }
+  // Part n when it is in (with wait, once it comes); no scratch when it is
+  // not, and with wait when a filler failed.
+  Part Take(int n, bool wait) {
+    std::unique_lock<std::mutex> l(m_);
+    if (wait) ready_.wait(l, [&] { return parts_.count(n) || failed_; });
+    auto it = parts_.find(n);
+    if (it == parts_.end()) return {};
+    const Part p = it->second;
+    parts_.erase(it);
+    return p;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable ready_;
+  std::map<int, Part> parts_;
+  bool failed_ = false;
+};
+
 // A connection of its own that fills parts of large tables, each into a
-// table of a scratch database, while the restore's connection fills the
-// rest. Its rows are appended to the new database once all are in.
+// scratch database, while the restore's connection fills the rest. A part
+// complete is handed to done, and the restore's connection appends it while
+// the next ones are filled, then gives its scratch database back: a few are
+// used over and over, none made or removed while the rows go in.
 class PartFiller {
  public:
   struct Job {
     BakChunk chunk;
     int part = -1;   // numbered over the whole restore, in the file's order
     int first = 0;   // the part's first row within its block
+    bool lastOfPart = false;
     std::shared_ptr<const std::string> definition;
   };
   // Throws SqlError.
   // queue: the chunks it may hold, at least two parts' so that the others
   // are filled while one part is handed over.
-  PartFiller(const std::string& connect, size_t queue)
-      : scratch_(vy::sql::Connection::BeginScratchDatabase(connect)), jobs_(queue) {
-    db_.OpenReplacement(connect, *scratch_);
+  PartFiller(const std::string& connect, size_t queue, FinishedParts& done)
+      : connect_(connect), done_(done), jobs_(queue) {
+    // One now, so that a folder that cannot take them is known at once;
+    // the others as the filler needs them.
+    free_.push_back(MakeScratch());
   }
   ~PartFiller() { Finish(); }
   void Start() { thread_ = std::thread([this] { Run(); }); }
-  // False once the filler has stopped on a failure.
-  bool Put(Job&& j) { return jobs_.Put(std::move(j)); }
+  // 1 when put, 0 when the filler has no room for it yet (j is left as
+  // it was), -1 once it has stopped on a failure.
+  int PutWithin(Job& j, std::chrono::milliseconds wait) { return jobs_.PutWithin(j, wait); }
   size_t Pending() { return jobs_.Size(); }
-  // Waits until all put is in; the scratch database is then closed.
+  // A part's scratch database, appended.
+  void GiveBack(PartScratch* s) {
+    std::lock_guard<std::mutex> l(freeMu_);
+    free_.push_back(s);
+  }
+  // Waits until all put is in; the scratch databases are then removed.
   void Finish() {
     jobs_.Finish(true);
     if (thread_.joinable()) thread_.join();
-    db_.Close();
+    all_.clear();
   }
   static std::string PartName(int part) { return "part" + std::to_string(part); }
-  const std::string& scratchName() const { return scratch_->temporaryName(); }
   // After Finish: the first part that failed (-1: none), and its refused
   // row (-1: not a row of it) in refused.
   int failedPart() const { return failedPart_; }
@@ -992,37 +1073,70 @@ class PartFiller {
   const BakChunk& refused() const { return refused_; }
 
  private:
+  PartScratch* MakeScratch() {
+    auto s = std::make_unique<PartScratch>();
+    s->database = vy::sql::Connection::BeginScratchDatabase(connect_);
+    s->db.OpenReplacement(connect_, *s->database);
+    all_.push_back(std::move(s));
+    return all_.back().get();
+  }
+  PartScratch* FreeScratch() {
+    {
+      std::lock_guard<std::mutex> l(freeMu_);
+      if (!free_.empty()) {
+        PartScratch* s = free_.front();
+        free_.pop_front();
+        return s;
+      }
+    }
+    return MakeScratch();
+  }
   void Run() {
     std::unique_ptr<vy::sql::BulkInsert> bulk;
     int part = -1;
+    PartScratch* s = nullptr;
     try {
-      if (!db_.BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
       Job j;
       while (jobs_.Take(j)) {
         if (j.part != part) {
-          bulk.reset();
           part = j.part;
-          db_.engine()->CreatePartTable(*j.definition, j.chunk.block->table, PartName(part));
+          s = FreeScratch();
+          if (!s->db.BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
+          if (!s->table.empty()) s->db.ExecuteSQL("Drop Table " + s->table);
+          s->table = PartName(part);
+          s->db.engine()->CreatePartTable(*j.definition, j.chunk.block->table, s->table);
         }
-        const int r = InsertRows(db_, j.chunk, PartName(part), bulk, j.chunk.first - j.first, &reason_);
+        const int r = InsertRows(s->db, j.chunk, s->table, bulk, j.chunk.first - j.first, &reason_);
         if (r >= 0) {
           failedPart_ = part;
           refusedRow_ = r;
           refused_ = std::move(j.chunk);
           break;
         }
+        if (j.lastOfPart) {
+          bulk.reset();
+          if (!s->db.CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
+          done_.Add(part, {s, this});
+          s = nullptr;
+        }
       }
-      bulk.reset();
-      if (failedPart_ < 0 && !db_.CommitTrans()) failedPart_ = part;
     } catch (...) {
       failedPart_ = std::max(part, 0);
     }
+    bulk.reset();
+    if (s && s->db.InTransaction()) s->db.Rollback();
     // The restore puts nothing more once one part failed.
-    if (failedPart_ >= 0) jobs_.Stop();
+    if (failedPart_ >= 0) {
+      jobs_.Stop();
+      done_.Fail();
+    }
   }
 
-  std::unique_ptr<vy::sql::DatabaseReplacement> scratch_;
-  vy::sql::Connection db_;
+  const std::string connect_;
+  FinishedParts& done_;
+  std::vector<std::unique_ptr<PartScratch>> all_;  // after Start, made by the filler's thread only
+  std::mutex freeMu_;
+  std::deque<PartScratch*> free_;
   HandOver<Job> jobs_;
   std::thread thread_;
   int failedPart_ = -1, refusedRow_ = -1;
@@ -1054,8 +1168,8 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
   again.ReadInt();
   ReadHeaderTail(again);
   if (again.ReadInt() != count) throw VyBakFormatError{};
-  // One transaction for the rows filled here (those filled in parts
-  // elsewhere are appended after it): the new database is written once.
+  // The rows filled here go in by transactions between the appends of the
+  // parts filled elsewhere.
   if (!m_pDb->BeginTrans()) {
     vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
@@ -1084,16 +1198,15 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     }
   }
   // Large tables that may be filled in parts elsewhere: the fillers, made
-  // when the first comes, and what goes where.
+  // when the first comes, and the table of each part.
   const int partRows = std::max(1, m_nPartRows / kChunkRows) * kChunkRows;
+  FinishedParts finished;
   std::vector<std::unique_ptr<PartFiller>> fillers;
   bool fillersFailed = m_nFillers < 2;
-  struct PartedTable {
-    std::string table;
-    std::vector<std::pair<std::string, std::string>> parts;  // scratch database, its table
-  };
-  std::vector<PartedTable> parted;
-  ChunkQueue queue;
+  std::vector<std::string> partTables;
+  int appended = 0;  // the parts appended so far, in their order
+  // Room for what the reader reads while a part is appended.
+  ChunkQueue queue(32);
   // What the reader found wrong; set before it finishes the queue.
   VyBakFormatError readerError;
   std::thread reader([&queue, &again, &fits, &hash, &readerError, count, this] {
@@ -1112,13 +1225,6 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
     }
     queue.Finish(sound);
   });
-  auto take = [&queue, &readerError](BakChunk& c) {
-    try {
-      return queue.Take(c);
-    } catch (const VyBakFormatError&) {
-      throw readerError;
-    }
-  };
   struct Joiner {
     ChunkQueue& queue;
     std::thread& thread;
@@ -1129,18 +1235,43 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
       fillers.clear();
     }
   } joiner{queue, reader, fillers};
+  // Appends the parts that are in, in their order, while the others are
+  // filled; with wait, every part still to come. Each goes in on its own
+  // (the rows filled here are committed first, which attaching needs).
+  // False when a part will not come (a filler failed). Throws SqlError.
+  auto appendParts = [&](bool wait) {
+    while (appended < static_cast<int>(partTables.size())) {
+      const FinishedParts::Part part = finished.Take(appended, wait);
+      if (!part.scratch) return !wait;
+      if (m_pDb->InTransaction() && !m_pDb->CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
+      m_pDb->engine()->AppendParts(partTables[static_cast<size_t>(appended)],
+                                   {{part.scratch->database->temporaryName(), part.scratch->table}});
+      part.filler->GiveBack(part.scratch);
+      ++appended;
+    }
+    return true;
+  };
+  constexpr std::chrono::milliseconds kAppendEvery(2);
   bool ok = true;
+  bool appendFailed = false;
   BakChunk refused;  // of this connection
   int refusedRow = -1;
   std::string reason;
-  {
+  try {
     std::unique_ptr<vy::sql::BulkInsert> bulk;
     std::shared_ptr<const std::string> definition;  // of the table being filled in parts
-    int parts = 0;
     int tablePart = -1, partFirst = 0;  // of the table being filled in parts
     size_t filler = 0;                  // that fills the part
     BakChunk chunk;
-    while (ok && take(chunk)) {
+    for (;;) {
+      // Parts are appended while the reader or the fillers are waited for.
+      int took;
+      try {
+        while ((took = queue.TakeWithin(chunk, kAppendEvery)) == 0) appendParts(false);
+      } catch (const VyBakFormatError&) {
+        throw readerError;
+      }
+      if (took < 0) break;
       const BakBlock& b = *chunk.block;
       if (chunk.first == 0) {
         bulk.reset();
@@ -1150,20 +1281,21 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
           std::string d = m_pDb->engine()->PartTableDefinition(b.table);
           if (!d.empty() && fillers.empty()) {
             try {
-              for (int i = 0; i < m_nFillers; ++i) fillers.push_back(std::make_unique<PartFiller>(m_pDb->GetConnect(), 3 * partRows / kChunkRows));
+              for (int i = 0; i < m_nFillers; ++i)
+                fillers.push_back(
+                    std::make_unique<PartFiller>(m_pDb->GetConnect(), 3 * partRows / kChunkRows, finished));
               for (auto& filler : fillers) filler->Start();
             } catch (const vy::sql::SqlError&) {
               fillers.clear();
               fillersFailed = true;  // filled here then, as any other table
             }
           }
-          if (!d.empty() && !fillers.empty()) {
-            definition = std::make_shared<const std::string>(std::move(d));
-            parted.push_back({b.table, {}});
-          }
+          if (!d.empty() && !fillers.empty()) definition = std::make_shared<const std::string>(std::move(d));
         }
       }
       if (!definition) {
+        // One transaction for the rows filled here between two appends.
+        if (!m_pDb->InTransaction() && !m_pDb->BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
         refusedRow = InsertRows(*m_pDb, chunk, b.table, bulk, chunk.first, &reason);
         if (refusedRow >= 0) {
           refused = std::move(chunk);
@@ -1177,7 +1309,7 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
       if (chunk.first / partRows != tablePart) {
         tablePart = chunk.first / partRows;
         partFirst = chunk.first;
-        const int part = parts++;
+        const int part = static_cast<int>(partTables.size());
         // The filler with the least still to do takes the part, so that
         // one held up does not hold up the rest.
         filler = static_cast<size_t>(part) % fillers.size();
@@ -1185,12 +1317,12 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
           const size_t other = (static_cast<size_t>(part) + k) % fillers.size();
           if (fillers[other]->Pending() < fillers[filler]->Pending()) filler = other;
         }
-        parted.back().parts.push_back({fillers[filler]->scratchName(), PartFiller::PartName(part)});
+        partTables.push_back(b.table);
       }
-      const int part = parts - 1;
       PartFiller::Job job;
-      job.part = part;
+      job.part = static_cast<int>(partTables.size()) - 1;
       job.first = partFirst;
+      job.lastOfPart = chunk.last || (chunk.first + chunk.rows) / partRows != tablePart;
       job.definition = definition;
       BakChunk done;
       done.block = chunk.block;
@@ -1198,37 +1330,50 @@ bool CVyMDBBak::FillFrom(const std::string& path, int count) {
       done.rows = chunk.rows;
       done.last = chunk.last;
       job.chunk = std::move(chunk);
-      if (!fillers[filler]->Put(std::move(job))) {
+      int put;
+      while ((put = fillers[filler]->PutWithin(job, kAppendEvery)) == 0) appendParts(false);
+      if (put < 0) {
         ok = false;
         break;
       }
       ReportProgress(m_progress, done);
     }
+    if (ok) ok = appendParts(true);
+  } catch (const vy::sql::SqlError&) {
+    ok = false;
+    appendFailed = true;
   }
-  // The first refused row in the file's order is the one shown: a filler's
-  // parts all come before a row refused here, which stops the filling.
-  for (auto& filler : fillers) filler->Finish();
-  const PartFiller* failed = nullptr;
-  for (auto& filler : fillers)
-    if (filler->failedPart() >= 0 && (!failed || filler->failedPart() < failed->failedPart())) failed = filler.get();
-  if (failed || !ok) {
-    m_pDb->Rollback();
+  // Every part is in: the fillers are done, and their scratch databases are
+  // removed (the disk may be slow to give their blocks back) beside what
+  // follows, before the restore returns.
+  struct Disposal {
+    std::thread thread;
+    ~Disposal() {
+      if (thread.joinable()) thread.join();
+    }
+  } disposal;
+  if (ok) {
+    disposal.thread = std::thread([&fillers] { fillers.clear(); });
+  } else {
+    // The first refused row in the file's order is the one shown: a
+    // filler's parts all come before a row refused here, which stops the
+    // filling.
+    for (auto& filler : fillers) filler->Finish();
+    const PartFiller* failed = nullptr;
+    for (auto& filler : fillers)
+      if (filler->failedPart() >= 0 && (!failed || filler->failedPart() < failed->failedPart())) failed = filler.get();
+    if (m_pDb->InTransaction()) m_pDb->Rollback();
     if (failed && failed->refusedRow() >= 0)
       ShowRefusedRow(path, failed->refused(), failed->refusedRow(), failed->reason());
-    else if (!failed && refusedRow >= 0)
+    else if (!failed && !appendFailed && refusedRow >= 0)
       ShowRefusedRow(path, refused, refusedRow, reason);
     else
       vy::ui::Stop("数据恢复时提交数据失败！");
     return false;
   }
   try {
-    if (!parted.empty()) {
-      // The parts go in after the rest, in order, each table's in one
-      // transaction; the indexes are built once they are in.
-      if (!m_pDb->CommitTrans()) throw vy::sql::SqlError("cannot commit", 0);
-      for (const PartedTable& t : parted) m_pDb->engine()->AppendParts(t.table, t.parts);
-      if (!m_pDb->BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
-    }
+    // The indexes are built once all rows are in.
+    if (!m_pDb->InTransaction() && !m_pDb->BeginTrans()) throw vy::sql::SqlError("cannot begin", 0);
     m_pDb->engine()->RebuildIndexes(indexes);
   } catch (const vy::sql::SqlError&) {
     ok = false;

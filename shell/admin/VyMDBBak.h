@@ -83,8 +83,9 @@ class CVyMDBBak {
   int m_nReaders = 6;
   int64_t m_nBlockKeys = 8192;
   // A restore fills a large table in parts of this many rows on this many
-  // connections of their own at once, and then appends them in order.
-  int m_nFillers = 4;
+  // connections of their own at once, and appends each part, in order, as
+  // soon as it is complete.
+  int m_nFillers = 6;
   int m_nPartRows = 16384;
 
  private:
