@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -364,15 +365,21 @@ void Dump() {
 }
 
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0, direct = 0, cpu = 0;
+  double total = 0, floor = 0, direct = 0, cpu = 0, waits = 0, preempted = 0;
   for (auto _ : state) {
     // The process's CPU time beside the wall clock: on a shared machine it
-    // tells a change in the work from the load of others.
+    // tells a change in the work from the load of others, and the context
+    // switches tell waiting (for the disk or a lock: voluntary) from being
+    // put aside for other processes (involuntary).
     timespec c0, c1;
+    rusage r0, r1;
+    getrusage(RUSAGE_SELF, &r0);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    getrusage(RUSAGE_SELF, &r1);
     cpu += (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9;
+    waits += double(r1.ru_nvcsw - r0.ru_nvcsw), preempted += double(r1.ru_nivcsw - r0.ru_nivcsw);
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
@@ -391,6 +398,8 @@ void BM_ComputeBooks(benchmark::State& state) {
   state.counters["compute_s"] = compute;
   state.counters["compute_cpu_s"] = cpu / double(state.iterations());
   state.counters["write_s"] = floor;
+  state.counters["waits"] = waits / double(state.iterations());
+  state.counters["preempted"] = preempted / double(state.iterations());
   if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

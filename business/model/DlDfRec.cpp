@@ -147,6 +147,28 @@ void AppendQuoted(std::string& out, const std::string& s) {
 
 void DlAppendFixed(std::string& out, double d, int decimals) {
   char buf[400];
+  // Most amounts lie on their decimals: d times 10^decimals is then a whole
+  // number well inside a double's integers, off the exact product by far
+  // less than a half, so its digits are those of the correctly rounded text.
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (decimals >= 0 && decimals <= 6) {
+    const double s = d * kScale[decimals];
+    if (std::fabs(s) < 2251799813685248.0 && s == std::nearbyint(s)) {  // below 2^51
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(s)));
+      const int n = static_cast<int>(r.ptr - digits);
+      if (std::signbit(d)) out += '-';
+      if (n <= decimals) {
+        out += '0';
+        if (decimals > 0) out += '.', out.append(static_cast<size_t>(decimals - n), '0');
+        out.append(digits, r.ptr);
+      } else {
+        out.append(digits, static_cast<size_t>(n - decimals));
+        if (decimals > 0) out += '.', out.append(digits + n - decimals, static_cast<size_t>(decimals));
+      }
+      return;
+    }
+  }
   if (std::isfinite(d)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
     if (r.ec == std::errc()) {
