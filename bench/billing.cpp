@@ -29,6 +29,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
 
@@ -123,6 +124,13 @@ void SetUp() {
   // A server's year file has its statistics by the time a month is
   // computed (autovacuum keeps them).
   if (vybench::OnPg()) Db().RefreshStatistics();
+  if (std::getenv("VY_BENCH_PLANS")) {
+    const std::string w = "HO='00000001' And Rtrim(MT)='202603'";
+    for (const std::string& q : {"Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w +
+                                     " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')",
+                                 std::string("Select HO,KO,BJDL0,DLDF From DLDF Where HO In ('00000001','00000002') And Rtrim(MT)='202603' And KO Like '11000%' And OPNO2=''")})
+      std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(q).c_str());
+  }
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
 }
 
