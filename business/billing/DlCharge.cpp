@@ -396,7 +396,11 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       tables.partDb = db;
     }
     tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
-    tables.pendingKeys.insert(StoredKey(HO, MT));
+    // A customer-month's parts come one after another: its keys are kept
+    // once.
+    const size_t pending = tables.pendingParts.size();
+    const bool first = pending < 2 || tables.pendingParts[pending - 2].HO != HO || tables.pendingParts[pending - 2].MT != MT;
+    if (first) tables.pendingKeys.insert(StoredKey(HO, MT));
     ++tables.partsAdded;
     vy::sql::BulkInsert& in = *tables.partInsert;
     int c = 0;
@@ -411,7 +415,7 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       in.SetText(c++, text);
     }
     in.Add();
-    if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
+    if (first && tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
     if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));
