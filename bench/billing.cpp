@@ -5,7 +5,8 @@
 // ("x_write"), and straight on SQLite with prepared inserts of the values
 // as stored ("x_direct"); on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY.
 // VY_BENCH_CUSTOMERS sets another size; VY_BENCH_DUMP=file writes the
-// charge tables as computed, to compare two builds byte for byte.
+// charge tables as computed, to compare two builds byte for byte;
+// VY_BENCH_PLANS=1 prints the plans of the hot statements.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -124,12 +125,15 @@ void SetUp() {
   // A server's year file has its statistics by the time a month is
   // computed (autovacuum keeps them).
   if (vybench::OnPg()) Db().RefreshStatistics();
+  // VY_BENCH_PLANS: the engine's text and plan of a record's rewrite and of
+  // the book's read of its records, as the computation sends them.
   if (std::getenv("VY_BENCH_PLANS")) {
     const std::string w = "HO='00000001' And Rtrim(MT)='202603'";
-    for (const std::string& q : {"Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w +
-                                     " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')",
-                                 std::string("Select HO,KO,BJDL0,DLDF From DLDF Where HO In ('00000001','00000002') And Rtrim(MT)='202603' And KO Like '11000%' And OPNO2=''")})
-      std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(q).c_str());
+    const std::string rewrite = "Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w +
+                                " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')";
+    const std::string read = "Select HO,KO,BJDL0,DLDF From DLDF Where HO In ('00000001','00000002') And "
+                             "Rtrim(MT)='202603' And KO Like '11000%' And OPNO2=''";
+    for (const std::string* q : {&rewrite, &read}) std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(*q).c_str());
   }
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
 }
