@@ -315,7 +315,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // The log is synced at each commit (synchronous=FULL) except while
   // deferred; the checkpoints sync it either way.
   void DeferSync(bool on) override {
-    if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || depth_ > 0) return;
+    if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
     syncDeferred_ = on;
     sqlite3_exec(db_, on ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
     if (on) return;
