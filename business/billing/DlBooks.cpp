@@ -249,7 +249,7 @@ void CDlDfRec::ComputeBooks(const std::string& month, const std::vector<std::str
     }
   } sync;
   for (const std::string& book : books) ComputeBook(month, book, tables);
-  if (sync.db) sync.db->DeferSync(false), sync.db->RefreshStatistics();
+  if (sync.db) sync.db->RefreshStatistics();
 }
 
 void CDlDfRec::CancelBookComputation(const std::string& month, const std::vector<std::string>& books) {
