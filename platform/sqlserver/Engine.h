@@ -129,8 +129,8 @@ class EngineConnection {
   // a commit is not flushed to the disk by itself. A killed process still
   // leaves every committed transaction whole; a crash of the machine may
   // lose the last ones, never part of one. Turning it off flushes all that
-  // was committed. Called with no transaction open; a no-op where commits
-  // cost no wait of their own.
+  // was committed. Turned on with no transaction open; a no-op where
+  // commits cost no wait of their own.
   virtual void DeferSync(bool /*on*/) {}
 
   // The table's columns and their types; false when there is none.

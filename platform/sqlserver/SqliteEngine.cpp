@@ -312,16 +312,26 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     SchemaChanged();
   }
 
-  // The log is synced at each commit (synchronous=FULL) except while
-  // deferred; the checkpoints sync it either way.
+  // The log is synced at each commit (synchronous=FULL). While deferred it
+  // is neither synced nor checkpointed (each checkpoint syncs the log and
+  // the file, a wait for the disk each); at the end it is synced, copied
+  // into the file and emptied, as far as readers of other connections let
+  // it be now, without waiting for them (later checkpoints do the rest).
   void DeferSync(bool on) override {
     if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
     syncDeferred_ = on;
-    sqlite3_exec(db_, on ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_,
+                 on ? "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0"
+                    : "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000",
+                 nullptr, nullptr, nullptr);
     if (on) return;
     sqlite3_file* wal = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)
       wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+    if (depth_ > 0) return;
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 10000);
   }
 
   // The sample is the first entries of each index, and a file written a
