@@ -5,10 +5,12 @@
 // ("x_write"), and straight on SQLite with prepared inserts of the values
 // as stored ("x_direct"); on PostgreSQL (VY_BENCH_ENGINE=pg) by COPY.
 // VY_BENCH_CUSTOMERS sets another size; VY_BENCH_DUMP=file writes the
-// charge tables as computed, to compare two builds byte for byte.
+// charge tables as computed, to compare two builds byte for byte;
+// VY_BENCH_PLANS=1 prints the plans of the hot statements.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include "common/VyDatabase.h"
 #include "common/VyDbRd.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
 
@@ -122,6 +125,16 @@ void SetUp() {
   // A server's year file has its statistics by the time a month is
   // computed (autovacuum keeps them).
   if (vybench::OnPg()) Db().RefreshStatistics();
+  // VY_BENCH_PLANS: the engine's text and plan of a record's rewrite and of
+  // the book's read of its records, as the computation sends them.
+  if (std::getenv("VY_BENCH_PLANS")) {
+    const std::string w = "HO='00000001' And Rtrim(MT)='202603'";
+    const std::string rewrite = "Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w +
+                                " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')";
+    const std::string read = "Select HO,KO,BJDL0,DLDF From DLDF Where HO In ('00000001','00000002') And "
+                             "Rtrim(MT)='202603' And KO Like '11000%' And OPNO2=''";
+    for (const std::string* q : {&rewrite, &read}) std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(*q).c_str());
+  }
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
 }
 
@@ -364,15 +377,21 @@ void Dump() {
 }
 
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0, direct = 0, cpu = 0;
+  double total = 0, floor = 0, direct = 0, cpu = 0, waits = 0, preempted = 0;
   for (auto _ : state) {
     // The process's CPU time beside the wall clock: on a shared machine it
-    // tells a change in the work from the load of others.
+    // tells a change in the work from the load of others, and the context
+    // switches tell waiting (for the disk or a lock: voluntary) from being
+    // put aside for other processes (involuntary).
     timespec c0, c1;
+    rusage r0, r1;
+    getrusage(RUSAGE_SELF, &r0);
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     total += Seconds([] { CDlDfRec::ComputeBooks(kMonth, g_books); });
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
+    getrusage(RUSAGE_SELF, &r1);
     cpu += (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9;
+    waits += double(r1.ru_nvcsw - r0.ru_nvcsw), preempted += double(r1.ru_nivcsw - r0.ru_nivcsw);
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
@@ -391,6 +410,8 @@ void BM_ComputeBooks(benchmark::State& state) {
   state.counters["compute_s"] = compute;
   state.counters["compute_cpu_s"] = cpu / double(state.iterations());
   state.counters["write_s"] = floor;
+  state.counters["waits"] = waits / double(state.iterations());
+  state.counters["preempted"] = preempted / double(state.iterations());
   if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -45,6 +45,14 @@ double RoundTo(double value, int decimals) {
   double nudge = std::fmax(0.0000000001, std::fabs(value) * 1e-15);
   nudge = std::fmin(nudge, 0.05 * std::pow(10.0, -decimals));
   double v = value >= 0 ? value + nudge : value - nudge;
+  // The short way: where the scaled value lies clearly off a half and well
+  // inside the doubles' whole numbers, rounding it gives printf's digits,
+  // and the whole number over the scale is the double strtod reads back.
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (decimals <= 6) {
+    const double x = v * kScale[decimals];
+    if (std::fabs(x) < 1e8 && std::fabs(x - std::floor(x) - 0.5) > 1e-6) return std::nearbyint(x) / kScale[decimals];
+  }
   std::string text = vy::Format("%.*lf", decimals, v);
   return std::strtod(text.c_str(), nullptr);
 }

@@ -52,12 +52,12 @@ struct CDlChargeTables {
   std::string partsMonth;
   std::unordered_set<std::string> mayHaveParts;
 
-  // While a book runs: the stored records of the book as value texts
-  // (GetValueTexts), by StoredKey, from the book's read and kept up with
-  // each write. A save rewrites only the columns whose text differs. A
-  // record with NULLs, or a number whose text does not give it back, has
-  // none (it is rewritten whole).
-  mutable std::unordered_map<std::string, std::vector<std::string>> storedImages;
+  // While a book runs: the stored records of the book, by StoredKey, from
+  // the book's read and kept up with each write (as the record written,
+  // whose texts are what the row holds). A save rewrites only the columns
+  // whose value differs. A record with NULLs, or a number whose text does
+  // not give it back, has none (it is rewritten whole).
+  mutable std::unordered_map<std::string, CDlDfRec> storedImages;
 
   // The parts' insert, prepared once for the run's connection. Parts are
   // added a group at a time; those not yet written are kept beside it (for

@@ -237,8 +237,19 @@ void CDlDfRec::ComputeBooks(const std::string& month, const std::vector<std::str
   bill::BusyScope busy(onBusy);
   CDlChargeTables tables;
   LoadChargeTables(month, tables);
+  // Each book commits whole, but the books reach the disk together when
+  // the run ends: one wait for the disk instead of one a book.
+  struct Sync {
+    CVyDatabase* db = DlSessionDb();
+    Sync() {
+      if (db) db->DeferSync(true);
+    }
+    ~Sync() {
+      if (db) db->DeferSync(false);
+    }
+  } sync;
   for (const std::string& book : books) ComputeBook(month, book, tables);
-  if (CVyDatabase* db = DlSessionDb()) db->RefreshStatistics();
+  if (sync.db) sync.db->RefreshStatistics();
 }
 
 void CDlDfRec::CancelBookComputation(const std::string& month, const std::vector<std::string>& books) {

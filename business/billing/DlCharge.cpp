@@ -2,7 +2,6 @@
 // of sub-meters, the power cut, and the write of the row and its parts as
 // one transaction.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -77,56 +76,6 @@ bool PartsSurelyAgree(const CDlDfRec& r, const CUserInfoRec& user, const std::ve
     dl += p.DL, djdl += p.DJDL, df += p.DF, djdf += p.DJDF;
   }
   return dl == r.JFDL && djdl == r.DJDL && std::fabs(df - r.DLDF) < 0.000005 && std::fabs(djdf - r.DJDF) < 0.000005;
-}
-
-// The DLDF columns in the order of GetValueTexts (texts, integers, reals),
-// which of them are indexed, and where T1 stands.
-struct DlDfOrder {
-  std::vector<std::string> columns;
-  std::vector<bool> indexed;
-  size_t t1 = 0, firstReal = 0;
-};
-
-const DlDfOrder& DlDfColumnOrder() {
-  static const DlDfOrder order = [] {
-    DlDfOrder o;
-    std::vector<std::string> ints, reals, texts;
-    CDlDfRec::GetColumnNames(ints, reals, texts);
-    o.columns = texts;
-    o.columns.insert(o.columns.end(), ints.begin(), ints.end());
-    o.firstReal = o.columns.size();
-    o.columns.insert(o.columns.end(), reals.begin(), reals.end());
-    for (size_t i = 0; i < o.columns.size(); ++i) {
-      const std::string& c = o.columns[i];
-      o.indexed.push_back(c == "HO" || c == "KO" || c == "JO" || c == "WO" || c == "UO" || c == "MT" || c == "T2");
-      if (c == "T1") o.t1 = i;
-    }
-    return o;
-  }();
-  return order;
-}
-
-// The update of the columns whose value text differs from the stored one
-// (indexed columns are kept as stored, as the whole-row update keeps them).
-// An unchanged row still gets a statement: it counts the rows and checks
-// that none is settled.
-std::string ChangedColumnsUpdate(const std::vector<std::string>& texts, const std::vector<std::string>& stored,
-                                 const std::string& where) {
-  const DlDfOrder& o = DlDfColumnOrder();
-  std::string s;
-  s.reserve(600 + where.size());
-  s = "Update DLDF Set ";
-  bool any = false;
-  for (size_t i = 0; i < o.columns.size() && i < texts.size(); ++i) {
-    if (o.indexed[i] || (i < stored.size() && stored[i] == texts[i])) continue;
-    if (any) s += ',';
-    s += o.columns[i], s += '=', s += texts[i];
-    any = true;
-  }
-  if (!any && o.t1 < texts.size()) s += "T1=", s += texts[o.t1];
-  s += " Where ";
-  s += where;
-  return s;
 }
 
 const char* kWithdraw =
@@ -304,9 +253,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     const CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
-    std::vector<std::string> texts;
-    if (writeRow && known) texts = GetValueTexts();
-    const bool ok = db && (writeRow ? db->ExecSQL(known ? ChangedColumnsUpdate(texts, image->second, open)
+    const bool ok = db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
                                                         : GetUpdateSql(open))
                                     : db->ExecSQL("Delete From DLDF Where " + open));
     if (!ok) {
@@ -318,7 +265,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     // whole below), or gone.
     if (known && n > 0) {
       if (writeRow)
-        image->second = std::move(texts);
+        image->second = *this;
       else
         images->storedImages.erase(image);
     }
@@ -344,32 +291,16 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
   const std::string key = StoredKey(r.HO, r.MT);
   bool whole = true;
   for (int c = 0, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
-  std::vector<std::string> texts;
   if (whole) {
     // The class is read as a number: its text must be that number's.
     std::string cci = rd.m_sValues.size() > 8 ? rd.m_sValues[8] : std::string();
     while (!cci.empty() && cci.back() == ' ') cci.pop_back();
     whole = cci == std::to_string(r.CCI);
   }
-  if (whole) {
-    texts = r.GetValueTexts();
-    // The reals' texts (after the texts and integers) must read back as
-    // the values read, else the stored value holds more than its text.
-    const DlDfOrder& o = DlDfColumnOrder();
-    double values[26] = {r.LL, r.JBDF, r.DLDF, r.LLDF, r.DJDF, r.DYDL, r.QTDF, r.YE, r.BC1, r.BC2, r.FL, r.ZN, r.SZN, r.BhDF};
-    for (int k = 0, v = 14; k < 2; ++k)
-      for (int m = 0; m < 3; ++m)
-        for (int x = 0; x < 2; ++x) values[v++] = r.DL[k][m][x];
-    whole = texts.size() == o.columns.size() && o.columns.size() - o.firstReal == std::size(values);
-    for (size_t i = 0; whole && i < std::size(values); ++i) {
-      const std::string& t = texts[o.firstReal + i];
-      double back = 0;
-      const auto res = std::from_chars(t.data(), t.data() + t.size(), back);
-      whole = res.ec == std::errc() && res.ptr == t.data() + t.size() && back == values[i];
-    }
-  }
-  if (whole)
-    tables.storedImages[key] = std::move(texts);
+  // The reals' texts must read back as the values read, else the stored
+  // value holds more than its text.
+  if (whole && r.ValueTextsReadBack())
+    tables.storedImages[key] = r;
   else
     tables.storedImages.erase(key);
 }
@@ -465,7 +396,11 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       tables.partDb = db;
     }
     tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
-    tables.pendingKeys.insert(StoredKey(HO, MT));
+    // A customer-month's parts come one after another: its keys are kept
+    // once.
+    const size_t pending = tables.pendingParts.size();
+    const bool first = pending < 2 || tables.pendingParts[pending - 2].HO != HO || tables.pendingParts[pending - 2].MT != MT;
+    if (first) tables.pendingKeys.insert(StoredKey(HO, MT));
     ++tables.partsAdded;
     vy::sql::BulkInsert& in = *tables.partInsert;
     int c = 0;
@@ -480,7 +415,7 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
       in.SetText(c++, text);
     }
     in.Add();
-    if (tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
+    if (first && tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
     return true;
   } catch (const std::exception&) {
     if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));

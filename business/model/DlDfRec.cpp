@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 
@@ -147,6 +148,28 @@ void AppendQuoted(std::string& out, const std::string& s) {
 
 void DlAppendFixed(std::string& out, double d, int decimals) {
   char buf[400];
+  // Most amounts lie on their decimals: d times 10^decimals is then a whole
+  // number well inside a double's integers, off the exact product by far
+  // less than a half, so its digits are those of the correctly rounded text.
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (decimals >= 0 && decimals <= 6) {
+    const double s = d * kScale[decimals];
+    if (std::fabs(s) < 2251799813685248.0 && s == std::nearbyint(s)) {  // below 2^51
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(s)));
+      const int n = static_cast<int>(r.ptr - digits);
+      if (std::signbit(d)) out += '-';
+      if (n <= decimals) {
+        out += '0';
+        if (decimals > 0) out += '.', out.append(static_cast<size_t>(decimals - n), '0');
+        out.append(digits, r.ptr);
+      } else {
+        out.append(digits, static_cast<size_t>(n - decimals));
+        if (decimals > 0) out += '.', out.append(digits + n - decimals, static_cast<size_t>(decimals));
+      }
+      return;
+    }
+  }
   if (std::isfinite(d)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
     if (r.ec == std::errc()) {
@@ -155,6 +178,22 @@ void DlAppendFixed(std::string& out, double d, int decimals) {
     }
   }
   out += Format("%.*lf", decimals, d);
+}
+
+bool DlFixedReadsBack(double d, int decimals) {
+  static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (decimals >= 0 && decimals <= 6) {
+    // On its decimals, the text is the whole number over the scale exactly,
+    // and it reads back as their quotient (both exact, the division and the
+    // reading both rounded to the nearest).
+    const double s = d * kScale[decimals];
+    if (std::fabs(s) < 2251799813685248.0 && s == std::nearbyint(s)) return s / kScale[decimals] == d;
+  }
+  std::string t;
+  DlAppendFixed(t, d, decimals);
+  double back = 0;
+  const auto r = std::from_chars(t.data(), t.data() + t.size(), back);
+  return r.ec == std::errc() && r.ptr == t.data() + t.size() && back == d;
 }
 
 namespace {
@@ -255,6 +294,75 @@ struct JoinEmit {
   }
 };
 }  // namespace
+
+namespace {
+
+// Whether column i (in the order of EmitValueTexts) holds the same value in
+// a and b; numbers bit for bit, so that -0 and 0 differ as their texts do.
+bool SameColumn(const CDlDfRec& a, const CDlDfRec& b, int i) {
+  static std::string CDlDfRec::* const kTexts[] = {&CDlDfRec::HO, &CDlDfRec::KO, &CDlDfRec::JO,  &CDlDfRec::WO,
+                                                   &CDlDfRec::UO, &CDlDfRec::MT, &CDlDfRec::FPO, &CDlDfRec::ZNO};
+  static int (CDlDfRec::* const kPairs[])[2] = {&CDlDfRec::TZDL, &CDlDfRec::FeDL, &CDlDfRec::CuDL, &CDlDfRec::ZBDL,
+                                                &CDlDfRec::BJDL};
+  static int CDlDfRec::* const kInts[] = {&CDlDfRec::XSDL, &CDlDfRec::JFDL, &CDlDfRec::DJDL};
+  static double CDlDfRec::* const kReals[] = {&CDlDfRec::LL,  &CDlDfRec::JBDF, &CDlDfRec::DLDF, &CDlDfRec::LLDF,
+                                              &CDlDfRec::DJDF, &CDlDfRec::DYDL, &CDlDfRec::QTDF, &CDlDfRec::YE,
+                                              &CDlDfRec::BC1, &CDlDfRec::BC2,  &CDlDfRec::FL,   &CDlDfRec::ZN,
+                                              &CDlDfRec::SZN, &CDlDfRec::BhDF};
+  auto sameBits = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  if (i < 8) return a.*kTexts[i] == b.*kTexts[i];
+  if (i == 8) return a.CCI == b.CCI;
+  if (i < 14) return a.OPNO[i - 9] == b.OPNO[i - 9];
+  if (i < 18) return a.T[i - 14] == b.T[i - 14];
+  if (i < 28) return (a.*kPairs[(i - 18) / 2])[(i - 18) % 2] == (b.*kPairs[(i - 18) / 2])[(i - 18) % 2];
+  if (i < 31) return a.*kInts[i - 28] == b.*kInts[i - 28];
+  if (i < 45) return sameBits(a.*kReals[i - 31], b.*kReals[i - 31]);
+  const int k = i - 45;
+  return sameBits(a.DL[k / 6][k / 2 % 3][k % 2], b.DL[k / 6][k / 2 % 3][k % 2]);
+}
+
+// Appends "col=value" for the columns not indexed whose value differs.
+struct ChangedEmit {
+  std::string* out;
+  const CDlDfRec* now;
+  const CDlDfRec* stored;
+  bool first = true;
+  std::string& Buffer() { return *out; }
+  bool Begin(int i) {
+    const DlDfLayout& l = Layout();
+    if (l.indexed[static_cast<size_t>(i)] || SameColumn(*now, *stored, i)) return false;
+    if (!first) *out += ',';
+    first = false;
+    *out += l.columns[static_cast<size_t>(i)];
+    *out += '=';
+    return true;
+  }
+};
+
+}  // namespace
+
+bool CDlDfRec::ValueTextsReadBack() const {
+  if (!DlFixedReadsBack(LL, 6)) return false;
+  for (double d : {JBDF, DLDF, LLDF, DJDF, DYDL, QTDF, YE, BC1, BC2, FL, ZN, SZN, BhDF})
+    if (!DlFixedReadsBack(d, 2)) return false;
+  for (int k = 0; k < 2; ++k)
+    for (int m = 0; m < 3; ++m)
+      for (int x = 0; x < 2; ++x)
+        if (!DlFixedReadsBack(DL[k][m][x], 3)) return false;
+  return true;
+}
+
+std::string CDlDfRec::GetChangedUpdateSql(const CDlDfRec& stored, const std::string& where) const {
+  std::string s;
+  s.reserve(600 + where.size());
+  s = "Update DLDF Set ";
+  ChangedEmit e{&s, this, &stored};
+  EmitValueTexts(*this, e);
+  if (e.first) s += "T1=", AppendQuoted(s, T[1]);
+  s += " Where ";
+  s += where;
+  return s;
+}
 
 std::vector<std::string> CDlDfRec::GetValueTexts() const {
   std::vector<std::string> v;

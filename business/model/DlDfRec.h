@@ -54,6 +54,8 @@ enum class DlSaveResult {
 
 // d as printf("%.<decimals>lf") writes it, appended to out (without printf).
 void DlAppendFixed(std::string& out, double d, int decimals);
+// Whether that text reads back as d itself.
+bool DlFixedReadsBack(double d, int decimals);
 
 class CDlDfRec {
  public:
@@ -76,6 +78,13 @@ class CDlDfRec {
   std::string GetInsertSql() const;
   // The row's values as literals in the order of GetColumnNames.
   std::vector<std::string> GetValueTexts() const;
+  // Whether each number's literal there reads back as the number.
+  bool ValueTextsReadBack() const;
+  // The update of the columns whose value differs from stored's (the
+  // indexed ones kept as stored), as GetUpdateSql writes them; T1 alone
+  // when none differs. Equal values give equal literals; where the literals
+  // of two values agree, either rewrites the column alike.
+  std::string GetChangedUpdateSql(const CDlDfRec& stored, const std::string& where) const;
   // Rewrites the stored row(s) matching where with this record's values,
   // all columns but the indexed ones.
   std::string GetUpdateSql(const std::string& where) const;

@@ -220,6 +220,10 @@ void Connection::RefreshStatistics() {
   if (engine_) engine_->RefreshStatistics();
 }
 
+void Connection::DeferSync(bool on) {
+  if (engine_) engine_->DeferSync(on);
+}
+
 long Connection::GetRowCount() const { return engine_ ? engine_->RowCount() : 0; }
 
 bool Connection::BeginTrans() {

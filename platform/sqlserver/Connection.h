@@ -95,6 +95,8 @@ class Connection {
 
   // See EngineConnection::RefreshStatistics; nothing when not open.
   void RefreshStatistics();
+  // See EngineConnection::DeferSync; nothing when not open.
+  void DeferSync(bool on);
 
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }

@@ -125,6 +125,14 @@ class EngineConnection {
   // is left as it is, and nothing is thrown.
   virtual void RefreshStatistics() {}
 
+  // For a run of many short write transactions (a month's books): while on,
+  // a commit is not flushed to the disk by itself. A killed process still
+  // leaves every committed transaction whole; a crash of the machine may
+  // lose the last ones, never part of one. Turning it off flushes all that
+  // was committed. Turned on with no transaction open; a no-op where
+  // commits cost no wait of their own.
+  virtual void DeferSync(bool /*on*/) {}
+
   // The table's columns and their types; false when there is none.
   virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
   // For a bulk fill of a database being built for a replacement: drops the

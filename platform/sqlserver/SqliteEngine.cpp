@@ -312,6 +312,28 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     SchemaChanged();
   }
 
+  // The log is synced at each commit (synchronous=FULL). While deferred it
+  // is neither synced nor checkpointed (each checkpoint syncs the log and
+  // the file, a wait for the disk each); at the end it is synced, copied
+  // into the file and emptied, as far as readers of other connections let
+  // it be now, without waiting for them (later checkpoints do the rest).
+  void DeferSync(bool on) override {
+    if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
+    syncDeferred_ = on;
+    sqlite3_exec(db_,
+                 on ? "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0"
+                    : "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000",
+                 nullptr, nullptr, nullptr);
+    if (on) return;
+    sqlite3_file* wal = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)
+      wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+    if (depth_ > 0) return;
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(db_, 10000);
+  }
+
   // The sample is the first entries of each index, and a file written a
   // month at a time shows one month there: the month's index would be rated
   // as selective as a customer's. Where the sample saw only a few leading
@@ -979,6 +1001,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   ShapeSample sample_;  // the literals' places of the text last scanned
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
+  bool syncDeferred_ = false;
   std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's
   std::string rangeSql_;
 };

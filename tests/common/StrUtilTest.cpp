@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +48,39 @@ TEST(RoundToTest, HalvesRoundAwayFromZero) {
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(RoundTo(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
+}
+
+// The same doubles, bit for bit, as printing the nudged value and reading
+// it back: halves stored exactly and not, both signs and zeros, products
+// of energies and prices, values near and past the short way's range.
+TEST(RoundToTest, SameAsPrintingAndReadingBack) {
+  auto printed = [](double value, int decimals) {
+    double nudge = std::fmax(0.0000000001, std::fabs(value) * 1e-15);
+    nudge = std::fmin(nudge, 0.05 * std::pow(10.0, -decimals));
+    const double v = value >= 0 ? value + nudge : value - nudge;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*lf", decimals, v);
+    return std::strtod(buf, nullptr);
+  };
+  std::vector<double> values = {0.0,    -0.0,   0.005,  -0.005, 0.015,       2.675,      -2.675,     1.005,
+                                0.125,  -0.125, 1e-12,  -1e-12, 0.0049999999, 999999.995, 1e6 + 0.005, 1e9 + 0.125,
+                                0.5,    -0.5,   1.5,    2.5,    99999999.5,  -99999999.5, 9999.99995, 0.00049999};
+  std::mt19937_64 g(57);
+  for (int i = 0; i < 100000; ++i) {
+    const double energy = static_cast<double>(g() % 200000) - 20000, cents = static_cast<double>(g() % 100000);
+    values.push_back(energy * cents / 10000);
+    values.push_back(energy * 0.52 * (static_cast<double>(g() % 2000) - 1000) * 0.0001);
+    values.push_back(std::ldexp(static_cast<double>(g() >> 20), -static_cast<int>(g() % 40)));
+    values.push_back(static_cast<double>(static_cast<long long>(g() % 2000000000) - 1000000000) / 2000);
+  }
+  int differ = 0;
+  for (double v : values)
+    for (int decimals : {0, 1, 2, 3, 4, 6}) {
+      const double a = RoundTo(v, decimals), b = printed(v, decimals);
+      if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ < 5)
+        ADD_FAILURE() << std::setprecision(17) << v << " to " << decimals;
+    }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST(RoundToTest, ManyDecimalsLeaveTheValueAlone) {

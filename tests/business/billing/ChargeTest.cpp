@@ -1,5 +1,6 @@
 // One customer-month: the worked example to the cent, the edge cases of the
 // energy, loss, tariff and power-factor steps, and the save rules.
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -31,6 +32,41 @@ TEST(RoundAmount, SameAsRoundTo) {
     const double a = RoundAmount(v, 2), b = RoundTo(v, 2);
     if (std::memcmp(&a, &b, sizeof a) != 0 && ++differ < 5) ADD_FAILURE() << std::setprecision(17) << v;
   }
+  EXPECT_EQ(differ, 0);
+}
+
+// The literals of a record's numbers are printf's fixed texts, and the
+// check that one reads back agrees with reading it: values on and off
+// their decimals, halves, both zeros, both signs, the edge of the short way
+// and beyond it.
+TEST(FixedText, SameAsTheLibrarysTexts) {
+  std::vector<double> values = {0.0, -0.0, 0.125, -0.125, 0.375, 2.5, -2.5, 0.005, 0.015, 0.1, 0.7, 1e-300, -1e-300,
+                                123456789.125, 2251799813685247.0, 2251799813685248.0, 4503599627370497.0, 1e15, -1e15,
+                                std::nextafter(0.1, 1.0), std::nextafter(12.35, 0.0), 1e22, 1e300};
+  std::mt19937_64 g(57);
+  for (int i = 0; i < 100000; ++i) {
+    const long long cents = static_cast<long long>(g() % 2000000000000ULL) - 1000000000000LL;
+    values.push_back(static_cast<double>(cents) / 100);
+    values.push_back(static_cast<double>(cents) / 1000);
+    values.push_back(static_cast<double>(cents % 100000000) / 1e6);
+    values.push_back(std::ldexp(static_cast<double>(g() >> 11), -static_cast<int>(g() % 60)));
+    const double near = static_cast<double>(cents) / 100;
+    values.push_back(std::nextafter(near, g() & 1 ? 1e300 : -1e300));
+  }
+  int differ = 0;
+  for (double v : values)
+    for (int decimals : {0, 2, 3, 6}) {
+      char buf[400];
+      const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+      const std::string want(buf, r.ptr);
+      std::string got;
+      DlAppendFixed(got, v, decimals);
+      double back = 0;
+      const auto b = std::from_chars(want.data(), want.data() + want.size(), back);
+      const bool readsBack = b.ec == std::errc() && back == v;
+      if ((got != want || DlFixedReadsBack(v, decimals) != readsBack) && ++differ < 5)
+        ADD_FAILURE() << std::setprecision(17) << v << " " << decimals << ": " << got << " / " << want;
+    }
   EXPECT_EQ(differ, 0);
 }
 

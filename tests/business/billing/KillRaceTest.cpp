@@ -40,9 +40,19 @@ TEST(BillingChild, Run) {
   app.m_session.m_nYear = 2026;
   SetBillingParams();
   vy::test::Messages().Push({Ans::Ok, Ans::Ok, Ans::Ok, Ans::Ok});
-  CDlChargeTables tables;
-  CDlDfRec::LoadChargeTables("202603", tables);
-  const bool computed = CDlDfRec::ComputeBook("202603", "1100101", tables);
+  bool computed;
+  if (std::getenv("VY_BILL_RUN")) {
+    // The run of the books as the menu starts it (its commits reach the
+    // disk together at its end).
+    CDlDfRec::ComputeBooks("202603", {"1100101"});
+    computed = GetSqlInt(&app.m_session.m_db, std::string("Select Count(*) From CBBook Where MT='03' And "
+                                                          "BKO='1100101' And JF='") +
+                                                  opno + "'") == 1;
+  } else {
+    CDlChargeTables tables;
+    CDlDfRec::LoadChargeTables("202603", tables);
+    computed = CDlDfRec::ComputeBook("202603", "1100101", tables);
+  }
   app.m_session.m_db.Close();
   _exit(computed ? 0 : 1);
 }
@@ -73,10 +83,11 @@ class KillRaceTest : public BillingTest {
     ASSERT_EQ(State(), oldState_);
   }
 
-  static pid_t Start(const std::string& opno) {
+  static pid_t Start(const std::string& opno, bool run = false) {
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("VY_BILL_CHILD", opno.c_str(), 1);
+      if (run) setenv("VY_BILL_RUN", "1", 1);
       setenv("VY_BILL_DATA", vy::DataDir().c_str(), 1);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
@@ -92,40 +103,46 @@ class KillRaceTest : public BillingTest {
     return status;
   }
 
+  // Kills the computation (of the book, or of a run of books) at moments
+  // spread over its length: the book is wholly old or wholly new.
+  void KillAtMoments(bool run) {
+    const double start = Now();
+    const int status = Wait(Start("101", run));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const double length = Now() - start;
+    const std::string computed = State();
+    ASSERT_NE(computed, oldState_);
+    ASSERT_EQ(Jf(), "101");
+    constexpr int kMoments = 16;
+    int olds = 0, news = 0;
+    for (int k = 0; k < kMoments; ++k) {
+      SCOPED_TRACE("killed at moment " + std::to_string(k));
+      Restore();
+      const double at = length * 1.2 * k / (kMoments - 2);
+      const pid_t pid = Start("101", run);
+      // The last not killed: a whole run however busy the machine is.
+      if (k < kMoments - 1) {
+        const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
+        nanosleep(&t, nullptr);
+        kill(pid, SIGKILL);
+      }
+      Wait(pid);
+      EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
+      const std::string now = State();
+      EXPECT_TRUE(now == oldState_ || now == computed);
+      (now == oldState_ ? olds : news)++;
+    }
+    EXPECT_GT(olds, 0);
+    EXPECT_GT(news, 0);
+  }
+
   std::vector<CDlDfRec> old_;
   std::string oldState_;
 };
 
-TEST_F(KillRaceTest, KilledAtAnyMomentLeavesTheBookOldOrNew) {
-  const double start = Now();
-  const int status = Wait(Start("101"));
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const double length = Now() - start;
-  const std::string computed = State();
-  ASSERT_NE(computed, oldState_);
-  ASSERT_EQ(Jf(), "101");
-  constexpr int kMoments = 16;
-  int olds = 0, news = 0;
-  for (int k = 0; k < kMoments; ++k) {
-    SCOPED_TRACE("killed at moment " + std::to_string(k));
-    Restore();
-    const double at = length * 1.2 * k / (kMoments - 2);
-    const pid_t pid = Start("101");
-    // The last not killed: a whole run however busy the machine is.
-    if (k < kMoments - 1) {
-      const timespec t{static_cast<time_t>(at), static_cast<long>((at - static_cast<time_t>(at)) * 1e9)};
-      nanosleep(&t, nullptr);
-      kill(pid, SIGKILL);
-    }
-    Wait(pid);
-    EXPECT_EQ("ok", vy::test::CheckYearFile(kYear));
-    const std::string now = State();
-    EXPECT_TRUE(now == oldState_ || now == computed);
-    (now == oldState_ ? olds : news)++;
-  }
-  EXPECT_GT(olds, 0);
-  EXPECT_GT(news, 0);
-}
+TEST_F(KillRaceTest, KilledAtAnyMomentLeavesTheBookOldOrNew) { KillAtMoments(false); }
+
+TEST_F(KillRaceTest, KilledDuringARunOfBooksLeavesTheBookOldOrNew) { KillAtMoments(true); }
 
 TEST_F(KillRaceTest, TwoWorkstationsComputeTheBookOnce) {
   for (int round = 0; round < 3; ++round) {
