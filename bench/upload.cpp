@@ -132,25 +132,31 @@ void BM_BuildDlrpt(benchmark::State& state) {
     return;
   }
   BenchUpload up;
-  // The statements the build runs, for the bare run: the counts of tables
-  // 0 to 2, the one pass of their sums and the sums of table 3.
+  // The statements the build runs, for the bare run: the one statement of
+  // the counts of tables 0 to 2, the scan of their sums and the scan of the
+  // sums of table 3.
   std::vector<std::string> selects, inserts;
   std::vector<std::array<int, 3>> shapes;
   const int last = CUploadSummary::LatestMonth(Db());
   std::vector<std::vector<CDlrptRow>> sums;
+  std::vector<std::vector<CDlrptCounts>> counts;
+  CUploadSummary::ReadCounts(Db(), last, counts);
   CUploadSummary::ReadChargeSums(Db(), sums);
+  sums.emplace_back();
+  counts.emplace_back();
+  CUploadSummary::ReadClassSums(Db(), sums.back());
+  selects.push_back(CUploadSummary::FineCountStatement(last)), shapes.push_back({4 * last, 0, 3});
   for (int t = 0; t < 4; ++t) {
-    for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4 * last, 0, 2});
     std::vector<int> items;
     std::vector<std::string> exprs;
     CUploadSummary::GetItems(t, items, exprs);
     const int from = CDlrptRow::FindItem(items, 20), money = CDlrptRow::FindItem(items, 70);
     if (t == 0 || t == 3) {
-      selects.push_back(t == 0 ? CUploadSummary::FineSumStatement() : CUploadSummary::SumStatement(t));
+      selects.push_back(CUploadSummary::ScanStatement(t));
       shapes.push_back({money - from, int(items.size()) - money, t == 0 ? 5 : 4});
     }
     CDlrptList list;
-    CUploadSummary::CollectDlrpt(t, Db(), list, t < 3 ? &sums[size_t(t)] : nullptr);
+    CUploadSummary::CollectDlrpt(t, Db(), list, &sums[size_t(t)], &counts[size_t(t)]);
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
   vybench::DumpLines(".dlrpt", inserts);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <random>
+#include <unordered_map>
 
 #include "business/billing/Billing.h"
 #include "business/model/DlModules.h"
@@ -136,6 +136,20 @@ std::vector<std::string> CUploadSummary::CountStatements(int table, int lastMont
   return out;
 }
 
+std::string CUploadSummary::FineCountStatement(int lastMonth) {
+  if (lastMonth < 1) return std::string();
+  // The counts of table 0 with its groups made finer: the four counts of
+  // a group of any of tables 0 to 2 are the sums of those of its finer
+  // groups.
+  std::string sql = CountStatements(0, lastMonth)[0];
+  const std::string office = Format("Left(KO,%d)", DlIntParam(4));
+  const std::string from = Format("%s,%s From UserInfo", office.c_str(), office.c_str());
+  const size_t at = sql.rfind(from);
+  if (at == std::string::npos) return std::string();
+  return sql.substr(0, at) +
+         Format("UO,WO,%s From UserInfo Where CCI<'4' Group By %s,UO,WO", office.c_str(), office.c_str());
+}
+
 std::string CUploadSummary::SumStatement(int table) {
   std::vector<int> items;
   std::vector<std::string> exprs;
@@ -148,18 +162,16 @@ std::string CUploadSummary::SumStatement(int table) {
                       table == 3 ? "Per" : "", groups.c_str());
 }
 
-std::string CUploadSummary::FineSumStatement() {
+std::string CUploadSummary::ScanStatement(int table) {
   std::vector<int> items;
   std::vector<std::string> exprs;
-  GetItems(0, items, exprs);
+  GetItems(table, items, exprs);
   const std::string office = Format("Left(KO,%d)", DlIntParam(4));
   std::string sql = "Select ";
   for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
-    sql += "Sum(" + DlZeroNulls(exprs[i]) + "),";
-  // The office first: no index gives this order, so the records are read
-  // in one scan rather than through an index.
-  return sql + Format("UO,WO,%s,MT,Left(T2,6) From DlDf Where CCI<'4' Group By %s,UO,WO,MT,Left(T2,6)",
-                      office.c_str(), office.c_str());
+    sql += DlZeroNulls(exprs[i]) + ",";
+  if (table == 3) return sql + Format("DJCL,%s,MT,Left(T2,6) From DlDfPer Where CCI<'4'", office.c_str());
+  return sql + Format("UO,WO,%s,MT,Left(T2,6) From DlDf Where CCI<'4'", office.c_str());
 }
 
 namespace {
@@ -175,6 +187,113 @@ struct SumKey {
   std::string KNO, KO, MT, T2;
 };
 
+// Exact enough for any sum of two-decimal amounts, whatever the order the
+// records come in.
+struct Sums {
+  std::vector<long long> n;
+  std::vector<long double> d;
+  void Add(const Sums& o) {
+    for (size_t k = 0; k < n.size(); ++k) n[k] += o.n[k];
+    for (size_t k = 0; k < d.size(); ++k) d[k] += o.d[k];
+  }
+};
+
+// The sums of a scan's records per group of their texts (the statement's
+// last texts), the groups in the order they first came. Grouped by their
+// bytes as read, which is finer than any collation: the caller merges
+// what its statement takes as equal. A GROUP BY would sort every record;
+// the groups are few enough to hash.
+// Texts joined into one key, each after its length, so that no two
+// different lists of texts give the same key.
+void AddKeyPart(std::string& key, const std::string& text) {
+  const uint32_t n = uint32_t(text.size());
+  key.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
+}
+
+struct ScanGroup {
+  std::vector<std::string> texts;
+  Sums sums;
+};
+
+bool ScanGroups(CVyDatabase& year, const std::string& sql, size_t ints, size_t money, size_t texts,
+                std::vector<ScanGroup>& groups) {
+  groups.clear();
+  std::unordered_map<std::string, size_t> at;
+  std::string key;
+  CVyDbRd rd(int(ints), int(money), int(texts), &year);
+  if (!rd.OpenSql(sql)) return false;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    key.clear();
+    for (const std::string& t : rd.m_sValues) AddKeyPart(key, t);
+    auto [it, added] = at.try_emplace(key, groups.size());
+    if (added) {
+      ScanGroup& g = groups.emplace_back();
+      g.texts = rd.m_sValues;
+      g.sums.n.assign(ints, 0), g.sums.d.assign(money, 0);
+    }
+    Sums& s = groups[it->second].sums;
+    for (size_t k = 0; k < ints; ++k) s.n[k] += rd.m_nValues[k];
+    for (size_t k = 0; k < money; ++k) s.d[k] += rd.m_dValues[k];
+  }
+  // A read that failed closed the record set after saying why.
+  return rd.IsOpen();
+}
+
+// One table's groups, merged as its sum statement's GROUP BY merges their
+// texts (the first text met names a group), and given in the order that
+// statement gives them: KNO, the office, MT, then the collection month.
+class TableGroups {
+ public:
+  explicit TableGroups(bool knoColumn) : m_knoColumn(knoColumn) {}
+
+  void Add(const std::string& kno, const std::string& ko, const std::string& mt, const std::string& t2,
+           const Sums& s) {
+    m_key.clear();
+    AddKeyPart(m_key, m_knoColumn ? vy::sql::SsciKey(kno) : kno);
+    AddKeyPart(m_key, ko);
+    AddKeyPart(m_key, vy::sql::SsciKey(mt));
+    AddKeyPart(m_key, t2);
+    const auto [it, added] = m_at.try_emplace(m_key, m_groups.size());
+    if (added)
+      m_groups.emplace_back(SumKey{kno, ko, mt, t2}, s);
+    else
+      m_groups[it->second].second.Add(s);
+  }
+
+  // The groups in the statement's order.
+  std::vector<const std::pair<SumKey, Sums>*> Ordered() const {
+    std::vector<const std::pair<SumKey, Sums>*> out;
+    out.reserve(m_groups.size());
+    for (const auto& g : m_groups) out.push_back(&g);
+    std::sort(out.begin(), out.end(), [this](const auto* x, const auto* y) {
+      const SumKey &a = x->first, &b = y->first;
+      if (int c = CompareKey(a.KNO, b.KNO, m_knoColumn)) return c < 0;
+      if (int c = CompareKey(a.KO, b.KO, false)) return c < 0;
+      if (int c = CompareKey(a.MT, b.MT, true)) return c < 0;
+      return CompareKey(a.T2, b.T2, false) < 0;
+    });
+    return out;
+  }
+
+  void Rows(const std::vector<int>& items, int from, std::vector<CDlrptRow>& rows) const {
+    CDlrptRow row;
+    for (const auto* g : Ordered()) {
+      const auto& [key, s] = *g;
+      row.Reset(items);
+      row.KNO = key.KNO, row.KO = key.KO, row.MT = key.MT, row.T2 = key.T2;
+      for (size_t k = 0; k < s.n.size(); ++k) row.m_nValues[size_t(from) + k] = int(int32_t(s.n[k]));
+      for (size_t k = 0; k < s.d.size(); ++k) row.m_dValues[k] = RoundTo(double(s.d[k]), 2);
+      rows.push_back(row);
+    }
+  }
+
+ private:
+  bool m_knoColumn;
+  std::string m_key;
+  std::unordered_map<std::string, size_t> m_at;
+  std::vector<std::pair<SumKey, Sums>> m_groups;
+};
+
 }  // namespace
 
 bool CUploadSummary::ReadChargeSums(CVyDatabase& year, std::vector<std::vector<CDlrptRow>>& tables) {
@@ -186,49 +305,66 @@ bool CUploadSummary::ReadChargeSums(CVyDatabase& year, std::vector<std::vector<C
   CDlrptRow row;
   if (from < 0 || !row.Reset(items)) return false;
   const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
-  // Each table's groups in the order its own statement gives them, each
-  // summed over the finer groups of all three.
-  struct Sums {
-    std::vector<long long> n;
-    std::vector<double> d;
-  };
-  auto less = [](bool knoColumn) {
-    return [knoColumn](const SumKey& a, const SumKey& b) {
-      if (int c = CompareKey(a.KNO, b.KNO, knoColumn)) return c < 0;
-      if (int c = CompareKey(a.KO, b.KO, false)) return c < 0;
-      if (int c = CompareKey(a.MT, b.MT, true)) return c < 0;
-      return CompareKey(a.T2, b.T2, false) < 0;
-    };
-  };
-  using Map = std::map<SumKey, Sums, std::function<bool(const SumKey&, const SumKey&)>>;
-  std::vector<Map> maps;
-  for (int t = 0; t < 3; ++t) maps.emplace_back(less(t > 0));
-  CVyDbRd rd(int(ints), int(money), 5, &year);
-  if (!rd.OpenSql(FineSumStatement())) return false;
+  // Texts: trade, transformer, office, charge month, collection month.
+  std::vector<ScanGroup> groups;
+  if (!ScanGroups(year, ScanStatement(0), ints, money, 5, groups)) return false;
+  TableGroups by[3] = {TableGroups(false), TableGroups(true), TableGroups(true)};
+  for (const ScanGroup& g : groups) {
+    const std::string& ko = g.texts[2];
+    const std::string* kno[3] = {&ko, &g.texts[0], &g.texts[1]};
+    for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, g.texts[3], g.texts[4], g.sums);
+  }
+  for (int t = 0; t < 3; ++t) by[t].Rows(items, from, tables[size_t(t)]);
+  return true;
+}
+
+bool CUploadSummary::ReadCounts(CVyDatabase& year, int lastMonth, std::vector<std::vector<CDlrptCounts>>& tables) {
+  tables.assign(3, {});
+  if (lastMonth < 1) return true;
+  const size_t counts = size_t(4 * lastMonth);
+  TableGroups by[3] = {TableGroups(false), TableGroups(true), TableGroups(true)};
+  CVyDbRd rd(int(counts), 0, 3, &year);
+  if (!rd.OpenSql(FineCountStatement(lastMonth))) return false;
+  Sums s;
+  s.n.resize(counts);
+  const std::string none;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    // Texts: trade, transformer, office.
     const std::string& ko = rd.m_sValues[2];
     const std::string* kno[3] = {&ko, &rd.m_sValues[0], &rd.m_sValues[1]};
-    for (int t = 0; t < 3; ++t) {
-      auto [it, added] = maps[size_t(t)].try_emplace(SumKey{*kno[t], ko, rd.m_sValues[3], rd.m_sValues[4]});
-      Sums& s = it->second;
-      if (added) s.n.assign(ints, 0), s.d.assign(money, 0.0);
-      for (size_t k = 0; k < ints; ++k) s.n[k] += rd.m_nValues[k];
-      for (size_t k = 0; k < money; ++k) s.d[k] += rd.m_dValues[k];
-    }
+    for (size_t k = 0; k < counts; ++k) s.n[k] = rd.m_nValues[k];
+    for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, none, none, s);
   }
+  if (!rd.IsOpen()) return false;
   for (int t = 0; t < 3; ++t)
-    for (const auto& [key, s] : maps[size_t(t)]) {
-      row.Reset(items);
-      row.KNO = key.KNO, row.KO = key.KO, row.MT = key.MT, row.T2 = key.T2;
-      for (size_t k = 0; k < ints; ++k) row.m_nValues[size_t(from) + k] = int(int32_t(s.n[k]));
-      for (size_t k = 0; k < money; ++k) row.m_dValues[k] = RoundTo(s.d[k], 2);
-      tables[size_t(t)].push_back(row);
+    for (const auto* g : by[t].Ordered()) {
+      CDlrptCounts c{g->first.KNO, g->first.KO, {}};
+      for (long long n : g->second.n) c.counts.push_back(int32_t(n));
+      tables[size_t(t)].push_back(std::move(c));
     }
   return true;
 }
 
-bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list,
-                                  const std::vector<CDlrptRow>* sums) {
+bool CUploadSummary::ReadClassSums(CVyDatabase& year, std::vector<CDlrptRow>& rows) {
+  rows.clear();
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(3, items, exprs);
+  const int from = CDlrptRow::FindItem(items, 20);
+  CDlrptRow row;
+  if (from < 0 || !row.Reset(items)) return false;
+  const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
+  // Texts: tariff class, office, charge month, collection month.
+  std::vector<ScanGroup> groups;
+  if (!ScanGroups(year, ScanStatement(3), ints, money, 4, groups)) return false;
+  TableGroups by(true);
+  for (const ScanGroup& g : groups) by.Add(g.texts[0], g.texts[1], g.texts[2], g.texts[3], g.sums);
+  by.Rows(items, from, rows);
+  return true;
+}
+
+bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list, const std::vector<CDlrptRow>* sums,
+                                  const std::vector<CDlrptCounts>* counts) {
   std::vector<int> items;
   std::vector<std::string> exprs;
   GetItems(table, items, exprs);
@@ -239,27 +375,30 @@ bool CUploadSummary::CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list
   // rows carry no collection month.
   const int at[4] = {CDlrptRow::FindItem(items, 1), CDlrptRow::FindItem(items, 10), CDlrptRow::FindItem(items, 11),
                      CDlrptRow::FindItem(items, 12)};
-  const int months = table < 3 ? LatestMonth(year) : 0;
-  for (const std::string& sql : CountStatements(table, months)) {
-    struct Group {
-      std::string KNO, KO;
-      std::vector<int32_t> counts;
-    };
-    std::vector<Group> found;
-    CVyDbRd rd(4 * months, 0, 2, &year);
-    if (!rd.OpenSql(sql)) return false;
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) found.push_back({rd.m_sValues[0], rd.m_sValues[1], rd.m_nValues});
-    // Month by month, the groups in the order they came.
-    for (int n = 0; n < months; ++n) {
-      const std::string m = Format("%d", DlSessionYear() * 100 + n + 1);
-      for (const Group& g : found) {
-        row.Reset(items);
-        row.KNO = g.KNO, row.KO = g.KO, row.MT = m;
-        for (int k = 0; k < 4; ++k)
-          if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size())
-            row.m_nValues[size_t(at[k])] = g.counts[size_t(4 * n + k)];
-        row.AddTo(list);
-      }
+  std::vector<CDlrptCounts> found;
+  int months = 0;
+  if (counts) {
+    found = *counts;
+    months = found.empty() ? 0 : int(found[0].counts.size() / 4);
+  } else {
+    months = table < 3 ? LatestMonth(year) : 0;
+    for (const std::string& sql : CountStatements(table, months)) {
+      CVyDbRd rd(4 * months, 0, 2, &year);
+      if (!rd.OpenSql(sql)) return false;
+      for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext())
+        found.push_back({rd.m_sValues[0], rd.m_sValues[1], rd.m_nValues});
+    }
+  }
+  // Month by month, the groups in the order they came.
+  for (int n = 0; n < months; ++n) {
+    const std::string m = Format("%d", DlSessionYear() * 100 + n + 1);
+    for (const CDlrptCounts& g : found) {
+      row.Reset(items);
+      row.KNO = g.KNO, row.KO = g.KO, row.MT = m;
+      for (int k = 0; k < 4; ++k)
+        if (at[k] >= 0 && size_t(at[k]) < row.m_nValues.size() && size_t(4 * n + k) < g.counts.size())
+          row.m_nValues[size_t(at[k])] = g.counts[size_t(4 * n + k)];
+      row.AddTo(list);
     }
   }
 
@@ -302,10 +441,10 @@ std::vector<std::string> CUploadSummary::InsertStatements(int table, const CDlrp
   return out;
 }
 
-bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp,
-                                const std::vector<CDlrptRow>* sums) {
+bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp, const std::vector<CDlrptRow>* sums,
+                                const std::vector<CDlrptCounts>* counts) {
   CDlrptList list;
-  if (!CollectDlrpt(table, year, list, sums)) return false;
+  if (!CollectDlrpt(table, year, list, sums, counts)) return false;
   // A refused insert ends the table: the caller rolls back all four.
   for (const std::string& sql : InsertStatements(table, list))
     if (!temp.ExecSQL(sql)) return false;
@@ -315,11 +454,16 @@ bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp,
 bool CUploadSummary::BuildAllDlrpt(CVyDatabase& year, CVyDatabase& temp) {
   // Tables 0 to 2 sum the same items over the same records, only grouped
   // differently: one pass over the charge records serves all three.
+  // Likewise their customer counts, over the customers.
   std::vector<std::vector<CDlrptRow>> sums;
-  if (!ReadChargeSums(year, sums)) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!BuildDlrpt(i, year, temp, &sums[size_t(i)])) return false;
-  return BuildDlrpt(3, year, temp);
+  std::vector<std::vector<CDlrptCounts>> counts;
+  if (!ReadCounts(year, LatestMonth(year), counts) || !ReadChargeSums(year, sums)) return false;
+  sums.emplace_back();
+  counts.emplace_back();
+  if (!ReadClassSums(year, sums.back())) return false;
+  for (int i = 0; i < 4; ++i)
+    if (!BuildDlrpt(i, year, temp, &sums[size_t(i)], &counts[size_t(i)])) return false;
+  return true;
 }
 
 // --- The file ----------------------------------------------------------------------
