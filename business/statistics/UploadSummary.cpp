@@ -1,6 +1,8 @@
 #include "business/statistics/UploadSummary.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <functional>
 #include <random>
 #include <unordered_map>
@@ -162,16 +164,112 @@ std::string CUploadSummary::SumStatement(int table) {
                       table == 3 ? "Per" : "", groups.c_str());
 }
 
-std::string CUploadSummary::ScanStatement(int table) {
+namespace {
+
+// The numbers a scan reads for a table's items from item 20 on, each item
+// the sum of some of them plus a constant: an item that adds columns reads
+// the columns (NULL as 0, as the sum statement takes them), anything else
+// is read as its own expression.
+struct ScanPlan {
+  std::vector<std::string> columns;
+  std::vector<std::vector<size_t>> terms;
+  std::vector<long long> constant;
+};
+
+bool IsName(const std::string& t) {
+  if (t.empty() || !std::isalpha(static_cast<unsigned char>(t[0]))) return false;
+  for (char c : t)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+bool IsDigits(const std::string& t) {
+  if (t.empty() || t.size() > 9) return false;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+ScanPlan PlanScan(int table) {
   std::vector<int> items;
   std::vector<std::string> exprs;
-  GetItems(table, items, exprs);
-  const std::string office = Format("Left(KO,%d)", DlIntParam(4));
+  CUploadSummary::GetItems(table, items, exprs);
+  ScanPlan plan;
+  auto column = [&plan](const std::string& c) {
+    const auto it = std::find(plan.columns.begin(), plan.columns.end(), c);
+    if (it != plan.columns.end()) return size_t(it - plan.columns.begin());
+    plan.columns.push_back(c);
+    return plan.columns.size() - 1;
+  };
+  for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i) {
+    std::vector<size_t> terms;
+    long long constant = 0;
+    bool plain = true;
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+      const size_t plus = exprs[i].find('+', at);
+      parts.push_back(vy::Trim(exprs[i].substr(at, plus == std::string::npos ? std::string::npos : plus - at)));
+      if (plus == std::string::npos) break;
+      at = plus + 1;
+    }
+    for (const std::string& t : parts) {
+      if (IsDigits(t))
+        constant += std::stoll(t);
+      else if (IsName(t))
+        terms.push_back(column(t));
+      else
+        plain = false;
+    }
+    if (!plain) terms = {column(DlZeroNulls(exprs[i]))}, constant = 0;
+    plan.terms.push_back(std::move(terms));
+    plan.constant.push_back(constant);
+  }
+  return plan;
+}
+
+// A text as Left(text,n) gives it: n characters, a double-byte character
+// counted as one, then read as a record set reads it (trailing blanks off).
+void LeftChars(std::string& s, size_t n) {
+  size_t e = 0;
+  for (size_t k = 0; k < n && e < s.size(); ++k) e += (vy::IsGbkLead(static_cast<unsigned char>(s[e])) && e + 1 < s.size()) ? 2 : 1;
+  s.resize(e);
+  s.resize(vy::TrimRightView(s).size());
+}
+
+// The numbers of a scan read with NULL as 0, without asking each whether
+// it is NULL (the items take NULL as 0).
+class ScanRd : public CVyDbRd {
+ public:
+  ScanRd(int numbers, int texts, CVyDatabase* db) : CVyDbRd(0, numbers, texts, db) {}
+  ~ScanRd() override {
+    if (IsOpen()) Close();
+  }
+
+ protected:
+  void DoFieldExchange() override {
+    int col = 0;
+    for (int i = 0; i < m_nDoubleCount; ++i, ++col) m_dValues[size_t(i)] = GetDouble(col);
+    std::string scratch;
+    std::string_view t;
+    for (int i = 0; i < m_nStrCount; ++i, ++col) {
+      std::string& out = m_sValues[size_t(i)];
+      if (!ReadText(col, &t, &scratch)) {
+        out.clear();
+        continue;
+      }
+      t = vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, static_cast<size_t>(m_nStrWidth))));
+      out.assign(t.data(), t.size());
+    }
+  }
+};
+
+}  // namespace
+
+std::string CUploadSummary::ScanStatement(int table) {
   std::string sql = "Select ";
-  for (size_t i = size_t(std::max(CDlrptRow::FindItem(items, 20), 0)); i < items.size(); ++i)
-    sql += DlZeroNulls(exprs[i]) + ",";
-  if (table == 3) return sql + Format("DJCL,%s,MT,Left(T2,6) From DlDfPer Where CCI<'4'", office.c_str());
-  return sql + Format("UO,WO,%s,MT,Left(T2,6) From DlDf Where CCI<'4'", office.c_str());
+  for (const std::string& c : PlanScan(table).columns) sql += c + ",";
+  if (table == 3) return sql + "DJCL,KO,MT,T2 From DlDfPer Where CCI<'4'";
+  return sql + "UO,WO,KO,MT,T2 From DlDf Where CCI<'4'";
 }
 
 namespace {
@@ -187,22 +285,17 @@ struct SumKey {
   std::string KNO, KO, MT, T2;
 };
 
-// Exact enough for any sum of two-decimal amounts, whatever the order the
-// records come in.
+// The records of a group and the sums of their numbers, exact for any sum
+// of two-decimal amounts whatever the order the records come in.
 struct Sums {
-  std::vector<long long> n;
-  std::vector<long double> d;
+  long long count = 0;
+  std::vector<long double> v;
   void Add(const Sums& o) {
-    for (size_t k = 0; k < n.size(); ++k) n[k] += o.n[k];
-    for (size_t k = 0; k < d.size(); ++k) d[k] += o.d[k];
+    count += o.count;
+    for (size_t k = 0; k < v.size(); ++k) v[k] += o.v[k];
   }
 };
 
-// The sums of a scan's records per group of their texts (the statement's
-// last texts), the groups in the order they first came. Grouped by their
-// bytes as read, which is finer than any collation: the caller merges
-// what its statement takes as equal. A GROUP BY would sort every record;
-// the groups are few enough to hash.
 // Texts joined into one key, each after its length, so that no two
 // different lists of texts give the same key.
 void AddKeyPart(std::string& key, const std::string& text) {
@@ -210,30 +303,38 @@ void AddKeyPart(std::string& key, const std::string& text) {
   key.append(reinterpret_cast<const char*>(&n), sizeof n).append(text);
 }
 
+// The sums of a scan's records per group of their texts, the groups in the
+// order they first came; lefts[i] >= 0 cuts text i as Left() does. Grouped
+// by their bytes as read, which is finer than any collation: the caller
+// merges what its statement takes as equal. A GROUP BY would sort every
+// record; the groups are few enough to hash.
 struct ScanGroup {
   std::vector<std::string> texts;
   Sums sums;
 };
 
-bool ScanGroups(CVyDatabase& year, const std::string& sql, size_t ints, size_t money, size_t texts,
+bool ScanGroups(CVyDatabase& year, const std::string& sql, size_t numbers, const std::vector<int>& lefts,
                 std::vector<ScanGroup>& groups) {
   groups.clear();
   std::unordered_map<std::string, size_t> at;
   std::string key;
-  CVyDbRd rd(int(ints), int(money), int(texts), &year);
+  ScanRd rd(int(numbers), int(lefts.size()), &year);
   if (!rd.OpenSql(sql)) return false;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     key.clear();
-    for (const std::string& t : rd.m_sValues) AddKeyPart(key, t);
+    for (size_t i = 0; i < lefts.size(); ++i) {
+      if (lefts[i] >= 0) LeftChars(rd.m_sValues[i], size_t(lefts[i]));
+      AddKeyPart(key, rd.m_sValues[i]);
+    }
     auto [it, added] = at.try_emplace(key, groups.size());
     if (added) {
       ScanGroup& g = groups.emplace_back();
       g.texts = rd.m_sValues;
-      g.sums.n.assign(ints, 0), g.sums.d.assign(money, 0);
+      g.sums.v.assign(numbers, 0);
     }
     Sums& s = groups[it->second].sums;
-    for (size_t k = 0; k < ints; ++k) s.n[k] += rd.m_nValues[k];
-    for (size_t k = 0; k < money; ++k) s.d[k] += rd.m_dValues[k];
+    ++s.count;
+    for (size_t k = 0; k < numbers; ++k) s.v[k] += rd.m_dValues[k];
   }
   // A read that failed closed the record set after saying why.
   return rd.IsOpen();
@@ -275,14 +376,23 @@ class TableGroups {
     return out;
   }
 
-  void Rows(const std::vector<int>& items, int from, std::vector<CDlrptRow>& rows) const {
+  // The rows of the table's sum statement: each item the sum of its
+  // numbers, money rounded to cents.
+  void Rows(const std::vector<int>& items, int from, const ScanPlan& plan, std::vector<CDlrptRow>& rows) const {
     CDlrptRow row;
     for (const auto* g : Ordered()) {
       const auto& [key, s] = *g;
       row.Reset(items);
       row.KNO = key.KNO, row.KO = key.KO, row.MT = key.MT, row.T2 = key.T2;
-      for (size_t k = 0; k < s.n.size(); ++k) row.m_nValues[size_t(from) + k] = int(int32_t(s.n[k]));
-      for (size_t k = 0; k < s.d.size(); ++k) row.m_dValues[k] = RoundTo(double(s.d[k]), 2);
+      const size_t ints = row.m_nValues.size() - size_t(from);
+      for (size_t k = 0; k < plan.terms.size(); ++k) {
+        long double sum = 0;
+        for (size_t t : plan.terms[k]) sum += s.v[t];
+        if (k < ints)
+          row.m_nValues[size_t(from) + k] = int(int32_t(std::llround(sum) + plan.constant[k] * s.count));
+        else
+          row.m_dValues[k - ints] = RoundTo(double(sum + plan.constant[k] * s.count), 2);
+      }
       rows.push_back(row);
     }
   }
@@ -304,17 +414,18 @@ bool CUploadSummary::ReadChargeSums(CVyDatabase& year, std::vector<std::vector<C
   const int from = CDlrptRow::FindItem(items, 20);
   CDlrptRow row;
   if (from < 0 || !row.Reset(items)) return false;
-  const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
+  const ScanPlan plan = PlanScan(0);
   // Texts: trade, transformer, office, charge month, collection month.
   std::vector<ScanGroup> groups;
-  if (!ScanGroups(year, ScanStatement(0), ints, money, 5, groups)) return false;
+  const std::vector<int> lefts = {-1, -1, DlIntParam(4), -1, 6};
+  if (!ScanGroups(year, ScanStatement(0), plan.columns.size(), lefts, groups)) return false;
   TableGroups by[3] = {TableGroups(false), TableGroups(true), TableGroups(true)};
   for (const ScanGroup& g : groups) {
     const std::string& ko = g.texts[2];
     const std::string* kno[3] = {&ko, &g.texts[0], &g.texts[1]};
     for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, g.texts[3], g.texts[4], g.sums);
   }
-  for (int t = 0; t < 3; ++t) by[t].Rows(items, from, tables[size_t(t)]);
+  for (int t = 0; t < 3; ++t) by[t].Rows(items, from, plan, tables[size_t(t)]);
   return true;
 }
 
@@ -326,20 +437,20 @@ bool CUploadSummary::ReadCounts(CVyDatabase& year, int lastMonth, std::vector<st
   CVyDbRd rd(int(counts), 0, 3, &year);
   if (!rd.OpenSql(FineCountStatement(lastMonth))) return false;
   Sums s;
-  s.n.resize(counts);
+  s.v.resize(counts);
   const std::string none;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
     // Texts: trade, transformer, office.
     const std::string& ko = rd.m_sValues[2];
     const std::string* kno[3] = {&ko, &rd.m_sValues[0], &rd.m_sValues[1]};
-    for (size_t k = 0; k < counts; ++k) s.n[k] = rd.m_nValues[k];
+    for (size_t k = 0; k < counts; ++k) s.v[k] = rd.m_nValues[k];
     for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, none, none, s);
   }
   if (!rd.IsOpen()) return false;
   for (int t = 0; t < 3; ++t)
     for (const auto* g : by[t].Ordered()) {
       CDlrptCounts c{g->first.KNO, g->first.KO, {}};
-      for (long long n : g->second.n) c.counts.push_back(int32_t(n));
+      for (long double n : g->second.v) c.counts.push_back(int32_t(std::llround(n)));
       tables[size_t(t)].push_back(std::move(c));
     }
   return true;
@@ -353,13 +464,14 @@ bool CUploadSummary::ReadClassSums(CVyDatabase& year, std::vector<CDlrptRow>& ro
   const int from = CDlrptRow::FindItem(items, 20);
   CDlrptRow row;
   if (from < 0 || !row.Reset(items)) return false;
-  const size_t ints = row.m_nValues.size() - size_t(from), money = row.m_dValues.size();
+  const ScanPlan plan = PlanScan(3);
   // Texts: tariff class, office, charge month, collection month.
   std::vector<ScanGroup> groups;
-  if (!ScanGroups(year, ScanStatement(3), ints, money, 4, groups)) return false;
+  const std::vector<int> lefts = {-1, DlIntParam(4), -1, 6};
+  if (!ScanGroups(year, ScanStatement(3), plan.columns.size(), lefts, groups)) return false;
   TableGroups by(true);
   for (const ScanGroup& g : groups) by.Add(g.texts[0], g.texts[1], g.texts[2], g.texts[3], g.sums);
-  by.Rows(items, from, rows);
+  by.Rows(items, from, plan, rows);
   return true;
 }
 

@@ -205,7 +205,8 @@ TEST_F(ReportsIIITest, UploadSumsOfThreeTablesFromOnePass) {
 }
 
 // The customer counts of tables 0 to 2 from one statement grouped finer,
-// and the tariff-class sums of table 3 from one scan of the parts: each
+// their sums over offices of double-byte codes and NULL amounts, and the
+// tariff-class sums of table 3 from one scan of the parts: each
 // table's rows those of its own statements, in their order, over codes
 // that order by their column's collation or by their bytes, customers of
 // several months, closed, changed, with no end or a NULL one, and rows the
@@ -239,12 +240,18 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
   for (const Part& p : {Part{"000031", "a1001", "b1", "", "0", 3, 1.11}, Part{"000032", "B1001", "C1", "15", "0", 3, 2.22},
                         Part{"000033", "a1002", "C1", "15", "1", 4, 3.33}, Part{"000034", "01001", "b1", "", "3", 4, 4.44},
                         Part{"000035", "B1001", "01", "20", "0", 3, 5.55}, Part{"000036", "01002", "b1", "", "4", 3, 6.66},
-                        Part{"000031", "a1001", "C1", "15", "0", 3, 0.07}}) {
+                        Part{"000031", "a1001", "C1", "15", "0", 3, 0.07}, Part{"000038", "城1001", "b1", "", "0", 4, 0.10},
+                        Part{"000039", "城2001", "b1", "", "0", 4, 0.20}}) {
     const std::string t2 = *p.t2 ? vy::Format("%d%02d%s", y, p.month + 1, p.t2) : std::string();
     Exec(vy::Format("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL,DF,BC1,CCI,T2) VALUES('%s','%s','%s','%d%02d','%s',7,%.2f,"
                     "%.2f,'%s','%s')",
                     p.ho, p.ko, p.ho, y, p.month, p.djcl, p.df, *p.t2 ? p.df : 0.0, p.cci, t2.c_str()));
   }
+  // Charge records of double-byte offices, with NULL amounts.
+  for (const char* ko : {"城1001", "城2001", "城1002"})
+    Exec(vy::Format("INSERT INTO DLDF(HO,KO,JO,UO,WO,MT,T2,JFDL,DLDF,BC1,CCI) VALUES('000040','%s','000040','b1',"
+                    "'城0101','%d04','%d0501',5,0.35,NULL,'0')",
+                    ko, y, y));
   auto text = [](const CDlrptList& list) {
     std::vector<std::string> out;
     for (const CDlrptRow& r : list.rows) {
@@ -257,6 +264,14 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
     if (std::string(vy::test::Dsn()) != "MQIS") std::sort(out.begin(), out.end());
     return out;
   };
+  std::vector<std::vector<CDlrptRow>> charges;
+  ASSERT_TRUE(CUploadSummary::ReadChargeSums(db(), charges));
+  for (int t = 0; t < 3; ++t) {
+    CDlrptList own, shared;
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, &charges[size_t(t)]));
+    EXPECT_EQ(text(shared), text(own)) << t;
+  }
   const int last = CUploadSummary::LatestMonth(db());
   ASSERT_GE(last, 4);
   std::vector<std::vector<CDlrptCounts>> counts;
