@@ -19,11 +19,14 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "bench/BusinessYearFile.h"
 #include "business/billing/Billing.h"
 #include "platform/sqlserver/Engine.h"
 #include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
 #include "business/statistics/DlReport.h"
 #include "business/statistics/UploadSummary.h"
 #include "common/VyDatabase.h"
@@ -125,6 +128,43 @@ void BM_WholeCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The items of a select list (commas outside parentheses).
+int SelectItems(const std::string& sql) {
+  int n = 1, depth = 0;
+  for (size_t i = 0, end = sql.find(" From "); i < end && i < sql.size(); ++i) {
+    if (sql[i] == '(') ++depth;
+    if (sql[i] == ')') --depth;
+    if (sql[i] == ',' && depth == 0) ++n;
+  }
+  return n;
+}
+
+// The rows of a scan summed per group of its last texts (the office and
+// the collection month cut to their lengths), by hand on SQLite; the
+// number of groups, or -1 when SQLite refuses it.
+long long HandGrouped(sqlite3* raw, const std::string& sql, int texts) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  const int cols = sqlite3_column_count(st), numbers = cols - texts;
+  const int office = DlIntParam(4), ko = cols - 3, t2 = cols - 1;
+  std::unordered_map<std::string, std::vector<double>> groups;
+  std::string key;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    key.clear();
+    for (int c = numbers; c < cols; ++c) {
+      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const int n = sqlite3_column_bytes(st, c);
+      key.append(v ? v : "", size_t(c == ko ? std::min(n, office) : c == t2 ? std::min(n, 6) : n)).push_back('\x01');
+    }
+    std::vector<double>& sums = groups[key];
+    sums.resize(size_t(numbers) + 1);
+    sums[size_t(numbers)] += 1;
+    for (int c = 0; c < numbers; ++c) sums[size_t(c)] += sqlite3_column_double(st, c);
+  }
+  sqlite3_finalize(st);
+  return (long long)groups.size();
+}
+
 void BM_BuildDlrpt(benchmark::State& state) {
   CVyDatabase temp;
   if (!MakeDatabase("bench_build", temp)) {
@@ -150,10 +190,10 @@ void BM_BuildDlrpt(benchmark::State& state) {
     std::vector<int> items;
     std::vector<std::string> exprs;
     CUploadSummary::GetItems(t, items, exprs);
-    const int from = CDlrptRow::FindItem(items, 20), money = CDlrptRow::FindItem(items, 70);
     if (t == 0 || t == 3) {
       selects.push_back(CUploadSummary::ScanStatement(t));
-      shapes.push_back({money - from, int(items.size()) - money, t == 0 ? 5 : 4});
+      const int texts = t == 0 ? 5 : 4;
+      shapes.push_back({0, SelectItems(selects.back()) - texts, texts});
     }
     CDlrptList list;
     CUploadSummary::CollectDlrpt(t, Db(), list, &sums[size_t(t)], &counts[size_t(t)]);
@@ -191,10 +231,11 @@ void BM_BuildDlrpt(benchmark::State& state) {
   state.counters["x_bare"] = best / floor;
   state.counters["bare_ms"] = floor * 1000;
   state.counters["rows"] = double(inserts.size());
-  // The floor written by hand for SQLite: the same statements (one pass for
-  // the sums of tables 0 to 2) through SQLite's own substr and ifnull (the
-  // codes are single-byte texts), read straight, plus the same inserts as
-  // the bare run.
+  // The floor written by hand for SQLite: the same statements (the counts
+  // of tables 0 to 2 grouped by SQLite, one scan for the sums of tables 0
+  // to 2 and one for table 3) read straight, the scans' rows summed per
+  // group of their texts in a hash (the office and month cut by bytes: the
+  // codes are single-byte texts), plus the same inserts as the bare run.
   sqlite3* raw = vybench::OnPg() ? nullptr : vybench::OpenStraight(g_root, kDb);
   if (!raw) return;
   double hand = 1e9;
@@ -204,7 +245,8 @@ void BM_BuildDlrpt(benchmark::State& state) {
       std::string h = std::regex_replace(sql, std::regex("Left\\(([A-Za-z0-9]+),"), "substr($1,1,");
       h = std::regex_replace(h, std::regex("IsNull\\("), "ifnull(");
       long long rows = 0;
-      t += Seconds([&] { rows = vybench::StraightRows(raw, h); });
+      const int texts = shapes[&sql - selects.data()][2];
+      t += Seconds([&] { rows = texts >= 4 ? HandGrouped(raw, h, texts) : vybench::StraightRows(raw, h); });
       if (rows < 0) state.SkipWithError("hand-written refused");
       if (round == 0 && std::getenv("VY_BENCH_PLANS"))
         std::fprintf(stderr, "%s\n  program:%s\n  by hand:%s\n", sql.c_str(),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <unordered_map>
@@ -313,10 +314,50 @@ struct ScanGroup {
   Sums sums;
 };
 
+// The position of each key met, by open addressing over the keys' hashes:
+// one look-up for every record read, without a node per group.
+class KeyIndex {
+ public:
+  // The key's position; a key not met before takes the next one.
+  size_t Find(const std::string& key, bool* added) {
+    if (2 * (m_keys.size() + 1) > m_slots.size()) Grow();
+    const size_t hash = std::hash<std::string>()(key);
+    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+      const uint32_t at = m_slots[i];
+      if (at == 0) {
+        m_keys.push_back(key);
+        m_hashes.push_back(hash);
+        m_slots[i] = uint32_t(m_keys.size());
+        *added = true;
+        return m_keys.size() - 1;
+      }
+      if (m_hashes[at - 1] == hash && m_keys[at - 1] == key) {
+        *added = false;
+        return at - 1;
+      }
+    }
+  }
+
+ private:
+  void Grow() {
+    m_slots.assign(std::max<size_t>(1024, 2 * m_slots.size()), 0);
+    m_mask = m_slots.size() - 1;
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+      size_t i = m_hashes[k] & m_mask;
+      while (m_slots[i]) i = (i + 1) & m_mask;
+      m_slots[i] = uint32_t(k + 1);
+    }
+  }
+  std::vector<std::string> m_keys;
+  std::vector<size_t> m_hashes;
+  std::vector<uint32_t> m_slots;  // a key's position + 1, 0 for none
+  size_t m_mask = 0;
+};
+
 bool ScanGroups(CVyDatabase& year, const std::string& sql, size_t numbers, const std::vector<int>& lefts,
                 std::vector<ScanGroup>& groups) {
   groups.clear();
-  std::unordered_map<std::string, size_t> at;
+  KeyIndex at;
   std::string key;
   ScanRd rd(int(numbers), int(lefts.size()), &year);
   if (!rd.OpenSql(sql)) return false;
@@ -326,13 +367,14 @@ bool ScanGroups(CVyDatabase& year, const std::string& sql, size_t numbers, const
       if (lefts[i] >= 0) LeftChars(rd.m_sValues[i], size_t(lefts[i]));
       AddKeyPart(key, rd.m_sValues[i]);
     }
-    auto [it, added] = at.try_emplace(key, groups.size());
+    bool added = false;
+    const size_t group = at.Find(key, &added);
     if (added) {
       ScanGroup& g = groups.emplace_back();
       g.texts = rd.m_sValues;
       g.sums.v.assign(numbers, 0);
     }
-    Sums& s = groups[it->second].sums;
+    Sums& s = groups[group].sums;
     ++s.count;
     for (size_t k = 0; k < numbers; ++k) s.v[k] += rd.m_dValues[k];
   }
@@ -557,9 +599,37 @@ bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp,
                                 const std::vector<CDlrptCounts>* counts) {
   CDlrptList list;
   if (!CollectDlrpt(table, year, list, sums, counts)) return false;
-  // A refused insert ends the table: the caller rolls back all four.
-  for (const std::string& sql : InsertStatements(table, list))
-    if (!temp.ExecSQL(sql)) return false;
+  std::vector<int> items;
+  std::vector<std::string> exprs;
+  GetItems(table, items, exprs);
+  std::vector<std::string> columns = {"KO", "KNO", "MT", "T2"};
+  for (int item : items) columns.push_back(Format("v%d", item));
+  // The rows go in through one prepared insert with the values their
+  // statements would carry (converted as those statements' literals); from
+  // a row it refuses on, the statements themselves run, so that the first
+  // refused one is shown as the statement runner shows it. A refused insert
+  // ends the table: the caller rolls back all four.
+  size_t done = 0;
+  try {
+    vy::sql::BulkInsert ins(temp, Format("Dlrpt%d", table), columns);
+    char text[64];
+    for (; done < list.rows.size(); ++done) {
+      const CDlrptRow& r = list.rows[done];
+      int col = 0;
+      for (const std::string* t : {&r.KO, &r.KNO, &r.MT, &r.T2}) ins.SetText(col++, *t);
+      for (int v : r.m_nValues) ins.SetText(col++, std::string_view(text, size_t(std::snprintf(text, sizeof text, "%d", v))));
+      for (double v : r.m_dValues) {
+        const int n = std::snprintf(text, sizeof text, "%.2lf", v);
+        ins.SetText(col++, std::string_view(text, n > 0 && size_t(n) < sizeof text ? size_t(n) : 0));
+      }
+      ins.Insert();
+    }
+    return true;
+  } catch (const std::exception&) {
+  }
+  const std::vector<std::string> sqls = InsertStatements(table, list);
+  for (size_t i = done; i < sqls.size(); ++i)
+    if (!temp.ExecSQL(sqls[i])) return false;
   return true;
 }
 
