@@ -200,6 +200,25 @@ void BM_BuildDlrpt(benchmark::State& state) {
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
   vybench::DumpLines(".dlrpt", inserts);
+  // The tables as written, in the order of their rows: by the build, and
+  // by the same inserts sent as statements.
+  auto written = [&temp] {
+    std::vector<std::string> lines;
+    for (int t = 0; t < 4; ++t) {
+      std::vector<int> items;
+      std::vector<std::string> exprs;
+      CUploadSummary::GetItems(t, items, exprs);
+      CVyDbRd rd(0, 0, 4 + int(items.size()), &temp);
+      rd.OpenSql(vy::Format("Select * From Dlrpt%d", t));
+      for (; !rd.IsEOF(); rd.MoveNext()) {
+        std::string l = vy::Format("%d", t);
+        for (const std::string& v : rd.m_sValues) l += "|" + v;
+        lines.push_back(l);
+      }
+    }
+    return lines;
+  };
+  bool dump = std::getenv("VY_BENCH_DUMP") != nullptr, dumpSent = dump;
   double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     temp.BeginTrans();
@@ -207,6 +226,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     best = std::min(best, Seconds([&] {
                       ok = up.BuildAllDlrpt(Db(), temp);
                     }));
+    if (dump) vybench::DumpLines(".dlrpt-built", written()), dump = false;
     temp.Rollback();
     if (!ok) state.SkipWithError("build failed");
     temp.BeginTrans();
@@ -223,6 +243,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
                          for (const std::string& s : inserts) temp.ExecSQL(s);
                        });
                      }));
+    if (dumpSent) vybench::DumpLines(".dlrpt-sent", written()), dumpSent = false;
     temp.Rollback();
     state.counters["counts_ms"] = parts[0] * 1000;
     state.counters["sums_ms"] = parts[1] * 1000;
