@@ -142,10 +142,10 @@ int SelectItems(const std::string& sql) {
 // The rows of a scan summed per group of its last texts (the office and
 // the collection month cut to their lengths), by hand on SQLite; the
 // number of groups, or -1 when SQLite refuses it.
-long long HandGrouped(sqlite3* raw, const std::string& sql, int texts) {
+long long HandGrouped(sqlite3* raw, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
-  const int cols = sqlite3_column_count(st), numbers = cols - texts;
+  const int cols = sqlite3_column_count(st), numbers = SelectItems(sql) - (sql.find("DlDfPer") != std::string::npos ? 4 : 5);
   const int office = DlIntParam(4), ko = cols - 3, t2 = cols - 1;
   std::unordered_map<std::string, std::vector<double>> groups;
   std::string key;
@@ -165,6 +165,40 @@ long long HandGrouped(sqlite3* raw, const std::string& sql, int texts) {
   return (long long)groups.size();
 }
 
+// The four counts a month of the customers (BCl, T0, T1, BState, trade,
+// transformer, card book) per office, trade and transformer, by hand on
+// SQLite (the months compared by their bytes); the number of groups.
+long long HandCounts(sqlite3* raw, const std::string& sql, int last) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  std::vector<std::string> months;
+  for (int n = 1; n <= last; ++n) months.push_back(vy::Format("%d", DlSessionYear() * 100 + n));
+  const size_t office = size_t(DlIntParam(4));
+  std::unordered_map<std::string, std::vector<int>> groups;
+  std::string key;
+  auto text = [st](int c) {
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return std::string_view(v ? v : "", size_t(sqlite3_column_bytes(st, c)));
+  };
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    key.assign(text(4)).append(text(5)).append(text(6).substr(0, office));
+    std::vector<int>& c = groups[key];
+    c.resize(4 * months.size());
+    const int bcl = sqlite3_column_int(st, 0);
+    const std::string_view t0 = text(1), t1 = text(2), state = text(3);
+    const bool open = t1.find_first_not_of(' ') == std::string_view::npos;
+    for (size_t n = 0; n < months.size(); ++n) {
+      const std::string_view m = months[n];
+      c[4 * n] += t0 <= m && (t1 >= m || open);
+      c[4 * n + 1] += t0 == m && bcl == 0;
+      c[4 * n + 2] += t0 == m && bcl > 0;
+      c[4 * n + 3] += t1 == m && state == "7";
+    }
+  }
+  sqlite3_finalize(st);
+  return (long long)groups.size();
+}
+
 void BM_BuildDlrpt(benchmark::State& state) {
   CVyDatabase temp;
   if (!MakeDatabase("bench_build", temp)) {
@@ -172,9 +206,9 @@ void BM_BuildDlrpt(benchmark::State& state) {
     return;
   }
   BenchUpload up;
-  // The statements the build runs, for the bare run: the one statement of
-  // the counts of tables 0 to 2, the scan of their sums and the scan of the
-  // sums of table 3.
+  // The statements the build runs, for the bare run: the customers the
+  // counts of tables 0 to 2 are made from, the scan of their sums and the
+  // scan of the sums of table 3.
   std::vector<std::string> selects, inserts;
   std::vector<std::array<int, 3>> shapes;
   const int last = CUploadSummary::LatestMonth(Db());
@@ -185,7 +219,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
   sums.emplace_back();
   counts.emplace_back();
   CUploadSummary::ReadClassSums(Db(), sums.back());
-  selects.push_back(CUploadSummary::FineCountStatement(last)), shapes.push_back({4 * last, 0, 3});
+  selects.push_back(CUploadSummary::CustomerStatement()), shapes.push_back({1, 0, 6});
   for (int t = 0; t < 4; ++t) {
     std::vector<int> items;
     std::vector<std::string> exprs;
@@ -233,7 +267,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
     double parts[3] = {0, 0, 0};  // counts, sums, inserts
     floor = std::min(floor, Seconds([&] {
                        for (size_t i = 0; i < selects.size(); ++i)
-                         parts[shapes[i][2] >= 4 ? 1 : 0] += Seconds([&] {
+                         parts[i == 0 ? 0 : 1] += Seconds([&] {
                            CVyDbRd rd(shapes[i][0], shapes[i][1], shapes[i][2], &Db());
                            rd.OpenSql(selects[i]);
                            for (; !rd.IsEOF(); rd.MoveNext()) {
@@ -252,11 +286,12 @@ void BM_BuildDlrpt(benchmark::State& state) {
   state.counters["x_bare"] = best / floor;
   state.counters["bare_ms"] = floor * 1000;
   state.counters["rows"] = double(inserts.size());
-  // The floor written by hand for SQLite: the same statements (the counts
-  // of tables 0 to 2 grouped by SQLite, one scan for the sums of tables 0
-  // to 2 and one for table 3) read straight, the scans' rows summed per
-  // group of their texts in a hash (the office and month cut by bytes: the
-  // codes are single-byte texts), plus the same inserts as the bare run.
+  // The floor written by hand for SQLite: the same statements (the
+  // customers, one scan for the sums of tables 0 to 2 and one for table 3)
+  // read straight, the customers counted and the scans' rows summed per
+  // group of their texts in a hash (the office and month cut by bytes and
+  // compared by bytes: the codes are single-byte texts), plus the same
+  // inserts as the bare run.
   sqlite3* raw = vybench::OnPg() ? nullptr : vybench::OpenStraight(g_root, kDb);
   if (!raw) return;
   double hand = 1e9;
@@ -266,8 +301,8 @@ void BM_BuildDlrpt(benchmark::State& state) {
       std::string h = std::regex_replace(sql, std::regex("Left\\(([A-Za-z0-9]+),"), "substr($1,1,");
       h = std::regex_replace(h, std::regex("IsNull\\("), "ifnull(");
       long long rows = 0;
-      const int texts = shapes[&sql - selects.data()][2];
-      t += Seconds([&] { rows = texts >= 4 ? HandGrouped(raw, h, texts) : vybench::StraightRows(raw, h); });
+      const bool customers = &sql == selects.data();
+      t += Seconds([&] { rows = customers ? HandCounts(raw, h, last) : HandGrouped(raw, h); });
       if (rows < 0) state.SkipWithError("hand-written refused");
       if (round == 0 && std::getenv("VY_BENCH_PLANS"))
         std::fprintf(stderr, "%s\n  program:%s\n  by hand:%s\n", sql.c_str(),

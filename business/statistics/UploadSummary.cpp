@@ -139,18 +139,8 @@ std::vector<std::string> CUploadSummary::CountStatements(int table, int lastMont
   return out;
 }
 
-std::string CUploadSummary::FineCountStatement(int lastMonth) {
-  if (lastMonth < 1) return std::string();
-  // The counts of table 0 with its groups made finer: the four counts of
-  // a group of any of tables 0 to 2 are the sums of those of its finer
-  // groups.
-  std::string sql = CountStatements(0, lastMonth)[0];
-  const std::string office = Format("Left(KO,%d)", DlIntParam(4));
-  const std::string from = Format("%s,%s From UserInfo", office.c_str(), office.c_str());
-  const size_t at = sql.rfind(from);
-  if (at == std::string::npos) return std::string();
-  return sql.substr(0, at) +
-         Format("UO,WO,%s From UserInfo Where CCI<'4' Group By %s,UO,WO", office.c_str(), office.c_str());
+std::string CUploadSummary::CustomerStatement() {
+  return "Select BCl,T0,T1,BState,UO,WO,KO From UserInfo Where CCI<'4'";
 }
 
 std::string CUploadSummary::SumStatement(int table) {
@@ -471,24 +461,76 @@ bool CUploadSummary::ReadChargeSums(CVyDatabase& year, std::vector<std::vector<C
   return true;
 }
 
+namespace {
+
+// The customers read with their NULLs told apart from empty texts.
+class CustomerRd : public CVyDbRd {
+ public:
+  explicit CustomerRd(CVyDatabase* db) : CVyDbRd(1, 0, 6, db) {}
+  ~CustomerRd() override {
+    if (IsOpen()) Close();
+  }
+  bool m_null[7] = {};
+
+ protected:
+  void DoFieldExchange() override {
+    CVyDbRd::DoFieldExchange();
+    for (int col = 0; col < 7; ++col) m_null[col] = IsNull(col);
+  }
+};
+
+}  // namespace
+
 bool CUploadSummary::ReadCounts(CVyDatabase& year, int lastMonth, std::vector<std::vector<CDlrptCounts>>& tables) {
   tables.assign(3, {});
   if (lastMonth < 1) return true;
   const size_t counts = size_t(4 * lastMonth);
-  TableGroups by[3] = {TableGroups(false), TableGroups(true), TableGroups(true)};
-  CVyDbRd rd(int(counts), 0, 3, &year);
-  if (!rd.OpenSql(FineCountStatement(lastMonth))) return false;
-  Sums s;
-  s.v.resize(counts);
-  const std::string none;
+  std::vector<std::string> months;
+  for (int n = 1; n <= lastMonth; ++n) months.push_back(Format("%d", DlSessionYear() * 100 + n));
+  // The conditions of the count statements, month by month, as the server
+  // takes them: the texts compared by their collation, and a comparison
+  // with a NULL never true.
+  std::vector<ScanGroup> groups;
+  KeyIndex at;
+  std::string key;
+  CustomerRd rd(&year);
+  if (!rd.OpenSql(CustomerStatement())) return false;
+  const int office = DlIntParam(4);
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-    // Texts: trade, transformer, office.
-    const std::string& ko = rd.m_sValues[2];
-    const std::string* kno[3] = {&ko, &rd.m_sValues[0], &rd.m_sValues[1]};
-    for (size_t k = 0; k < counts; ++k) s.v[k] = rd.m_nValues[k];
-    for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, none, none, s);
+    // Texts: T0, T1, BState, trade, transformer, office.
+    std::vector<std::string>& t = rd.m_sValues;
+    LeftChars(t[5], size_t(std::max(office, 0)));
+    key.clear();
+    for (size_t i = 3; i < 6; ++i) AddKeyPart(key, t[i]);
+    bool added = false;
+    const size_t group = at.Find(key, &added);
+    if (added) {
+      ScanGroup& g = groups.emplace_back();
+      g.texts.assign(t.begin() + 3, t.end());
+      g.sums.v.assign(counts, 0);
+    }
+    std::vector<long double>& v = groups[group].sums.v;
+    const bool t0 = !rd.m_null[1], t1 = !rd.m_null[2], bcl = !rd.m_null[0];
+    const bool closed = t1 && !rd.m_null[3] && vy::sql::CompareSsci(t[2], "7") == 0;
+    const bool open = t1 && vy::sql::CompareSsci(t[1], "") == 0;
+    for (size_t n = 0; n < months.size(); ++n) {
+      const std::string& m = months[n];
+      const int c0 = t0 ? vy::sql::CompareSsci(t[0], m) : 1;
+      const int c1 = t1 ? vy::sql::CompareSsci(t[1], m) : -1;
+      v[4 * n] += t0 && c0 <= 0 && t1 && (c1 >= 0 || open);
+      v[4 * n + 1] += t0 && c0 == 0 && bcl && rd.m_nValues[0] == 0;
+      v[4 * n + 2] += t0 && c0 == 0 && bcl && rd.m_nValues[0] > 0;
+      v[4 * n + 3] += closed && c1 == 0;
+    }
   }
   if (!rd.IsOpen()) return false;
+  TableGroups by[3] = {TableGroups(false), TableGroups(true), TableGroups(true)};
+  const std::string none;
+  for (const ScanGroup& g : groups) {
+    const std::string& ko = g.texts[2];
+    const std::string* kno[3] = {&ko, &g.texts[0], &g.texts[1]};
+    for (int t = 0; t < 3; ++t) by[t].Add(*kno[t], ko, none, none, g.sums);
+  }
   for (int t = 0; t < 3; ++t)
     for (const auto* g : by[t].Ordered()) {
       CDlrptCounts c{g->first.KNO, g->first.KO, {}};

@@ -68,10 +68,10 @@ class CUploadSummary {
   static int LatestMonth(CVyDatabase& year);
   static std::vector<std::string> CountStatements(int table, int lastMonth);
   static std::string SumStatement(int table);
-  // The counts of tables 0 to 2 in one statement, grouped by office, trade
-  // and transformer (empty without a month), and each table's groups from
-  // it in the order of the table's own statement.
-  static std::string FineCountStatement(int lastMonth);
+  // The customers the counts of tables 0 to 2 are made from, ungrouped,
+  // and each table's groups with the counts of its count statement, in
+  // that statement's order (none without a month).
+  static std::string CustomerStatement();
   static bool ReadCounts(CVyDatabase& year, int lastMonth, std::vector<std::vector<CDlrptCounts>>& tables);
   // The records the sums are read from, ungrouped: for table 0 the charge
   // records with their trade, transformer, office, charge month and

@@ -224,13 +224,17 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
                             Customer{"000034", "01001", "b1", "a10101", "7", "01", "02", 0, "3"},
                             Customer{"000035", "B1001", "01", "010101", "1", "04", "  ", 1, "0"},
                             Customer{"000036", "01002", "b1", "B10101", "1", "02", "", 0, "4"},
-                            Customer{"000037", "a1001", "b1", "a10101", "1", nullptr, "", 0, "0"}}) {
+                            Customer{"000037", "a1001", "b1", "a10101", "1", nullptr, "", 0, "0"},
+                            Customer{"000038", "a1001", "b1", "a10101", nullptr, "02", "02", -1, "0"}}) {
     auto month = [y](const char* m) {
       return m ? vy::Format("'%s'", (*m && *m != ' ') ? vy::Format("%d%s", y, m).c_str() : m) : std::string("NULL");
     };
-    Exec(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,CCI) VALUES(%d,'%s','%s','%s','户',"
-                    "'%s','%s','%s',%s,%s,'%s')",
-                    c.bcl, c.ho, c.ko, c.ho, c.uo, c.wo, c.state, month(c.t0).c_str(), month(c.t1).c_str(), c.cci));
+    // A BCl of -1 or a state of nullptr stands for NULL.
+    Exec(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,CCI) VALUES(%s,'%s','%s','%s','户',"
+                    "'%s','%s',%s,%s,%s,'%s')",
+                    c.bcl < 0 ? "NULL" : vy::Format("%d", c.bcl).c_str(), c.ho, c.ko, c.ho, c.uo, c.wo,
+                    c.state ? vy::Format("'%s'", c.state).c_str() : "NULL", month(c.t0).c_str(), month(c.t1).c_str(),
+                    c.cci));
   }
   struct Part {
     const char *ho, *ko, *djcl, *t2, *cci;
