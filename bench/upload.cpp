@@ -5,9 +5,12 @@
 // four statistics tables, the backup file); the four tables built against
 // the same statements run bare ("x_bare": their selects read out and the
 // same inserts run, best of each in the same iterations) and against the
-// selects written by hand for SQLite ("x_hand"); and the statistics by business office over the written tables against the
-// energy and charge statistics by card book of one month over the charge
-// records ("x_charges").
+// same reads written by hand for SQLite, counted and summed in a hash
+// ("x_hand"); and the statistics by business office over the written
+// tables against the energy and charge statistics by card book of one
+// month over the charge records ("x_charges"). VY_BENCH_DUMP=<prefix>
+// writes the rows' insert statements (.dlrpt) and the tables as built and
+// as written by those statements (.dlrpt-built, .dlrpt-sent).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
