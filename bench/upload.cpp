@@ -148,7 +148,8 @@ int SelectItems(const std::string& sql) {
 long long HandGrouped(sqlite3* raw, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
-  const int cols = sqlite3_column_count(st), numbers = SelectItems(sql) - (sql.find("DlDfPer") != std::string::npos ? 4 : 5);
+  const int cols = sqlite3_column_count(st);
+  const int numbers = SelectItems(sql) - (sql.find("DlDfPer") != std::string::npos ? 4 : 5);
   const int office = DlIntParam(4), ko = cols - 3, t2 = cols - 1;
   std::unordered_map<std::string, std::vector<double>> groups;
   std::string key;

@@ -222,7 +222,8 @@ ScanPlan PlanScan(int table) {
 // counted as one, then read as a record set reads it (trailing blanks off).
 void LeftChars(std::string& s, size_t n) {
   size_t e = 0;
-  for (size_t k = 0; k < n && e < s.size(); ++k) e += (vy::IsGbkLead(static_cast<unsigned char>(s[e])) && e + 1 < s.size()) ? 2 : 1;
+  for (size_t k = 0; k < n && e < s.size(); ++k)
+    e += (vy::IsGbkLead(static_cast<unsigned char>(s[e])) && e + 1 < s.size()) ? 2 : 1;
   s.resize(e);
   s.resize(vy::TrimRightView(s).size());
 }
@@ -659,11 +660,11 @@ bool CUploadSummary::BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp,
       const CDlrptRow& r = list.rows[done];
       int col = 0;
       for (const std::string* t : {&r.KO, &r.KNO, &r.MT, &r.T2}) ins.SetText(col++, *t);
-      for (int v : r.m_nValues) ins.SetText(col++, std::string_view(text, size_t(std::snprintf(text, sizeof text, "%d", v))));
-      for (double v : r.m_dValues) {
-        const int n = std::snprintf(text, sizeof text, "%.2lf", v);
+      auto literal = [&](int n) {
         ins.SetText(col++, std::string_view(text, n > 0 && size_t(n) < sizeof text ? size_t(n) : 0));
-      }
+      };
+      for (int v : r.m_nValues) literal(std::snprintf(text, sizeof text, "%d", v));
+      for (double v : r.m_dValues) literal(std::snprintf(text, sizeof text, "%.2lf", v));
       ins.Insert();
     }
     return true;
