@@ -5,9 +5,12 @@
 // four statistics tables, the backup file); the four tables built against
 // the same statements run bare ("x_bare": their selects read out and the
 // same inserts run, best of each in the same iterations) and against the
-// selects written by hand for SQLite ("x_hand"); and the statistics by business office over the written tables against the
-// energy and charge statistics by card book of one month over the charge
-// records ("x_charges").
+// same reads written by hand for SQLite, counted and summed in a hash
+// ("x_hand"); and the statistics by business office over the written
+// tables against the energy and charge statistics by card book of one
+// month over the charge records ("x_charges"). VY_BENCH_DUMP=<prefix>
+// writes the rows' insert statements (.dlrpt) and the tables as built and
+// as written by those statements (.dlrpt-built, .dlrpt-sent).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,11 +22,14 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "bench/BusinessYearFile.h"
 #include "business/billing/Billing.h"
 #include "platform/sqlserver/Engine.h"
 #include "business/model/DlDfRec.h"
+#include "business/model/DlRecBase.h"
 #include "business/statistics/DlReport.h"
 #include "business/statistics/UploadSummary.h"
 #include "common/VyDatabase.h"
@@ -125,6 +131,78 @@ void BM_WholeCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCommand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The items of a select list (commas outside parentheses).
+int SelectItems(const std::string& sql) {
+  int n = 1, depth = 0;
+  for (size_t i = 0, end = sql.find(" From "); i < end && i < sql.size(); ++i) {
+    if (sql[i] == '(') ++depth;
+    if (sql[i] == ')') --depth;
+    if (sql[i] == ',' && depth == 0) ++n;
+  }
+  return n;
+}
+
+// The rows of a scan summed per group of its last texts (the office and
+// the collection month cut to their lengths), by hand on SQLite; the
+// number of groups, or -1 when SQLite refuses it.
+long long HandGrouped(sqlite3* raw, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  const int cols = sqlite3_column_count(st);
+  const int numbers = SelectItems(sql) - (sql.find("DlDfPer") != std::string::npos ? 4 : 5);
+  const int office = DlIntParam(4), ko = cols - 3, t2 = cols - 1;
+  std::unordered_map<std::string, std::vector<double>> groups;
+  std::string key;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    key.clear();
+    for (int c = numbers; c < cols; ++c) {
+      const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+      const int n = sqlite3_column_bytes(st, c);
+      key.append(v ? v : "", size_t(c == ko ? std::min(n, office) : c == t2 ? std::min(n, 6) : n)).push_back('\x01');
+    }
+    std::vector<double>& sums = groups[key];
+    sums.resize(size_t(numbers) + 1);
+    sums[size_t(numbers)] += 1;
+    for (int c = 0; c < numbers; ++c) sums[size_t(c)] += sqlite3_column_double(st, c);
+  }
+  sqlite3_finalize(st);
+  return (long long)groups.size();
+}
+
+// The four counts a month of the customers (BCl, T0, T1, BState, trade,
+// transformer, card book) per office, trade and transformer, by hand on
+// SQLite (the months compared by their bytes); the number of groups.
+long long HandCounts(sqlite3* raw, const std::string& sql, int last) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return -1;
+  std::vector<std::string> months;
+  for (int n = 1; n <= last; ++n) months.push_back(vy::Format("%d", DlSessionYear() * 100 + n));
+  const size_t office = size_t(DlIntParam(4));
+  std::unordered_map<std::string, std::vector<int>> groups;
+  std::string key;
+  auto text = [st](int c) {
+    const char* v = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    return std::string_view(v ? v : "", size_t(sqlite3_column_bytes(st, c)));
+  };
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    key.assign(text(4)).append(text(5)).append(text(6).substr(0, office));
+    std::vector<int>& c = groups[key];
+    c.resize(4 * months.size());
+    const int bcl = sqlite3_column_int(st, 0);
+    const std::string_view t0 = text(1), t1 = text(2), state = text(3);
+    const bool open = t1.find_first_not_of(' ') == std::string_view::npos;
+    for (size_t n = 0; n < months.size(); ++n) {
+      const std::string_view m = months[n];
+      c[4 * n] += t0 <= m && (t1 >= m || open);
+      c[4 * n + 1] += t0 == m && bcl == 0;
+      c[4 * n + 2] += t0 == m && bcl > 0;
+      c[4 * n + 3] += t1 == m && state == "7";
+    }
+  }
+  sqlite3_finalize(st);
+  return (long long)groups.size();
+}
+
 void BM_BuildDlrpt(benchmark::State& state) {
   CVyDatabase temp;
   if (!MakeDatabase("bench_build", temp)) {
@@ -132,28 +210,53 @@ void BM_BuildDlrpt(benchmark::State& state) {
     return;
   }
   BenchUpload up;
-  // The statements the build runs, for the bare run: the counts of tables
-  // 0 to 2, the one pass of their sums and the sums of table 3.
+  // The statements the build runs, for the bare run: the customers the
+  // counts of tables 0 to 2 are made from, the scan of their sums and the
+  // scan of the sums of table 3.
   std::vector<std::string> selects, inserts;
   std::vector<std::array<int, 3>> shapes;
   const int last = CUploadSummary::LatestMonth(Db());
   std::vector<std::vector<CDlrptRow>> sums;
+  std::vector<std::vector<CDlrptCounts>> counts;
+  CUploadSummary::ReadCounts(Db(), last, counts);
   CUploadSummary::ReadChargeSums(Db(), sums);
+  sums.emplace_back();
+  counts.emplace_back();
+  CUploadSummary::ReadClassSums(Db(), sums.back());
+  selects.push_back(CUploadSummary::CustomerStatement()), shapes.push_back({1, 0, 6});
   for (int t = 0; t < 4; ++t) {
-    for (const std::string& s : CUploadSummary::CountStatements(t, last)) selects.push_back(s), shapes.push_back({4 * last, 0, 2});
     std::vector<int> items;
     std::vector<std::string> exprs;
     CUploadSummary::GetItems(t, items, exprs);
-    const int from = CDlrptRow::FindItem(items, 20), money = CDlrptRow::FindItem(items, 70);
     if (t == 0 || t == 3) {
-      selects.push_back(t == 0 ? CUploadSummary::FineSumStatement() : CUploadSummary::SumStatement(t));
-      shapes.push_back({money - from, int(items.size()) - money, t == 0 ? 5 : 4});
+      selects.push_back(CUploadSummary::ScanStatement(t));
+      const int texts = t == 0 ? 5 : 4;
+      shapes.push_back({0, SelectItems(selects.back()) - texts, texts});
     }
     CDlrptList list;
-    CUploadSummary::CollectDlrpt(t, Db(), list, t < 3 ? &sums[size_t(t)] : nullptr);
+    CUploadSummary::CollectDlrpt(t, Db(), list, &sums[size_t(t)], &counts[size_t(t)]);
     for (std::string& s : CUploadSummary::InsertStatements(t, list)) inserts.push_back(std::move(s));
   }
   vybench::DumpLines(".dlrpt", inserts);
+  // The tables as written, in the order of their rows: by the build, and
+  // by the same inserts sent as statements.
+  auto written = [&temp] {
+    std::vector<std::string> lines;
+    for (int t = 0; t < 4; ++t) {
+      std::vector<int> items;
+      std::vector<std::string> exprs;
+      CUploadSummary::GetItems(t, items, exprs);
+      CVyDbRd rd(0, 0, 4 + int(items.size()), &temp);
+      rd.OpenSql(vy::Format("Select * From Dlrpt%d", t));
+      for (; !rd.IsEOF(); rd.MoveNext()) {
+        std::string l = vy::Format("%d", t);
+        for (const std::string& v : rd.m_sValues) l += "|" + v;
+        lines.push_back(l);
+      }
+    }
+    return lines;
+  };
+  bool dump = std::getenv("VY_BENCH_DUMP") != nullptr, dumpSent = dump;
   double best = 1e9, floor = 1e9;
   for (auto _ : state) {
     temp.BeginTrans();
@@ -161,13 +264,14 @@ void BM_BuildDlrpt(benchmark::State& state) {
     best = std::min(best, Seconds([&] {
                       ok = up.BuildAllDlrpt(Db(), temp);
                     }));
+    if (dump) vybench::DumpLines(".dlrpt-built", written()), dump = false;
     temp.Rollback();
     if (!ok) state.SkipWithError("build failed");
     temp.BeginTrans();
     double parts[3] = {0, 0, 0};  // counts, sums, inserts
     floor = std::min(floor, Seconds([&] {
                        for (size_t i = 0; i < selects.size(); ++i)
-                         parts[shapes[i][2] >= 4 ? 1 : 0] += Seconds([&] {
+                         parts[i == 0 ? 0 : 1] += Seconds([&] {
                            CVyDbRd rd(shapes[i][0], shapes[i][1], shapes[i][2], &Db());
                            rd.OpenSql(selects[i]);
                            for (; !rd.IsEOF(); rd.MoveNext()) {
@@ -177,6 +281,7 @@ void BM_BuildDlrpt(benchmark::State& state) {
                          for (const std::string& s : inserts) temp.ExecSQL(s);
                        });
                      }));
+    if (dumpSent) vybench::DumpLines(".dlrpt-sent", written()), dumpSent = false;
     temp.Rollback();
     state.counters["counts_ms"] = parts[0] * 1000;
     state.counters["sums_ms"] = parts[1] * 1000;
@@ -185,10 +290,12 @@ void BM_BuildDlrpt(benchmark::State& state) {
   state.counters["x_bare"] = best / floor;
   state.counters["bare_ms"] = floor * 1000;
   state.counters["rows"] = double(inserts.size());
-  // The floor written by hand for SQLite: the same statements (one pass for
-  // the sums of tables 0 to 2) through SQLite's own substr and ifnull (the
-  // codes are single-byte texts), read straight, plus the same inserts as
-  // the bare run.
+  // The floor written by hand for SQLite: the same statements (the
+  // customers, one scan for the sums of tables 0 to 2 and one for table 3)
+  // read straight, the customers counted and the scans' rows summed per
+  // group of their texts in a hash (the office and month cut by bytes and
+  // compared by bytes: the codes are single-byte texts), plus the same
+  // inserts as the bare run.
   sqlite3* raw = vybench::OnPg() ? nullptr : vybench::OpenStraight(g_root, kDb);
   if (!raw) return;
   double hand = 1e9;
@@ -198,7 +305,8 @@ void BM_BuildDlrpt(benchmark::State& state) {
       std::string h = std::regex_replace(sql, std::regex("Left\\(([A-Za-z0-9]+),"), "substr($1,1,");
       h = std::regex_replace(h, std::regex("IsNull\\("), "ifnull(");
       long long rows = 0;
-      t += Seconds([&] { rows = vybench::StraightRows(raw, h); });
+      const bool customers = &sql == selects.data();
+      t += Seconds([&] { rows = customers ? HandCounts(raw, h, last) : HandGrouped(raw, h); });
       if (rows < 0) state.SkipWithError("hand-written refused");
       if (round == 0 && std::getenv("VY_BENCH_PLANS"))
         std::fprintf(stderr, "%s\n  program:%s\n  by hand:%s\n", sql.c_str(),

@@ -2,6 +2,7 @@
 // backup of a temporary database holding the unit's system rows, code
 // tables and network and the pre-summed statistics tables Dlrpt0 to Dlrpt3.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,13 @@ class CDlrptList {
   std::unordered_map<std::string, size_t> m_at;
 };
 
+// The customer counts of one group of a table (KNO, office): four a
+// month from January on, in the order of the count statement's sums.
+struct CDlrptCounts {
+  std::string KNO, KO;
+  std::vector<int32_t> counts;
+};
+
 inline constexpr int kUploadProductNo = 16;
 // The name the file's header gives its database, whatever this run's own
 // temporary database is called.
@@ -60,22 +68,32 @@ class CUploadSummary {
   static int LatestMonth(CVyDatabase& year);
   static std::vector<std::string> CountStatements(int table, int lastMonth);
   static std::string SumStatement(int table);
-  // The charge sums of tables 0 to 2 in one statement: grouped by office,
-  // trade, transformer, charge month and collection month.
-  static std::string FineSumStatement();
-  // The sum rows of tables 0 to 2 from that statement, each table's in the
-  // order of its own sum statement.
+  // The customers the counts of tables 0 to 2 are made from, ungrouped,
+  // and each table's groups with the counts of its count statement, in
+  // that statement's order (none without a month).
+  static std::string CustomerStatement();
+  static bool ReadCounts(CVyDatabase& year, int lastMonth, std::vector<std::vector<CDlrptCounts>>& tables);
+  // The records the sums are read from, ungrouped: for table 0 the charge
+  // records with their trade, transformer, office, charge month and
+  // collection month (tables 0 to 2 share them), for table 3 the parts
+  // with their tariff class, office and months.
+  static std::string ScanStatement(int table);
+  // The sum rows of tables 0 to 2 from one scan, each table's in the order
+  // of its own sum statement; those of table 3 likewise.
   static bool ReadChargeSums(CVyDatabase& year, std::vector<std::vector<CDlrptRow>>& tables);
-  // The rows of statistics table 0 to 3 from the year database; with sums,
-  // those rows in place of the table's sum statement.
+  static bool ReadClassSums(CVyDatabase& year, std::vector<CDlrptRow>& rows);
+  // The rows of statistics table 0 to 3 from the year database; with sums
+  // or counts, those in place of the table's sum or count statements.
   static bool CollectDlrpt(int table, CVyDatabase& year, CDlrptList& list,
-                           const std::vector<CDlrptRow>* sums = nullptr);
+                           const std::vector<CDlrptRow>* sums = nullptr,
+                           const std::vector<CDlrptCounts>* counts = nullptr);
   // The insert statements of the rows.
   static std::vector<std::string> InsertStatements(int table, const CDlrptList& list);
   // Builds the table in temp (inside the caller's transaction); false at
   // the first refused statement.
-  bool BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp, const std::vector<CDlrptRow>* sums = nullptr);
-  // The four tables, the sums of tables 0 to 2 read in one pass.
+  bool BuildDlrpt(int table, CVyDatabase& year, CVyDatabase& temp, const std::vector<CDlrptRow>* sums = nullptr,
+                  const std::vector<CDlrptCounts>* counts = nullptr);
+  // The four tables, the counts and sums of tables 0 to 2 read once.
   bool BuildAllDlrpt(CVyDatabase& year, CVyDatabase& temp);
 
   // The default file name (without a folder when folder is empty), the

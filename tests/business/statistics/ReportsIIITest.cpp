@@ -204,6 +204,103 @@ TEST_F(ReportsIIITest, UploadSumsOfThreeTablesFromOnePass) {
   EXPECT_TRUE(Messages().Texts().empty());
 }
 
+// The customer counts of tables 0 to 2 from one statement grouped finer,
+// their sums over offices of double-byte codes and NULL amounts, and the
+// tariff-class sums of table 3 from one scan of the parts: each
+// table's rows those of its own statements, in their order, over codes
+// that order by their column's collation or by their bytes, customers of
+// several months, closed, changed, with no end or a NULL one, and rows the
+// statements leave out.
+TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
+  const int y = DlSessionYear();
+  struct Customer {
+    const char *ho, *ko, *uo, *wo, *state, *t0, *t1;
+    int bcl;
+    const char* cci;
+  };
+  for (const Customer& c : {Customer{"000031", "a1001", "b1", "a10101", "1", "01", "", 0, "0"},
+                            Customer{"000032", "B1001", "C1", "B10101", "7", "02", "03", 1, "0"},
+                            Customer{"000033", "a1002", "C1", "B10101", "1", "03", nullptr, 2, "1"},
+                            Customer{"000034", "01001", "b1", "a10101", "7", "01", "02", 0, "3"},
+                            Customer{"000035", "B1001", "01", "010101", "1", "04", "  ", 1, "0"},
+                            Customer{"000036", "01002", "b1", "B10101", "1", "02", "", 0, "4"},
+                            Customer{"000037", "a1001", "b1", "a10101", "1", nullptr, "", 0, "0"},
+                            Customer{"000038", "a1001", "b1", "a10101", nullptr, "02", "02", -1, "0"}}) {
+    auto month = [y](const char* m) {
+      return m ? vy::Format("'%s'", (*m && *m != ' ') ? vy::Format("%d%s", y, m).c_str() : m) : std::string("NULL");
+    };
+    // A BCl of -1 or a state of nullptr stands for NULL.
+    Exec(vy::Format("INSERT INTO UserInfo(BCl,HO,KO,JO,HA,UO,WO,BState,T0,T1,CCI) VALUES(%s,'%s','%s','%s','户',"
+                    "'%s','%s',%s,%s,%s,'%s')",
+                    c.bcl < 0 ? "NULL" : vy::Format("%d", c.bcl).c_str(), c.ho, c.ko, c.ho, c.uo, c.wo,
+                    c.state ? vy::Format("'%s'", c.state).c_str() : "NULL", month(c.t0).c_str(), month(c.t1).c_str(),
+                    c.cci));
+  }
+  struct Part {
+    const char *ho, *ko, *djcl, *t2, *cci;
+    int month;
+    double df;
+  };
+  for (const Part& p : {Part{"000031", "a1001", "b1", "", "0", 3, 1.11}, Part{"000032", "B1001", "C1", "15", "0", 3, 2.22},
+                        Part{"000033", "a1002", "C1", "15", "1", 4, 3.33}, Part{"000034", "01001", "b1", "", "3", 4, 4.44},
+                        Part{"000035", "B1001", "01", "20", "0", 3, 5.55}, Part{"000036", "01002", "b1", "", "4", 3, 6.66},
+                        Part{"000031", "a1001", "C1", "15", "0", 3, 0.07}, Part{"000038", "城1001", "b1", "", "0", 4, 0.10},
+                        Part{"000039", "城2001", "b1", "", "0", 4, 0.20}}) {
+    const std::string t2 = *p.t2 ? vy::Format("%d%02d%s", y, p.month + 1, p.t2) : std::string();
+    Exec(vy::Format("INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL,DF,BC1,CCI,T2) VALUES('%s','%s','%s','%d%02d','%s',7,%.2f,"
+                    "%.2f,'%s','%s')",
+                    p.ho, p.ko, p.ho, y, p.month, p.djcl, p.df, *p.t2 ? p.df : 0.0, p.cci, t2.c_str()));
+  }
+  // Charge records of double-byte offices, with NULL amounts.
+  for (const char* ko : {"城1001", "城2001", "城1002"})
+    Exec(vy::Format("INSERT INTO DLDF(HO,KO,JO,UO,WO,MT,T2,JFDL,DLDF,BC1,CCI) VALUES('000040','%s','000040','b1',"
+                    "'城0101','%d04','%d0501',5,0.35,NULL,'0')",
+                    ko, y, y));
+  auto text = [](const CDlrptList& list) {
+    std::vector<std::string> out;
+    for (const CDlrptRow& r : list.rows) {
+      std::string l = r.KNO + "|" + r.KO + "|" + r.MT + "|" + r.T2;
+      for (int v : r.m_nValues) l += vy::Format("|%d", v);
+      for (double v : r.m_dValues) l += vy::Format("|%.2lf", v);
+      out.push_back(l);
+    }
+    // The server gives a grouping without an order in an order of its own.
+    if (std::string(vy::test::Dsn()) != "MQIS") std::sort(out.begin(), out.end());
+    return out;
+  };
+  std::vector<std::vector<CDlrptRow>> charges;
+  ASSERT_TRUE(CUploadSummary::ReadChargeSums(db(), charges));
+  for (int t = 0; t < 3; ++t) {
+    CDlrptList own, shared;
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, &charges[size_t(t)]));
+    EXPECT_EQ(text(shared), text(own)) << t;
+  }
+  const int last = CUploadSummary::LatestMonth(db());
+  ASSERT_GE(last, 4);
+  std::vector<std::vector<CDlrptCounts>> counts;
+  ASSERT_TRUE(CUploadSummary::ReadCounts(db(), last, counts));
+  ASSERT_EQ(counts.size(), 3u);
+  for (int t = 0; t < 3; ++t) {
+    CDlrptList own, shared;
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
+    ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, nullptr, &counts[size_t(t)]));
+    EXPECT_EQ(text(shared), text(own)) << t;
+    EXPECT_GE(counts[size_t(t)].size(), 3u) << t;
+  }
+  std::vector<CDlrptRow> sums;
+  ASSERT_TRUE(CUploadSummary::ReadClassSums(db(), sums));
+  CDlrptList own, shared;
+  ASSERT_TRUE(CUploadSummary::CollectDlrpt(3, db(), own));
+  ASSERT_TRUE(CUploadSummary::CollectDlrpt(3, db(), shared, &sums));
+  EXPECT_EQ(text(shared), text(own));
+  EXPECT_GE(sums.size(), 6u);
+  // Without a month with charges there are no counts.
+  ASSERT_TRUE(CUploadSummary::ReadCounts(db(), 0, counts));
+  for (const auto& c : counts) EXPECT_TRUE(c.empty());
+  EXPECT_TRUE(Messages().Texts().empty());
+}
+
 TEST_F(ReportsIIITest, UploadSummaryRestoredAndReportedOver) {
   const std::string path = File("汇总.dldrpt");
   const int before = Databases();
