@@ -243,7 +243,9 @@ TEST_P(StatementReuseTest, AFailingStatementInATransactionUndoesItselfOnly) {
   // Many writes in a row, a refused one among them now and then.
   for (int k = 10; k < 110; ++k) {
     Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'x')");
-    if (k % 37 == 0) EXPECT_THROW(Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'y')"), SqlError);
+    if (k % 37 == 0) {
+      EXPECT_THROW(Exec("Insert Into K(k,s) Values(" + std::to_string(k) + ",'y')"), SqlError);
+    }
   }
   db_->CommitTrans();
   EXPECT_EQ(Rows("Select k,s From K Where k<10 Order By k"), "1|a 2|e 3|c 5|f");

@@ -133,8 +133,9 @@ class Office {
     {
       CVyDatabase master;
       ASSERT_TRUE(master.OpenEx(Connect(dsn)));
-      if (GetSqlInt(&master, std::string("Select Count(*) From sysdatabases Where name='") + kDb + "'") > 0)
+      if (GetSqlInt(&master, std::string("Select Count(*) From sysdatabases Where name='") + kDb + "'") > 0) {
         ASSERT_TRUE(master.ExecSQL(std::string("Drop Database ") + kDb));
+      }
       ASSERT_TRUE(master.ExecSQL(std::string("Create Database ") + kDb));
     }
     SignIn(dsn);
