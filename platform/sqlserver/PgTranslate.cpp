@@ -341,7 +341,7 @@ class PgWriter {
   // uses it, written out (ss_key's own body) as the server runs it without
   // a function call on every row; ss_key elsewhere, which an index matches.
   std::string EqualKeyOf(const Expr& e, const Scope& s) {
-    if (e.k == EK::Column && !ctx_.IsMaster())
+    if (e.k == EK::Column && !ctx_.IsMaster() && Infer(e, s).k == Inferred::Text)
       if (const ScopeTable* t = ColumnTable(e, s))
         if (!ctx_.ColumnIndexed(t->table, e.names.back()))
           return "convert_to(rtrim(lower(" + Expr_(e, s) + ")),'GBK')";
