@@ -397,6 +397,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     // The new session has none of the parent's prepared statements.
     tables_.clear();
+    indexed_.clear();
     far_.clear();
     cache_.clear();
     retired_.clear();
@@ -611,6 +612,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // Forgets what was learnt of the schema and the statements built on it.
   void SchemaChanged() {
     tables_.clear();
+    indexed_.clear();
     for (auto& kv : cache_)
       for (auto& e : *kv.second) Retire(std::move(e->name));
     cache_.clear();
@@ -892,6 +894,33 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     for (int i = 0; i < PQntuples(r.get()); ++i)
       info.cols.push_back(ColumnInfo{PQgetvalue(r.get(), i, 0), TypeOfDecl(PQgetvalue(r.get(), i, 1))});
     return info.cols.empty() ? nullptr : &info;
+  }
+  bool ColumnIndexed(const std::string& table, const std::string& column) override {
+    OwnSession();
+    std::string key = LowerAscii(table);
+    auto it = indexed_.find(key);
+    if (it == indexed_.end()) {
+      // Whether an index keys the column, holds it in an expression or in
+      // its predicate (pg_depend; a constraint's index keys it directly).
+      const char* params[1] = {key.c_str()};
+      Result r(PQexecParams(conn_,
+                            "SELECT a.attname, EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND "
+                            "(a.attnum = ANY(i.indkey) OR EXISTS (SELECT 1 FROM pg_depend d WHERE "
+                            "d.classid = 'pg_class'::regclass AND d.objid = i.indexrelid AND "
+                            "d.refclassid = 'pg_class'::regclass AND d.refobjid = a.attrelid AND "
+                            "d.refobjsubid = a.attnum))) "
+                            "FROM pg_attribute a WHERE a.attrelid = to_regclass(quote_ident($1)) AND a.attnum > 0 "
+                            "AND NOT a.attisdropped",
+                            1, nullptr, params, nullptr, nullptr, 0));
+      if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) throw MapError(r.get(), PQerrorMessage(conn_));
+      std::map<std::string, bool>& cols = indexed_[key];
+      for (int i = 0; i < PQntuples(r.get()); ++i)
+        cols[PQgetvalue(r.get(), i, 0)] = PQgetvalue(r.get(), i, 1)[0] == 't';
+      it = indexed_.find(key);
+    }
+    // A name the server keeps otherwise (cut short) counts as indexed.
+    auto c = it->second.find(LowerAscii(column));
+    return c == it->second.end() || c->second;
   }
 
   PGconn* conn() { return conn_; }
@@ -1367,6 +1396,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   int depth_ = 0;
   pid_t pid_ = ThisProcess();  // the process whose session conn_ is
   std::map<std::string, TableInfo> tables_;
+  std::map<std::string, std::map<std::string, bool>> indexed_;  // ColumnIndexed's, by table
   std::map<std::string, std::unique_ptr<PgEngine>> far_;  // other databases, by name
   static constexpr size_t kCacheLimit = 500;
   std::unordered_map<std::string, std::shared_ptr<PgBatch>> cache_;

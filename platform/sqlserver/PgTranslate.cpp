@@ -337,6 +337,29 @@ class PgWriter {
     return Key(Expr_(e, s));
   }
 
+  // For an equality: the key of a column of a table none of whose indexes
+  // uses it, written out (ss_key's own body) as the server runs it without
+  // a function call on every row; ss_key elsewhere, which an index matches.
+  std::string EqualKeyOf(const Expr& e, const Scope& s) {
+    if (e.k == EK::Column && !ctx_.IsMaster() && Infer(e, s).k == Inferred::Text)
+      if (const ScopeTable* t = ColumnTable(e, s))
+        if (!ctx_.ColumnIndexed(t->table, e.names.back()))
+          return "convert_to(rtrim(lower(" + Expr_(e, s) + ")),'GBK')";
+    return KeyOf(e, s);
+  }
+  // The table of the scope a column is of, when it is a table of the
+  // database (not a derived one, whose conditions reach its tables' indexes).
+  const ScopeTable* ColumnTable(const Expr& e, const Scope& s) {
+    const std::string& col = e.names.back();
+    for (const Scope* sc = &s; sc; sc = sc->parent)
+      for (const ScopeTable& t : sc->tables) {
+        if (e.names.size() >= 2 && !EqualsNoCase(e.names[e.names.size() - 2], t.corr)) continue;
+        if (!t.info || !t.info->Find(col)) continue;
+        return !t.table.empty() && ctx_.Table(t.table) == t.info ? &t : nullptr;
+      }
+    return nullptr;
+  }
+
   bool IsHere(const std::string& db) const { return ctx_.IsCurrentDatabase(db); }
   bool Across() const { return plan_ != nullptr; }
 
@@ -783,6 +806,7 @@ class PgWriter {
     if (compare && ((ta_text && tb_text) ||
                     ((ta_text || tb_text) && (ta.k == Inferred::Unknown || tb.k == Inferred::Unknown)))) {
       std::string o = op == "!=" ? "<>" : op == "!<" ? ">=" : op == "!>" ? "<=" : op;
+      if (o == "=" || o == "<>") return EqualKeyOf(*e.args[0], s) + o + EqualKeyOf(*e.args[1], s);
       return KeyOf(*e.args[0], s) + o + KeyOf(*e.args[1], s);
     }
     std::string a = Expr_(*e.args[0], s), b = Expr_(*e.args[1], s);

@@ -28,6 +28,9 @@ class PgTranslateContext {
   virtual PgTranslateContext* Other(const std::string& /*db*/) { return nullptr; }
   // The name of the connection's database.
   virtual std::string CurrentDatabase() const { return ""; }
+  // False when no index of the table uses the column, so that a comparison
+  // may write its key out rather than call ss_key, which only an index needs.
+  virtual bool ColumnIndexed(const std::string& /*table*/, const std::string& /*column*/) { return true; }
 };
 
 // The rows of a table of another database that a statement reads, brought

@@ -205,6 +205,68 @@ TEST_P(ServerWorkTest, TheServerKeysOnlyTheRowsColumns) {
   EXPECT_LE(std::atol(calls.c_str()), kRuns * (20 + 25 + 5 + 5 + 5)) << calls;
 }
 
+// An equality on a column no index uses is tested on the key written out,
+// without a call of the key function on every row read: the rows are those
+// of the collation (case, trailing blanks, NULL, Chinese), and a column
+// with an index still takes it, also one made after the statement ran.
+TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
+  FillT();
+  Exec("Insert Into T(s,c,n) Values('zh','张',1)");
+  Exec("Insert Into T(s,c,n) Values('zh','丄',2)");  // GBK 81 41
+  Exec("Insert Into T(s,c,n) Values('zh','乤',3)");  // GBK 81 61
+  PGconn* raw = Pg() ? Raw() : nullptr;
+  if (raw) {
+    PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " SET track_functions = 'pl'").c_str()));
+    db_ = Open(kDb);  // a session that counts the calls
+  }
+  struct Case {
+    const char* where;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"c='x'", "10"},
+      {"c='X '", "10"},
+      {"'x'=c", "10"},
+      {"s='k1' And c='x'", "10"},
+      {"c<>'y'", "13"},
+      {"c=''", "0"},
+      {"c='乤'", "1"},
+      {"c='丄'", "1"},
+      {"c='张 '", "1"},
+      {"s='zh' And c<>'丄'", "2"},
+  };
+  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.where);
+      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
+    }
+  EXPECT_EQ(Rows("Select Count(*) From T A, T B Where A.s='k2' And B.s='k1' And A.c=B.c"), "50");
+  if (!raw) return;
+  Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // the key of its index entry: a call that shows the count
+  db_.reset();  // its counts reach the server's statistics as it ends
+  std::string calls;
+  for (int t = 0; t < 100; ++t) {
+    PQclear(PQexec(raw, "SELECT pg_stat_clear_snapshot()"));
+    calls = Value(raw, (std::string("SELECT count(*) FROM pg_stat_activity WHERE datname='") + kDb +
+                        "' AND pid<>pg_backend_pid()").c_str()) == "0"
+                ? Value(raw, "SELECT coalesce(sum(calls),0) FROM pg_stat_user_functions WHERE funcname='ss_key'")
+                : "";
+    if (!calls.empty() && calls != "0") break;
+    usleep(100000);
+  }
+  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " RESET track_functions").c_str()));
+  PQfinish(raw);
+  EXPECT_EQ(calls, "1");
+  db_ = Open(kDb);
+  std::string plan = db_->engine()->Explain("Select n From T Where s='k1' And c='x'");
+  EXPECT_NE(plan.find("Index Cond: (ss_key(s)"), std::string::npos) << plan;
+  Exec("CREATE INDEX T2 ON T(c)");
+  db_->RefreshStatistics();
+  EXPECT_EQ(Rows("Select Count(*) From T Where c='乤'"), "1");
+  plan = db_->engine()->Explain("Select n From T Where c='乤'");
+  EXPECT_NE(plan.find("Index Cond: (ss_key(c)"), std::string::npos) << plan;
+}
+
 // A grouping statement's WHERE takes parameters: run again with other
 // values it is prepared once, and gives its own rows.
 TEST_P(ServerWorkTest, GroupingStatementsAreReusedForOtherValues) {
