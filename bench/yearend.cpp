@@ -553,6 +553,11 @@ void CompareLengthened() {
 }
 
 void BM_LengthenCustomerNumber(benchmark::State& state) {
+  if (std::getenv("VY_BENCH_PLANS"))
+    for (const char* t : {"UserInfo", "DLDF"})
+      std::fprintf(stderr, "lengthen: %s\n",
+                   Db().engine()->Explain(vy::Format("Update %s Set HO='0'+HO,JO='0'+JO Where Left(KO,5) In ('%s','%s')",
+                                                     t, Book(0).c_str(), Book(kBook).c_str())).c_str());
   CompareLengthened();
   double total = 0, floor = 1e9, hand = 1e9, cpu = 1e9, floorCpu = 1e9, handCpu = 1e9;
   for (auto _ : state) {
