@@ -155,10 +155,14 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
     // Every row of these is rewritten: their indexes on the numbers are
     // built again after, in one sort each, rather than kept up row by row.
     // An index the file lacks is left out, not made: the change goes on as
-    // it did without it.
+    // it did without it. (The operation log keeps its index: only its rows
+    // of customers under a card book change.)
+    static const std::pair<const char*, std::vector<std::string>> kRewritten[] = {
+        {"UserInfo", {"HO", "JO"}}, {"DLDF", {"HO", "JO"}}, {"DLDFPer", {"HO", "JO"}}, {"YSBook", {"JO", "HO"}},
+        {"BJDL", {"MT,HO"}},        {"UserPsd", {"HO"}},    {"UserRest", {"JO"}}};
     std::vector<ColumnIndex> indexes;
-    for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-      for (const ColumnIndex& i : ColumnIndexes(t, {"HO", "JO"})) {
+    for (const auto& [t, cols] : kRewritten)
+      for (const ColumnIndex& i : ColumnIndexes(t, cols)) {
         try {
           c->ExecuteSQL(i.drop);
         } catch (const vy::sql::SqlError&) {
@@ -169,12 +173,14 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
       if (!ExecForCardBooks(c, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()), ""))
         return false;
+    // YSBook rows carry the customer number as well as the settlement one.
+    if (!Exec(c, "Update YSBook Set " + set("JO")) || !Exec(c, "Update YSBook Set " + set("HO") + " Where HO<>''") ||
+        !Exec(c, "Update BJDL Set " + set("HO")) || !Exec(c, "Update UserPsd Set " + set("HO")) ||
+        !Exec(c, "Update UserRest Set " + set("JO")))
+      return false;
     for (const ColumnIndex& i : indexes)
       if (!Exec(c, i.create)) return false;
-    // YSBook rows carry the customer number as well as the settlement one.
-    return Exec(c, "Update YSBook Set " + set("JO")) &&
-           Exec(c, "Update YSBook Set " + set("HO") + " Where HO<>''") && Exec(c, "Update BJDL Set " + set("HO")) &&
-           Exec(c, "Update UserPsd Set " + set("HO")) && Exec(c, "Update UserRest Set " + set("JO"));
+    return true;
   });
   // The rebuilt indexes have no statistics until the engine samples them.
   if (done) db->RefreshStatistics();
