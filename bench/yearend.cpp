@@ -12,8 +12,9 @@
 // VY_BENCH_CUSTOMERS sets another number of customers (a quick look);
 // VY_BENCH_CELLS=1 prints each dl cell's time beside its hand-written floor.
 // VY_BENCH_ENGINE=pg puts the year files on a throwaway PostgreSQL server
-// (the carry-forward, and the dl cells against the same queries sent
-// straight: the other floors are written for SQLite);
+// (the carry-forward, the dl cells against the same queries sent straight,
+// and lengthening against its floor through the layer: the other floors
+// are written for SQLite);
 // VY_BENCH_DUMP writes every table of the carried year, row by row as
 // stored, for a byte comparison of two builds, and compares the program's
 // lengthened year file with that of one UPDATE per table from the same start.
@@ -481,15 +482,19 @@ void PlainLengthen(const std::string& z) {
 }
 
 // The same end state, written by hand for SQLite: the tables rewritten
-// whole without their number indexes, '0' before the padded CHAR(8)
-// number, cut back to its eight bytes, one statement per table; the
-// indexes built again and sampled, as the program leaves them.
+// whole without their number indexes (the operation log keeps its own),
+// '0' before the padded CHAR(8) number, cut back to its eight bytes, one
+// statement per table; the indexes built again and sampled, as the
+// program leaves them.
 bool HandLengthen() {
   sqlite3* raw = vybench::OpenStraight(g_root, kDb);
   auto exec = [&](const std::string& sql) { return sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; };
   static const char* const kIndexes[][3] = {{"UserInfo", "UserInfo1", "HO"}, {"UserInfo", "UserInfo3", "JO"},
                                             {"DLDF", "DLDF1", "HO"},         {"DLDF", "DLDF3", "JO"},
-                                            {"DLDFPer", "DLDFPer1", "HO"},   {"DLDFPer", "DLDFPer3", "JO"}};
+                                            {"DLDFPer", "DLDFPer1", "HO"},   {"DLDFPer", "DLDFPer3", "JO"},
+                                            {"YSBook", "YSBook1", "JO"},     {"YSBook", "YSBook2", "HO"},
+                                            {"BJDL", "BJDL", "MT,HO"},       {"UserPsd", "UserPsd", "HO"},
+                                            {"UserRest", "UserRest", "JO"}};
   bool ok = exec("BEGIN");
   for (const auto& i : kIndexes) ok = ok && exec(vy::Format("DROP INDEX \"%s$%s\"", i[0], i[1]));
   const std::string ho = "HO=substr('0'||HO,1,8)", jo = "JO=substr('0'||JO,1,8)";
@@ -559,7 +564,15 @@ void CompareLengthened() {
 }
 
 void BM_LengthenCustomerNumber(benchmark::State& state) {
-  CompareLengthened();
+  if (std::getenv("VY_BENCH_PLANS"))
+    for (const char* t : {"UserInfo", "DLDF"})
+      std::fprintf(stderr, "lengthen: %s\n",
+                   Db().engine()->Explain(vy::Format("Update %s Set HO='0'+HO,JO='0'+JO Where Left(KO,5) In ('%s','%s')",
+                                                     t, Book(0).c_str(), Book(kBook).c_str())).c_str());
+  // On the server: the program against one UPDATE per table through the
+  // layer (the hand-written floor and the file comparison are SQLite's).
+  const bool pg = vybench::OnPg();
+  if (!pg) CompareLengthened();
   double total = 0, floor = 1e9, hand = 1e9, cpu = 1e9, floorCpu = 1e9, handCpu = 1e9;
   for (auto _ : state) {
     total += Timed([&] {
@@ -573,6 +586,7 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
     floor = std::min(floor, Timed([] { PlainLengthen("0"); }, &floorCpu));
     StoreSystemParam(&Db(), 0, 6, "7");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the floor");
+    if (pg) continue;
     bool ok = false;
     hand = std::min(hand, Timed([&] { ok = HandLengthen(); }, &handCpu));
     if (!ok || GetCountedString(&Db(), "Max(HO) From DLDF") != vy::Format("0%06d", g_customers - 1))
@@ -580,12 +594,14 @@ void BM_LengthenCustomerNumber(benchmark::State& state) {
     StoreSystemParam(&Db(), 0, 6, "7");
     if (!ApplyCustomerNumberLength(7, 6)) state.SkipWithError("not shortened after the hand-written floor");
   }
+  state.counters["program_ms"] = total / double(state.iterations()) * 1000;
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
-  state.counters["x_hand"] = total / double(state.iterations()) / hand;
-  state.counters["hand_ms"] = hand * 1000;
   state.counters["cpu_s"] = cpu;
   state.counters["floor_cpu_s"] = floorCpu;
+  if (pg) return;
+  state.counters["x_hand"] = total / double(state.iterations()) / hand;
+  state.counters["hand_ms"] = hand * 1000;
   state.counters["hand_cpu_s"] = handCpu;
 }
 BENCHMARK(BM_LengthenCustomerNumber)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

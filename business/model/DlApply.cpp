@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -81,6 +84,57 @@ bool ExecSplitByNumberSegment(vy::sql::Connection* db, const std::string& text) 
   return true;
 }
 
+namespace {
+
+// head + condition + tail for the rows under any card book, in one
+// statement (up to kPerStatement codes): it reads the table once in its
+// own order, where a statement per book seeks each of its rows through the
+// KO index. For a code of digits, beginning with it is having it as the
+// first n characters ("Left(KO,n) In (...)", one list per length); any
+// other code keeps its LIKE. A row is rewritten once even under two books
+// (a code entered twice, or one that begins another), where a statement
+// per book rewrote it twice.
+bool ExecForCardBooks(vy::sql::Connection* db, const std::string& head, const std::string& tail) {
+  constexpr size_t kPerStatement = 10000;  // codes in one statement, well within the engines' parameter limits
+  std::vector<std::string> books;
+  CKBookRec::LoadCodes(books, db);
+  std::map<size_t, std::set<std::string>> digits;
+  std::set<std::string> others;
+  for (const std::string& b : books) {
+    if (!b.empty() && b.find_first_not_of("0123456789") == std::string::npos)
+      digits[b.size()].insert(b);
+    else
+      others.insert(b);
+  }
+  std::string cond;
+  size_t count = 0;
+  auto flush = [&]() {
+    const std::string sql = head + " (" + cond + ")" + tail;
+    cond.clear();
+    count = 0;
+    return ExecSqlOn(db, sql);
+  };
+  for (const auto& [n, codes] : digits) {
+    std::string list;
+    for (auto it = codes.begin(); it != codes.end(); ++it) {
+      list += (list.empty() ? "'" : ",'") + *it + "'";
+      const bool full = ++count == kPerStatement;
+      if (full || std::next(it) == codes.end()) {
+        cond += (cond.empty() ? "" : " Or ") + vy::Format("Left(KO,%d) In (%s)", int(n), list.c_str());
+        list.clear();
+        if (full && !flush()) return false;
+      }
+    }
+  }
+  for (const std::string& b : others) {
+    cond += (cond.empty() ? "" : " Or ") + vy::Format("KO Like '%s%%'", SqlQuote(b).c_str());
+    if (++count == kPerStatement && !flush()) return false;
+  }
+  return cond.empty() || flush();
+}
+
+}  // namespace
+
 bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   vy::sql::Connection* db = DlSessionDb();
   const int d = oldLen - newLen;
@@ -95,16 +149,20 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
   };
   const bool done = RunApplied(6, oldLen, newLen, [&](vy::sql::Connection* c) {
     // The operation log first, while UserInfo still holds the old numbers.
-    if (!ExecSplitByCardBook(c, "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where",
-                             ")"))
+    if (!ExecForCardBooks(c, "Update TXInfo Set " + set("HO") + " Where HO In \t\t\t(Select HO From UserInfo Where",
+                          ")"))
       return false;
     // Every row of these is rewritten: their indexes on the numbers are
     // built again after, in one sort each, rather than kept up row by row.
     // An index the file lacks is left out, not made: the change goes on as
-    // it did without it.
+    // it did without it. (The operation log keeps its index: only its rows
+    // of customers under a card book change.)
+    static const std::pair<const char*, std::vector<std::string>> kRewritten[] = {
+        {"UserInfo", {"HO", "JO"}}, {"DLDF", {"HO", "JO"}}, {"DLDFPer", {"HO", "JO"}}, {"YSBook", {"JO", "HO"}},
+        {"BJDL", {"MT,HO"}},        {"UserPsd", {"HO"}},    {"UserRest", {"JO"}}};
     std::vector<ColumnIndex> indexes;
-    for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-      for (const ColumnIndex& i : ColumnIndexes(t, {"HO", "JO"})) {
+    for (const auto& [t, cols] : kRewritten)
+      for (const ColumnIndex& i : ColumnIndexes(t, cols)) {
         try {
           c->ExecuteSQL(i.drop);
         } catch (const vy::sql::SqlError&) {
@@ -113,15 +171,16 @@ bool ApplyCustomerNumberLength(int32_t oldLen, int32_t newLen) {
         indexes.push_back(i);
       }
     for (const char* t : {"UserInfo", "DLDF", "DLDFPer"})
-      if (!ExecSplitByCardBook(c, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()),
-                               ""))
+      if (!ExecForCardBooks(c, vy::Format("Update %s Set %s,%s Where", t, set("HO").c_str(), set("JO").c_str()), ""))
         return false;
+    // YSBook rows carry the customer number as well as the settlement one.
+    if (!Exec(c, "Update YSBook Set " + set("JO")) || !Exec(c, "Update YSBook Set " + set("HO") + " Where HO<>''") ||
+        !Exec(c, "Update BJDL Set " + set("HO")) || !Exec(c, "Update UserPsd Set " + set("HO")) ||
+        !Exec(c, "Update UserRest Set " + set("JO")))
+      return false;
     for (const ColumnIndex& i : indexes)
       if (!Exec(c, i.create)) return false;
-    // YSBook rows carry the customer number as well as the settlement one.
-    return Exec(c, "Update YSBook Set " + set("JO")) &&
-           Exec(c, "Update YSBook Set " + set("HO") + " Where HO<>''") && Exec(c, "Update BJDL Set " + set("HO")) &&
-           Exec(c, "Update UserPsd Set " + set("HO")) && Exec(c, "Update UserRest Set " + set("JO"));
+    return true;
   });
   // The rebuilt indexes have no statistics until the engine samples them.
   if (done) db->RefreshStatistics();

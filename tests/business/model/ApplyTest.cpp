@@ -325,4 +325,24 @@ TEST_F(ApplyTest, CustomerUnderNoCardBookKeepsItsCode) {
   EXPECT_EQ(Rows("DLDF", "HO,KO"), "00000678|00999|\n000012|00101|\n000345|00102|\n");
 }
 
+// A card book entered twice, a code that begins another's and a code that
+// is not all digits: each customer under them is rewritten once.
+TEST_F(ApplyTest, CustomerUnderTwoCardBooksIsRewrittenOnce) {
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('00101','again')");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('0010','shorter')");
+  Exec("INSERT INTO KBook(KNO,NA) VALUES('A7','letters')");
+  AddCustomer("00000901", "A7001", 0, 1, "202601");
+  AddCharge("00000901", "A7001", "202601", 10);
+  const std::string before = Dump();
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(8, 6));
+  EXPECT_EQ(Rows("UserInfo", "HO,JO,KO"),
+            "000012|000012|00101|\n000012|000012|00101|\n000345|000345|00102|\n000901|000901|A7001|\n");
+  EXPECT_EQ(Rows("DLDF", "HO,JO") + Rows("DLDFPer", "HO,JO") + Rows("TXInfo", "HO"),
+            "000012|000012|\n000345|000345|\n000901|000901|\n000345|000345|\n000012|\n");
+  Messages().Push(Ans::Yes);
+  ASSERT_TRUE(ApplyCustomerNumberLength(6, 8));
+  EXPECT_EQ(Dump(), before);
+}
+
 }  // namespace
