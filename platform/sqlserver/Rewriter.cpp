@@ -198,6 +198,23 @@ const ColumnInfo* Rewriter::FindColumn(const vy::sql::Expr& e, const Scope& s) {
   return nullptr;
 }
 
+// An operand whose value is a text whatever the row (or NULL): a text
+// literal, a column of a text type (stored with text affinity), or two of
+// them joined. Inferred types of other expressions say what SQL Server
+// would make of them, not what SQLite holds.
+bool Rewriter::StoredText(const vy::sql::Expr& e, const Scope& s) {
+  switch (e.k) {
+    case EK::Literal: return e.litKind == Tok::String;
+    case EK::Column: {
+      const ColumnInfo* c = FindColumn(e, s);
+      return c && FromColumn(c->type).k == Inferred::Text;
+    }
+    case EK::Paren: return StoredText(*e.args[0], s);
+    case EK::Binary: return e.op == "+" && StoredText(*e.args[0], s) && StoredText(*e.args[1], s);
+    default: return false;
+  }
+}
+
 Inferred Rewriter::Infer(const vy::sql::Expr& e, const Scope& s) {
   Inferred r;
   switch (e.k) {
@@ -672,6 +689,8 @@ std::string Rewriter::Expr(const vy::sql::Expr& e, const Scope& s) {
           return i.k == Inferred::Int || i.k == Inferred::Numeric || i.k == Inferred::Float;
         };
         if (num(a) && num(b)) return "(" + x + " + " + y + ")";
+        // Two texts join; SQLite's own operator does it without a call.
+        if (StoredText(*e.args[0], s) && StoredText(*e.args[1], s)) return "(" + x + " || " + y + ")";
         return "ss_plus(" + x + "," + y + ")";
       }
       if (op == "-" || op == "*" || op == "&" || op == "|") return "(" + x + " " + op + " " + y + ")";

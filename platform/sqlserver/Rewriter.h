@@ -43,6 +43,7 @@ class Rewriter {
   std::string Table(const TableName& n, std::string* schema = nullptr);
   const TableInfo* Info(const TableName& n);
   Inferred Infer(const vy::sql::Expr& e, const Scope& s);
+  bool StoredText(const vy::sql::Expr& e, const Scope& s);
   // Wraps value SQL for a write into column c.
   std::string Coerce(const std::string& value, const vy::sql::Expr* e, const ColumnInfo* c, const Scope& s);
   std::string Literal(const vy::sql::Expr& e);

@@ -123,6 +123,15 @@ TEST_F(FilledTest, PlusConcatenatesTextsAndAddsNumbers) {  // cases 5 and 6
   EXPECT_EQ(Text(db(), "Select '12'+3"), "15");
   EXPECT_NE(Error(db(), "Select 'x'+3"), "");
   EXPECT_EQ(Text(db(), "Select NULL+'a'"), "<null>");
+  // Texts of digits join, a NULL text makes NULL, a text and a number add;
+  // a joined text compares in the collation.
+  Exec("Insert Into DLDF(HO,MT,T0,BJDL0) Values('00010002',NULL,'7',8)");
+  EXPECT_EQ(Text(db(), "Select T0+MT From DLDF Where HO='00010001'"), "15200502");
+  EXPECT_EQ(Text(db(), "Select Rtrim(HO)+(T0+'1') From DLDF Where HO='00010002'"), "000100027 1");
+  EXPECT_EQ(Text(db(), "Select MT+T0 From DLDF Where HO='00010002'"), "<null>");
+  EXPECT_EQ(Long(db(), "Select T0+BJDL0 From DLDF Where HO='00010002'"), 15);
+  EXPECT_EQ(Long(db(), "Select Count(*) From UserInfo Where 'x'+HO='XABC'"), 1);
+  EXPECT_EQ(Long(db(), "Select Count(*) From DLDF Where HO+T0 Like '00010002%'"), 1);
 }
 
 TEST_F(FilledTest, ComputedOrderAndCasts) {  // cases 7, 8 and 9
