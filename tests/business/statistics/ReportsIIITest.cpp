@@ -49,6 +49,20 @@ std::string Content(const std::string& path) {
   return s.str();
 }
 
+// A list's rows a line each; on the server, whose grouping without an
+// order comes in an order of its own, sorted.
+std::vector<std::string> Lines(const CDlrptList& list) {
+  std::vector<std::string> out;
+  for (const CDlrptRow& r : list.rows) {
+    std::string l = r.KNO + "|" + r.KO + "|" + r.MT + "|" + r.T2;
+    for (int v : r.m_nValues) l += vy::Format("|%d", v);
+    for (double v : r.m_dValues) l += vy::Format("|%.2lf", v);
+    out.push_back(l);
+  }
+  if (std::string(vy::test::Dsn()) != "MQIS") std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 class ReportsIIITest : public StatsTest {
@@ -181,24 +195,11 @@ TEST_F(ReportsIIITest, UploadSumsOfThreeTablesFromOnePass) {
   std::vector<std::vector<CDlrptRow>> sums;
   ASSERT_TRUE(CUploadSummary::ReadChargeSums(db(), sums));
   ASSERT_EQ(sums.size(), 3u);
-  auto text = [](const CDlrptList& list) {
-    std::vector<std::string> out;
-    for (const CDlrptRow& r : list.rows) {
-      std::string l = r.KNO + "|" + r.KO + "|" + r.MT + "|" + r.T2;
-      for (int v : r.m_nValues) l += vy::Format("|%d", v);
-      for (double v : r.m_dValues) l += vy::Format("|%.2lf", v);
-      out.push_back(l);
-    }
-    return out;
-  };
   for (int t = 0; t < 3; ++t) {
     CDlrptList own, shared;
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, &sums[size_t(t)]));
-    std::vector<std::string> a = text(shared), b = text(own);
-    // The server gives a grouping without an order in an order of its own.
-    if (std::string(vy::test::Dsn()) != "MQIS") std::sort(a.begin(), a.end()), std::sort(b.begin(), b.end());
-    EXPECT_EQ(a, b) << t;
+    EXPECT_EQ(Lines(shared), Lines(own)) << t;
     EXPECT_GE(sums[size_t(t)].size(), 4u) << t;
   }
   EXPECT_TRUE(Messages().Texts().empty());
@@ -256,25 +257,13 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
     Exec(vy::Format("INSERT INTO DLDF(HO,KO,JO,UO,WO,MT,T2,JFDL,DLDF,BC1,CCI) VALUES('000040','%s','000040','b1',"
                     "'城0101','%d04','%d0501',5,0.35,NULL,'0')",
                     ko, y, y));
-  auto text = [](const CDlrptList& list) {
-    std::vector<std::string> out;
-    for (const CDlrptRow& r : list.rows) {
-      std::string l = r.KNO + "|" + r.KO + "|" + r.MT + "|" + r.T2;
-      for (int v : r.m_nValues) l += vy::Format("|%d", v);
-      for (double v : r.m_dValues) l += vy::Format("|%.2lf", v);
-      out.push_back(l);
-    }
-    // The server gives a grouping without an order in an order of its own.
-    if (std::string(vy::test::Dsn()) != "MQIS") std::sort(out.begin(), out.end());
-    return out;
-  };
   std::vector<std::vector<CDlrptRow>> charges;
   ASSERT_TRUE(CUploadSummary::ReadChargeSums(db(), charges));
   for (int t = 0; t < 3; ++t) {
     CDlrptList own, shared;
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, &charges[size_t(t)]));
-    EXPECT_EQ(text(shared), text(own)) << t;
+    EXPECT_EQ(Lines(shared), Lines(own)) << t;
   }
   const int last = CUploadSummary::LatestMonth(db());
   ASSERT_GE(last, 4);
@@ -285,7 +274,7 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
     CDlrptList own, shared;
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), own));
     ASSERT_TRUE(CUploadSummary::CollectDlrpt(t, db(), shared, nullptr, &counts[size_t(t)]));
-    EXPECT_EQ(text(shared), text(own)) << t;
+    EXPECT_EQ(Lines(shared), Lines(own)) << t;
     EXPECT_GE(counts[size_t(t)].size(), 3u) << t;
   }
   std::vector<CDlrptRow> sums;
@@ -293,7 +282,7 @@ TEST_F(ReportsIIITest, UploadCountsAndClassSumsAsTheirOwnStatements) {
   CDlrptList own, shared;
   ASSERT_TRUE(CUploadSummary::CollectDlrpt(3, db(), own));
   ASSERT_TRUE(CUploadSummary::CollectDlrpt(3, db(), shared, &sums));
-  EXPECT_EQ(text(shared), text(own));
+  EXPECT_EQ(Lines(shared), Lines(own));
   EXPECT_GE(sums.size(), 6u);
   // Without a month with charges there are no counts.
   ASSERT_TRUE(CUploadSummary::ReadCounts(db(), 0, counts));

@@ -88,6 +88,31 @@ class ServerWorkTest : public ::testing::TestWithParam<const char*> {
     return v;
   }
 
+  // The connection again, in a session that counts its calls of the key
+  // function.
+  void CountKeyCalls(PGconn* raw) {
+    PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " SET track_functions = 'pl'").c_str()));
+    db_ = Open(kDb);
+  }
+  // Ends that session and gives its calls once they reach the server's
+  // statistics; stops counting and closes raw.
+  std::string KeyCallsOfTheSession(PGconn* raw) {
+    db_.reset();
+    std::string calls;
+    for (int t = 0; t < 100; ++t) {
+      PQclear(PQexec(raw, "SELECT pg_stat_clear_snapshot()"));
+      calls = Value(raw, (std::string("SELECT count(*) FROM pg_stat_activity WHERE datname='") + kDb +
+                          "' AND pid<>pg_backend_pid()").c_str()) == "0"
+                  ? Value(raw, "SELECT coalesce(sum(calls),0) FROM pg_stat_user_functions WHERE funcname='ss_key'")
+                  : "";
+      if (!calls.empty() && calls != "0") break;
+      usleep(100000);
+    }
+    PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " RESET track_functions").c_str()));
+    PQfinish(raw);
+    return calls;
+  }
+
   vy::test::ScopedDataDir dirs_;
   std::unique_ptr<Connection> db_;
 };
@@ -178,8 +203,7 @@ TEST_P(ServerWorkTest, TheServerKeysOnlyTheRowsColumns) {
   if (!Pg()) GTEST_SKIP() << "the server's own work";
   FillT();
   PGconn* raw = Raw();
-  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " SET track_functions = 'pl'").c_str()));
-  db_ = Open(kDb);  // a session that counts the calls
+  CountKeyCalls(raw);
   constexpr int kRuns = 10;
   for (int i = 0; i < kRuns; ++i) {
     EXPECT_EQ(Rows("Select Count(*) From T Where s='k1' And c='x'"), "10");
@@ -187,19 +211,7 @@ TEST_P(ServerWorkTest, TheServerKeysOnlyTheRowsColumns) {
     Exec("Update T Set n=n+1 Where s='k2' And c='y' And 0=(Select Count(*) From T Where s='k2' And c='x')");
     EXPECT_EQ(db_->GetRowCount(), 5);
   }
-  db_.reset();  // its counts reach the server's statistics as it ends
-  std::string calls;
-  for (int t = 0; t < 100; ++t) {
-    PQclear(PQexec(raw, "SELECT pg_stat_clear_snapshot()"));
-    calls = Value(raw, (std::string("SELECT count(*) FROM pg_stat_activity WHERE datname='") + kDb +
-                        "' AND pid<>pg_backend_pid()").c_str()) == "0"
-                ? Value(raw, "SELECT coalesce(sum(calls),0) FROM pg_stat_user_functions WHERE funcname='ss_key'")
-                : "";
-    if (!calls.empty() && calls != "0") break;
-    usleep(100000);
-  }
-  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " RESET track_functions").c_str()));
-  PQfinish(raw);
+  const std::string calls = KeyCallsOfTheSession(raw);
   // Per run the column c of the rows found by s: 20, 25, and 5 in the
   // update and 5 in its guard; and the index entries of the 5 rows updated.
   EXPECT_LE(std::atol(calls.c_str()), kRuns * (20 + 25 + 5 + 5 + 5)) << calls;
@@ -216,8 +228,7 @@ TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
   Exec("Insert Into T(s,c,n) Values('zh','乤',3)");  // GBK 81 61
   PGconn* raw = Pg() ? Raw() : nullptr;
   if (raw) {
-    PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " SET track_functions = 'pl'").c_str()));
-    db_ = Open(kDb);  // a session that counts the calls
+    CountKeyCalls(raw);
   }
   struct Case {
     const char* where;
@@ -243,19 +254,7 @@ TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
   EXPECT_EQ(Rows("Select Count(*) From T A, T B Where A.s='k2' And B.s='k1' And A.c=B.c"), "50");
   if (!raw) return;
   Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // the key of its index entry: a call that shows the count
-  db_.reset();  // its counts reach the server's statistics as it ends
-  std::string calls;
-  for (int t = 0; t < 100; ++t) {
-    PQclear(PQexec(raw, "SELECT pg_stat_clear_snapshot()"));
-    calls = Value(raw, (std::string("SELECT count(*) FROM pg_stat_activity WHERE datname='") + kDb +
-                        "' AND pid<>pg_backend_pid()").c_str()) == "0"
-                ? Value(raw, "SELECT coalesce(sum(calls),0) FROM pg_stat_user_functions WHERE funcname='ss_key'")
-                : "";
-    if (!calls.empty() && calls != "0") break;
-    usleep(100000);
-  }
-  PQclear(PQexec(raw, (std::string("ALTER DATABASE ") + kDb + " RESET track_functions").c_str()));
-  PQfinish(raw);
+  const std::string calls = KeyCallsOfTheSession(raw);
   EXPECT_EQ(calls, "1");
   db_ = Open(kDb);
   std::string plan = db_->engine()->Explain("Select n From T Where s='k1' And c='x'");
