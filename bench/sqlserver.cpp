@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/VyDbRd.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
 #include "platform/text/Gbk.h"
@@ -130,6 +131,9 @@ struct Work {
   virtual void End() = 0;
   virtual void Layer(int i) = 0;
   virtual void Direct(int i) = 0;
+  // Statements in one turn of Both, and rows each one reads.
+  virtual int Turn() const { return 250; }
+  virtual int Rows() const { return 1; }
 };
 
 sqlite3_stmt* Prepare(const char* sql) {
@@ -265,6 +269,131 @@ struct LikeWork final : Work {
   }
 };
 
+
+// --- many rows of many columns read through the record set -----------------
+// What a row costs the system's reader (CVyDbRd: integers, numbers and
+// texts bound by position, texts cut and trimmed) against sqlite3_column_*
+// into the same arrays, on a table of 20 columns and 1,000 rows.
+
+constexpr int kWideRows = 1000;
+constexpr int kWideInts = 4, kWideNums = 8, kWideTexts = 8;
+
+std::string WideText(int i, int c) {
+  static const char* names[] = {"张三", "李四", "王五", "赵六", "孙七"};
+  if (c == 0) return Ho(i);
+  if (c == 1) return vy::Format("%s%d", names[i % 5], i % 97);
+  if (c == 2) return vy::Format("城关镇%d村%d组", i % 30, i % 12);
+  return vy::Format("%0*d", 2 + c, i * (c + 1) % 100000);
+}
+
+void CreateWide(vy::sql::Connection& db, sqlite3* d) {
+  std::string cols, names;
+  for (int c = 0; c < kWideInts; ++c) cols += vy::Format("%sI%d Int", c ? "," : "", c), names += vy::Format("%sI%d", c ? "," : "", c);
+  for (int c = 0; c < kWideNums; ++c) cols += vy::Format(",N%d Numeric(14,2)", c), names += vy::Format(",N%d", c);
+  for (int c = 0; c < kWideTexts; ++c) cols += vy::Format(",S%d Char(%d)", c, 12 + 4 * c), names += vy::Format(",S%d", c);
+  std::string direct = "CREATE TABLE WIDE(";
+  for (int c = 0; c < kWideInts; ++c) direct += vy::Format("%sI%d INT", c ? "," : "", c);
+  for (int c = 0; c < kWideNums; ++c) direct += vy::Format(",N%d REAL_NUMERIC(14,2)", c);
+  for (int c = 0; c < kWideTexts; ++c) direct += vy::Format(",S%d CHAR(%d) COLLATE SSCI", c, 12 + 4 * c);
+  direct += ")";
+  db.ExecuteSQL("CREATE TABLE WIDE(" + cols + ")");
+  sqlite3_exec(d, direct.c_str(), nullptr, nullptr, nullptr);
+  std::string marks;
+  for (int c = 0; c < kWideInts + kWideNums + kWideTexts; ++c) marks += c ? ",?" : "?";
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(d, ("INSERT INTO WIDE(" + names + ") VALUES(" + marks + ")").c_str(), -1, &st, nullptr);
+  db.BeginTrans();
+  sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+  for (int i = 0; i < kWideRows; ++i) {
+    std::string values;
+    int p = 1;
+    for (int c = 0; c < kWideInts; ++c, ++p) {
+      values += vy::Format("%s%d", c ? "," : "", i * (c + 1));
+      sqlite3_bind_int(st, p, i * (c + 1));
+    }
+    for (int c = 0; c < kWideNums; ++c, ++p) {
+      // every tenth row has a NULL number
+      if (c == 7 && i % 10 == 0) {
+        values += ",NULL";
+        sqlite3_bind_null(st, p);
+        continue;
+      }
+      values += vy::Format(",%d.%02d", i * (c + 1) % 10000, (i + c) % 100);
+      sqlite3_bind_double(st, p, i * (c + 1) % 10000 + (i + c) % 100 / 100.0);
+    }
+    for (int c = 0; c < kWideTexts; ++c, ++p) {
+      std::string t = WideText(i, c);
+      values += ",'" + t + "'";
+      t.resize(static_cast<size_t>(12 + 4 * c), ' ');  // as the CHAR(n) column stores it
+      sqlite3_bind_text(st, p, t.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    sqlite3_step(st);
+    sqlite3_reset(st);
+    db.ExecuteSQL("Insert Into WIDE(" + names + ") Values(" + values + ")");
+  }
+  sqlite3_finalize(st);
+  sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+  db.CommitTrans();
+}
+
+struct RowsWork final : Work {
+  std::string select = [] {
+    std::string s = "Select ";
+    for (int c = 0; c < kWideInts; ++c) s += vy::Format("%sI%d", c ? "," : "", c);
+    for (int c = 0; c < kWideNums; ++c) s += vy::Format(",N%d", c);
+    for (int c = 0; c < kWideTexts; ++c) s += vy::Format(",S%d", c);
+    return s + " From WIDE";
+  }();
+  sqlite3_stmt* st = [this] {
+    CreateWide(::Layer(), ::Direct());
+    return Prepare(select.c_str());
+  }();
+  CVyDbRd rd{kWideInts, kWideNums, kWideTexts, &::Layer()};
+  // the direct reader's arrays, as CVyDbRd's
+  std::vector<int32_t> ints = std::vector<int32_t>(kWideInts);
+  std::vector<double> nums = std::vector<double>(kWideNums);
+  std::vector<std::string> texts = std::vector<std::string>(kWideTexts);
+  long n = 0;
+  int Turn() const override { return 5; }
+  int Rows() const override { return kWideRows; }
+  void Begin() override {
+    ::Layer().BeginTrans();
+    sqlite3_exec(::Direct(), "BEGIN", nullptr, nullptr, nullptr);
+  }
+  void End() override {
+    ::Layer().CommitTrans();
+    sqlite3_exec(::Direct(), "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(n);
+  }
+  void Layer(int) override {
+    for (rd.OpenSql(select); !rd.IsEOF(); rd.MoveNext())
+      n += rd.m_nValues[0] + static_cast<long>(rd.m_dValues[0]) + static_cast<long>(rd.m_sValues[1].size());
+    rd.Close();
+  }
+  void Direct(int) override {
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      int col = 0;
+      for (int c = 0; c < kWideInts; ++c, ++col) {
+        sqlite3_value* v = sqlite3_column_value(st, col);
+        ints[c] = sqlite3_value_type(v) == SQLITE_NULL ? kVyNullInt : sqlite3_value_int(v);
+      }
+      for (int c = 0; c < kWideNums; ++c, ++col) {
+        sqlite3_value* v = sqlite3_column_value(st, col);
+        nums[c] = sqlite3_value_type(v) == SQLITE_NULL ? kVyNullDouble : sqlite3_value_double(v);
+      }
+      for (int c = 0; c < kWideTexts; ++c, ++col) {
+        sqlite3_value* v = sqlite3_column_value(st, col);
+        const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        size_t len = t ? static_cast<size_t>(sqlite3_value_bytes(v)) : 0;
+        while (len > 0 && t[len - 1] == ' ') --len;
+        texts[c].assign(t ? t : "", len);
+      }
+      n += ints[0] + static_cast<long>(nums[0]) + static_cast<long>(texts[1].size());
+    }
+    sqlite3_reset(st);
+  }
+};
+
 template <class W>
 W& The() {
   Layer();
@@ -304,7 +433,7 @@ double ThreadSeconds() {
 template <class W>
 void Both(benchmark::State& state) {
   W& w = The<W>();
-  constexpr int kTurn = 250;
+  const int kTurn = w.Turn();
   double layer = 0, direct = 0;
   int i = 0;
   w.Begin();
@@ -322,6 +451,10 @@ void Both(benchmark::State& state) {
   state.counters["x_direct"] = direct / layer;
   state.counters["layer_us"] = layer * 1e6 / i;
   state.counters["direct_us"] = direct * 1e6 / i;
+  if (w.Rows() > 1) {
+    state.counters["layer_row_us"] = layer * 1e6 / i / w.Rows();
+    state.counters["direct_row_us"] = direct * 1e6 / i / w.Rows();
+  }
 }
 
 BENCHMARK(LayerSide<UpdateWork>)->Name("LayerUpdate");
@@ -336,6 +469,7 @@ BENCHMARK(Both<SelectWork>)->Name("Select");
 BENCHMARK(LayerSide<LikeWork>)->Name("LayerLikeScan");
 BENCHMARK(DirectSide<LikeWork>)->Name("DirectLikeScan");
 BENCHMARK(Both<LikeWork>)->Name("LikeScan");
+BENCHMARK(Both<RowsWork>)->Name("Rows");
 
 }  // namespace
 
