@@ -359,4 +359,28 @@ bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::
   return n - at == t.size() - from && SameBytes(s, at, t, from, n - at);
 }
 
+const std::string& ShapeMemo::Scan(std::string_view sql, std::vector<std::string>* lits) {
+  for (size_t k = 0; k < seen_.size(); ++k) {
+    if (!MatchShape(seen_[k].sample, sql, lits)) continue;
+    if (k > 0) std::rotate(seen_.begin(), seen_.begin() + static_cast<long>(k), seen_.begin() + static_cast<long>(k) + 1);
+    return seen_[0].key;
+  }
+  if (sql.size() > kLongest) {
+    ScanShape(sql, &fresh_.key, lits);
+    return fresh_.key;
+  }
+  // The entry least recently matched is reused for the new text.
+  if (seen_.size() < kKeep) seen_.emplace_back();
+  std::rotate(seen_.begin(), seen_.end() - 1, seen_.end());
+  Seen& s = seen_[0];
+  try {
+    ScanShape(sql, &s.key, lits, &s.sample);
+  } catch (...) {
+    seen_.erase(seen_.begin());
+    throw;
+  }
+  s.sample.text.assign(sql.data(), sql.size());
+  return s.key;
+}
+
 }  // namespace vy::sql

@@ -59,6 +59,29 @@ void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>*
 // spacing of the same shape is not recognised. Never throws.
 bool MatchShape(const ShapeSample& sample, std::string_view sql, std::vector<std::string>* literals);
 
+// ScanShape for a connection that sends a few statements over and over with
+// other values: the texts scanned lately are kept, and a text of the same
+// shape as one of them (the same bytes outside its literals) is matched
+// against it instead of being lexed again. Gives exactly what ScanShape
+// gives.
+class ShapeMemo {
+ public:
+  // The key, valid until the next call, and the literals into literals.
+  // Throws as ScanShape does.
+  const std::string& Scan(std::string_view sql, std::vector<std::string>* literals);
+
+ private:
+  struct Seen {
+    ShapeSample sample;
+    std::string key;
+  };
+  static constexpr size_t kKeep = 8;
+  // Longer texts are scanned each time rather than kept.
+  static constexpr size_t kLongest = 16384;
+  std::vector<Seen> seen_;  // the most recent first
+  Seen fresh_;              // the last text scanned, when not kept
+};
+
 // ASCII-only case-insensitive equality.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 std::string LowerAscii(std::string_view s);

@@ -64,6 +64,41 @@ TEST(ShapeTest, RecognisedOnlyWhereLexingGivesTheSameTokens) {
   }
 }
 
+// A connection's memo of shapes gives for each text exactly what a fresh
+// scan gives, whatever texts came before it: more shapes than it keeps,
+// texts that differ from a kept one only in a literal's opening or in
+// spacing, a text that does not lex, one too long to keep.
+TEST(ShapeTest, MemoGivesWhatAFreshScanGives) {
+  std::vector<std::string> texts = {
+      "Insert Into T(a,b) Values('1',2.5)", "Insert Into T(a,b) Values('it''s',-3.25)",
+      "Insert Into T(a,b) Values(N'1',2.5)", "Insert Into T(a,b) Values('1',25)",
+      "Insert Into T(a,b) Values('1', 2.5)", "Insert Into T(a,b) Values('1',2.5e1)",
+      "Select a From T Where b='x' -- 'y'", "Select a From T Where b='z' -- 'y'",
+      "Select a From T Where b=.5", "Select a From T Where b=0.5",
+  };
+  // more shapes than are kept, then the first ones again
+  for (int i = 0; i < 10; ++i) texts.push_back("Update T Set c" + std::to_string(i) + "=" + std::to_string(i) + " Where a='k'");
+  texts.push_back("Insert Into T(a,b) Values('\xB5\xE7',7.75)");
+  texts.push_back("Update T Set c3=33 Where a='kk'");
+  texts.push_back("Select a From T Where b='" + std::string(20000, 'x') + "'");
+  texts.push_back("Select a From T Where b='" + std::string(20000, 'y') + "'");
+  ShapeMemo memo;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& t : texts) {
+      std::string key;
+      std::vector<std::string> fresh, lits{"left over"};
+      ScanShape(t, &key, &fresh);
+      EXPECT_EQ(memo.Scan(t, &lits), key) << t.substr(0, 60);
+      EXPECT_EQ(lits, fresh) << t.substr(0, 60);
+    }
+    // a text that does not lex is refused as by a fresh scan, and leaves
+    // nothing behind
+    std::vector<std::string> lits;
+    EXPECT_THROW(memo.Scan("Insert Into T(a,b) Values('1,2.5)", &lits), SqlError);
+    EXPECT_THROW(memo.Scan("Insert Into T(a,b) Values('1',2.5x)", &lits), SqlError);
+  }
+}
+
 using ShapeRunTest = ServerTest;
 
 // Texts of one shape in a row, as the system sends them: each gives what it
