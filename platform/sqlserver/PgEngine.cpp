@@ -980,7 +980,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     OwnSession();
     Deallocate();
-    ScanShape(sql, &key_, &lits_);
+    key_ = shapes_.Scan(sql, &lits_);
     auto it = cache_.find(key_);
     if (it != cache_.end() && Holds(*it->second, lits_)) {
       std::shared_ptr<PgBatch> b = it->second;  // the cache may be cleared meanwhile
@@ -1402,6 +1402,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   std::unordered_map<std::string, std::shared_ptr<PgBatch>> cache_;
   std::string key_;                 // buffers of the batch being run
   std::vector<std::string> lits_;
+  ShapeMemo shapes_;
   std::vector<std::string> retired_;  // prepared statements to deallocate
   long long statements_ = 0;
   std::string lastState_;  // SQLSTATE of the last statement that failed
