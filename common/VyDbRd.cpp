@@ -67,9 +67,14 @@ void CVyDbRd::MoveNext() {
 
 void CVyDbRd::DoFieldExchange() {
   int col = 0;
-  for (int i = 0; i < m_nIntCount; ++i, ++col)
-    m_nValues[i] = IsNull(col) ? kVyNullInt : static_cast<int32_t>(GetLong(col));
-  for (int i = 0; i < m_nDoubleCount; ++i, ++col) m_dValues[i] = IsNull(col) ? kVyNullDouble : GetDouble(col);
+  for (int i = 0; i < m_nIntCount; ++i, ++col) {
+    long v;
+    m_nValues[i] = ReadLong(col, &v) ? static_cast<int32_t>(v) : kVyNullInt;
+  }
+  for (int i = 0; i < m_nDoubleCount; ++i, ++col) {
+    double v;
+    m_dValues[i] = ReadDouble(col, &v) ? v : kVyNullDouble;
+  }
   std::string scratch;
   std::string_view t;
   for (int i = 0; i < m_nStrCount; ++i, ++col) {

@@ -320,18 +320,29 @@ void EngineConnection::AppendParts(const std::string&, const std::vector<std::pa
   throw SqlError("Tables cannot be filled in parts on this connection.", 0);
 }
 
-EngineCursor::Cell EngineCursor::CellAt(int col) const {
-  Value v = Get(col);
-  Cell c;
+namespace {
+// The engine's value of the column into cell c, its text kept in t: read
+// into t's own storage, so that a text no longer than the column's last one
+// allocates nothing.
+void ReadCell(const EngineCursor& cur, int col, std::string& t, CursorCell& c) {
+  Value v;
+  v.s.swap(t);
+  cur.GetInto(col, v);
+  t.swap(v.s);
   c.kind = v.kind;
   c.i = v.i;
   c.d = v.d;
+  c.s = v.kind == Value::Text ? std::string_view(t) : std::string_view();
+}
+}  // namespace
+
+EngineCursor::Cell EngineCursor::CellAt(int col) const {
   // Each column's text has its own place: a cell taken earlier in the row
   // stays valid.
   if (texts_.size() < static_cast<size_t>(ColumnCount())) texts_.resize(static_cast<size_t>(ColumnCount()));
   std::string& t = col >= 0 && static_cast<size_t>(col) < texts_.size() ? texts_[static_cast<size_t>(col)] : text_;
-  t = std::move(v.s);
-  c.s = t;
+  Cell c;
+  ReadCell(*this, col, t, c);
   return c;
 }
 
@@ -343,15 +354,7 @@ EngineCursor::Cell* EngineCursor::RowStorage() const {
 void EngineCursor::RowCells(Cell* out) const {
   const int n = ColumnCount();
   texts_.resize(static_cast<size_t>(n));
-  for (int col = 0; col < n; ++col) {
-    Value v = Get(col);
-    Cell& c = out[col];
-    c.kind = v.kind;
-    c.i = v.i;
-    c.d = v.d;
-    texts_[col] = std::move(v.s);
-    c.s = texts_[col];
-  }
+  for (int col = 0; col < n; ++col) ReadCell(*this, col, texts_[col], out[col]);
 }
 
 // --- RecordSet -------------------------------------------------------------
@@ -363,6 +366,7 @@ void RecordSet::Open(const std::string& sql) {
   Close();
   if (!db_ || !db_->engine()) throw SqlError("The connection is not open.", 0);
   cursor_ = Guarded([&] { return db_->engine()->Query(sql); });
+  cols_ = cursor_->ColumnCount();
   eof_ = !cursor_->Next();
   ++move_;
   cells_ = nullptr;
@@ -374,6 +378,7 @@ bool RecordSet::IsOpen() const { return cursor_ != nullptr; }
 
 void RecordSet::Close() {
   cursor_.reset();
+  cols_ = 0;
   eof_ = true;
   ++move_;
   cells_ = nullptr;
@@ -418,7 +423,7 @@ const Value& RecordSet::At(int col) const {
 }
 
 const CursorCell& RecordSet::CellOf(int col) const {
-  if (!cursor_ || eof_ || col < 0 || col >= cursor_->ColumnCount()) At(col);  // throws as At does
+  if (!cursor_ || eof_ || col < 0 || col >= cols_) At(col);  // throws as At does
   if (!cells_) cells_ = cursor_->RowStorage();
   // Only the columns asked for are taken; those past the 64th each time.
   const unsigned long long bit = col < 64 ? 1ULL << col : 0;
@@ -526,6 +531,20 @@ long RecordSet::GetLong(int col) const {
 double RecordSet::GetDouble(int col) const {
   Value v;
   return NumberValue(CellOf(col), &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
+}
+bool RecordSet::ReadLong(int col, long* out) const {
+  const EngineCursor::Cell& c = CellOf(col);
+  if (c.kind == Value::Null) return false;
+  Value v;
+  *out = NumberValue(c, &v) ? ValueAsLong(v) : ValueAsLong(At(col));
+  return true;
+}
+bool RecordSet::ReadDouble(int col, double* out) const {
+  const EngineCursor::Cell& c = CellOf(col);
+  if (c.kind == Value::Null) return false;
+  Value v;
+  *out = NumberValue(c, &v) ? ValueAsDouble(v) : ValueAsDouble(At(col));
+  return true;
 }
 std::string RecordSet::GetText(int col) const {
   const EngineCursor::Cell& c = CellOf(col);

@@ -175,6 +175,10 @@ class RecordSet {
   // text (the view lasts until the next move; numbers are formatted into
   // scratch). False for NULL.
   bool ReadText(int col, std::string_view* text, std::string* scratch) const;
+  // The column as GetLong / GetDouble give it into v; false for NULL (v
+  // untouched). Throws as they do.
+  bool ReadLong(int col, long* v) const;
+  bool ReadDouble(int col, double* v) const;
 
  private:
   const Value& At(int col) const;
@@ -185,6 +189,7 @@ class RecordSet {
   const CursorCell& CellOf(int col) const;
   Connection* db_;
   std::unique_ptr<EngineCursor> cursor_;
+  int cols_ = 0;  // the open cursor's columns
   bool eof_ = true;
   mutable std::vector<Value> row_;  // the current row's values read so far
   mutable std::vector<unsigned long long> readAt_;  // the move at which each was read

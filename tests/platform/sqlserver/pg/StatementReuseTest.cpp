@@ -485,6 +485,57 @@ TEST(PgStatementParameters, EachParameterSentIsUsed) {
   }
 }
 
+
+// A reader that takes every cell of a row as it lands on it, texts as views
+// and numbers without a text, as the system's bound record sets do.
+class CellReader : public RecordSet {
+ public:
+  using RecordSet::RecordSet;
+  std::vector<std::string> rows;
+
+ protected:
+  void DoFieldExchange() override {
+    std::vector<std::string_view> views(static_cast<size_t>(GetColumnCount()));
+    std::vector<std::string> scratch(views.size());
+    std::vector<bool> isText(views.size());
+    for (int c = 0; c < GetColumnCount(); ++c) isText[c] = ReadText(c, &views[c], &scratch[c]);
+    std::string row;
+    for (int c = 0; c < GetColumnCount(); ++c) {
+      long l = -1;
+      double d = -1;
+      // a view taken earlier in the row still holds its column's text
+      row += (c ? "|" : "") + (isText[c] ? std::string(views[c]) : std::string("NULL"));
+      if (c < 2) {
+        bool hasLong = ReadLong(c, &l), hasDouble = ReadDouble(c, &d);
+        EXPECT_EQ(hasLong, isText[c]);
+        EXPECT_EQ(hasDouble, isText[c]);
+        if (hasLong) row += Format(":%ld:%.3f", l, d);
+      }
+    }
+    rows.push_back(row);
+  }
+};
+
+// Rows read one after another, each cell taken once: longer and shorter
+// texts, NULLs between them, numbers with their decimals.
+TEST_P(StatementReuseTest, EachRowReadsItsOwnCells) {
+  Exec("CREATE TABLE W(O Int,K Int,N Numeric(14,2),C Char(12),V VarChar(40))");
+  Exec("Insert Into W(O,K,N,C,V) Values(1,1,12.5,'a','" + std::string(35, 'x') + "')");
+  Exec("Insert Into W(O,K,N,C,V) Values(2,2,NULL,'城关镇','b')");
+  Exec("Insert Into W(O,K,N,C,V) Values(3,NULL,-0.75,NULL,NULL)");
+  Exec("Insert Into W(O,K,N,C,V) Values(4,4,3,'" + std::string(12, 'y') + "','张三 ')");
+  CellReader rd(db_.get());
+  for (rd.Open("Select K,N,C,V From W Order By O"); !rd.IsEOF(); rd.MoveNext()) {
+  }
+  const std::vector<std::string> want = {
+      "1:1:1.000|12.50:12:12.500|a           |" + std::string(35, 'x'),
+      "2:2:2.000|NULL|城关镇      |b",
+      "NULL|-0.75:0:-0.750|NULL|NULL",
+      "4:4:4.000|3.00:3:3.000|" + std::string(12, 'y') + "|张三 ",
+  };
+  EXPECT_EQ(rd.rows, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSources, StatementReuseTest, ::testing::Values("MQIS", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
