@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace vy {
@@ -205,6 +206,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view TrimRightView(std::string_view s) {
   size_t n = s.size();
+  // A CHAR(n) column's padding: eight blanks at a time.
+  static constexpr char kEight[] = "        ";
+  while (n >= 8 && std::memcmp(s.data() + n - 8, kEight, 8) == 0) n -= 8;
   // A trail byte is never a blank (0x40..0xFE), so cutting blanks from the
   // right cannot split a character.
   while (n > 0 && IsBlank(s[n - 1])) --n;
