@@ -9,7 +9,9 @@
 #include <libpq-fe.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/PgThrowaway.h"
+#include "common/VyDbRd.h"
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
@@ -425,6 +428,111 @@ void Both(benchmark::State& state) {
 }
 BENCHMARK(Both<0>)->Name("Update")->UseRealTime();
 BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();
+
+
+// --- many rows of many columns read through the record set -----------------
+// What a row costs the system's reader (CVyDbRd: integers, numbers and
+// texts bound by position, texts cut and trimmed) against the same rows of
+// a prepared statement read straight from libpq's result into the same
+// arrays: 20 columns, 1,000 rows.
+
+constexpr int kWideRows = 1000;
+constexpr int kWideInts = 4, kWideNums = 8, kWideTexts = 8;
+
+std::string WideText(int i, int c) {
+  static const char* names[] = {"张三", "李四", "王五", "赵六", "孙七"};
+  if (c == 0) return Ho(i);
+  if (c == 1) return vy::Format("%s%d", names[i % 5], i % 97);
+  if (c == 2) return vy::Format("城关镇%d村%d组", i % 30, i % 12);
+  return vy::Format("%0*d", 2 + c, i * (c + 1) % 100000);
+}
+
+std::string WideColumns() {
+  std::string s;
+  for (int c = 0; c < kWideInts; ++c) s += vy::Format("%sI%d", c ? "," : "", c);
+  for (int c = 0; c < kWideNums; ++c) s += vy::Format(",N%d", c);
+  for (int c = 0; c < kWideTexts; ++c) s += vy::Format(",S%d", c);
+  return s;
+}
+
+void CreateWide(vy::sql::Connection& db) {
+  std::string cols;
+  for (int c = 0; c < kWideInts; ++c) cols += vy::Format("%sI%d Int", c ? "," : "", c);
+  for (int c = 0; c < kWideNums; ++c) cols += vy::Format(",N%d Numeric(14,2)", c);
+  for (int c = 0; c < kWideTexts; ++c) cols += vy::Format(",S%d Char(%d)", c, 12 + 4 * c);
+  db.ExecuteSQL("CREATE TABLE WIDE(" + cols + ")");
+  db.BeginTrans();
+  for (int i = 0; i < kWideRows; ++i) {
+    std::string values;
+    for (int c = 0; c < kWideInts; ++c) values += vy::Format("%s%d", c ? "," : "", i * (c + 1));
+    for (int c = 0; c < kWideNums; ++c)
+      values += c == 7 && i % 10 == 0 ? std::string(",NULL")  // every tenth row has a NULL number
+                                      : vy::Format(",%d.%02d", i * (c + 1) % 10000, (i + c) % 100);
+    for (int c = 0; c < kWideTexts; ++c) values += ",'" + WideText(i, c) + "'";
+    db.ExecuteSQL("Insert Into WIDE(" + WideColumns() + ") Values(" + values + ")");
+  }
+  db.CommitTrans();
+}
+
+void Rows(benchmark::State& state) {
+  constexpr int kTurn = 5;
+  auto& db = Layer();
+  PGconn* c = Direct();
+  static const bool created = (CreateWide(db), true);
+  (void)created;
+  const std::string select = "Select " + WideColumns() + " From WIDE";
+  std::string names = WideColumns();
+  for (char& ch : names) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  Prepare(c, "w", ("SELECT " + names + " FROM wide").c_str());
+  CVyDbRd rd(kWideInts, kWideNums, kWideTexts, &db);
+  std::vector<int32_t> ints(kWideInts);
+  std::vector<double> nums(kWideNums);
+  std::vector<std::string> texts(kWideTexts);
+  long n = 0;
+  double layer = 0, direct = 0;
+  int turns = 0;
+  db.BeginTrans();
+  Run(c, "BEGIN");
+  for (auto _ : state) {
+    const double t0 = WallSeconds();
+    for (int k = 0; k < kTurn; ++k) {
+      for (rd.OpenSql(select); !rd.IsEOF(); rd.MoveNext())
+        n += rd.m_nValues[0] + static_cast<long>(rd.m_dValues[0]) + static_cast<long>(rd.m_sValues[1].size());
+      rd.Close();
+    }
+    const double t1 = WallSeconds();
+    for (int k = 0; k < kTurn; ++k) {
+      PGresult* r = PQexecPrepared(c, "w", 0, nullptr, nullptr, nullptr, 0);
+      for (int row = 0, rows = PQntuples(r); row < rows; ++row) {
+        int col = 0;
+        for (int i = 0; i < kWideInts; ++i, ++col)
+          ints[i] = PQgetisnull(r, row, col) ? kVyNullInt
+                                              : static_cast<int32_t>(std::strtol(PQgetvalue(r, row, col), nullptr, 10));
+        for (int i = 0; i < kWideNums; ++i, ++col)
+          nums[i] = PQgetisnull(r, row, col) ? kVyNullDouble : std::strtod(PQgetvalue(r, row, col), nullptr);
+        for (int i = 0; i < kWideTexts; ++i, ++col) {
+          const char* t = PQgetvalue(r, row, col);
+          size_t len = static_cast<size_t>(PQgetlength(r, row, col));
+          while (len > 0 && t[len - 1] == ' ') --len;
+          texts[i].assign(t, len);
+        }
+        n += ints[0] + static_cast<long>(nums[0]) + static_cast<long>(texts[1].size());
+      }
+      PQclear(r);
+    }
+    layer += t1 - t0;
+    direct += WallSeconds() - t1;
+    turns += kTurn;
+  }
+  Run(c, "COMMIT");
+  db.CommitTrans();
+  Run(c, "DEALLOCATE w");
+  benchmark::DoNotOptimize(n);
+  state.counters["x_direct"] = direct / layer;
+  state.counters["layer_row_us"] = layer * 1e6 / turns / kWideRows;
+  state.counters["direct_row_us"] = direct * 1e6 / turns / kWideRows;
+}
+BENCHMARK(Rows)->UseRealTime();
 
 }  // namespace
 
