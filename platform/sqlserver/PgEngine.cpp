@@ -192,6 +192,19 @@ class PgCursor final : public EngineCursor {
       default: v.s.assign(s, PQgetlength(r_.get(), row_, col)); break;
     }
   }
+  // As GetInto, a text as a view into the result, which lasts as the cursor.
+  Cell CellAt(int col) const override {
+    Cell c;
+    if (PQgetisnull(r_.get(), row_, col)) return c;
+    const char* s = PQgetvalue(r_.get(), row_, col);
+    c.kind = kinds_[col];
+    switch (c.kind) {
+      case Value::Int: c.i = *s == 't' ? 1 : *s == 'f' ? 0 : std::strtoll(s, nullptr, 10); break;
+      case Value::Real: c.d = std::strtod(s, nullptr); break;
+      default: c.s = std::string_view(s, static_cast<size_t>(PQgetlength(r_.get(), row_, col))); break;
+    }
+    return c;
+  }
 
  private:
   Result r_;
