@@ -140,6 +140,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunOnEngine(text.substr(1));
     return 0;
   }
+  {
+    // The memo of shapes, kept across inputs, gives what a fresh scan gives.
+    static ShapeMemo memo;
+    std::string key, memoKey;
+    std::vector<std::string> lits, memoLits;
+    bool fresh = true, memoed = true;
+    try {
+      ScanShape(text, &key, &lits);
+    } catch (const SqlError&) {
+      fresh = false;
+    }
+    try {
+      memoKey = memo.Scan(text, &memoLits);
+    } catch (const SqlError&) {
+      memoed = false;
+    }
+    if (fresh != memoed || (fresh && (key != memoKey || lits != memoLits))) __builtin_trap();
+  }
   sqlite3* db = Db();
   MemoryContext ctx(db);
   ctx.jet = size % 7 == 0;
