@@ -38,6 +38,18 @@ struct CDlChargeTables {
   bool keepSubMeters = false;
   std::map<std::string, std::vector<CUserInfoRec>> subMeters;
 
+  // While a book runs: the month's stored rows of sub-meters (the customer
+  // number as read and the two billed energies), by PartKey, read for a
+  // prefix's sub-meters at once and kept up with each write of the book.
+  // Only numbers of plain ASCII are kept, whose PartKey is exactly the year
+  // file's equality; a number absent is read when asked.
+  struct SubMeterRow {
+    std::string HO;
+    int BJDL[2] = {0, 0};
+  };
+  mutable std::unordered_map<std::string, std::vector<SubMeterRow>> subMeterRows;
+  std::unordered_set<std::string> subMeterRowsRead;  // prefixes read whole
+
   // The power-factor adjustment rows of the month, per band, read once.
   bool llSheetLooked = false;
   std::string llSheet;
@@ -82,6 +94,11 @@ std::string StoredKey(const std::string& ho, const std::string& mt);
 // The record just read from rd kept as its stored image (none when the
 // row holds a NULL or a number its text does not give back).
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables);
+// After a write of the customer-month's stored rows (n of them matched):
+// the sub-meter rows kept follow it; written: the record now stored, or
+// null when they were deleted.
+void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
+                     const CDlDfRec* written);
 // Writes the parts added and not yet written; false (the message shown)
 // when one is refused.
 bool FlushParts(CDlChargeTables& tables);

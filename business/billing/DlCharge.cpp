@@ -7,6 +7,8 @@
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
@@ -171,7 +173,10 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       if (!consistent) {
         if (!FlushParts(tables)) return DlComputeResult::Failed;
         consistent = CheckSavedParts(*u, &failed);
-        if (!consistent) tables.storedImages.erase(StoredKey(HO, MT));  // withdrawn
+        if (!consistent) {  // withdrawn
+          tables.storedImages.erase(StoredKey(HO, MT));
+          NoteRowsWritten(tables, HO, MT, -1, nullptr);
+        }
       }
       if (failed) return DlComputeResult::Failed;
     }
@@ -179,6 +184,107 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   if (!tables.deferParts && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
+}
+
+namespace {
+
+// A customer number of plain ASCII bytes: the year file's equality of two
+// such numbers is that of their PartKey.
+bool PlainNumber(const std::string& ho) {
+  for (char c : ho)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+enum class RowsRead { Done, Unusable, Failed };
+
+// The month's stored rows of the numbers given into the kept sub-meter rows,
+// each number's (none is a number too).
+RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string>& numbers) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return RowsRead::Failed;
+  std::unordered_set<std::string> asked;
+  for (const std::string& ho : numbers) asked.insert(PartKey(ho));
+  std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
+  for (const std::string& in : DlInLists(numbers)) {
+    CVyDbRd rd(2, 0, 1, db);
+    if (!rd.OpenSql(Format("Select BJDL0,BJDL1,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
+                           Q(tables.month).c_str())))
+      return RowsRead::Failed;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      CDlChargeTables::SubMeterRow row;
+      row.HO = rd.m_sValues[0];
+      row.BJDL[0] = DlZeroIfNull(rd.m_nValues[0]), row.BJDL[1] = DlZeroIfNull(rd.m_nValues[1]);
+      const std::string key = PartKey(row.HO);
+      if (!PlainNumber(row.HO) || !asked.count(key)) return RowsRead::Unusable;
+      read[key].push_back(std::move(row));
+    }
+  }
+  for (const std::string& key : asked) tables.subMeterRows[key] = std::move(read[key]);
+  return RowsRead::Done;
+}
+
+}  // namespace
+
+bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& prefix,
+                                   const std::vector<std::pair<std::string, int>>& listed) {
+  for (const auto& l : listed)
+    if (!PlainNumber(l.first)) return false;
+  if (!tables.subMeterRowsRead.count(prefix)) {
+    // The first main meter of the prefix reads the rows of all its
+    // sub-meters, for the others to find.
+    std::vector<std::string> numbers;
+    std::unordered_set<std::string> seen;
+    for (const CUserInfoRec& s : tables.subMeters[prefix])
+      if (PlainNumber(s.HO) && !tables.subMeterRows.count(PartKey(s.HO)) && seen.insert(PartKey(s.HO)).second)
+        numbers.push_back(s.HO);
+    const RowsRead r = numbers.empty() ? RowsRead::Done : ReadSubMeterRows(tables, numbers);
+    if (r == RowsRead::Unusable) return false;
+    if (r == RowsRead::Failed) return true;  // as a failed read: nothing deducted
+    tables.subMeterRowsRead.insert(prefix);
+  }
+  std::vector<std::string> missing;
+  std::unordered_set<std::string> seen;
+  for (const auto& l : listed)
+    if (!tables.subMeterRows.count(PartKey(l.first)) && seen.insert(PartKey(l.first)).second) missing.push_back(l.first);
+  if (!missing.empty()) {
+    const RowsRead r = ReadSubMeterRows(tables, missing);
+    if (r == RowsRead::Unusable) return false;
+    if (r == RowsRead::Failed) return true;
+  }
+  // Each row once, counted for the first listed number it is.
+  seen.clear();
+  for (const auto& l : listed) {
+    const std::string key = PartKey(l.first);
+    if (!seen.insert(key).second) continue;
+    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[key])
+      for (const auto& [ho, sign] : listed)
+        if (ho == row.HO) {
+          ZBDL[0] += sign * row.BJDL[0];
+          ZBDL[1] += sign * row.BJDL[1];
+          break;
+        }
+  }
+  return true;
+}
+
+void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
+                     const CDlDfRec* written) {
+  if (tables.subMeterRows.empty()) return;
+  if (!PlainNumber(ho) || !PlainNumber(mt)) {
+    tables.subMeterRows.clear();
+    return;
+  }
+  if (PartKey(mt) != PartKey(tables.month)) return;
+  auto it = tables.subMeterRows.find(PartKey(ho));
+  if (it == tables.subMeterRows.end()) return;
+  if (written && n == 1 && it->second.size() == 1) {
+    it->second[0].BJDL[0] = written->BJDL[0], it->second[0].BJDL[1] = written->BJDL[1];
+  } else if (!written && n >= 0 && static_cast<size_t>(n) == it->second.size()) {
+    it->second.clear();
+  } else {
+    tables.subMeterRows.erase(it);  // read again when asked
+  }
 }
 
 void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables) {
@@ -215,6 +321,12 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
     for (const CUserInfoRec& s : subs) {
       listed.emplace_back(s.HO, s.MBO.find("-" + HO) != std::string::npos ? -1 : 1);
       in += (in.empty() ? "" : ",") + SqlLiteral(s.HO);
+    }
+    if (tables && tables->keepSubMeters && tables->month == MT && SumKeptSubMeterRows(*tables, prefix, listed)) {
+      if (!(user.LLQH == 1 && user.BNUM[1] >= 1)) ZBDL[1] = 0;
+      if (BJDL[0] < ZBDL[0] || BJDL[1] < ZBDL[1])
+        vy::billing::Info(Format("    户号为：%s、卡本号为：%s的用户的分表电量过大！", HO.c_str(), KO.c_str()));
+      return;
     }
     CVyDatabase* db = DlSessionDb();
     CVyDbRd rd(0, 0, 0, db);
@@ -261,6 +373,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
       return false;
     }
     const long n = db->GetRowCount();
+    if (tables) NoteRowsWritten(*tables, HO, MT, n, writeRow ? this : nullptr);
     // The row is now the record as written (a doubled one is written anew
     // whole below), or gone.
     if (known && n > 0) {

@@ -175,6 +175,10 @@ class CDlDfRec {
   DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow);
   // tables (may be null) keeps the sub-meter candidates of a book.
   void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
+  // While a book runs: the deduction of the listed sub-meters (number,
+  // sign) from the rows kept for the book; false when they cannot serve.
+  bool SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& prefix,
+                           const std::vector<std::pair<std::string, int>>& listed);
   void ApplyPowerCut(const CUserInfoRec& user);
   // Unless keepRow, writes the record's row (writeRow) or removes it;
   // then removes the stored parts. False when the row is missing or
