@@ -38,17 +38,21 @@ struct CDlChargeTables {
   bool keepSubMeters = false;
   std::map<std::string, std::vector<CUserInfoRec>> subMeters;
 
-  // While a book runs: the month's stored rows of sub-meters (the customer
-  // number as read and the two billed energies), by PartKey, read for a
-  // prefix's sub-meters at once and kept up with each write of the book.
-  // Only numbers of plain ASCII are kept, whose PartKey is exactly the year
-  // file's equality; a number absent is read when asked.
+  // While a book runs: the month's stored rows of sub-meters and of the
+  // main meters whose power factor others take (the customer number as
+  // read, the two billed energies and the power factor), by PartKey, read
+  // for a prefix's sub-meters (or the book's main meters) at once and kept
+  // up with each write of the book. Only numbers of plain ASCII are kept,
+  // whose PartKey is exactly the year file's equality; a number absent is
+  // read when asked.
   struct SubMeterRow {
     std::string HO;
     int BJDL[2] = {0, 0};
+    double LL = 0;
   };
   mutable std::unordered_map<std::string, std::vector<SubMeterRow>> subMeterRows;
   std::unordered_set<std::string> subMeterRowsRead;  // prefixes read whole
+  bool mainRowsRead = false;
 
   // The power-factor adjustment rows of the month, per band, read once.
   bool llSheetLooked = false;
@@ -99,6 +103,12 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
 // null when they were deleted.
 void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
                      const CDlDfRec* written);
+// The main meter whose power factor a customer of LLQH 3 takes: the first
+// number of its MBO.
+std::string MainMeterOf(const CUserInfoRec& user);
+// While a book runs: 1 and the main meter's stored power factor of the
+// month when it has one row, 0 when none, -1 when the caller must read it.
+int KeptMainRow(CDlChargeTables& tables, const std::string& main, double* ll);
 // Writes the parts added and not yet written; false (the message shown)
 // when one is refused.
 bool FlushParts(CDlChargeTables& tables);

@@ -207,14 +207,15 @@ RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string
   for (const std::string& ho : numbers) asked.insert(PartKey(ho));
   std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
   for (const std::string& in : DlInLists(numbers)) {
-    CVyDbRd rd(2, 0, 1, db);
-    if (!rd.OpenSql(Format("Select BJDL0,BJDL1,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
+    CVyDbRd rd(2, 1, 1, db);
+    if (!rd.OpenSql(Format("Select BJDL0,BJDL1,LL,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
                            Q(tables.month).c_str())))
       return RowsRead::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       CDlChargeTables::SubMeterRow row;
       row.HO = rd.m_sValues[0];
       row.BJDL[0] = DlZeroIfNull(rd.m_nValues[0]), row.BJDL[1] = DlZeroIfNull(rd.m_nValues[1]);
+      row.LL = DlZeroIfNull(rd.m_dValues[0]);
       const std::string key = PartKey(row.HO);
       if (!PlainNumber(row.HO) || !asked.count(key)) return RowsRead::Unusable;
       read[key].push_back(std::move(row));
@@ -268,6 +269,40 @@ bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& p
   return true;
 }
 
+// The main meter's stored row of the month as kept for the book: 1 and its
+// power factor when it has one row, 0 when it has none, -1 when the kept
+// rows cannot tell (the caller reads it).
+int KeptMainRow(CDlChargeTables& tables, const std::string& main, double* ll) {
+  if (!PlainNumber(main)) return -1;
+  if (!tables.mainRowsRead) {
+    // The first asks for the main meters of all the book's customers that
+    // take one's power factor.
+    tables.mainRowsRead = true;
+    std::vector<std::string> numbers;
+    std::unordered_set<std::string> seen;
+    for (const CUserInfoRec& u : tables.versionStore) {
+      if (u.LLQH != 3) continue;
+      const std::string m = MainMeterOf(u);
+      if (PlainNumber(m) && !tables.subMeterRows.count(PartKey(m)) && seen.insert(PartKey(m)).second)
+        numbers.push_back(m);
+    }
+    const RowsRead r = numbers.empty() ? RowsRead::Done : ReadSubMeterRows(tables, numbers);
+    if (r == RowsRead::Unusable) return -1;
+    if (r == RowsRead::Failed) return 0;  // as a failed read of the row
+  }
+  auto it = tables.subMeterRows.find(PartKey(main));
+  if (it == tables.subMeterRows.end()) {
+    const RowsRead r = ReadSubMeterRows(tables, {main});
+    if (r == RowsRead::Unusable) return -1;
+    if (r == RowsRead::Failed) return 0;
+    it = tables.subMeterRows.find(PartKey(main));
+  }
+  if (it == tables.subMeterRows.end() || it->second.size() > 1) return -1;  // the first row is the engine's
+  if (it->second.empty()) return 0;
+  *ll = it->second.front().LL;
+  return 1;
+}
+
 void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
                      const CDlDfRec* written) {
   if (tables.subMeterRows.empty()) return;
@@ -278,8 +313,11 @@ void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const
   if (PartKey(mt) != PartKey(tables.month)) return;
   auto it = tables.subMeterRows.find(PartKey(ho));
   if (it == tables.subMeterRows.end()) return;
-  if (written && n == 1 && it->second.size() == 1) {
+  // The power factor is stored at two decimals: kept only when it has no
+  // more, so that it is what a read gives.
+  if (written && n == 1 && it->second.size() == 1 && DlFixedReadsBack(written->LL, 2)) {
     it->second[0].BJDL[0] = written->BJDL[0], it->second[0].BJDL[1] = written->BJDL[1];
+    it->second[0].LL = written->LL;
   } else if (!written && n >= 0 && static_cast<size_t>(n) == it->second.size()) {
     it->second.clear();
   } else {
