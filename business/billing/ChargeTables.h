@@ -62,8 +62,8 @@ struct CDlChargeTables {
 
   // While a book runs: the customers that may have parts of the month
   // stored, by PartKey (numbers the year file takes as equal share a key):
-  // those found when the book began and those given parts since. Others
-  // have none for the save to delete.
+  // those found when the book began and those whose parts were written
+  // since. Others have none for the save to delete.
   bool partsKnown = false;
   std::string partsMonth;
   std::unordered_set<std::string> mayHaveParts;
@@ -76,14 +76,16 @@ struct CDlChargeTables {
   mutable std::unordered_map<std::string, CDlDfRec> storedImages;
 
   // The parts' insert, prepared once for the run's connection. Parts are
-  // added a group at a time; those not yet written are kept beside it (for
-  // the message of a refused one) until FlushParts writes them. While a
-  // book runs (deferParts) they are written when the book ends or before
-  // anything reads or deletes parts; else before a computation commits.
+  // kept here until FlushParts writes them together (and shows the message
+  // of a refused one). While a book runs (deferParts) they are written when
+  // the book ends or before anything reads parts or deletes stored ones; a
+  // save of a customer-month with none stored drops its pending ones; else
+  // they are written before a computation commits.
   struct PendingPart {
     std::string HO, KO, JO, WO, UO, MT, T2;
     int CCI = 0;
     CDlDfPerRec part;
+    std::string key;  // StoredKey
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
@@ -112,6 +114,9 @@ int KeptMainRow(CDlChargeTables& tables, const std::string& main, double* ll);
 // Writes the parts added and not yet written; false (the message shown)
 // when one is refused.
 bool FlushParts(CDlChargeTables& tables);
+// Forgets the pending parts of a customer-month (by StoredKey), which the
+// save of its new parts replaces before they were written.
+void DropPendingParts(CDlChargeTables& tables, const std::string& key);
 // Forgets the parts not yet written (their transaction is undone).
 void DropParts(CDlChargeTables& tables);
 

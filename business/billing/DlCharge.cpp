@@ -154,8 +154,10 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     OPNO[1] = DlOperatorNo();
   }
   // The save deletes this customer's parts of the month: none of them may
-  // be written after it.
-  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
+  // be written after it. Where the year file has none, those pending are
+  // dropped instead (PrepareSave).
+  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !NoStoredParts(tables) && !FlushParts(tables))
+    return DlComputeResult::Failed;
   if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
@@ -392,7 +394,7 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlChargeTables* tables) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeTables* tables) {
   if (!keepRow) {
     // The row is written only while none of the customer-month is settled.
     // A single stored row is rewritten in place (no index changes); doubled
@@ -400,7 +402,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
     const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    const CDlChargeTables* images = tables;
+    CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
     const bool ok = db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
@@ -431,9 +433,17 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
         (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
       return false;
   }
-  // A delete that can match no part is left out.
-  if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
+  // A delete that can match no stored part is left out; the parts not yet
+  // written are forgotten in its place.
+  if (tables && NoStoredParts(*tables)) {
+    DropPendingParts(*tables, StoredKey(HO, MT));
+    return true;
+  }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
+  return tables.partsKnown && MT == tables.partsMonth && !tables.mayHaveParts.count(PartKey(HO));
 }
 
 std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
@@ -505,10 +515,10 @@ void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
   ShowSqlError(r.GetPartInsertSql(p.part));
 }
 
-// After a refusal by the bulk insert: the refused part's message, and
-// nothing of the pending ones is written afterwards.
-void RefusePending(CDlChargeTables& tables) {
-  const long long first = tables.partsAdded - static_cast<long long>(tables.pendingParts.size());
+// After a refusal by the bulk insert (first: the rows it took before this
+// write): the refused part's message, and nothing of the pending ones is
+// written afterwards.
+void RefusePending(CDlChargeTables& tables, long long first) {
   const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
   if (at >= 0 && at < static_cast<long long>(tables.pendingParts.size()))
     ShowRefusedPart(tables.pendingParts[static_cast<size_t>(at)]);
@@ -517,62 +527,72 @@ void RefusePending(CDlChargeTables& tables) {
   ForgetPartInsert(tables);
 }
 
+// The same values as the statement's text, bound into the insert: amounts
+// go in as the same six-decimal texts, so they are rounded into their
+// columns exactly as before.
+void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, std::string& text) {
+  const CDlDfPerRec& p = q.part;
+  int c = 0;
+  for (const std::string* t : {&q.HO, &q.KO, &q.JO, &q.WO, &q.UO, &q.MT, &p.ClassName}) in.SetText(c++, *t);
+  in.SetText(c++, std::to_string(q.CCI));
+  in.SetText(c++, q.T2);
+  for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
+  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
+    text.clear();
+    DlAppendFixed(text, d, 6);
+    in.SetText(c++, text);
+  }
+  in.Add();
+}
+
 }  // namespace
 
 bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
+  CVyDatabase* db = DlSessionDb();
+  const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
   try {
+    if (!db) throw std::runtime_error("no connection");
+    if (!tables.partInsert || tables.partDb != db) {
+      // Prepared once for the run's connection.
+      tables.partInsert.reset();
+      tables.partsAdded = 0;
+      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
+          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+      tables.partDb = db;
+    }
+    std::string text;
+    for (const CDlChargeTables::PendingPart& q : tables.pendingParts) AddPart(*tables.partInsert, q, text);
     tables.partInsert->Flush();
   } catch (const std::exception&) {
-    RefusePending(tables);
+    RefusePending(tables, first);
     return false;
   }
+  tables.partsAdded = first + static_cast<long long>(tables.pendingParts.size());
+  if (tables.partsKnown)
+    for (const CDlChargeTables::PendingPart& q : tables.pendingParts) tables.mayHaveParts.insert(PartKey(q.HO));
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   return true;
 }
 
+void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
+  if (!tables.pendingKeys.erase(key)) return;
+  auto& v = tables.pendingParts;
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const CDlChargeTables::PendingPart& q) { return q.key == key; }),
+          v.end());
+}
+
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
-  // The same values as the statement's text, bound into an insert prepared
-  // once: amounts go in as the same six-decimal texts, so they are rounded
-  // into their columns exactly as before. The rows are written a group at
-  // a time (FlushParts).
-  CVyDatabase* db = DlSessionDb();
-  try {
-    if (!db) throw std::runtime_error("no connection");
-    if (!tables.partInsert || tables.partDb != db) {
-      ForgetPartInsert(tables);
-      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
-          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
-      tables.partDb = db;
-    }
-    tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
-    // A customer-month's parts come one after another: its keys are kept
-    // once.
-    const size_t pending = tables.pendingParts.size();
-    const bool first = pending < 2 || tables.pendingParts[pending - 2].HO != HO || tables.pendingParts[pending - 2].MT != MT;
-    if (first) tables.pendingKeys.insert(StoredKey(HO, MT));
-    ++tables.partsAdded;
-    vy::sql::BulkInsert& in = *tables.partInsert;
-    int c = 0;
-    for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
-    in.SetText(c++, std::to_string(CCI));
-    in.SetText(c++, T[2]);
-    for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-    std::string text;
-    for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-      text.clear();
-      DlAppendFixed(text, d, 6);
-      in.SetText(c++, text);
-    }
-    in.Add();
-    if (first && tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
-    return true;
-  } catch (const std::exception&) {
-    if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));
-    else RefusePending(tables);
-    return false;
-  }
+  // Kept until FlushParts writes the pending parts together; a save of the
+  // customer-month before then drops them instead of deleting them.
+  // A customer-month's parts come one after another: its key is made once.
+  const size_t pending = tables.pendingParts.size();
+  const bool first = pending == 0 || tables.pendingParts[pending - 1].HO != HO || tables.pendingParts[pending - 1].MT != MT;
+  std::string key = first ? StoredKey(HO, MT) : tables.pendingParts[pending - 1].key;
+  if (first) tables.pendingKeys.insert(key);
+  tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p, std::move(key)});
+  return true;
 }
 
 bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent,
