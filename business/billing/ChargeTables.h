@@ -86,12 +86,15 @@ struct CDlChargeTables {
     int CCI = 0;
     CDlDfPerRec part;
     std::string key;  // StoredKey
+    bool dropped = false;  // replaced before it was written
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
   std::vector<PendingPart> pendingParts;
-  std::unordered_set<std::string> pendingKeys;  // StoredKey of each
+  // The customer-months with parts pending, by StoredKey: where their
+  // parts (one after another) begin.
+  std::unordered_map<std::string, size_t> pendingKeys;
   long long partsAdded = 0;  // rows ever added to partInsert
 };
 

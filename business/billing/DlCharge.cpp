@@ -516,12 +516,14 @@ void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
 }
 
 // After a refusal by the bulk insert (first: the rows it took before this
-// write): the refused part's message, and nothing of the pending ones is
-// written afterwards.
-void RefusePending(CDlChargeTables& tables, long long first) {
+// write; added: the pending parts given to it, in order): the refused
+// part's message, and nothing of the pending ones is written afterwards.
+void RefusePending(CDlChargeTables& tables, long long first, const std::vector<size_t>& added) {
   const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
-  if (at >= 0 && at < static_cast<long long>(tables.pendingParts.size()))
-    ShowRefusedPart(tables.pendingParts[static_cast<size_t>(at)]);
+  if (at >= 0 && at < static_cast<long long>(added.size()))
+    ShowRefusedPart(tables.pendingParts[added[static_cast<size_t>(at)]]);
+  else if (!added.empty())
+    ShowRefusedPart(tables.pendingParts[added.back()]);
   else if (!tables.pendingParts.empty())
     ShowRefusedPart(tables.pendingParts.back());
   ForgetPartInsert(tables);
@@ -551,36 +553,43 @@ bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
   CVyDatabase* db = DlSessionDb();
   const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
+  std::vector<size_t> added;
+  added.reserve(tables.pendingParts.size());
+  for (size_t i = 0; i < tables.pendingParts.size(); ++i)
+    if (!tables.pendingParts[i].dropped) added.push_back(i);
   try {
-    if (!db) throw std::runtime_error("no connection");
-    if (!tables.partInsert || tables.partDb != db) {
-      // Prepared once for the run's connection.
-      tables.partInsert.reset();
-      tables.partsAdded = 0;
-      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
-          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
-      tables.partDb = db;
+    if (!added.empty()) {
+      if (!db) throw std::runtime_error("no connection");
+      if (!tables.partInsert || tables.partDb != db) {
+        // Prepared once for the run's connection.
+        tables.partInsert.reset();
+        tables.partsAdded = 0;
+        tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
+            *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+        tables.partDb = db;
+      }
+      std::string text;
+      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], text);
+      tables.partInsert->Flush();
+      tables.partsAdded = first + static_cast<long long>(added.size());
     }
-    std::string text;
-    for (const CDlChargeTables::PendingPart& q : tables.pendingParts) AddPart(*tables.partInsert, q, text);
-    tables.partInsert->Flush();
   } catch (const std::exception&) {
-    RefusePending(tables, first);
+    RefusePending(tables, first, added);
     return false;
   }
-  tables.partsAdded = first + static_cast<long long>(tables.pendingParts.size());
   if (tables.partsKnown)
-    for (const CDlChargeTables::PendingPart& q : tables.pendingParts) tables.mayHaveParts.insert(PartKey(q.HO));
+    for (size_t i : added) tables.mayHaveParts.insert(PartKey(tables.pendingParts[i].HO));
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   return true;
 }
 
 void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
-  if (!tables.pendingKeys.erase(key)) return;
+  auto it = tables.pendingKeys.find(key);
+  if (it == tables.pendingKeys.end()) return;
   auto& v = tables.pendingParts;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const CDlChargeTables::PendingPart& q) { return q.key == key; }),
-          v.end());
+  for (size_t i = it->second; i < v.size() && !v[i].dropped && v[i].key == key; ++i) v[i].dropped = true;
+  tables.pendingKeys.erase(it);
 }
 
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
@@ -588,9 +597,10 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   // customer-month before then drops them instead of deleting them.
   // A customer-month's parts come one after another: its key is made once.
   const size_t pending = tables.pendingParts.size();
-  const bool first = pending == 0 || tables.pendingParts[pending - 1].HO != HO || tables.pendingParts[pending - 1].MT != MT;
-  std::string key = first ? StoredKey(HO, MT) : tables.pendingParts[pending - 1].key;
-  if (first) tables.pendingKeys.insert(key);
+  const CDlChargeTables::PendingPart* last = pending ? &tables.pendingParts.back() : nullptr;
+  const bool first = !last || last->dropped || last->HO != HO || last->MT != MT;
+  std::string key = first ? StoredKey(HO, MT) : last->key;
+  if (first) tables.pendingKeys[key] = pending;
   tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p, std::move(key)});
   return true;
 }
