@@ -38,6 +38,22 @@ struct CDlChargeTables {
   bool keepSubMeters = false;
   std::map<std::string, std::vector<CUserInfoRec>> subMeters;
 
+  // While a book runs: the month's stored rows of sub-meters and of the
+  // main meters whose power factor others take (the customer number as
+  // read, the two billed energies and the power factor), by PartKey, read
+  // for a prefix's sub-meters (or the book's main meters) at once and kept
+  // up with each write of the book. Only numbers of plain ASCII are kept,
+  // whose PartKey is exactly the year file's equality; a number absent is
+  // read when asked.
+  struct SubMeterRow {
+    std::string HO;
+    int BJDL[2] = {0, 0};
+    double LL = 0;
+  };
+  mutable std::unordered_map<std::string, std::vector<SubMeterRow>> subMeterRows;
+  std::unordered_set<std::string> subMeterRowsRead;  // prefixes read whole
+  bool mainRowsRead = false;
+
   // The power-factor adjustment rows of the month, per band, read once.
   bool llSheetLooked = false;
   std::string llSheet;
@@ -46,8 +62,8 @@ struct CDlChargeTables {
 
   // While a book runs: the customers that may have parts of the month
   // stored, by PartKey (numbers the year file takes as equal share a key):
-  // those found when the book began and those given parts since. Others
-  // have none for the save to delete.
+  // those found when the book began and those whose parts were written
+  // since. Others have none for the save to delete.
   bool partsKnown = false;
   std::string partsMonth;
   std::unordered_set<std::string> mayHaveParts;
@@ -60,20 +76,25 @@ struct CDlChargeTables {
   mutable std::unordered_map<std::string, CDlDfRec> storedImages;
 
   // The parts' insert, prepared once for the run's connection. Parts are
-  // added a group at a time; those not yet written are kept beside it (for
-  // the message of a refused one) until FlushParts writes them. While a
-  // book runs (deferParts) they are written when the book ends or before
-  // anything reads or deletes parts; else before a computation commits.
+  // kept here until FlushParts writes them together (and shows the message
+  // of a refused one). While a book runs (deferParts) they are written when
+  // the book ends or before anything reads parts or deletes stored ones; a
+  // save of a customer-month with none stored drops its pending ones; else
+  // they are written before a computation commits.
   struct PendingPart {
     std::string HO, KO, JO, WO, UO, MT, T2;
     int CCI = 0;
     CDlDfPerRec part;
+    std::string key;  // StoredKey
+    bool dropped = false;  // replaced before it was written
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
   std::vector<PendingPart> pendingParts;
-  std::unordered_set<std::string> pendingKeys;  // StoredKey of each
+  // The customer-months with parts pending, by StoredKey: where their
+  // parts (one after another) begin.
+  std::unordered_map<std::string, size_t> pendingKeys;
   long long partsAdded = 0;  // rows ever added to partInsert
 };
 
@@ -82,9 +103,23 @@ std::string StoredKey(const std::string& ho, const std::string& mt);
 // The record just read from rd kept as its stored image (none when the
 // row holds a NULL or a number its text does not give back).
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables);
+// After a write of the customer-month's stored rows (n of them matched):
+// the sub-meter rows kept follow it; written: the record now stored, or
+// null when they were deleted.
+void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
+                     const CDlDfRec* written);
+// The main meter whose power factor a customer of LLQH 3 takes: the first
+// number of its MBO.
+std::string MainMeterOf(const CUserInfoRec& user);
+// While a book runs: 1 and the main meter's stored power factor of the
+// month when it has one row, 0 when none, -1 when the caller must read it.
+int KeptMainRow(CDlChargeTables& tables, const std::string& main, double* ll);
 // Writes the parts added and not yet written; false (the message shown)
 // when one is refused.
 bool FlushParts(CDlChargeTables& tables);
+// Forgets the pending parts of a customer-month (by StoredKey), which the
+// save of its new parts replaces before they were written.
+void DropPendingParts(CDlChargeTables& tables, const std::string& key);
 // Forgets the parts not yet written (their transaction is undone).
 void DropParts(CDlChargeTables& tables);
 

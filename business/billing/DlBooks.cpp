@@ -221,6 +221,9 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.versionStore.clear();
         tables.storedImages.clear();
         tables.subMeters.clear();
+        tables.subMeterRows.clear();
+        tables.subMeterRowsRead.clear();
+        tables.mainRowsRead = false;
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }
       if (outcome != Outcome::Done) trans.Rollback();

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
@@ -152,8 +154,10 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     OPNO[1] = DlOperatorNo();
   }
   // The save deletes this customer's parts of the month: none of them may
-  // be written after it.
-  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !FlushParts(tables)) return DlComputeResult::Failed;
+  // be written after it. Where the year file has none, those pending are
+  // dropped instead (PrepareSave).
+  if (tables.pendingKeys.count(StoredKey(HO, MT)) && !NoStoredParts(tables) && !FlushParts(tables))
+    return DlComputeResult::Failed;
   if (!PrepareSave(keepRow, writeRow, &failed, &tables)) {
     T[1] = oldDay, OPNO[1] = oldOperator;
     return failed ? DlComputeResult::Failed : DlComputeResult::Skipped;
@@ -171,7 +175,10 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
       if (!consistent) {
         if (!FlushParts(tables)) return DlComputeResult::Failed;
         consistent = CheckSavedParts(*u, &failed);
-        if (!consistent) tables.storedImages.erase(StoredKey(HO, MT));  // withdrawn
+        if (!consistent) {  // withdrawn
+          tables.storedImages.erase(StoredKey(HO, MT));
+          NoteRowsWritten(tables, HO, MT, -1, nullptr);
+        }
       }
       if (failed) return DlComputeResult::Failed;
     }
@@ -179,6 +186,145 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   if (!tables.deferParts && !FlushParts(tables)) return DlComputeResult::Failed;
   if (!trans.Commit()) return DlComputeResult::Failed;
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
+}
+
+namespace {
+
+// A customer number of plain ASCII bytes: the year file's equality of two
+// such numbers is that of their PartKey.
+bool PlainNumber(const std::string& ho) {
+  for (char c : ho)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+enum class RowsRead { Done, Unusable, Failed };
+
+// The month's stored rows of the numbers given into the kept sub-meter rows,
+// each number's (none is a number too).
+RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string>& numbers) {
+  CVyDatabase* db = DlSessionDb();
+  if (!db) return RowsRead::Failed;
+  std::unordered_set<std::string> asked;
+  for (const std::string& ho : numbers) asked.insert(PartKey(ho));
+  std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
+  for (const std::string& in : DlInLists(numbers)) {
+    CVyDbRd rd(2, 1, 1, db);
+    if (!rd.OpenSql(Format("Select BJDL0,BJDL1,LL,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
+                           Q(tables.month).c_str())))
+      return RowsRead::Failed;
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      CDlChargeTables::SubMeterRow row;
+      row.HO = rd.m_sValues[0];
+      row.BJDL[0] = DlZeroIfNull(rd.m_nValues[0]), row.BJDL[1] = DlZeroIfNull(rd.m_nValues[1]);
+      row.LL = DlZeroIfNull(rd.m_dValues[0]);
+      const std::string key = PartKey(row.HO);
+      if (!PlainNumber(row.HO) || !asked.count(key)) return RowsRead::Unusable;
+      read[key].push_back(std::move(row));
+    }
+  }
+  for (const std::string& key : asked) tables.subMeterRows[key] = std::move(read[key]);
+  return RowsRead::Done;
+}
+
+}  // namespace
+
+bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& prefix,
+                                   const std::vector<std::pair<std::string, int>>& listed) {
+  for (const auto& l : listed)
+    if (!PlainNumber(l.first)) return false;
+  if (!tables.subMeterRowsRead.count(prefix)) {
+    // The first main meter of the prefix reads the rows of all its
+    // sub-meters, for the others to find.
+    std::vector<std::string> numbers;
+    std::unordered_set<std::string> seen;
+    for (const CUserInfoRec& s : tables.subMeters[prefix])
+      if (PlainNumber(s.HO) && !tables.subMeterRows.count(PartKey(s.HO)) && seen.insert(PartKey(s.HO)).second)
+        numbers.push_back(s.HO);
+    const RowsRead r = numbers.empty() ? RowsRead::Done : ReadSubMeterRows(tables, numbers);
+    if (r == RowsRead::Unusable) return false;
+    if (r == RowsRead::Failed) return true;  // as a failed read: nothing deducted
+    tables.subMeterRowsRead.insert(prefix);
+  }
+  std::vector<std::string> missing;
+  std::unordered_set<std::string> seen;
+  for (const auto& l : listed)
+    if (!tables.subMeterRows.count(PartKey(l.first)) && seen.insert(PartKey(l.first)).second) missing.push_back(l.first);
+  if (!missing.empty()) {
+    const RowsRead r = ReadSubMeterRows(tables, missing);
+    if (r == RowsRead::Unusable) return false;
+    if (r == RowsRead::Failed) return true;
+  }
+  // Each row once, counted for the first listed number it is.
+  seen.clear();
+  for (const auto& l : listed) {
+    const std::string key = PartKey(l.first);
+    if (!seen.insert(key).second) continue;
+    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[key])
+      for (const auto& [ho, sign] : listed)
+        if (ho == row.HO) {
+          ZBDL[0] += sign * row.BJDL[0];
+          ZBDL[1] += sign * row.BJDL[1];
+          break;
+        }
+  }
+  return true;
+}
+
+// The main meter's stored row of the month as kept for the book: 1 and its
+// power factor when it has one row, 0 when it has none, -1 when the kept
+// rows cannot tell (the caller reads it).
+int KeptMainRow(CDlChargeTables& tables, const std::string& main, double* ll) {
+  if (!PlainNumber(main)) return -1;
+  if (!tables.mainRowsRead) {
+    // The first asks for the main meters of all the book's customers that
+    // take one's power factor.
+    tables.mainRowsRead = true;
+    std::vector<std::string> numbers;
+    std::unordered_set<std::string> seen;
+    for (const CUserInfoRec& u : tables.versionStore) {
+      if (u.LLQH != 3) continue;
+      const std::string m = MainMeterOf(u);
+      if (PlainNumber(m) && !tables.subMeterRows.count(PartKey(m)) && seen.insert(PartKey(m)).second)
+        numbers.push_back(m);
+    }
+    const RowsRead r = numbers.empty() ? RowsRead::Done : ReadSubMeterRows(tables, numbers);
+    if (r == RowsRead::Unusable) return -1;
+    if (r == RowsRead::Failed) return 0;  // as a failed read of the row
+  }
+  auto it = tables.subMeterRows.find(PartKey(main));
+  if (it == tables.subMeterRows.end()) {
+    const RowsRead r = ReadSubMeterRows(tables, {main});
+    if (r == RowsRead::Unusable) return -1;
+    if (r == RowsRead::Failed) return 0;
+    it = tables.subMeterRows.find(PartKey(main));
+  }
+  if (it == tables.subMeterRows.end() || it->second.size() > 1) return -1;  // the first row is the engine's
+  if (it->second.empty()) return 0;
+  *ll = it->second.front().LL;
+  return 1;
+}
+
+void NoteRowsWritten(const CDlChargeTables& tables, const std::string& ho, const std::string& mt, long n,
+                     const CDlDfRec* written) {
+  if (tables.subMeterRows.empty()) return;
+  if (!PlainNumber(ho) || !PlainNumber(mt)) {
+    tables.subMeterRows.clear();
+    return;
+  }
+  if (PartKey(mt) != PartKey(tables.month)) return;
+  auto it = tables.subMeterRows.find(PartKey(ho));
+  if (it == tables.subMeterRows.end()) return;
+  // The power factor is stored at two decimals: kept only when it has no
+  // more, so that it is what a read gives.
+  if (written && n == 1 && it->second.size() == 1 && DlFixedReadsBack(written->LL, 2)) {
+    it->second[0].BJDL[0] = written->BJDL[0], it->second[0].BJDL[1] = written->BJDL[1];
+    it->second[0].LL = written->LL;
+  } else if (!written && n >= 0 && static_cast<size_t>(n) == it->second.size()) {
+    it->second.clear();
+  } else {
+    tables.subMeterRows.erase(it);  // read again when asked
+  }
 }
 
 void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables) {
@@ -216,6 +362,12 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
       listed.emplace_back(s.HO, s.MBO.find("-" + HO) != std::string::npos ? -1 : 1);
       in += (in.empty() ? "" : ",") + SqlLiteral(s.HO);
     }
+    if (tables && tables->keepSubMeters && tables->month == MT && SumKeptSubMeterRows(*tables, prefix, listed)) {
+      if (!(user.LLQH == 1 && user.BNUM[1] >= 1)) ZBDL[1] = 0;
+      if (BJDL[0] < ZBDL[0] || BJDL[1] < ZBDL[1])
+        vy::billing::Info(Format("    户号为：%s、卡本号为：%s的用户的分表电量过大！", HO.c_str(), KO.c_str()));
+      return;
+    }
     CVyDatabase* db = DlSessionDb();
     CVyDbRd rd(0, 0, 0, db);
     if (db && rd.OpenSql(GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(MT).c_str())))
@@ -242,7 +394,7 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
   }
 }
 
-bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlChargeTables* tables) {
+bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeTables* tables) {
   if (!keepRow) {
     // The row is written only while none of the customer-month is settled.
     // A single stored row is rewritten in place (no index changes); doubled
@@ -250,7 +402,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
     const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    const CDlChargeTables* images = tables;
+    CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
     const bool ok = db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
@@ -261,6 +413,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
       return false;
     }
     const long n = db->GetRowCount();
+    if (tables) NoteRowsWritten(*tables, HO, MT, n, writeRow ? this : nullptr);
     // The row is now the record as written (a doubled one is written anew
     // whole below), or gone.
     if (known && n > 0) {
@@ -280,9 +433,17 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, const CDlC
         (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
       return false;
   }
-  // A delete that can match no part is left out.
-  if (tables && tables->partsKnown && MT == tables->partsMonth && !tables->mayHaveParts.count(PartKey(HO))) return true;
+  // A delete that can match no stored part is left out; the parts not yet
+  // written are forgotten in its place.
+  if (tables && NoStoredParts(*tables)) {
+    DropPendingParts(*tables, StoredKey(HO, MT));
+    return true;
+  }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
+}
+
+bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
+  return tables.partsKnown && MT == tables.partsMonth && !tables.mayHaveParts.count(PartKey(HO));
 }
 
 std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
@@ -354,74 +515,94 @@ void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
   ShowSqlError(r.GetPartInsertSql(p.part));
 }
 
-// After a refusal by the bulk insert: the refused part's message, and
-// nothing of the pending ones is written afterwards.
-void RefusePending(CDlChargeTables& tables) {
-  const long long first = tables.partsAdded - static_cast<long long>(tables.pendingParts.size());
+// After a refusal by the bulk insert (first: the rows it took before this
+// write; added: the pending parts given to it, in order): the refused
+// part's message, and nothing of the pending ones is written afterwards.
+void RefusePending(CDlChargeTables& tables, long long first, const std::vector<size_t>& added) {
   const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
-  if (at >= 0 && at < static_cast<long long>(tables.pendingParts.size()))
-    ShowRefusedPart(tables.pendingParts[static_cast<size_t>(at)]);
+  if (at >= 0 && at < static_cast<long long>(added.size()))
+    ShowRefusedPart(tables.pendingParts[added[static_cast<size_t>(at)]]);
+  else if (!added.empty())
+    ShowRefusedPart(tables.pendingParts[added.back()]);
   else if (!tables.pendingParts.empty())
     ShowRefusedPart(tables.pendingParts.back());
   ForgetPartInsert(tables);
+}
+
+// The same values as the statement's text, bound into the insert: amounts
+// go in as the same six-decimal texts, so they are rounded into their
+// columns exactly as before.
+void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, std::string& text) {
+  const CDlDfPerRec& p = q.part;
+  int c = 0;
+  for (const std::string* t : {&q.HO, &q.KO, &q.JO, &q.WO, &q.UO, &q.MT, &p.ClassName}) in.SetText(c++, *t);
+  in.SetText(c++, std::to_string(q.CCI));
+  in.SetText(c++, q.T2);
+  for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
+  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
+    text.clear();
+    DlAppendFixed(text, d, 6);
+    in.SetText(c++, text);
+  }
+  in.Add();
 }
 
 }  // namespace
 
 bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
+  CVyDatabase* db = DlSessionDb();
+  const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
+  std::vector<size_t> added;
+  added.reserve(tables.pendingParts.size());
+  for (size_t i = 0; i < tables.pendingParts.size(); ++i)
+    if (!tables.pendingParts[i].dropped) added.push_back(i);
   try {
-    tables.partInsert->Flush();
+    if (!added.empty()) {
+      if (!db) throw std::runtime_error("no connection");
+      if (!tables.partInsert || tables.partDb != db) {
+        // Prepared once for the run's connection.
+        tables.partInsert.reset();
+        tables.partsAdded = 0;
+        tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
+            *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+        tables.partDb = db;
+      }
+      std::string text;
+      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], text);
+      tables.partInsert->Flush();
+      tables.partsAdded = first + static_cast<long long>(added.size());
+    }
   } catch (const std::exception&) {
-    RefusePending(tables);
+    RefusePending(tables, first, added);
     return false;
   }
+  if (tables.partsKnown)
+    for (size_t i : added) tables.mayHaveParts.insert(PartKey(tables.pendingParts[i].HO));
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   return true;
 }
 
+void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
+  auto it = tables.pendingKeys.find(key);
+  if (it == tables.pendingKeys.end()) return;
+  auto& v = tables.pendingParts;
+  for (size_t i = it->second; i < v.size() && !v[i].dropped && v[i].key == key; ++i) v[i].dropped = true;
+  tables.pendingKeys.erase(it);
+}
+
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
-  // The same values as the statement's text, bound into an insert prepared
-  // once: amounts go in as the same six-decimal texts, so they are rounded
-  // into their columns exactly as before. The rows are written a group at
-  // a time (FlushParts).
-  CVyDatabase* db = DlSessionDb();
-  try {
-    if (!db) throw std::runtime_error("no connection");
-    if (!tables.partInsert || tables.partDb != db) {
-      ForgetPartInsert(tables);
-      tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
-          *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
-      tables.partDb = db;
-    }
-    tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p});
-    // A customer-month's parts come one after another: its keys are kept
-    // once.
-    const size_t pending = tables.pendingParts.size();
-    const bool first = pending < 2 || tables.pendingParts[pending - 2].HO != HO || tables.pendingParts[pending - 2].MT != MT;
-    if (first) tables.pendingKeys.insert(StoredKey(HO, MT));
-    ++tables.partsAdded;
-    vy::sql::BulkInsert& in = *tables.partInsert;
-    int c = 0;
-    for (const std::string* t : {&HO, &KO, &JO, &WO, &UO, &MT, &p.ClassName}) in.SetText(c++, *t);
-    in.SetText(c++, std::to_string(CCI));
-    in.SetText(c++, T[2]);
-    for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-    std::string text;
-    for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-      text.clear();
-      DlAppendFixed(text, d, 6);
-      in.SetText(c++, text);
-    }
-    in.Add();
-    if (first && tables.partsKnown) tables.mayHaveParts.insert(PartKey(HO));
-    return true;
-  } catch (const std::exception&) {
-    if (tables.pendingParts.empty()) ShowSqlError(GetPartInsertSql(p));
-    else RefusePending(tables);
-    return false;
-  }
+  // Kept until FlushParts writes the pending parts together; a save of the
+  // customer-month before then drops them instead of deleting them.
+  // A customer-month's parts come one after another: its key is made once.
+  const size_t pending = tables.pendingParts.size();
+  const CDlChargeTables::PendingPart* last = pending ? &tables.pendingParts.back() : nullptr;
+  const bool first = !last || last->dropped || last->HO != HO || last->MT != MT;
+  std::string key = first ? StoredKey(HO, MT) : last->key;
+  if (first) tables.pendingKeys[key] = pending;
+  tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p, std::move(key)});
+  return true;
 }
 
 bool CDlDfRec::Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent,

@@ -85,6 +85,13 @@ double CDlDfRec::ComputePowerFactor(const CUserInfoRec& user, double& base) cons
   return RoundTo(p / s, 4);
 }
 
+std::string MainMeterOf(const CUserInfoRec& user) {
+  std::string main = StrReplace(user.MBO, "-", "+");
+  const size_t plus = main.find('+');
+  if (plus != std::string::npos && plus > 0) main = main.substr(0, plus);
+  return main;
+}
+
 void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTables* tables) {
   LL = LLDF = 0;
   switch (user.LLQH) {
@@ -121,15 +128,15 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
       return;
     }
     case 3: {
-      std::string main = StrReplace(user.MBO, "-", "+");
-      const size_t plus = main.find('+');
-      if (plus != std::string::npos && plus > 0) main = main.substr(0, plus);
+      const std::string main = MainMeterOf(user);
+      double ll = 0;
+      const int kept = tables && tables->keepSubMeters && tables->month == MT ? KeptMainRow(*tables, main, &ll) : -1;
       CDlDfRec m;
-      if (!LoadStoredRow(main, MT, m)) {
+      if (kept == 0 || (kept < 0 && !LoadStoredRow(main, MT, m))) {
         vy::billing::Error(vy::Format("总表“%s”的总表“%s”不存在，无法为其计算力率电费！", HO.c_str(), main.c_str()));
         return;
       }
-      LL = m.LL;
+      LL = kept > 0 ? ll : m.LL;
       LLDF = RoundAmount(GetPowerFactorChargeBase() * LL * 0.01, 2);
       return;
     }

@@ -175,11 +175,18 @@ class CDlDfRec {
   DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow);
   // tables (may be null) keeps the sub-meter candidates of a book.
   void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
+  // While a book runs: the deduction of the listed sub-meters (number,
+  // sign) from the rows kept for the book; false when they cannot serve.
+  bool SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& prefix,
+                           const std::vector<std::pair<std::string, int>>& listed);
   void ApplyPowerCut(const CUserInfoRec& user);
   // Unless keepRow, writes the record's row (writeRow) or removes it;
   // then removes the stored parts. False when the row is missing or
   // settled (shown) or a statement was refused (*failed set).
-  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr, const CDlChargeTables* tables = nullptr);
+  bool PrepareSave(bool keepRow, bool writeRow, bool* failed = nullptr, CDlChargeTables* tables = nullptr);
+  // While a book runs: the year file holds none of the customer-month's parts
+  // (those pending aside).
+  bool NoStoredParts(const CDlChargeTables& tables) const;
   // False when a statement was refused.
   // tables (may be null) holds the parts' prepared insert of a run.
   bool Save(const CUserInfoRec& user, std::vector<CDlDfPerRec>& parts, bool insertRow, bool* consistent = nullptr,

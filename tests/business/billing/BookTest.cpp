@@ -263,6 +263,35 @@ TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
   EXPECT_EQ(Record("00000001").JFDL, 10);
 }
 
+// A main meter that is itself a sub-meter is computed in the first pass,
+// before its own sub-meters: the second pass deducts them as the book wrote
+// them, also a sub-meter whose doubled rows became one and one whose record
+// was removed for want of energy.
+TEST_F(BookTest, MainMetersDeductSubMetersAsTheBookWroteThem) {
+  MakeSheets();
+  Customer("00000020", "CCI='2'");
+  Readings("00000020", 0, 1000);
+  Customer("00000021", "CCI='3',MBO='00000020'");
+  Readings("00000021", 0, 500);
+  Customer("00000022", "CCI='1',MBO='00000021'");
+  Readings("00000022", 0, 100);
+  Customer("00000023", "CCI='3'");
+  Readings("00000023", 0, 800);
+  Customer("00000024", "CCI='1',MBO='00000023'");
+  Readings("00000024", 0, 60);
+  Readings("00000024", 0, 60);  // two rows of the month
+  Customer("00000025", "CCI='1',MBO='00000023'");
+  Readings("00000025", 0, 0);
+  Exec("UPDATE DLDF SET BJDL0=77 WHERE HO In ('00000022','00000024','00000025')");  // as before computing
+  BookRow();
+  Books();
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Record("00000020").ZBDL[0], 500);
+  EXPECT_EQ(Record("00000021").ZBDL[0], 100);
+  EXPECT_EQ(Record("00000023").ZBDL[0], 60);
+  EXPECT_EQ(Count("Select Count(*) From DLDF Where HO In ('00000024','00000025')"), 1);
+}
+
 // The shares come from the version a look-up by customer number finds first,
 // also when that version stands in another book; a customer with one valid
 // version uses the book's. Either gives what computing the record alone gives.
