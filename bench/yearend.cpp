@@ -407,8 +407,7 @@ bool HandCarry(const char* into, bool walk) {
                  "' ORDER BY C.Sq, S.MT, S.rowid");
   sqls.push_back("INSERT INTO DLDF SELECT S.* " + of("DLDF") + "WHERE S.OPNO2='' AND S.CCI<'4' ORDER BY C.Sq, S.rowid");
   sqls.push_back("INSERT INTO DLDFPer SELECT S.* " + of("DLDFPer") +
-                 "WHERE EXISTS(SELECT 1 FROM main.DLDF D INDEXED BY \"DLDF$DLDF1\" WHERE D.HO=S.HO AND D.MT=S.MT) "
-                 "ORDER BY C.Sq, S.rowid");
+                 "WHERE upper(S.HO||S.MT) IN (SELECT upper(HO||MT) FROM main.DLDF) ORDER BY C.Sq, S.rowid");
   sqls.push_back("INSERT INTO UserInfo SELECT S.* " + of("UserInfo") + "WHERE " + needed("S") +
                  " ORDER BY C.Sq, S.rowid");
   sqls.push_back("INSERT INTO TXInfo SELECT S.* " + of("TXInfo") +
@@ -439,11 +438,16 @@ bool HandCarry(const char* into, bool walk) {
     if (ok && std::getenv("VY_BENCH_PLANS") && sql.rfind("INSERT", 0) == 0)
       std::fprintf(stderr, "hand: %.100s\n %s\n", sql.c_str(), vybench::StraightPlan(raw, sql).c_str());
     char* err = nullptr;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     if (ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
       std::fprintf(stderr, "refused: %s\n%s\n", err ? err : "", sql.c_str());
       ok = false;
     }
     sqlite3_free(err);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const double ms = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+    if (std::getenv("VY_BENCH_PLANS") && ms > 20) std::fprintf(stderr, "hand %8.1f ms %.60s\n", ms, sql.c_str());
   }
   sqlite3_close(raw);
   return ok;
