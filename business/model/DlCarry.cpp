@@ -120,13 +120,17 @@ class CCarriedList {
     }
   }
   bool Make(const std::vector<std::string>& numbers) {
-    if (!ExecSqlOn(m_target, std::string("Create Table ") + kCarried + "(Sq INT Primary Key,HO Char(8))")) return false;
+    // Numbered by the identity in the order written; the embedded engine
+    // keeps such a key as the row's own, so the list is walked without a
+    // second index.
+    if (!ExecSqlOn(m_target, std::string("Create Table ") + kCarried + "(Sq INT Identity Primary Key,HO Char(8))"))
+      return false;
     m_made = true;
     std::string values;
     for (size_t i = 0; i < numbers.size(); ++i) {
-      values += vy::Format("%s(%d,'%s')", values.empty() ? "" : ",", int(i + 1), SqlQuote(numbers[i]).c_str());
+      values += vy::Format("%s('%s')", values.empty() ? "" : ",", SqlQuote(numbers[i]).c_str());
       if ((i + 1) % kNumbersPerStatement == 0 || i + 1 == numbers.size()) {
-        if (!ExecSqlOn(m_target, std::string("Insert Into ") + kCarried + "(Sq,HO) Values" + values)) return false;
+        if (!ExecSqlOn(m_target, std::string("Insert Into ") + kCarried + "(HO) Values" + values)) return false;
         values.clear();
       }
     }
