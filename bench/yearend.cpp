@@ -4,8 +4,10 @@
 //   through GetCountedDouble, and against the same values selected by
 //   statements written by hand for SQLite ("x_hand");
 // - the year-end carry-forward into an empty year file against one
-//   INSERT ... SELECT per table of the same rows, through the layer and
-//   written by hand for SQLite ("x_hand");
+//   INSERT ... SELECT per table of the same rows through the layer, and
+//   against the same rows in the same order written by hand for SQLite
+//   ("x_hand": the faster of looking each customer's rows up by the HO
+//   index and reading the tables in order, then sorting);
 // - lengthening the customer number against one UPDATE per table through
 //   the layer, and against the same end state written by hand for SQLite
 //   ("x_hand").
@@ -16,8 +18,10 @@
 // and lengthening against its floor through the layer: the other floors
 // are written for SQLite);
 // VY_BENCH_DUMP writes every table of the carried year, row by row as
-// stored, for a byte comparison of two builds, and compares the program's
-// lengthened year file with that of one UPDATE per table from the same start.
+// stored, for a byte comparison of two builds, compares the program's
+// carried year file with the hand-written floor's (sqlite3 .dump, rows in
+// rowid order) and its lengthened year file with that of one UPDATE per
+// table from the same start.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -364,39 +368,92 @@ void PlainCarry(CVyDatabase& target) {
   target.CommitTrans();
 }
 
-// The same rows written by hand for SQLite: the source attached, one
-// INSERT ... SELECT * per table (the texts are stored padded: the
-// comparisons with '' under the layer's collation).
-bool HandCarry(const char* into) {
+// The same rows in the same order, written by hand for SQLite: the source
+// attached, the carried customers numbered in the order of their first card
+// book (a range on the KO index per book), then one INSERT ... SELECT per
+// table, each customer's rows in source order ("ORDER BY C.Sq, S.rowid"),
+// the balances in one GROUP BY over the remainders and the settled charges
+// of the numbers that have one, the opening entries in one GROUP BY. The
+// texts are stored padded; the comparisons with '' go through the columns'
+// collation. With walk set each customer's rows are looked up through the
+// HO index, else the source tables are read in order and sorted.
+bool HandCarry(const char* into, bool walk) {
   sqlite3* raw = vybench::OpenStraight(g_root, into);
   if (!raw) return false;
   const std::string src = g_root + "/MQIS/" + kDb + ".db";
-  std::vector<std::string> sqls = {"ATTACH '" + src + "' AS src", "BEGIN"};
-  for (const char* t : {"Dlco", "Depart", "UserClass", "KBook", "glBank", "ElPriceCl", "LLiDir", "Byq", "Dnb", "BJDL",
-                        "UserPsd", "DirSheet", "ElPrice"})
+  const std::string set = std::string(kDb).substr(3, 4);
+  // The customers' rows joined in either order.
+  auto of = [walk](const std::string& table) {
+    return walk ? "FROM temp.carry C CROSS JOIN src." + table + " S ON S.HO=C.HO "
+                : "FROM src." + table + " S CROSS JOIN temp.carry C ON C.HO=S.HO ";
+  };
+  const std::string rest = "ifnull(JBDF,0)+ifnull(DLDF,0)+ifnull(LLDF,0)+ifnull(DJDF,0)+ifnull(DYDL,0)+ifnull(QTDF,0)-"
+                           "ifnull(BC1,0)-ifnull(BC2,0)";
+  auto needed = [](const char* u) {
+    return vy::Format("(%s.BState='1' OR (%s.BState IN ('8','0') AND %s.BCl=(SELECT max(BCl) FROM src.UserInfo V "
+                      "WHERE V.HO=%s.HO)) OR (%s.T1<>'' AND EXISTS(SELECT 1 FROM src.DLDF D WHERE D.HO=%s.HO AND "
+                      "D.OPNO2='' AND D.CCI<'4' AND D.MT>=%s.T0 AND D.MT<=%s.T1)))",
+                      u, u, u, u, u, u, u, u);
+  };
+  std::vector<std::string> sqls = {
+      "ATTACH '" + src + "' AS src", "BEGIN",
+      "CREATE TEMP TABLE carry(Sq INTEGER PRIMARY KEY, HO CHAR(8) COLLATE SSCI UNIQUE)",
+      "INSERT INTO temp.carry(HO) SELECT HO FROM (SELECT U.HO AS HO, min(K.KNO) AS book FROM (SELECT DISTINCT "
+      "rtrim(KNO) AS KNO FROM src.KBook) K JOIN src.UserInfo U ON U.KO>=K.KNO AND U.KO<substr(K.KNO,1,length(K.KNO)-1)"
+      "||char(unicode(substr(K.KNO,-1))+1) GROUP BY U.HO) ORDER BY book, HO"};
+  for (const char* t : {"Dlco", "Depart", "UserClass", "KBook", "glBank", "ElPriceCl", "LLiDir", "Byq", "Dnb"})
     sqls.push_back(std::string("INSERT INTO ") + t + " SELECT * FROM src." + t);
-  for (const char* sql :
-       {"INSERT INTO DLDF SELECT * FROM src.DLDF WHERE OPNO2='' COLLATE SSCI AND CCI<'4' COLLATE SSCI",
-        "INSERT INTO DLDFPer SELECT * FROM src.DLDFPer WHERE T2='' COLLATE SSCI",
-        "INSERT INTO UserInfo SELECT * FROM src.UserInfo WHERE BState='1' COLLATE SSCI",
-        "INSERT INTO UserRest(JO,DfRest) SELECT JO,sum(DfRest) FROM src.UserRest GROUP BY JO",
-        "INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) SELECT JO,'0101','','','',-CAST(JO AS INT),"
-        "CASE WHEN sum(F*MY)>0 THEN 1 WHEN sum(F*MY)<0 THEN -1 ELSE 0 END,abs(sum(F*MY)),'101','101' "
-        "FROM src.YSBook GROUP BY JO",
-        "COMMIT", "DETACH src"})
-    sqls.push_back(sql);
+  sqls.push_back("INSERT INTO BJDL SELECT S.* " + of("BJDL") + "WHERE substr(S.MT,1,4)>'" + set +
+                 "' ORDER BY C.Sq, S.MT, S.rowid");
+  sqls.push_back("INSERT INTO DLDF SELECT S.* " + of("DLDF") + "WHERE S.OPNO2='' AND S.CCI<'4' ORDER BY C.Sq, S.rowid");
+  sqls.push_back("INSERT INTO DLDFPer SELECT S.* " + of("DLDFPer") +
+                 "WHERE upper(S.HO||S.MT) IN (SELECT upper(HO||MT) FROM main.DLDF) ORDER BY C.Sq, S.rowid");
+  sqls.push_back("INSERT INTO UserInfo SELECT S.* " + of("UserInfo") + "WHERE " + needed("S") +
+                 " ORDER BY C.Sq, S.rowid");
+  sqls.push_back("INSERT INTO TXInfo SELECT S.* " + of("TXInfo") +
+                 "WHERE EXISTS(SELECT 1 FROM src.UserInfo U WHERE U.HO=S.HO AND U.BCl=S.BCl AND U.BState='0' AND " +
+                 needed("U") + ") ORDER BY C.Sq, S.rowid");
+  sqls.push_back("INSERT INTO UserRest(JO,DfRest) SELECT JO, round(sum(r),2) FROM (SELECT JO, ifnull(DfRest,0) AS r, 0 "
+                 "AS k FROM src.UserRest UNION ALL SELECT JO, " + rest + ", 1 FROM src.DLDF WHERE T2<>'' AND JO IN "
+                 "(SELECT JO FROM src.DLDF WHERE T2<>'' AND " + rest + "<>0)) GROUP BY JO HAVING sum(r)>=0.001 "
+                 "ORDER BY min(k), JO");
+  sqls.push_back("INSERT INTO YSBook(JO,T,FPO,HO,MT,Rn,F,MY,OPNO0,OPNO1) SELECT JO,'0101','          ','        ',"
+                 "'      ',-row_number() OVER (ORDER BY JO),CASE WHEN m>0.001 THEN 1 WHEN m<-0.001 THEN -1 ELSE 0 END,"
+                 "abs(m),'101','101' FROM (SELECT JO, round(sum(MY*sign(F)),2) AS m FROM src.YSBook GROUP BY JO) "
+                 "ORDER BY JO");
+  sqls.push_back("INSERT INTO UserPsd SELECT * FROM src.UserPsd");
+  // Each class of sheets from its latest sheet up to the earliest carried
+  // month.
+  static const char* const kSheets[] = {"Elnet", "LLiPercent", "ElPrice", "Bh1", "Bh2", "DnbDl"};
+  for (int cl = 0; cl <= 5; ++cl) {
+    const std::string from = vy::Format(
+        "ifnull((SELECT max(T) FROM src.DirSheet WHERE Cl='%d' AND (T<=(SELECT min(MT) FROM main.DLDF) OR "
+        "NOT EXISTS(SELECT 1 FROM main.DLDF))),'')", cl);
+    sqls.push_back(std::string("INSERT INTO ") + kSheets[cl] + " SELECT * FROM src." + kSheets[cl] + " WHERE T>=" + from);
+    sqls.push_back(vy::Format("INSERT INTO DirSheet SELECT * FROM src.DirSheet WHERE Cl='%d' AND T>=", cl) + from);
+  }
+  for (const char* sql : {"COMMIT", "DETACH src"}) sqls.push_back(sql);
   bool ok = true;
   for (const std::string& sql : sqls) {
+    if (ok && std::getenv("VY_BENCH_PLANS") && sql.rfind("INSERT", 0) == 0)
+      std::fprintf(stderr, "hand: %.100s\n %s\n", sql.c_str(), vybench::StraightPlan(raw, sql).c_str());
     char* err = nullptr;
+    timespec t0, t1;
+    clock_gettime(CLOCK_MONOTONIC, &t0);
     if (ok && sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
       std::fprintf(stderr, "refused: %s\n%s\n", err ? err : "", sql.c_str());
       ok = false;
     }
     sqlite3_free(err);
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    const double ms = (t1.tv_sec - t0.tv_sec) * 1e3 + (t1.tv_nsec - t0.tv_nsec) / 1e6;
+    if (std::getenv("VY_BENCH_PLANS") && ms > 20) std::fprintf(stderr, "hand %8.1f ms %.60s\n", ms, sql.c_str());
   }
   sqlite3_close(raw);
   return ok;
 }
+
+std::string DumpYear(const std::string& to, const char* db);
 
 // Every table of the year file, its rows as stored (no order asked).
 void DumpYear(CVyDatabase& db) {
@@ -422,7 +479,7 @@ void DumpYear(CVyDatabase& db) {
 }
 
 void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
-  double total = 0, floor = 1e9, hand = 1e9;
+  double total = 0, floor = 1e9, handWalk = 1e9, handScan = 1e9;
   for (auto _ : state) {
     CVyDatabase target, plain;
     MakeYear(kNew);
@@ -442,26 +499,45 @@ void BM_CarryForwardIntoEmptyYear(benchmark::State& state) {
     }
     plain.Close();
     if (!vybench::OnPg()) {
-      MakeYear(kFloor);
-      OpenYear(kFloor, plain);
-      plain.Close();
-      bool ok = false;
-      hand = std::min(hand, Seconds([&] { ok = HandCarry(kFloor); }));
-      plain.OpenEx(vybench::Dsn() + ";DATABASE=" + kFloor);
-      for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "BJDL", "UserRest", "YSBook", "UserPsd"}) {
-        const std::string q = std::string("Count(*) From ") + t;
-        if (!ok || GetCountedInt(&target, q) != GetCountedInt(&plain, q))
-          state.SkipWithError((std::string("rows of ") + t + " by hand").c_str());
+      // The program's year file as sqlite3 .dump gives it, for a byte
+      // comparison with the hand-written one's (VY_BENCH_DUMP).
+      const std::string mine = std::getenv("VY_BENCH_DUMP") ? DumpYear(g_root + "/carried.sql", kNew) : "";
+      for (int walk = 0; walk < 2; ++walk) {
+        MakeYear(kFloor);
+        OpenYear(kFloor, plain);
+        plain.Close();
+        bool ok = false;
+        double& best = walk ? handWalk : handScan;
+        best = std::min(best, Seconds([&] { ok = HandCarry(kFloor, walk); }));
+        plain.OpenEx(vybench::Dsn() + ";DATABASE=" + kFloor);
+        for (const char* t : {"UserInfo", "DLDF", "DLDFPer", "BJDL", "UserRest", "YSBook", "UserPsd"}) {
+          const std::string q = std::string("Count(*) From ") + t;
+          if (!ok || GetCountedInt(&target, q) != GetCountedInt(&plain, q))
+            state.SkipWithError((std::string("rows of ") + t + " by hand").c_str());
+        }
+        plain.Close();
+        if (mine.empty()) continue;
+        const std::string theirs = DumpYear(g_root + "/hand.sql", kFloor);
+        const bool same = !theirs.empty() && std::system(("cmp -s '" + mine + "' '" + theirs + "'").c_str()) == 0;
+        std::fprintf(stderr, "carried year file by the program and by hand (%s): %s\n", walk ? "walk" : "scan",
+                     same ? "identical" : "DIFFERENT");
+        if (!same) std::system(("cp '" + theirs + "' '" + std::getenv("VY_BENCH_DUMP") + ".hand.sql' && cp '" + mine +
+                                "' '" + std::getenv("VY_BENCH_DUMP") + ".carried.sql'").c_str());
+        std::remove(theirs.c_str());
       }
-      plain.Close();
+      if (!mine.empty()) std::remove(mine.c_str());
     }
     target.Close();
   }
   state.counters["x_floor"] = total / double(state.iterations()) / floor;
   state.counters["floor_ms"] = floor * 1000;
   if (!vybench::OnPg()) {
+    const double hand = std::min(handWalk, handScan);
     state.counters["x_hand"] = total / double(state.iterations()) / hand;
     state.counters["hand_ms"] = hand * 1000;
+    state.counters["hand_walk_ms"] = handWalk * 1000;
+    state.counters["hand_scan_ms"] = handScan * 1000;
+    state.counters["program_ms"] = total / double(state.iterations()) * 1000;
   }
 }
 BENCHMARK(BM_CarryForwardIntoEmptyYear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
@@ -523,11 +599,11 @@ double Timed(const std::function<void()>& f, double* cpu) {
 
 // The year file as sqlite3's .dump gives it: the rows in their order, the
 // schema sorted (rebuilt indexes come last in it), the statistics left out.
-std::string DumpYear(const std::string& to) {
-  sqlite3* raw = vybench::OpenStraight(g_root, kDb);
+std::string DumpYear(const std::string& to, const char* db) {
+  sqlite3* raw = vybench::OpenStraight(g_root, db);
   sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   sqlite3_close(raw);
-  const std::string file = g_root + "/MQIS/" + kDb + ".db";
+  const std::string file = g_root + "/MQIS/" + db + ".db";
   const std::string cmd = "sqlite3 '" + file + "' .dump | LC_ALL=C grep -a -v -e '^INSERT INTO sqlite_stat' -e '^ANALYZE' | " +
                           "awk '/^CREATE INDEX/{print > \"" + to + ".idx\"; next} {print}' > '" + to +
                           "' && LC_ALL=C sort '" + to + ".idx' >> '" + to + "' && rm -f '" + to + ".idx'";
@@ -542,16 +618,16 @@ void CompareLengthened() {
   const char* base = std::getenv("VY_BENCH_DUMP");
   if (!base || !*base) return;
   const std::string file = g_root + "/MQIS/" + kDb + ".db", start = g_root + "/start.db";
-  DumpYear(g_root + "/start.sql");
+  DumpYear(g_root + "/start.sql", kDb);
   std::system(("cp '" + file + "' '" + start + "' && rm -f '" + g_root + "/start.sql'").c_str());
   if (!ApplyCustomerNumberLength(6, 7)) std::fprintf(stderr, "not lengthened\n");
-  const std::string a = DumpYear(g_root + "/program.sql");
+  const std::string a = DumpYear(g_root + "/program.sql", kDb);
   Db().Close();
   std::system(("cp '" + start + "' '" + file + "' && rm -f '" + file + "-wal' '" + file + "-shm' '" + start + "'").c_str());
   Db().OpenEx(std::string("DSN=MQIS;DATABASE=") + kDb);
   PlainLengthen("0");
   StoreSystemParam(&Db(), 0, 6, "7");
-  const std::string b = DumpYear(g_root + "/plain.sql");
+  const std::string b = DumpYear(g_root + "/plain.sql", kDb);
   const bool same = !a.empty() && !b.empty() && std::system(("cmp -s '" + a + "' '" + b + "'").c_str()) == 0;
   std::fprintf(stderr, "year file lengthened by the program and by one UPDATE per table: %s\n",
                same ? "identical" : "DIFFERENT");

@@ -38,13 +38,7 @@ class CMissingRows {
   // come in the order given ("Order By ...").
   bool Copy(const std::string& table, const std::string& cond, const std::vector<std::string>& keys,
             const std::string& join = std::string(), const std::string& order = std::string()) {
-    auto found = m_columns.find(table);
-    if (found == m_columns.end()) {
-      std::vector<std::string> names;
-      if (TableExists(m_source, table) && TableExists(m_target, table)) GetColumnNames(m_source, table, names);
-      found = m_columns.emplace(table, names).first;
-    }
-    const std::vector<std::string>& names = found->second;
+    const std::vector<std::string>& names = Columns(table);
     if (names.empty()) return true;
     std::string cols, from;
     for (const std::string& n : names) {
@@ -65,6 +59,11 @@ class CMissingRows {
     }
     return ExecSqlOn(m_target, sql + ")" + order);
   }
+  // Whether the table is on both sides and the target's has no rows yet.
+  bool OnBothAndEmpty(const std::string& table) {
+    const std::vector<std::string>& names = Columns(table);
+    return !names.empty() && IsEmptyWhileLocked(table, names[0]);
+  }
   // A target table without rows inside the target's transaction, which
   // holds the year file's write lock: no other workstation can add any
   // before the commit, so every source row is missing (a source's equal
@@ -76,6 +75,17 @@ class CMissingRows {
   }
 
  private:
+  // The source's column names of a table on both sides, else none.
+  const std::vector<std::string>& Columns(const std::string& table) {
+    auto found = m_columns.find(table);
+    if (found == m_columns.end()) {
+      std::vector<std::string> names;
+      if (TableExists(m_source, table) && TableExists(m_target, table)) GetColumnNames(m_source, table, names);
+      found = m_columns.emplace(table, names).first;
+    }
+    return found->second;
+  }
+
   vy::sql::Connection* m_source;
   vy::sql::Connection* m_target;
   std::string m_prefix;
@@ -110,13 +120,17 @@ class CCarriedList {
     }
   }
   bool Make(const std::vector<std::string>& numbers) {
-    if (!ExecSqlOn(m_target, std::string("Create Table ") + kCarried + "(Sq INT Primary Key,HO Char(8))")) return false;
+    // Numbered by the identity in the order written; the embedded engine
+    // keeps such a key as the row's own, so the list is walked without a
+    // second index.
+    if (!ExecSqlOn(m_target, std::string("Create Table ") + kCarried + "(Sq INT Identity Primary Key,HO Char(8))"))
+      return false;
     m_made = true;
     std::string values;
     for (size_t i = 0; i < numbers.size(); ++i) {
-      values += vy::Format("%s(%d,'%s')", values.empty() ? "" : ",", int(i + 1), SqlQuote(numbers[i]).c_str());
+      values += vy::Format("%s('%s')", values.empty() ? "" : ",", SqlQuote(numbers[i]).c_str());
       if ((i + 1) % kNumbersPerStatement == 0 || i + 1 == numbers.size()) {
-        if (!ExecSqlOn(m_target, std::string("Insert Into ") + kCarried + "(Sq,HO) Values" + values)) return false;
+        if (!ExecSqlOn(m_target, std::string("Insert Into ") + kCarried + "(HO) Values" + values)) return false;
         values.clear();
       }
     }
@@ -149,10 +163,14 @@ bool CarryCustomerRows(CMissingRows& copy, const std::string& set) {
   // (the padded CHARs joined, letters folded as the collation folds them)
   // rather than each customer's every month. BJDL has no index by
   // customer: its rows by customer and month.
+  // Into an empty DlDf the rows just copied are the open charges of the
+  // carried customers: their parts look them up there, not in the whole
+  // source year.
+  const std::string opened = copy.OnBothAndEmpty("DlDf") ? "From DlDf D" : open;
   return copy.Copy("BJDL", in + vy::Format(" And Left(S.MT,4)>'%s'", SqlQuote(set).c_str()), {"HO", "MT"}, join,
                    order + ",S.MT") &&
          copy.Copy("DlDf", in + " And S.OPNO2='' And S.CCI<'4'", {"HO", "Rtrim(MT)"}, join, order) &&
-         copy.Copy("DlDfPer", in + " And Upper(S.HO+S.MT) In (Select Upper(D.HO+D.MT) " + open + ")", {"HO", "MT"},
+         copy.Copy("DlDfPer", in + " And Upper(S.HO+S.MT) In (Select Upper(D.HO+D.MT) " + opened + ")", {"HO", "MT"},
                    join, order) &&
          copy.Copy("UserInfo", in + " And " + needed("S"), {"BCl", "HO"}, join, order) &&
          copy.Copy("TXInfo",
@@ -206,10 +224,13 @@ bool CDlDfRec::CarryForwardBalances(vy::sql::Connection* source, vy::sql::Connec
   std::map<std::string, double> totals;
   // A settled number whose charges are all paid adds nothing: its group
   // is not read (its total stays below 0.001 when it has no remainder).
-  const std::string settled = "sum(" + DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2") + ")";
+  // Only a number with a charge of its own that leaves a remainder can sum
+  // to one: the groups are read for those numbers alone.
+  const std::string rest = DlZeroNulls("JBDF+DLDF+LLDF+DJDF+DYDL+QTDF-BC1-BC2");
+  const std::string settled = "sum(" + rest + ")";
   for (const std::string& sql : {"Select sum(" + DlZeroNulls("DfRest") + "),JO From UserRest Group By JO",
-                                 "Select " + settled + ",JO From DlDf Where T2<>'' Group By JO Having " + settled +
-                                     "<>0"}) {
+                                 "Select " + settled + ",JO From DlDf Where T2<>'' And JO In (Select JO From DlDf Where T2<>'' And " +
+                                     rest + "<>0) Group By JO Having " + settled + "<>0"}) {
     CVyDbRd rd(0, 0, 2, source);
     if (!rd.OpenSql(sql)) return false;
     for (; !rd.IsEOF(); rd.MoveNext()) {

@@ -180,6 +180,21 @@ std::string Rewriter::CastTo(const std::string& x, const TypeSpec& t) {
   throw SqlError("Type " + GbkLeft(n, 60) + " is not a defined system type.", 243);
 }
 
+namespace {
+// Types whose write coercion leaves a value of the same type as it is.
+bool SameWriteType(const ColumnType& a, const ColumnType& b) {
+  if (a.kind != b.kind) return false;
+  switch (a.kind) {
+    case ColumnType::Char:
+    case ColumnType::VarChar: return a.n == b.n;
+    case ColumnType::Numeric: return a.p == b.p && a.s == b.s;
+    case ColumnType::Int:
+    case ColumnType::Float: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 const ColumnInfo* Rewriter::FindColumn(const vy::sql::Expr& e, const Scope& s) {
   if (e.k != EK::Column) return nullptr;
   const std::string& col = e.names.back();
@@ -793,7 +808,11 @@ std::string Rewriter::Select(const vy::sql::Select& head, const Scope* parent, s
       if (coerce) {
         if (k >= coerce->size())
           throw SqlError("The select list for the INSERT statement contains more items than the insert list.", 121);
-        x = Coerce(x, e, (*coerce)[k], scope);
+        // A column of the target's very type holds values already fitted
+        // to it (every write coerces): they are copied as stored.
+        const ColumnInfo* to = (*coerce)[k];
+        const ColumnInfo* from = e && to ? FindColumn(*e, scope) : nullptr;
+        if (!from || !SameWriteType(from->type, to->type)) x = Coerce(x, e, to, scope);
       }
       r += x;
       if (!alias.empty()) r += " AS " + Quote(alias);

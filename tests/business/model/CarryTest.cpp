@@ -201,4 +201,43 @@ TEST_F(CarryTest, WithoutChargesEachSheetClassFromItsLatestSheet) {
   EXPECT_EQ(Rows("ElPrice", "T,KNO"), "202511|01|\n");
 }
 
+// A number's balance sums its settled charges' remainders: numbers whose
+// remainders cancel, or that have none, add nothing; a missing amount
+// counts as 0.
+TEST_F(CarryTest, BalancesOfSettledChargesThatLeaveARemainder) {
+  CVyDatabase& s = prev();
+  for (const char* mt : {"202508", "202510"}) AddCharge("00000003", "00101", mt, 100, 0, &s);
+  AddCharge("00000004", "00101", "202510", 100, 0, &s);
+  AddCharge("00000002", "00101", "202510", 100, 0, &s);
+  for (const char* sql :
+       {"UPDATE DLDF SET OPNO1='101',OPNO2='101',CCI='0',T2=MT+'20',JBDF=0,LLDF=0,DJDF=0,DYDL=0,QTDF=0,BC2=0 "
+        "WHERE MT IN ('202508','202510')",
+        "UPDATE DLDF SET DLDF=10,BC1=0 WHERE HO='00000003' AND MT='202508'",
+        "UPDATE DLDF SET DLDF=20,BC1=30 WHERE HO='00000003' AND MT='202510'",
+        "UPDATE DLDF SET DLDF=7.5,BC1=NULL WHERE HO='00000004'",
+        "UPDATE DLDF SET DLDF=12,BC1=12 WHERE HO='00000002'"})
+    ASSERT_TRUE(s.ExecSQL(sql)) << sql;
+  EXPECT_TRUE(Run());
+  // 00000002 brings -3 and has paid all: nothing.
+  EXPECT_EQ(Rows("UserRest", "JO,DfRest"), "00000001|15.00|\n00000004|7.50|\n");
+}
+
+// The parts of the open charges are carried, those of settled ones not,
+// whether the new year has no charge records yet or has some already.
+TEST_F(CarryTest, PartsOfOpenChargesIntoAnEmptyOrAFilledYear) {
+  for (const char* sql : {"INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000001','00101','00000001','202511','01',3)",
+                          "INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000003','00101','00000003','202509','01',4)",
+                          "INSERT INTO DLDFPer(HO,KO,JO,MT,DJCL,DL) VALUES('00000004','00101','00000004','202509','01',5)"})
+    ASSERT_TRUE(prev().ExecSQL(sql)) << sql;
+  for (bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "filled" : "empty");
+    for (const char* t : {"DLDF", "DLDFPer", "UserInfo", "TXInfo", "BJDL", "UserRest", "YSBook", "UserPsd"})
+      Exec(std::string("DELETE FROM ") + t);
+    if (filled) AddCharge("00000009", "00101", "202601", 100);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(Rows("DLDFPer", "HO,MT,DJCL"),
+              "00000001|202512|01|\n00000001|202512|02|\n00000003|202509|01|\n");
+  }
+}
+
 }  // namespace

@@ -126,6 +126,21 @@ TEST_F(ValuesTest, WriteCoercionChecksWidthAndNumbers) {  // cases 22, 23
   }());
 }
 
+// Copied from a column of the same type a value stays as stored; into
+// another type it is fitted as any write is.
+TEST_F(ValuesTest, InsertSelectFitsWhatTheTargetTypeChanges) {
+  Exec("CREATE TABLE A(c Char(4),n Numeric(6,2),i INT,v VarChar(4),f Float)");
+  Exec("CREATE TABLE B(c Char(4),n Numeric(6,2),i INT,v VarChar(4),f Float,w Char(6),m Numeric(6,1),t Char(2))");
+  Exec("Insert Into A(c,n,i,v,f) Values('ab',1.255,7,'x',0.5)");
+  Exec("Insert Into A(c,n,i,v,f) Values(NULL,NULL,NULL,NULL,NULL)");
+  Exec("Insert Into B(c,n,i,v,f,w,m,t) Select c,n,i,v,f,c,n,Left(c,2) From A");
+  EXPECT_EQ(Raw("select group_concat(quote(c)||quote(n)||quote(i)||quote(v)||quote(f)||quote(w)||quote(m)||quote(t),"
+                "'/') from B"),
+            "'ab  '1.26" "7'x'0.5'ab    '1.3'ab'/NULLNULLNULLNULLNULLNULLNULLNULL");
+  Exec("Insert Into A(c) Values('abc')");
+  EXPECT_EQ(Error(db(), "Insert Into B(t) Select c From A"), "String or binary data would be truncated.");
+}
+
 TEST_F(ValuesTest, LikeFollowsSqlServer) {  // case 24
   Exec("CREATE TABLE bbInfo7(sSubNo char(15),sNa Char(20))");
   for (const char* v : {"1\\1", "1\\2", "1\\1\\1", "2\\1", "乢x"}) Exec(std::string("Insert Into bbInfo7(sSubNo) Values('") + v + "')");
