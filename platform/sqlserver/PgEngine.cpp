@@ -404,6 +404,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     const bool inherited = depth_ > 0;
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
+    whole_ = doomed_ = false;
+    syncDeferred_ = syncResetDue_ = false;  // the new session has the server's own setting
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = ThisProcess();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
@@ -486,12 +488,17 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // then the whole nest is released at once: one command per write instead
   // of two. One round trip. Throws SqlError for the first failure.
   // lockYear: a write outside a transaction, which takes the year file's
-  // lock in the statement's own implicit transaction.
-  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
+  // lock in the statement's own implicit transaction. whole: a write of an
+  // all-or-nothing transaction, which takes no savepoint: its failure
+  // fails the transaction.
+  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false,
+                              bool whole = false) {
+    RefuseFailed();
     lastState_.clear();
     Cmd all[10];
     size_t k = 0;
-    const bool guard = depth_ > 0;
+    const bool inTransaction = depth_ > 0;
+    const bool guard = inTransaction && !(whole && !readOnly);
     if (!guard && lockYear) all[k++].sql = kYearLock;
     size_t prepared = 0;  // commands preparing the savepoints' statements
     if (guard && !spFresh_) {
@@ -530,13 +537,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
         spFresh_ = true;
       } else {
         // No savepoint to go back to without undoing an earlier write: the
-        // transaction stays failed until it is rolled back.
+        // transaction stays failed until it is rolled back (the server
+        // would take a commit for a rollback).
         nest_ = 0, spFresh_ = false;
+        if (inTransaction) doomed_ = true;
       }
       lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
       throw MapError(bad.get(), PQerrorMessage(conn_));
     }
-    if (guard) spFresh_ = readOnly;
+    if (inTransaction) spFresh_ = readOnly;
     rs.erase(rs.begin(), rs.begin() + static_cast<long>(first));
     return rs;
   }
@@ -544,7 +553,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // One statement (a prepared one by name, or a text with parameters); with
   // prepare, the text is prepared under name first. Throws SqlError.
   Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
-                   const Oid* types, bool readOnly, bool lockYear = false) {
+                   const Oid* types, bool readOnly, bool lockYear = false, bool whole = false) {
     Cmd cmds[2];
     size_t k = 0;
     if (prepare) {
@@ -555,7 +564,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     else cmds[k].sql = sql, cmds[k].types = types;
     cmds[k].n = n, cmds[k].vals = vals;
     ++k;
-    std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear);
+    std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear, whole);
     return std::move(rs.back());
   }
 
@@ -565,6 +574,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // so that the server reads them meanwhile; CopyEnd throws SqlError for a
   // refusal, or with failed, refusing them all.
   void CopyBegin(const std::string& copy) {
+    RefuseFailed();
     if (depth_ > 0 && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
     lastState_.clear();
     spFresh_ = false;
@@ -696,32 +706,80 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     Run(kBeginWrite);
     depth_ = 1;
     nest_ = 0, spFresh_ = false;
+    whole_ = doomed_ = false;
   }
   void Commit() override {
     OwnSession();
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
+    RefuseFailed();
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
+    whole_ = false;
     try {
       Run("COMMIT");
     } catch (...) {
       EndFar(false);
+      EndDeferredSync();
       throw;
     }
     EndFar(true);
+    EndDeferredSync();
   }
   void Rollback() override {
     OwnSession();
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
+    whole_ = doomed_ = false;
     try {
       Run("ROLLBACK");
     } catch (...) {
       EndFar(false);
+      EndDeferredSync();
       throw;
     }
     EndFar(false);
+    EndDeferredSync();
+  }
+
+  // The savepoint each write takes is left out; a failed write fails the
+  // transaction (doomed_), as the server has aborted it.
+  void AllOrNothing() override {
+    OwnSession();
+    if (depth_ > 0) whole_ = true;
+  }
+  // A transaction the server has aborted takes no statement but its rollback.
+  void RefuseFailed() const {
+    if (doomed_ && depth_ > 0)
+      throw SqlError("The current transaction cannot be committed and cannot support operations that write to the "
+                     "log file. Roll back the transaction.",
+                     3930);
+  }
+
+  // While deferred, a commit does not wait for the server's disk
+  // (synchronous_commit off): a killed workstation still leaves every
+  // committed transaction whole, a crash of the server may lose the last
+  // ones, never part of one. Turned off, the session waits for its disk
+  // again, and a commit that writes a transaction id waits until all
+  // committed before it is there too.
+  void DeferSync(bool on) override {
+    if (on == syncDeferred_ || IsMaster() || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
+    OwnSession();
+    if (on) {
+      Result r(PQexec(conn_, "SET synchronous_commit = off"));
+      syncDeferred_ = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+      return;
+    }
+    // A setting changed inside a transaction goes back with its rollback:
+    // the open one ends first.
+    syncResetDue_ = true;
+    if (depth_ == 0) EndDeferredSync();
+  }
+  void EndDeferredSync() {
+    if (!syncResetDue_ || depth_ > 0) return;
+    syncResetDue_ = syncDeferred_ = false;
+    PQclear(PQexec(conn_, "RESET synchronous_commit; BEGIN; SELECT pg_current_xact_id(); COMMIT"));
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
@@ -745,6 +803,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
 
   std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                               const std::vector<std::string>& columns) override {
+    RefuseFailed();
     const TableInfo* info = Table(table);
     if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
     std::vector<ColumnInfo> cols;
@@ -833,6 +892,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
     depth_ = 1;
     nest_ = 0, spFresh_ = false;
+    whole_ = doomed_ = false;
   }
   std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
     if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
@@ -979,6 +1039,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // literals sent as parameters of the server's prepared statements.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     OwnSession();
+    RefuseFailed();
     Deallocate();
     ScanShape(sql, &key_, &lits_);
     auto it = cache_.find(key_);
@@ -1273,7 +1334,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     try {
       last = Statement(tr.sql[0].c_str(), name.empty() ? nullptr : name.c_str(), prepare, static_cast<int>(n),
                        ptrs.data(), types.data(), tr.kind == StmtKind::Select,
-                       tr.kind == StmtKind::Dml && !OnTemporary(tr.sql[0]));
+                       tr.kind == StmtKind::Dml && !OnTemporary(tr.sql[0]), whole_ && tr.kind == StmtKind::Dml);
     } catch (...) {
       if (prepare) Retire(std::move(name));
       throw;
@@ -1414,6 +1475,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
+  bool whole_ = false;       // AllOrNothing in the open transaction
+  bool doomed_ = false;      // the open transaction failed on the server
+  bool syncDeferred_ = false, syncResetDue_ = false;  // DeferSync
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;
