@@ -405,7 +405,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
     whole_ = doomed_ = false;
-    syncDeferred_ = syncResetDue_ = false;  // the new session has the server's own setting
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = ThisProcess();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
@@ -719,11 +718,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       Run("COMMIT");
     } catch (...) {
       EndFar(false);
-      EndDeferredSync();
       throw;
     }
     EndFar(true);
-    EndDeferredSync();
   }
   void Rollback() override {
     OwnSession();
@@ -735,11 +732,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       Run("ROLLBACK");
     } catch (...) {
       EndFar(false);
-      EndDeferredSync();
       throw;
     }
     EndFar(false);
-    EndDeferredSync();
   }
 
   // The savepoint each write takes is left out; a failed write fails the
@@ -754,32 +749,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       throw SqlError("The current transaction cannot be committed and cannot support operations that write to the "
                      "log file. Roll back the transaction.",
                      3930);
-  }
-
-  // While deferred, a commit does not wait for the server's disk
-  // (synchronous_commit off): a killed workstation still leaves every
-  // committed transaction whole, a crash of the server may lose the last
-  // ones, never part of one. Turned off, the session waits for its disk
-  // again, and a commit that writes a transaction id waits until all
-  // committed before it is there too.
-  void DeferSync(bool on) override {
-    if (on == syncDeferred_ || IsMaster() || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
-    OwnSession();
-    if (on) {
-      Result r(PQexec(conn_, "SET synchronous_commit = off"));
-      syncDeferred_ = PQresultStatus(r.get()) == PGRES_COMMAND_OK;
-      return;
-    }
-    // A setting changed inside a transaction goes back with its rollback:
-    // the open one ends first.
-    syncResetDue_ = true;
-    if (depth_ == 0) EndDeferredSync();
-  }
-  void EndDeferredSync() {
-    if (!syncResetDue_ || depth_ > 0) return;
-    syncResetDue_ = syncDeferred_ = false;
-    PQclear(PQexec(conn_, "RESET synchronous_commit; BEGIN; SELECT pg_current_xact_id(); COMMIT"));
-    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) PQclear(PQexec(conn_, "ROLLBACK"));
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
@@ -1477,7 +1446,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool spPrepared_ = false;  // the session holds kSavepoints
   bool whole_ = false;       // AllOrNothing in the open transaction
   bool doomed_ = false;      // the open transaction failed on the server
-  bool syncDeferred_ = false, syncResetDue_ = false;  // DeferSync
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;

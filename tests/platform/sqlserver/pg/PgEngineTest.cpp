@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "platform/sqlserver/Connection.h"
-#include "platform/sqlserver/PgInternal.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
@@ -322,37 +321,6 @@ TEST_F(PgTest, AnAllOrNothingTransactionTakesOnlyItsRollbackAfterAFailedWrite) {
   EXPECT_NE(Error(*c, "Insert Into U(k,v) Values(1,'x')"), "");
   ASSERT_TRUE(c->CommitTrans());
   EXPECT_EQ(Text(*c, "Select Count(*) From U"), "2");
-}
-
-// A run of transactions whose commits wait for no disk: the session waits
-// again once it is turned off, also when that happens inside a transaction
-// that is rolled back.
-TEST_F(PgTest, DeferredSyncLastsUntilTurnedOff) {
-  auto c = Fresh("dld00012005");
-  Fill(*c);
-  PGconn* pc = PgConnOf(*c->engine());
-  ASSERT_NE(pc, nullptr);
-  auto setting = [&] {
-    PGresult* r = PQexec(pc, "SHOW synchronous_commit");
-    const std::string v = PQresultStatus(r) == PGRES_TUPLES_OK ? PQgetvalue(r, 0, 0) : "?";
-    PQclear(r);
-    return v;
-  };
-  EXPECT_EQ(setting(), "on");
-  c->DeferSync(true);
-  EXPECT_EQ(setting(), "off");
-  ASSERT_TRUE(c->BeginTrans());
-  c->ExecuteSQL("Insert Into SysCsTab(Cs,CsN,CsVal) Values(8,1,'a')");
-  ASSERT_TRUE(c->CommitTrans());
-  EXPECT_EQ(setting(), "off");
-  ASSERT_TRUE(c->BeginTrans());
-  c->DeferSync(false);
-  ASSERT_TRUE(c->Rollback());
-  EXPECT_EQ(setting(), "on");
-  EXPECT_EQ(Text(*c, "Select Count(*) From SysCsTab Where Cs=8"), "1");
-  c->DeferSync(true);
-  c->DeferSync(false);
-  EXPECT_EQ(setting(), "on");
 }
 
 TEST_F(PgTest, YearDatabasesAreTheServersDatabases) {
