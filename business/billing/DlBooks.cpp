@@ -208,7 +208,6 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
       if (!trans.IsOpen()) {
         outcome = Outcome::Failed;
       } else {
-        db->AllOrNothing();  // any failure rolls the book back whole
         tables.keepSubMeters = true;
         tables.deferParts = true;
         outcome = RunBook(month, book, st, jf, jdt, tables);

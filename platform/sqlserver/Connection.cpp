@@ -224,10 +224,6 @@ void Connection::DeferSync(bool on) {
   if (engine_) engine_->DeferSync(on);
 }
 
-void Connection::AllOrNothing() {
-  if (engine_) engine_->AllOrNothing();
-}
-
 long Connection::GetRowCount() const { return engine_ ? engine_->RowCount() : 0; }
 
 bool Connection::BeginTrans() {

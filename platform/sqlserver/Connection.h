@@ -97,8 +97,6 @@ class Connection {
   void RefreshStatistics();
   // See EngineConnection::DeferSync; nothing when not open.
   void DeferSync(bool on);
-  // See EngineConnection::AllOrNothing; nothing when not open.
-  void AllOrNothing();
 
   // The engine's side; used by the record set.
   EngineConnection* engine() const { return engine_.get(); }

@@ -133,14 +133,6 @@ class EngineConnection {
   // commits cost no wait of their own.
   virtual void DeferSync(bool /*on*/) {}
 
-  // For the rest of the open transaction, which its caller rolls back
-  // whole after any failure: a write that fails need not undo only itself,
-  // which spares the server an undo point per statement. On an engine that
-  // takes that (a server), after a failed write every further statement and
-  // the commit are refused until Rollback; elsewhere the failed statement
-  // has undone itself only, as always. A failed read undoes itself only.
-  virtual void AllOrNothing() {}
-
   // The table's columns and their types; false when there is none.
   virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
   // For a bulk fill of a database being built for a replacement: drops the

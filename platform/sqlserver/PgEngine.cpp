@@ -404,7 +404,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     const bool inherited = depth_ > 0;
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
-    whole_ = doomed_ = false;
     conn_ = Connect(server_, ServerDatabase(name_));  // on a failure, tried again at the next use
     pid_ = ThisProcess();
     if (inherited) throw SqlError("The transaction of this connection belongs to another process.", 0);
@@ -487,17 +486,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // then the whole nest is released at once: one command per write instead
   // of two. One round trip. Throws SqlError for the first failure.
   // lockYear: a write outside a transaction, which takes the year file's
-  // lock in the statement's own implicit transaction. whole: a write of an
-  // all-or-nothing transaction, which takes no savepoint: its failure
-  // fails the transaction.
-  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false,
-                              bool whole = false) {
-    RefuseFailed();
+  // lock in the statement's own implicit transaction.
+  std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
     lastState_.clear();
     Cmd all[10];
     size_t k = 0;
-    const bool inTransaction = depth_ > 0;
-    const bool guard = inTransaction && !(whole && !readOnly);
+    const bool guard = depth_ > 0;
     if (!guard && lockYear) all[k++].sql = kYearLock;
     size_t prepared = 0;  // commands preparing the savepoints' statements
     if (guard && !spFresh_) {
@@ -536,15 +530,13 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
         spFresh_ = true;
       } else {
         // No savepoint to go back to without undoing an earlier write: the
-        // transaction stays failed until it is rolled back (the server
-        // would take a commit for a rollback).
+        // transaction stays failed until it is rolled back.
         nest_ = 0, spFresh_ = false;
-        if (inTransaction) doomed_ = true;
       }
       lastState_ = Field(bad.get(), PG_DIAG_SQLSTATE);
       throw MapError(bad.get(), PQerrorMessage(conn_));
     }
-    if (inTransaction) spFresh_ = readOnly;
+    if (guard) spFresh_ = readOnly;
     rs.erase(rs.begin(), rs.begin() + static_cast<long>(first));
     return rs;
   }
@@ -552,7 +544,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // One statement (a prepared one by name, or a text with parameters); with
   // prepare, the text is prepared under name first. Throws SqlError.
   Result Statement(const char* sql, const char* name, bool prepare, int n, const char* const* vals,
-                   const Oid* types, bool readOnly, bool lockYear = false, bool whole = false) {
+                   const Oid* types, bool readOnly, bool lockYear = false) {
     Cmd cmds[2];
     size_t k = 0;
     if (prepare) {
@@ -563,7 +555,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     else cmds[k].sql = sql, cmds[k].types = types;
     cmds[k].n = n, cmds[k].vals = vals;
     ++k;
-    std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear, whole);
+    std::vector<Result> rs = Guarded(cmds, k, readOnly, lockYear);
     return std::move(rs.back());
   }
 
@@ -573,7 +565,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // so that the server reads them meanwhile; CopyEnd throws SqlError for a
   // refusal, or with failed, refusing them all.
   void CopyBegin(const std::string& copy) {
-    RefuseFailed();
     if (depth_ > 0 && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
     lastState_.clear();
     spFresh_ = false;
@@ -705,15 +696,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     Run(kBeginWrite);
     depth_ = 1;
     nest_ = 0, spFresh_ = false;
-    whole_ = doomed_ = false;
   }
   void Commit() override {
     OwnSession();
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
-    RefuseFailed();
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
-    whole_ = false;
     try {
       Run("COMMIT");
     } catch (...) {
@@ -727,7 +715,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
-    whole_ = doomed_ = false;
     try {
       Run("ROLLBACK");
     } catch (...) {
@@ -735,20 +722,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       throw;
     }
     EndFar(false);
-  }
-
-  // The savepoint each write takes is left out; a failed write fails the
-  // transaction (doomed_), as the server has aborted it.
-  void AllOrNothing() override {
-    OwnSession();
-    if (depth_ > 0) whole_ = true;
-  }
-  // A transaction the server has aborted takes no statement but its rollback.
-  void RefuseFailed() const {
-    if (doomed_ && depth_ > 0)
-      throw SqlError("The current transaction cannot be committed and cannot support operations that write to the "
-                     "log file. Roll back the transaction.",
-                     3930);
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
@@ -772,7 +745,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
 
   std::unique_ptr<EngineInsert> PrepareInsert(const std::string& table,
                                               const std::vector<std::string>& columns) override {
-    RefuseFailed();
     const TableInfo* info = Table(table);
     if (!info) throw SqlError("Invalid object name '" + GbkLeft(table, 128) + "'.", 208);
     std::vector<ColumnInfo> cols;
@@ -861,7 +833,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     Run("BEGIN ISOLATION LEVEL REPEATABLE READ");
     depth_ = 1;
     nest_ = 0, spFresh_ = false;
-    whole_ = doomed_ = false;
   }
   std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
     if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
@@ -1008,7 +979,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // literals sent as parameters of the server's prepared statements.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     OwnSession();
-    RefuseFailed();
     Deallocate();
     ScanShape(sql, &key_, &lits_);
     auto it = cache_.find(key_);
@@ -1303,7 +1273,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     try {
       last = Statement(tr.sql[0].c_str(), name.empty() ? nullptr : name.c_str(), prepare, static_cast<int>(n),
                        ptrs.data(), types.data(), tr.kind == StmtKind::Select,
-                       tr.kind == StmtKind::Dml && !OnTemporary(tr.sql[0]), whole_ && tr.kind == StmtKind::Dml);
+                       tr.kind == StmtKind::Dml && !OnTemporary(tr.sql[0]));
     } catch (...) {
       if (prepare) Retire(std::move(name));
       throw;
@@ -1444,8 +1414,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
-  bool whole_ = false;       // AllOrNothing in the open transaction
-  bool doomed_ = false;      // the open transaction failed on the server
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;

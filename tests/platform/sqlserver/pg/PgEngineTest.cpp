@@ -278,51 +278,6 @@ TEST_F(PgTest, TransactionsKeepWhatRanUntilRollback) {
   EXPECT_EQ(Text(*c, "Select Count(*) From SysCsTab Where Cs=7"), "1");
 }
 
-// A transaction rolled back whole on any failure: a failed write fails
-// it, and nothing but its rollback is taken after that, its commit least
-// of all; a failed read, and a row a bulk insert refuses, still undo
-// themselves only.
-TEST_F(PgTest, AnAllOrNothingTransactionTakesOnlyItsRollbackAfterAFailedWrite) {
-  auto c = Fresh("dld00012005");
-  Fill(*c);
-  c->ExecuteSQL("Create Table U(k INT, v Char(4))");
-  c->ExecuteSQL("Create Unique Index U1 On U(k)");
-  c->ExecuteSQL("Insert Into U(k,v) Values(1,'a')");
-  for (int pass = 0; pass < 2; ++pass) {  // a statement's text, then its prepared form
-    SCOPED_TRACE(pass);
-    ASSERT_TRUE(c->BeginTrans());
-    c->AllOrNothing();
-    c->ExecuteSQL("Insert Into U(k,v) Values(2,'b')");
-    int native = 0;
-    EXPECT_NE(Error(*c, "Select Count(*) From DLDF Where BJDL0/0>1", &native), "");
-    EXPECT_EQ(native, 8134);
-    {
-      BulkInsert b(*c, "U", {"k", "v"});
-      for (int k : {3, 4, 1, 5}) b.SetInt(0, k), b.SetText(1, "c"), b.Add();
-      EXPECT_THROW(b.Flush(), SqlError);
-      EXPECT_EQ(b.FailedRow(), 2);
-    }
-    EXPECT_EQ(Text(*c, "Select Count(*) From U"), "4");
-    c->ExecuteSQL("Update U Set v='d' Where k=2");
-    EXPECT_NE(Error(*c, "Insert Into U(k,v) Values(1,'x')", &native), "");
-    EXPECT_EQ(native, 2601);
-    for (const char* sql : {"Insert Into U(k,v) Values(9,'y')", "Select Count(*) From U"}) {
-      EXPECT_NE(Error(*c, sql, &native), "") << sql;
-      EXPECT_EQ(native, 3930) << sql;
-    }
-    EXPECT_FALSE(c->CommitTrans());
-    EXPECT_TRUE(c->InTransaction());
-    EXPECT_TRUE(c->Rollback());
-    EXPECT_EQ(Text(*c, "Select Count(*) From U"), "1");
-  }
-  // The next transaction is an ordinary one again.
-  ASSERT_TRUE(c->BeginTrans());
-  c->ExecuteSQL("Insert Into U(k,v) Values(2,'b')");
-  EXPECT_NE(Error(*c, "Insert Into U(k,v) Values(1,'x')"), "");
-  ASSERT_TRUE(c->CommitTrans());
-  EXPECT_EQ(Text(*c, "Select Count(*) From U"), "2");
-}
-
 TEST_F(PgTest, YearDatabasesAreTheServersDatabases) {
   auto m = Open();
   Error(*m, "Drop Database dld00032006");
