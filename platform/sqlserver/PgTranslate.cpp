@@ -334,6 +334,11 @@ class PgWriter {
       if (params_ && e.lit >= 0) return Param(e.lit, PgParams::Param::Key) + "::bytea";
       return "'" + PgKeyBytes(e.text) + "'::bytea";
     }
+    // The key of Rtrim(x) is x's (the key cuts trailing blanks), and no
+    // index keys it: written out, the server computes it for every row
+    // without a call of the key function.
+    if (e.k == EK::Func && e.op == "rtrim" && e.args.size() == 1 && !ctx_.IsMaster())
+      return "convert_to(rtrim(lower((" + Expr_(*e.args[0], s) + ")::text)),'GBK')";
     return Key(Expr_(e, s));
   }
 

@@ -266,6 +266,44 @@ TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
   EXPECT_NE(plan.find("Index Cond: (ss_key(c)"), std::string::npos) << plan;
 }
 
+// Rtrim() of a column compared in the collation stops no index from
+// serving the statement's other conditions, and costs the server no call
+// of the key function on every row, also where an index uses the column.
+TEST_P(ServerWorkTest, RtrimOfAColumnIsComparedWithoutTheKeyFunction) {
+  FillT();
+  Exec("CREATE INDEX T2 ON T(c)");
+  Exec("Insert Into T(s,c,n) Values('zh','张',1)");
+  Exec("Insert Into T(s,c,n) Values('zh','丄',2)");  // GBK 81 41
+  Exec("Insert Into T(s,c,n) Values('zh','乤',3)");  // GBK 81 61
+  db_->RefreshStatistics();
+  PGconn* raw = Pg() ? Raw() : nullptr;
+  if (raw) {
+    CountKeyCalls(raw);
+  }
+  struct Case {
+    const char* where;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"Rtrim(c)='x'", "10"},        {"Rtrim(c)='X '", "10"},       {"'x'=Rtrim(c)", "10"},
+      {"s='k1' And Rtrim(c)='x'", "10"}, {"Rtrim(c)<>'y'", "13"},  {"Rtrim(c)=''", "0"},
+      {"Rtrim(c)='乤'", "1"},        {"Rtrim(Rtrim(c))='丄'", "1"}, {"Rtrim(s)='zh' And Rtrim(c)<>'丄'", "2"},
+      {"s In ('k1','k2') And Rtrim(c)='Y'", "15"},
+  };
+  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.where);
+      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
+    }
+  if (!raw) return;
+  Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // its two index entries: calls that show the count
+  const std::string calls = KeyCallsOfTheSession(raw);
+  EXPECT_EQ(calls, "2");
+  db_ = Open(kDb);
+  const std::string plan = db_->engine()->Explain("Select n From T Where s='k1' And Rtrim(c)='x'");
+  EXPECT_NE(plan.find("Index Cond: (ss_key(s)"), std::string::npos) << plan;
+}
+
 // A grouping statement's WHERE takes parameters: run again with other
 // values it is prepared once, and gives its own rows.
 TEST_P(ServerWorkTest, GroupingStatementsAreReusedForOtherValues) {
