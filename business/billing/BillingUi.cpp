@@ -40,6 +40,11 @@ HeldMessages::HeldMessages() : previous_(g_held) { g_held = this; }
 
 HeldMessages::~HeldMessages() { Flush(); }
 
+void HeldMessages::Discard() {
+  held_.clear();
+  Flush();
+}
+
 void HeldMessages::Flush() {
   if (!active_) return;
   active_ = false;

@@ -39,6 +39,8 @@ class HeldMessages {
   HeldMessages& operator=(const HeldMessages&) = delete;
   // Ends holding and shows what was held.
   void Flush();
+  // Ends holding and forgets what was held (a run given up and done again).
+  void Discard();
 
  private:
   std::vector<vy::ui::Message> held_;

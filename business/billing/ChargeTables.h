@@ -91,6 +91,12 @@ struct CDlChargeTables {
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
+  // While a book runs, its records' rewrites are queued on the connection
+  // and taken as found once each (queuedWrites of them); the book checks
+  // their counts before it commits and is done again without the queue
+  // when one found none or more than one, or was refused.
+  bool queueWrites = false;
+  size_t queuedWrites = 0;
   std::vector<PendingPart> pendingParts;
   // The customer-months with parts pending, by StoredKey: where their
   // parts (one after another) begin.

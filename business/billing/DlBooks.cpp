@@ -15,6 +15,7 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
+#include "common/VyDatabase.h"
 #include "platform/text/Gbk.h"
 
 using vy::Format;
@@ -44,7 +45,7 @@ void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out) {
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) out.emplace_back().ReadRow(rd);
 }
 
-enum class Outcome { Done, Refused, Changed, Failed };
+enum class Outcome { Done, Refused, Changed, Failed, Again };
 
 // The records and versions of the book, the three passes and the stamp,
 // inside the book's transaction.
@@ -170,6 +171,19 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       }
     }
   if (!FlushParts(tables)) return Outcome::Failed;
+  if (tables.queuedWrites > 0) {
+    // Each queued rewrite must have found its one row; anything else is
+    // done again as the rewrite run alone handles it, with its messages.
+    std::vector<long> counts;
+    try {
+      db->RunQueuedSQL(&counts);
+    } catch (const vy::sql::SqlError&) {
+      return Outcome::Again;
+    }
+    if (counts.size() != tables.queuedWrites) return Outcome::Again;
+    for (long n : counts)
+      if (n != 1) return Outcome::Again;
+  }
   if (!db->ExecSQL(Format("Update CBBook Set JF='%s',JDT='%s' Where MT='%s' And \t\tBKO='%s' And SH<>'' And JF=''",
                           Q(jf).c_str(), Q(jdt).c_str(), Q(MonthOf(month)).c_str(), Q(book).c_str())))
     return Outcome::Failed;
@@ -184,6 +198,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
   const std::string me = DlOperatorNo();
   // Decided on the status row, asked with no transaction open; decided
   // again when another workstation changed the row in between.
+  bool queue = true, asked = false;
   for (int attempt = 0; attempt < 3; ++attempt) {
     CCBBookRec st;
     if (!CCBBookRec::Load(MonthOf(month), book, st)) {
@@ -198,7 +213,8 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
       bill::Error(Format("抄表本(%s)本月已由(%s)操作员计费，不能由您执行重新计费！", book.c_str(), st.JF.c_str()));
       return false;
     }
-    if (!st.JF.empty() && !bill::Ask(Format("抄表本(%s)本月已计费，要重新计算吗？", book.c_str()))) return false;
+    if (!st.JF.empty() && !asked && !bill::Ask(Format("抄表本(%s)本月已计费，要重新计算吗？", book.c_str())))
+      return false;
     const std::string jf = st.JF.empty() ? me : st.JF;
     const std::string jdt = st.JF.empty() ? BookDay(month) : st.JDT;
     Outcome outcome;
@@ -210,9 +226,11 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
       } else {
         tables.keepSubMeters = true;
         tables.deferParts = true;
+        tables.queueWrites = queue, tables.queuedWrites = 0;
         outcome = RunBook(month, book, st, jf, jdt, tables);
         tables.keepSubMeters = false;
         tables.deferParts = false;
+        tables.queueWrites = false, tables.queuedWrites = 0;
         DropParts(tables);  // a book not done leaves no part for the next
         tables.partsKnown = false;
         tables.mayHaveParts.clear();
@@ -227,6 +245,12 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         if (outcome == Outcome::Done && !trans.Commit()) outcome = Outcome::Failed;
       }
       if (outcome != Outcome::Done) trans.Rollback();
+      if (outcome == Outcome::Again) held.Discard();
+    }
+    if (outcome == Outcome::Again) {
+      // Once more from the start, each rewrite run alone.
+      queue = false, asked = asked || !st.JF.empty(), --attempt;
+      continue;
     }
     if (outcome == Outcome::Changed) continue;
     if (outcome == Outcome::Failed) bill::Error("数据操作失败！");

@@ -405,14 +405,24 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
-    const bool ok = db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
-                                                        : GetUpdateSql(open))
-                                    : db->ExecSQL("Delete From DLDF Where " + open));
+    const bool queue = db && writeRow && known && tables->queueWrites;
+    if (queue) {
+      try {
+        db->QueueSQL(GetChangedUpdateSql(image->second, open));
+      } catch (const vy::sql::SqlError&) {
+        if (failed) *failed = true;
+        return false;
+      }
+      ++tables->queuedWrites;
+    }
+    const bool ok = queue || (db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
+                                                                  : GetUpdateSql(open))
+                                              : db->ExecSQL("Delete From DLDF Where " + open)));
     if (!ok) {
       if (failed) *failed = true;
       return false;
     }
-    const long n = db->GetRowCount();
+    const long n = queue ? 1 : db->GetRowCount();
     if (tables) NoteRowsWritten(*tables, HO, MT, n, writeRow ? this : nullptr);
     // The row is now the record as written (a doubled one is written anew
     // whole below), or gone.

@@ -216,6 +216,17 @@ void Connection::ExecuteSQL(const std::string& sql) {
   Guarded([&] { engine_->Execute(sql); });
 }
 
+void Connection::QueueSQL(const std::string& sql) {
+  if (!engine_) throw SqlError("The connection is not open.", 0);
+  engine_->Queue(sql);
+}
+
+void Connection::RunQueuedSQL(std::vector<long>* counts) {
+  counts->clear();
+  if (!engine_) throw SqlError("The connection is not open.", 0);
+  Guarded([&] { engine_->RunQueued(counts); });
+}
+
 void Connection::RefreshStatistics() {
   if (engine_) engine_->RefreshStatistics();
 }
@@ -228,6 +239,7 @@ long Connection::GetRowCount() const { return engine_ ? engine_->RowCount() : 0;
 
 bool Connection::BeginTrans() {
   if (!engine_) return false;
+  engine_->DropQueued();
   try {
     engine_->Begin();
     return true;
@@ -240,6 +252,9 @@ bool Connection::BeginTrans() {
 bool Connection::CommitTrans() {
   if (!engine_) return false;
   try {
+    // A refused queued write not yet told commits nothing.
+    engine_->SendQueued();
+    if (engine_->QueueRefused()) return false;
     engine_->Commit();
     return true;
   } catch (const SqlError& e) {
@@ -250,6 +265,7 @@ bool Connection::CommitTrans() {
 
 bool Connection::Rollback() {
   if (!engine_) return false;
+  engine_->DropQueued();
   try {
     engine_->Rollback();
     return true;
@@ -310,6 +326,24 @@ bool TableFit::FitText(int col, std::string_view v, std::string* out) const {
 std::unique_ptr<EngineCursor> EngineConnection::QueryRowRange(const std::string&, const std::vector<std::string>&,
                                                              long long, long long) {
   throw SqlError("Rows cannot be read by their keys on this connection.", 0);
+}
+
+void EngineConnection::Queue(const std::string& sql) {
+  if (queueRefused_) return;
+  try {
+    Execute(sql);
+    queuedCounts_.push_back(RowCount());
+  } catch (const SqlError& e) {
+    queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
+  }
+}
+
+void EngineConnection::RunQueued(std::vector<long>* counts) {
+  *counts = std::move(queuedCounts_);
+  queuedCounts_.clear();
+  if (!queueRefused_) return;
+  queueRefused_ = false;
+  throw SqlError(std::move(refusedText_), refusedNative_);
 }
 
 void EngineConnection::CreatePartTable(const std::string&, const std::string&, const std::string&) {

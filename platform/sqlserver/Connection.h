@@ -85,6 +85,9 @@ class Connection {
   void ExecuteSQL(const std::string& sql);
   // Rows affected by the last statement, as @@ROWCOUNT gives it.
   long GetRowCount() const;
+  // See EngineConnection::Queue and RunQueued (throws SqlError).
+  void QueueSQL(const std::string& sql);
+  void RunQueuedSQL(std::vector<long>* counts);
 
   // Transactions, begun and ended by the callers.
   bool CanTransact() const { return true; }

@@ -133,6 +133,24 @@ class EngineConnection {
   // commits cost no wait of their own.
   virtual void DeferSync(bool /*on*/) {}
 
+  // Writes of a transaction whose row counts are read later, so that a
+  // server gets them together instead of a reply's wait each. Each runs as
+  // Execute runs it (a refusal undoes that statement only), in the order
+  // queued, before any other statement of the connection. After a refusal
+  // the writes queued later are not run. Outside a transaction a write runs
+  // at once. Nothing is thrown here: RunQueued tells.
+  virtual void Queue(const std::string& sql);
+  // Runs what is still queued and gives the row count of each write queued
+  // since the last call, in order. Throws SqlError for the refused one:
+  // counts then holds those run before it. Rollback drops the queue.
+  virtual void RunQueued(std::vector<long>* counts);
+  // Sends what is still queued, keeping the outcome for RunQueued.
+  virtual void SendQueued() {}
+  // Whether a queued write was refused and RunQueued has not told it yet.
+  bool QueueRefused() const { return queueRefused_; }
+  // Forgets the queue's outcome (a transaction begun or rolled back).
+  void DropQueued() { queuedCounts_.clear(), queueRefused_ = false; }
+
   // The table's columns and their types; false when there is none.
   virtual bool DescribeTable(const std::string& /*table*/, TableInfo* /*out*/) { return false; }
   // For a bulk fill of a database being built for a replacement: drops the
@@ -178,6 +196,14 @@ class EngineConnection {
   // that plain Select returns them. Throws SqlError.
   virtual std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
                                                       long long from, long long to);
+
+ protected:
+  // The queue's outcome so far: the counts of the writes run and the
+  // refusal that ended it (refused).
+  std::vector<long> queuedCounts_;
+  bool queueRefused_ = false;
+  std::string refusedText_;
+  int refusedNative_ = 0;
 };
 
 // SQL of the Access engine for the local settings file, or SQL Server's.

@@ -501,6 +501,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // lockYear: a write outside a transaction, which takes the year file's
   // lock in the statement's own implicit transaction.
   std::vector<Result> Guarded(const Cmd* cmds, size_t count, bool readOnly, bool lockYear = false) {
+    SendQueued();
     lastState_.clear();
     Cmd all[10];
     size_t k = 0;
@@ -578,6 +579,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // so that the server reads them meanwhile; CopyEnd throws SqlError for a
   // refusal, or with failed, refusing them all.
   void CopyBegin(const std::string& copy) {
+    SendQueued();
     if (depth_ > 0 && !spFresh_) Guarded(nullptr, 0, true);  // the savepoint alone
     lastState_.clear();
     spFresh_ = false;
@@ -712,6 +714,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   void Commit() override {
     OwnSession();
+    SendQueued();
     if (depth_ == 0) throw SqlError("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3902);
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
@@ -725,6 +728,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   void Rollback() override {
     OwnSession();
+    queue_.clear();
+    DropQueued();
     if (depth_ == 0) throw SqlError("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.", 3903);
     depth_ = 0;
     nest_ = 0, spFresh_ = false;
@@ -738,12 +743,37 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
+
+  // A write of a transaction whose prepared statement is at hand waits
+  // here, its parameters made, to go with the others in one pipeline; any
+  // other runs at once, after those queued.
+  void Queue(const std::string& sql) override {
+    if (depth_ == 0 || queueRefused_) return EngineConnection::Queue(sql);
+    OwnSession();
+    key_ = shapes_.Scan(sql, &lits_);
+    auto it = cache_.find(key_);
+    std::shared_ptr<PgBatch> b = it == cache_.end() ? nullptr : it->second;
+    QueuedWrite w;
+    if (b && b->size() == 1 && Holds(*b, lits_) && QueuedParams(*(*b)[0], lits_, &w)) {
+      w.sql = sql, w.batch = std::move(b);
+      queue_.push_back(std::move(w));
+      if (queue_.size() >= kQueueLimit) SendQueued();
+      return;
+    }
+    SendQueued();
+    EngineConnection::Queue(sql);
+  }
+  void RunQueued(std::vector<long>* counts) override {
+    SendQueued();
+    EngineConnection::RunQueued(counts);
+  }
   std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
     auto c = RunBatch(sql, true);
     if (!c) c = std::make_unique<EmptyPgCursor>();
     return c;
   }
   std::string Explain(const std::string& sql) override {
+    SendQueued();
     std::vector<Token> toks = Tokenize(sql);
     std::vector<StatementRange> parts = SplitBatch(toks);
     if (parts.empty()) return "";
@@ -767,6 +797,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       cols.push_back(*ci);
     }
     // COPY writes into a table; a view takes INSERT only.
+    SendQueued();
     const std::string key = LowerAscii(info->name);
     const char* params[1] = {key.c_str()};
     Result kind(PQexecParams(conn_, "SELECT relkind::text FROM pg_class WHERE oid = to_regclass(quote_ident($1))", 1,
@@ -848,6 +879,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     nest_ = 0, spFresh_ = false;
   }
   std::unique_ptr<EngineConnection> OpenSnapshotReader() override {
+    SendQueued();
     if (IsMaster() || IsTemporaryDatabaseName(name_)) return nullptr;
     // A snapshot is exported from the transaction itself, not from the
     // savepoint the last read left: the nest is released first (nothing in
@@ -865,12 +897,14 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   }
   bool RowKeyRange(const std::string& table, const std::vector<std::string>& columns, long long* first,
                    long long* last) override {
+    SendQueued();
     Translation tr;
     const TableInfo* info = PlainSelect(table, columns, &tr);
     return info && PgRowKeyRange(conn_, LowerAscii(info->name), tr.sql[0], first, last);
   }
   std::unique_ptr<EngineCursor> QueryRowRange(const std::string& table, const std::vector<std::string>& columns,
                                               long long from, long long to) override {
+    SendQueued();
     Translation tr;
     if (!PlainSelect(table, columns, &tr))
       throw SqlError("Rows cannot be read by their keys in '" + GbkLeft(table, 128) + "'.", 0);
@@ -940,6 +974,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   void SetRowCount(long n) { rowCount_ = n; }
   // Runs one statement of the layer's own; throws SqlError.
   Result Run(const std::string& sql) {
+    SendQueued();
     Result r(PQexec(conn_, sql.c_str()));
     ExecStatusType st = PQresultStatus(r.get());
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throw MapError(r.get(), PQerrorMessage(conn_));
@@ -987,11 +1022,141 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return t;
   }
 
+  // A queued write: its text, its kept translation and the values of its
+  // prepared statement's parameters.
+  struct QueuedWrite {
+    std::string sql;
+    std::shared_ptr<PgBatch> batch;
+    std::vector<std::string> vals;
+    std::vector<Oid> types;
+  };
+  static constexpr size_t kQueueLimit = 500;
+
+  // The parameters of a kept DML statement already prepared; false when it
+  // is no such statement or a value does not fit (run at once, it is refused).
+  bool QueuedParams(const PgStatement& e, const std::vector<std::string>& lits, QueuedWrite* w) {
+    const Translation& tr = e.tr;
+    if (tr.sql.size() != 1 || tr.kind != StmtKind::Dml || tr.atomic || tr.schemaChange || e.name.empty() ||
+        OnTemporary(tr.sql[0]))
+      return false;
+    const size_t n = e.params.params.size();
+    w->vals.resize(n), w->types.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const PgParams::Param& q = e.params.params[i];
+      const size_t k = e.litBegin + static_cast<size_t>(q.literal);
+      if (q.literal < 0 || k >= lits.size()) return false;
+      const std::string& v = lits[k];
+      std::string err;
+      if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
+        w->vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
+      else if (q.kind == PgParams::Param::Key)
+        w->vals[i] = PgKeyBytes(v);
+      else if (q.kind == PgParams::Param::Char) {
+        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &w->vals[i], &err)) return false;
+      } else
+        w->vals[i] = v;
+      w->types[i] = ParamType(q.kind);
+    }
+    return true;
+  }
+
+  // Sends the queued writes in one pipeline, each after its savepoint as
+  // Guarded takes them, and keeps each one's row count. From a refused one
+  // on, the writes run one by one as Execute runs them, so that the refusal
+  // and its message are those of the statement run alone.
+  void SendQueued() override {
+    if (queue_.empty()) return;
+    std::vector<QueuedWrite> q = std::move(queue_);
+    queue_.clear();
+    lastState_.clear();
+    std::vector<Cmd> all;
+    std::vector<std::vector<const char*>> ptrs(q.size());
+    std::vector<size_t> at(q.size());
+    std::vector<int> nestAt(q.size());
+    size_t prepared = 0;
+    if (!spPrepared_) {
+      for (const SavepointStatement& sp : kSavepoints) {
+        Cmd c;
+        c.sql = sp.sql, c.name = sp.name, c.prepare = true;
+        all.push_back(c);
+      }
+      prepared = all.size();
+    }
+    for (size_t i = 0; i < q.size(); ++i) {
+      if (!spFresh_) {
+        if (nest_ == kNest) {
+          Cmd c;
+          c.name = kSavepoints[2].name;
+          all.push_back(c);
+          nest_ = 0;
+        }
+        Cmd c;
+        c.name = kSavepoints[nest_ == 0 ? 0 : 1].name;
+        all.push_back(c);
+        ++nest_;
+      }
+      spFresh_ = false;
+      nestAt[i] = nest_;
+      for (const std::string& v : q[i].vals) ptrs[i].push_back(v.c_str());
+      Cmd c;
+      c.name = (*q[i].batch)[0]->name.c_str();
+      c.n = static_cast<int>(q[i].vals.size());
+      c.vals = ptrs[i].data();
+      c.types = q[i].types.data();
+      at[i] = all.size();
+      all.push_back(c);
+    }
+    std::vector<Result> rs;
+    try {
+      rs = Pipeline(all.data(), all.size());
+    } catch (const SqlError& x) {
+      nest_ = 0, spFresh_ = false;
+      queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
+      return;
+    }
+    if (prepared > 0 && Ok(rs[prepared - 1])) spPrepared_ = true;
+    size_t k = 0;
+    for (size_t i = 0; i < q.size(); ++i) {
+      for (; k < at[i]; ++k)
+        if (!Ok(rs[k])) {
+          // A savepoint was refused: nothing to go back to without undoing
+          // an earlier write; the transaction stays failed.
+          nest_ = 0, spFresh_ = false;
+          lastState_ = Field(rs[k].get(), PG_DIAG_SQLSTATE);
+          const SqlError x = MapError(rs[k].get(), PQerrorMessage(conn_));
+          queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
+          return;
+        }
+      k = at[i] + 1;
+      const Result& r = rs[at[i]];
+      if (!Ok(r)) {
+        // Back to the refused write's savepoint; it and those after it run
+        // again alone.
+        PQclear(PQexec(conn_, nestAt[i] == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+        nest_ = nestAt[i], spFresh_ = true;
+        for (size_t j = i; j < q.size(); ++j) {
+          try {
+            RunBatch(q[j].sql, false);
+          } catch (const SqlError& x) {
+            queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
+            return;
+          }
+          queuedCounts_.push_back(rowCount_);
+        }
+        return;
+      }
+      NoteWritten((*q[i].batch)[0]->tr.sql[0]);
+      rowCount_ = std::strtol(PQcmdTuples(r.get()), nullptr, 10);
+      queuedCounts_.push_back(rowCount_);
+    }
+  }
+
   // Runs a batch; the last statement's rows come back as a cursor when
   // wanted. A batch of queries and DML is translated once per shape, its
   // literals sent as parameters of the server's prepared statements.
   std::unique_ptr<EngineCursor> RunBatch(const std::string& sql, bool wantCursor) {
     OwnSession();
+    SendQueued();
     Deallocate();
     key_ = shapes_.Scan(sql, &lits_);
     auto it = cache_.find(key_);
@@ -1428,6 +1593,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   int nest_ = 0;
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
+  std::vector<QueuedWrite> queue_;  // writes not yet sent (Queue)
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;

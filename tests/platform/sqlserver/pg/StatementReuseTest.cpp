@@ -536,6 +536,88 @@ TEST_P(StatementReuseTest, EachRowReadsItsOwnCells) {
   EXPECT_EQ(rd.rows, want);
 }
 
+// Writes queued in a transaction, their shapes already prepared so that a
+// server gets them together: each one's count in order; a refused one in
+// the middle is told with the message it gives run alone, those before it
+// stay written, those after it are not run, and the transaction goes on.
+TEST_P(StatementReuseTest, QueuedWritesTellTheirCountsAndTheFirstRefusal) {
+  Exec("CREATE TABLE Q(k INT PRIMARY KEY, s CHAR(4))");
+  for (int k = 1; k <= 6; ++k) Exec(Format("Insert Into Q(k,s) Values(%d,'-')", k));
+  for (int i = 0; i < 3; ++i) {  // the shapes seen before, prepared
+    Exec(Format("Update Q Set s='-' Where k=%d", 100 + i));
+    Exec(Format("Update Q Set k=%d Where k=%d", 200 + i, 300 + i));
+  }
+  std::string alone;
+  ASSERT_TRUE(db_->BeginTrans());
+  try {
+    Exec("Update Q Set k=1 Where k=3");
+  } catch (const SqlError& e) {
+    alone = e.what();
+  }
+  ASSERT_TRUE(db_->Rollback());
+  ASSERT_FALSE(alone.empty());
+
+  ASSERT_TRUE(db_->BeginTrans());
+  db_->QueueSQL("Update Q Set s='a' Where k=1");
+  db_->QueueSQL("Update Q Set s='b' Where k=99");
+  db_->QueueSQL("Update Q Set s='c' Where k=5");
+  db_->QueueSQL("Update Q Set k=1 Where k=3");  // a duplicate key
+  db_->QueueSQL("Update Q Set s='d' Where k=4");
+  db_->QueueSQL("Update Q Set k=40 Where k=6");
+  std::vector<long> counts{-1};
+  std::string told;
+  try {
+    db_->RunQueuedSQL(&counts);
+  } catch (const SqlError& e) {
+    told = e.what();
+  }
+  EXPECT_EQ(told, alone);
+  EXPECT_EQ(counts, (std::vector<long>{1, 0, 1}));
+  // Told once; the transaction writes on and commits.
+  counts = {-1};
+  db_->RunQueuedSQL(&counts);
+  EXPECT_TRUE(counts.empty());
+  Exec("Update Q Set s='e' Where k=2");
+  ASSERT_TRUE(db_->CommitTrans());
+  EXPECT_EQ(Rows("Select k,s From Q Order By k"), "1|a 2|e 3|- 4|- 5|c 6|-");
+}
+
+// A read, a commit and a rollback after queued writes: the read sees them,
+// the commit refuses while a refusal is untold, the rollback drops them.
+TEST_P(StatementReuseTest, QueuedWritesMeetTheStatementsAfterThem) {
+  Exec("CREATE TABLE Q(k INT PRIMARY KEY, s CHAR(4))");
+  for (int k = 1; k <= 4; ++k) Exec(Format("Insert Into Q(k,s) Values(%d,'-')", k));
+  for (int i = 0; i < 3; ++i) {
+    Exec(Format("Update Q Set s='-' Where k=%d", 100 + i));
+    Exec(Format("Update Q Set k=%d Where k=%d", 200 + i, 300 + i));
+  }
+  std::vector<long> counts;
+  ASSERT_TRUE(db_->BeginTrans());
+  db_->QueueSQL("Update Q Set s='r' Where k=2");
+  db_->QueueSQL("Update Q Set s='r' Where k=3");
+  EXPECT_EQ(Long("Select Count(*) From Q Where s='r'"), 2);
+  db_->QueueSQL("Update Q Set s='t' Where k=4");
+  db_->RunQueuedSQL(&counts);
+  EXPECT_EQ(counts, (std::vector<long>{1, 1, 1}));
+  db_->QueueSQL("Update Q Set k=1 Where k=2");
+  EXPECT_FALSE(db_->CommitTrans());
+  ASSERT_TRUE(db_->Rollback());
+  EXPECT_EQ(Rows("Select k,s From Q Order By k"), "1|- 2|- 3|- 4|-");
+
+  ASSERT_TRUE(db_->BeginTrans());
+  db_->QueueSQL("Update Q Set s='u' Where k=1");
+  ASSERT_TRUE(db_->Rollback());
+  counts = {-1};
+  db_->RunQueuedSQL(&counts);
+  EXPECT_TRUE(counts.empty());
+  EXPECT_EQ(Rows("Select k,s From Q Order By k"), "1|- 2|- 3|- 4|-");
+  // Outside a transaction a queued write runs at once.
+  db_->QueueSQL("Update Q Set s='v' Where k=1");
+  EXPECT_EQ(Long("Select Count(*) From Q Where s='v'"), 1);
+  db_->RunQueuedSQL(&counts);
+  EXPECT_EQ(counts, (std::vector<long>{1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(DataSources, StatementReuseTest, ::testing::Values("MQIS", "PG"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
