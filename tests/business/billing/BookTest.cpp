@@ -263,6 +263,33 @@ TEST_F(BookTest, RecomputingKeepsTheFirstStamp) {
   EXPECT_EQ(Record("00000001").JFDL, 10);
 }
 
+// A book recomputed whose last customer has two rows of the month, after
+// enough customers for the records' rewrites to go to the server together:
+// the rows become one as when each rewrite runs alone, the question is
+// asked once and the book's other message shown once.
+TEST_F(BookTest, DoubledRowsAfterQueuedRewritesBecomeOneWithEachMessageOnce) {
+  MakeSheets();
+  for (int i = 1; i <= 7; ++i) {
+    const std::string ho = vy::Format("%08d", i);
+    Customer(ho, "");
+    Readings(ho, 0, 100);
+  }
+  Exec("UPDATE DLDF SET DL001=NULL WHERE HO='00000007'");
+  Customer("00000008", "");
+  Readings("00000008", 0, 100);
+  Readings("00000008", 0, 100);
+  BookRow(kBook, "101", "101");
+  Messages().Push(Ans::Yes);
+  Messages().Push(Ans::Ok);
+  Books();
+  EXPECT_EQ(Messages().Texts(), (std::vector<std::string>{"抄表本(1100101)本月已计费，要重新计算吗？",
+                                                          "用户00000007、202603月份的电量电费记录中DL001为空，不能计算电费！"}));
+  EXPECT_EQ(Count("Select Count(*) From DLDF Where HO='00000008'"), 1);
+  EXPECT_EQ(Count("Select Count(*) From DLDF Where JFDL=100"), 7);
+  EXPECT_EQ(Count("Select Count(*) From DLDFPer Where DL=100"), 7);
+  EXPECT_EQ(Rows("CBBook", "JF,JDT"), "101|20|\n");
+}
+
 // A main meter that is itself a sub-meter is computed in the first pass,
 // before its own sub-meters: the second pass deducts them as the book wrote
 // them, also a sub-meter whose doubled rows became one and one whose record
