@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "platform/sqlserver/Connection.h"
@@ -475,6 +476,32 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   static constexpr SavepointStatement kSavepoints[3] = {{"vysp_run", "SAVEPOINT ss_run"},
                                                         {"vysp_stmt", "SAVEPOINT ss_stmt"},
                                                         {"vysp_release", "RELEASE SAVEPOINT ss_run"}};
+  // The commands preparing the savepoints' statements, once per session
+  // (the server then parses nothing for them), through add; how many.
+  template <class Add>
+  size_t PrepareSavepoints(const Add& add) const {
+    if (spPrepared_) return 0;
+    for (const SavepointStatement& sp : kSavepoints) {
+      Cmd c;
+      c.sql = sp.sql, c.name = sp.name, c.prepare = true;
+      add(c);
+    }
+    return std::size(kSavepoints);
+  }
+  // The commands taking the next statement's savepoint, nested in the last
+  // one, the whole nest released first when it is full.
+  template <class Add>
+  void NextSavepoint(const Add& add) {
+    Cmd c;
+    if (nest_ == kNest) {
+      c.name = kSavepoints[2].name;
+      add(c);
+      nest_ = 0;
+    }
+    c.name = kSavepoints[nest_ == 0 ? 0 : 1].name;
+    add(c);
+    ++nest_;
+  }
   // A command of one text without parameters.
   struct TextCmd {
     Cmd cmd;
@@ -509,21 +536,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (!guard && lockYear) all[k++].sql = kYearLock;
     size_t prepared = 0;  // commands preparing the savepoints' statements
     if (guard && !spFresh_) {
-      // The savepoints run as statements prepared once per session: the
-      // server then parses nothing for them.
-      if (!spPrepared_) {
-        for (const SavepointStatement& sp : kSavepoints) {
-          all[k].sql = sp.sql, all[k].name = sp.name, all[k].prepare = true;
-          ++k;
-        }
-        prepared = k;
-      }
-      if (nest_ == kNest) {
-        all[k++].name = kSavepoints[2].name;
-        nest_ = 0;
-      }
-      all[k++].name = kSavepoints[nest_ == 0 ? 0 : 1].name;
-      ++nest_;
+      const auto add = [&](const Cmd& c) { all[k++] = c; };
+      prepared = PrepareSavepoints(add);
+      NextSavepoint(add);
     }
     const size_t first = k;
     for (size_t i = 0; i < count; ++i) all[k++] = cmds[i];
@@ -1039,23 +1054,32 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (tr.sql.size() != 1 || tr.kind != StmtKind::Dml || tr.atomic || tr.schemaChange || e.name.empty() ||
         OnTemporary(tr.sql[0]))
       return false;
+    std::string err;
+    return ParamValues(e, lits, &w->vals, &w->types, &err);
+  }
+
+  // The values and types of a kept statement's parameters from the text's
+  // literals. False for a literal the statement does not have (err empty)
+  // or a text that does not fit its column (err the refusal).
+  static bool ParamValues(const PgStatement& e, const std::vector<std::string>& lits, std::vector<std::string>* vals,
+                          std::vector<Oid>* types, std::string* err) {
     const size_t n = e.params.params.size();
-    w->vals.resize(n), w->types.resize(n);
+    vals->resize(n), types->resize(n);
     for (size_t i = 0; i < n; ++i) {
       const PgParams::Param& q = e.params.params[i];
       const size_t k = e.litBegin + static_cast<size_t>(q.literal);
       if (q.literal < 0 || k >= lits.size()) return false;
       const std::string& v = lits[k];
-      std::string err;
+      std::string& out = (*vals)[i];
       if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
-        w->vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
+        out = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
       else if (q.kind == PgParams::Param::Key)
-        w->vals[i] = PgKeyBytes(v);
+        out = PgKeyBytes(v);
       else if (q.kind == PgParams::Param::Char) {
-        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &w->vals[i], &err)) return false;
+        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &out, err)) return false;
       } else
-        w->vals[i] = v;
-      w->types[i] = ParamType(q.kind);
+        out = v;
+      (*types)[i] = ParamType(q.kind);
     }
     return true;
   }
@@ -1073,28 +1097,10 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::vector<std::vector<const char*>> ptrs(q.size());
     std::vector<size_t> at(q.size());
     std::vector<int> nestAt(q.size());
-    size_t prepared = 0;
-    if (!spPrepared_) {
-      for (const SavepointStatement& sp : kSavepoints) {
-        Cmd c;
-        c.sql = sp.sql, c.name = sp.name, c.prepare = true;
-        all.push_back(c);
-      }
-      prepared = all.size();
-    }
+    const auto add = [&](const Cmd& c) { all.push_back(c); };
+    const size_t prepared = PrepareSavepoints(add);
     for (size_t i = 0; i < q.size(); ++i) {
-      if (!spFresh_) {
-        if (nest_ == kNest) {
-          Cmd c;
-          c.name = kSavepoints[2].name;
-          all.push_back(c);
-          nest_ = 0;
-        }
-        Cmd c;
-        c.name = kSavepoints[nest_ == 0 ? 0 : 1].name;
-        all.push_back(c);
-        ++nest_;
-      }
+      if (!spFresh_) NextSavepoint(add);
       spFresh_ = false;
       nestAt[i] = nest_;
       for (const std::string& v : q[i].vals) ptrs[i].push_back(v.c_str());
@@ -1425,24 +1431,15 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     const Translation& tr = e.tr;
     if (tr.sql.size() != 1 || (tr.kind != StmtKind::Select && tr.kind != StmtKind::Dml)) return Exec(tr, wantCursor);
     const size_t n = e.params.params.size();
-    std::vector<std::string> vals(n);
-    std::vector<const char*> ptrs(n);
-    std::vector<Oid> types(n);
-    for (size_t i = 0; i < n; ++i) {
-      const PgParams::Param& q = e.params.params[i];
-      const std::string& v = lits.at(e.litBegin + static_cast<size_t>(q.literal));
-      std::string err;
-      if (q.kind == PgParams::Param::PrefixLow || q.kind == PgParams::Param::PrefixHigh)
-        vals[i] = PgPrefixBound(v, q.kind == PgParams::Param::PrefixHigh);
-      else if (q.kind == PgParams::Param::Key)
-        vals[i] = PgKeyBytes(v);
-      else if (q.kind == PgParams::Param::Char) {
-        if (!FitText(v, static_cast<size_t>(q.n), true, q.pad, &vals[i], &err)) throw SqlError(err, 8152);
-      } else
-        vals[i] = v;
-      ptrs[i] = vals[i].c_str();
-      types[i] = ParamType(q.kind);
+    std::vector<std::string> vals;
+    std::vector<Oid> types;
+    std::string err;
+    if (!ParamValues(e, lits, &vals, &types, &err)) {
+      if (err.empty()) throw std::out_of_range("a parameter's literal");
+      throw SqlError(err, 8152);
     }
+    std::vector<const char*> ptrs(n);
+    for (size_t i = 0; i < n; ++i) ptrs[i] = vals[i].c_str();
     // A shape seen again is prepared; one seen once runs as a text.
     std::string name = cached ? e.name : std::string();
     const bool prepare = cached && name.empty();
