@@ -70,9 +70,9 @@ static bool IsLiteral(const Token& t) {
   return t.kind == Tok::String || t.kind == Tok::Integer || t.kind == Tok::Decimal || t.kind == Tok::Float;
 }
 
-bool IsPrefixPattern(const std::string& p) {
+bool IsPrefixPattern(std::string_view p) {
   size_t n = p.find_first_of("%_[");
-  if (n == 0 || n == std::string::npos) return false;
+  if (n == 0 || n == std::string_view::npos) return false;
   for (size_t i = n; i < p.size(); ++i)
     if (p[i] != '%') return false;
   if (p[n - 1] == ' ') return false;

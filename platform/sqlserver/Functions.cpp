@@ -478,35 +478,36 @@ bool FastDecimal(std::string_view v, int p, int s, double* out, bool* overflow) 
                                     10000000000000000LL,
                                     100000000000000000LL,
                                     1000000000000000000LL};
+  if (s < 0 || s > 15) return false;
   const char* c = v.data();
   const char* const e = c + v.size();
   bool neg = false;
   if (c < e && (*c == '-' || *c == '+')) neg = *c++ == '-';
   auto digit = [](char ch) { return static_cast<unsigned>(ch - '0') <= 9; };
-  // [digits][.[digits]] and nothing else; leading zeros of the integer part
-  // do not count among the at most 15 digits, every decimal does.
-  const char* intBegin = c;
+  // [digits][.[digits]] and nothing else, read in one pass; leading zeros of
+  // the integer part do not count among the at most 15 digits, every decimal
+  // does. Trailing zeros of the decimals change neither the value nor its
+  // rounding: m is kept as it stood after the last other decimal.
+  const char* const intBegin = c;
   while (c < e && *c == '0') ++c;
-  const char* sig = c;
-  while (c < e && digit(*c)) ++c;
-  const char* intEnd = c;
-  const char* fracBegin = c;
-  const char* fracEnd = c;
+  const char* const sig = c;
+  unsigned long long m = 0;  // wraps only past 15 digits, which are refused
+  for (; c < e && digit(*c); ++c) m = m * 10 + static_cast<unsigned>(*c - '0');
+  long digits = c - sig;
+  bool any = c > intBegin;
+  unsigned long long kept = m;
+  int frac = 0;
   if (c < e && *c == '.') {
-    fracBegin = ++c;
-    while (c < e && digit(*c)) ++c;
-    fracEnd = c;
+    const char* const fracBegin = ++c;
+    for (; c < e && digit(*c); ++c) {
+      m = m * 10 + static_cast<unsigned>(*c - '0');
+      if (*c != '0') kept = m, frac = static_cast<int>(c - fracBegin) + 1;
+    }
+    digits += c - fracBegin;
+    any = any || c > fracBegin;
   }
-  if (c != e) return false;
-  const bool any = intEnd > intBegin || fracEnd > fracBegin;
-  if ((intEnd - sig) + (fracEnd - fracBegin) > 15) return false;
-  long long m = 0;
-  for (const char* d = sig; d < intEnd; ++d) m = m * 10 + (*d - '0');
-  // Trailing zeros of the decimals change neither the value nor its rounding.
-  while (fracEnd > fracBegin && fracEnd[-1] == '0') --fracEnd;
-  for (const char* d = fracBegin; d < fracEnd; ++d) m = m * 10 + (*d - '0');
-  int frac = static_cast<int>(fracEnd - fracBegin);
-  if (!any || s < 0 || s > 15) return false;
+  if (c != e || !any || digits > 15) return false;
+  m = kept;
   long long q = m;
   if (frac > s) {
     long long d = pow10[frac - s];

@@ -51,7 +51,10 @@ struct Prepared {
   int reprepares = 0;      // SQLite re-prepared it: the schema changed meanwhile
   std::vector<std::string> names;
   std::vector<int> scales;
-  std::vector<std::string> held;  // texts bound without a copy (BindAll)
+  // BindAll's: the texts bound without a copy by SQLite, and the literal
+  // each parameter was last bound from (when from[i] holds one).
+  std::vector<std::string> held, from;
+  std::vector<unsigned char> boundFrom;
   std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowStorage)
   ~Prepared() { sqlite3_finalize(st); }
 };
@@ -481,7 +484,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_stmt* st = nullptr;
     std::string q = "EXPLAIN QUERY PLAN " + tr.sql.back();
     if (sqlite3_prepare_v2(db_, q.c_str(), -1, &st, nullptr) != SQLITE_OK) throw Failure(sqlite3_errcode(db_));
-    std::vector<std::string> lits;
+    std::vector<std::string_view> lits;
     for (const Token* t : Literals(toks, parts.back())) lits.push_back(t->text);
     BindAll(st, tr, lits, 0);
     while (sqlite3_step(st) == SQLITE_ROW) out += reinterpret_cast<const char*>(sqlite3_column_text(st, 3)) + std::string("\n");
@@ -656,28 +659,35 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     sqlite3_finalize(st);
   }
 
-  static bool GuardsHold(const Entry& e, const std::vector<std::string>& lits) {
+  static bool GuardsHold(const Entry& e, const std::vector<std::string_view>& lits) {
     for (auto& g : e.tr.guards) {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
-      const std::string& v = lits[k];
+      const std::string_view v = lits[k];
       if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
     }
     return true;
   }
 
-  // keep: the literals stay alive while the statement runs (not for
-  // cursors). held: where texts that must outlive them are kept until the
-  // statement is bound again (the prepared statement's own), so that SQLite
-  // need not copy them; without it SQLite copies.
-  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string>& lits, size_t litBegin,
-               bool keep = false, std::vector<std::string>* held = nullptr) {
-    if (held && held->size() < tr.binds.size()) held->resize(tr.binds.size());
+  // prep: the prepared statement whose texts are kept in its held (SQLite
+  // need not copy them) until it is bound again; without it SQLite copies.
+  // A binding lasts from run to run, so a parameter whose literal is the one
+  // it was last bound from (a month, an operator, a zero, as the system
+  // sends them over and over) keeps its value: it was checked and converted
+  // then. Anything that binds the statement otherwise must do it through here.
+  void BindAll(sqlite3_stmt* st, const Translation& tr, const std::vector<std::string_view>& lits, size_t litBegin,
+               Prepared* prep = nullptr) {
+    const size_t count = tr.binds.size();
+    if (prep && prep->held.size() < count) {
+      // The texts move: every parameter is bound afresh.
+      prep->held.resize(count);
+      prep->from.assign(count, std::string());
+      prep->boundFrom.assign(count, 0);
+    }
+    std::vector<std::string>* held = prep ? &prep->held : nullptr;
     // A text of the statement's literals, or one made for parameter p.
-    auto bindLiteral = [&](int p, const std::string& v) {
-      if (keep) {
-        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-      } else if (held) {
+    auto bindLiteral = [&](int p, std::string_view v) {
+      if (held) {
         std::string& h = (*held)[static_cast<size_t>(p - 1)];
         h.assign(v);
         sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
@@ -696,27 +706,32 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       const Bind& b = tr.binds[i];
       int p = static_cast<int>(i + 1);
       size_t k = litBegin + static_cast<size_t>(b.literal);
-      const std::string* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
+      const std::string_view* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
       std::string& made = held ? (*held)[i] : local;
+      if (prep && t) {
+        if (prep->boundFrom[i] && prep->from[i] == *t) continue;
+        // Until it is bound below: a refusal leaves its old binding unknown.
+        prep->boundFrom[i] = 0;
+      }
       switch (b.kind) {
         case Bind::Number:
           if (!t) {
             sqlite3_bind_null(st, p);
             break;
           }
-          if (t->find_first_of(".eE") == std::string::npos && t->size() < 19) {
+          if (t->find_first_of(".eE") == std::string_view::npos && t->size() < 19) {
             long long v = 0;
             for (char ch : *t) v = v * 10 + (ch - '0');
             sqlite3_bind_int64(st, p, v);
-          } else if (t->find_first_of(".eE") == std::string::npos) {
+          } else if (const std::string z(*t); z.find_first_of(".eE") == std::string::npos) {
             errno = 0;
-            long long v = std::strtoll(t->c_str(), nullptr, 10);
+            long long v = std::strtoll(z.c_str(), nullptr, 10);
             if (errno == ERANGE)
-              sqlite3_bind_double(st, p, std::strtod(t->c_str(), nullptr));
+              sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
             else
               sqlite3_bind_int64(st, p, v);
           } else {
-            sqlite3_bind_double(st, p, std::strtod(t->c_str(), nullptr));
+            sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
           }
           break;
         case Bind::Text:
@@ -777,9 +792,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           break;
         }
       }
+      if (prep && t) {
+        prep->from[i].assign(t->data(), t->size());
+        prep->boundFrom[i] = 1;
+      }
     }
-    // Every parameter is set on each run, so none keeps a value (or a text
-    // no longer there) from the one before.
+    // Every other parameter is set on each run, so none keeps a value from
+    // the one before.
     for (int p = static_cast<int>(tr.binds.size()) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
       sqlite3_bind_null(st, p);
   }
@@ -791,17 +810,19 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     retiredBatches_.clear();
     // Buffers kept between batches; a batch never runs inside another.
     std::string& key = key_;
-    std::vector<std::string>& lits = lits_;
+    std::vector<std::string_view>& lits = lits_;
     // The system sends a few statements over and over with other values:
-    // their texts are recognised without lexing them again.
+    // their texts are recognised without lexing them again, and their
+    // literals are bound from the text itself.
     for (size_t k = 0; k < samples_.size(); ++k) {
-      if (!MatchShape(samples_[k].shape, sql, &lits)) continue;
+      if (!MatchShape(samples_[k].shape, sql, &lits, &spare_)) continue;
       if (!GuardsHold(*samples_[k].batch, lits)) break;
       if (k > 0) std::rotate(samples_.begin(), samples_.begin() + static_cast<long>(k), samples_.begin() + static_cast<long>(k) + 1);
       // SchemaChanged retires the batch rather than freeing it.
       return RunCached(*samples_[0].batch, lits, wantCursor);
     }
-    ScanShape(sql, &key, &lits, &sample_);
+    ScanShape(sql, &key, &scanned_, &sample_);
+    lits.assign(scanned_.begin(), scanned_.end());
     auto it = cache_.find(key);
     if (it != cache_.end() && GuardsHold(*it->second, lits)) {
       std::shared_ptr<const Batch> b = it->second;  // the cache may be cleared meanwhile
@@ -835,13 +856,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return nullptr;
   }
 
-  static bool GuardsHold(const Batch& b, const std::vector<std::string>& lits) {
+  static bool GuardsHold(const Batch& b, const std::vector<std::string_view>& lits) {
     for (auto& e : b.entries)
       if (!GuardsHold(*e, lits)) return false;
     return true;
   }
 
-  std::unique_ptr<EngineCursor> RunCached(const Batch& b, const std::vector<std::string>& lits, bool wantCursor) {
+  std::unique_ptr<EngineCursor> RunCached(const Batch& b, const std::vector<std::string_view>& lits, bool wantCursor) {
     for (size_t i = 0; i < b.entries.size(); ++i) {
       for (auto& db : b.entries[i]->tr.databases) AttachSchema(db);
       auto c = Exec(*b.entries[i], lits, wantCursor && i + 1 == b.entries.size());
@@ -860,7 +881,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     s.batch = b;
   }
 
-  std::unique_ptr<EngineCursor> Exec(Entry& entry, const std::vector<std::string>& lits, bool wantCursor) {
+  std::unique_ptr<EngineCursor> Exec(Entry& entry, const std::vector<std::string_view>& lits, bool wantCursor) {
     Entry* e = &entry;
     const Translation& tr = e->tr;
     switch (tr.kind) {
@@ -941,7 +962,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       prep = fresh.get();
     }
     bool cursor = wantCursor && sqlite3_column_count(prep->st) > 0;
-    BindAll(prep->st, tr, lits, e->litBegin, !cursor, &prep->held);
+    BindAll(prep->st, tr, lits, e->litBegin, prep);
     prep->busy = true;
     if (cursor) {
       return std::make_unique<SqliteCursor>(fresh ? std::move(fresh) : e->prep, tr.columns, tr.scales, rowCount_);
@@ -991,7 +1012,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::unique_ptr<TableInfo>> retired_;
   std::vector<std::shared_ptr<const Batch>> retiredBatches_;  // may still be running; kept until the next batch
   std::string key_;
-  std::vector<std::string> lits_;
+  std::vector<std::string_view> lits_;   // the batch's literals: into its text, scanned_ or spare_
+  std::vector<std::string> scanned_, spare_;
   // Texts of recently run cached batches, the most recent first.
   struct Sample {
     ShapeSample shape;

@@ -325,24 +325,55 @@ bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from,
     if (s[at + i] != t[from + i]) return false;
   return true;
 }
+
+// The end of the string literal whose text starts at s[i] (after its
+// opening quote), as LexString finds it; doubled tells whether a quote in it
+// is doubled. npos when it is not closed.
+size_t StringEnd(std::string_view s, size_t i, bool* doubled) {
+  const size_t n = s.size();
+  *doubled = false;
+  while (i < n) {
+    const void* q = std::memchr(s.data() + i, '\'', n - i);
+    if (!q) return std::string_view::npos;
+    size_t e = static_cast<size_t>(static_cast<const char*>(q) - s.data());
+    if (e + 1 < n && s[e + 1] == '\'') {
+      *doubled = true;
+      i = e + 2;
+      continue;
+    }
+    return e + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
-bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::string>* lits) {
+bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::string_view>* lits,
+                std::vector<std::string>* spare) {
   const std::string& t = sample.text;
   const size_t n = s.size();
   size_t at = 0, from = 0;
-  lits->resize(sample.literals.size());
-  for (size_t k = 0; k < sample.literals.size(); ++k) {
+  const size_t count = sample.literals.size();
+  lits->resize(count);
+  if (spare->size() < count) spare->resize(count);
+  for (size_t k = 0; k < count; ++k) {
     const ShapeSample::Literal& l = sample.literals[k];
     size_t same = l.begin - from;
     if (n - at < same || !SameBytes(s, at, t, from, same)) return false;
     at += same;
-    std::string& v = (*lits)[k];
     size_t end;
     if (l.kind == Tok::String) {
       size_t open = t[l.begin] == '\'' ? 1 : 2;  // ' or N'
       if (n - at < open || !SameBytes(s, at, t, l.begin, open)) return false;
-      end = LexString(s, at, v);
+      bool doubled;
+      end = StringEnd(s, at + open, &doubled);
+      if (end == std::string_view::npos) return false;
+      if (doubled) {
+        LexString(s, at, (*spare)[k]);
+        (*lits)[k] = (*spare)[k];
+      } else {
+        (*lits)[k] = s.substr(at + open, end - 1 - (at + open));
+      }
     } else {
       // Opened as the sample's: a digit, or '.' before a digit.
       if (at >= n) return false;
@@ -350,13 +381,24 @@ bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::
       Tok kind;
       end = LexNumber(s, at, &kind);
       if (end == std::string_view::npos || kind != l.kind) return false;
-      v.assign(s.data() + at, end - at);
+      (*lits)[k] = s.substr(at, end - at);
     }
-    if (end == std::string_view::npos) return false;
     at = end;
     from = l.end;
   }
   return n - at == t.size() - from && SameBytes(s, at, t, from, n - at);
+}
+
+bool MatchShape(const ShapeSample& sample, std::string_view s, std::vector<std::string>* lits) {
+  thread_local std::vector<std::string_view> views;
+  thread_local std::vector<std::string> spare;
+  if (!MatchShape(sample, s, &views, &spare)) {
+    lits->resize(sample.literals.size());
+    return false;
+  }
+  lits->resize(views.size());
+  for (size_t k = 0; k < views.size(); ++k) (*lits)[k].assign(views[k].data(), views[k].size());
+  return true;
 }
 
 const std::string& ShapeMemo::Scan(std::string_view sql, std::vector<std::string>* lits) {

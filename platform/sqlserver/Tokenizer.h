@@ -59,6 +59,12 @@ void ScanShape(std::string_view sql, std::string* key, std::vector<std::string>*
 // spacing of the same shape is not recognised. Never throws.
 bool MatchShape(const ShapeSample& sample, std::string_view sql, std::vector<std::string>* literals);
 
+// The same without copying the values: each literal's value is a view into
+// sql, or into spare where its quotes were doubled (spare is resized to the
+// literals' count, and a view into it lasts until spare is used again).
+bool MatchShape(const ShapeSample& sample, std::string_view sql, std::vector<std::string_view>* literals,
+                std::vector<std::string>* spare);
+
 // ScanShape for a connection that sends a few statements over and over with
 // other values: the texts scanned lately are kept, and a text of the same
 // shape as one of them (the same bytes outside its literals) is matched

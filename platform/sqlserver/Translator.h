@@ -42,7 +42,7 @@ struct Guard {
 };
 
 // 'abc%': a non-empty prefix without wildcards followed only by '%'.
-bool IsPrefixPattern(const std::string& pattern);
+bool IsPrefixPattern(std::string_view pattern);
 
 struct Translation {
   StmtKind kind = StmtKind::Noop;

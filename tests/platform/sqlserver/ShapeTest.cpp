@@ -61,6 +61,11 @@ TEST(ShapeTest, RecognisedOnlyWhereLexingGivesTheSameTokens) {
     ScanShape(c.sample, &sampleKey, &sampleLits);
     EXPECT_EQ(key, sampleKey) << c.text;
     EXPECT_EQ(lits, fresh) << c.text;
+    // The same values as views, into the text or undoubled beside it.
+    std::vector<std::string_view> views{"left over"};
+    std::vector<std::string> spare{"spare"};
+    ASSERT_TRUE(MatchShape(s, c.text, &views, &spare)) << c.text;
+    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), fresh) << c.text;
   }
 }
 
@@ -137,6 +142,46 @@ TEST_F(ShapeRunTest, RecognisedTextsRunWithTheirOwnValues) {
   EXPECT_EQ(a.GetText(0), "00000002");
   b.MoveNext();
   EXPECT_TRUE(b.IsEOF());
+}
+
+// A parameter keeps its binding while its literal is the one it was last
+// bound from: after a statement refused half bound, from a text rewritten in
+// place, and with record sets of one shape open at once, each statement
+// runs with its own values.
+TEST_F(ShapeRunTest, RepeatedLiteralsKeepTheirOwnValues) {
+  auto c = Create("dld00012005");
+  c->ExecuteSQL("CREATE TABLE T(HO Char(8),KO Char(4),N Int,YE Numeric(14,2))");
+  c->ExecuteSQL("Insert Into T(HO,KO,N,YE) Values('1','a',0,0)");
+  // N is bound to 2 before KO is refused: the next 1 is bound again.
+  EXPECT_EQ(Error(*c, "Update T Set N=1,KO='ab' Where HO='1'"), "");
+  EXPECT_NE(Error(*c, "Update T Set N=2,KO='abcde' Where HO='1'"), "");
+  EXPECT_EQ(Error(*c, "Update T Set N=1,KO='ab' Where HO='1'"), "");
+  EXPECT_EQ(Long(*c, "Select N From T Where HO='1'"), 1);
+  EXPECT_EQ(Text(*c, "Select KO From T Where HO='1'"), "ab  ");
+  // The same text literal again, from a buffer rewritten in place with the
+  // literal elsewhere in it: its value comes from no old place of the text.
+  std::string sql;
+  sql.reserve(64);
+  for (const char* text : {"Update T Set YE=1.5,KO='abcd' Where HO='1'", "Update T Set YE=2.5,KO='wxyz' Where HO='1'"}) {
+    sql = text;
+    c->ExecuteSQL(sql);
+  }
+  sql = "Update T Set YE=12.5,KO='wxyz' Where HO='1'";
+  c->ExecuteSQL(sql);
+  EXPECT_EQ(c->GetRowCount(), 1);
+  EXPECT_EQ(Text(*c, "Select KO From T Where HO='1'"), "wxyz");
+  EXPECT_EQ(Text(*c, "Select YE From T Where HO='1'"), "12.50");
+  // Record sets of one shape open at once keep their own values.
+  c->ExecuteSQL("Insert Into T(HO,KO,N,YE) Values('2','b',2,0)");
+  RecordSet a(c.get()), b(c.get());
+  a.Open("Select N From T Where HO='1' And KO<>''");
+  b.Open("Select N From T Where HO='2' And KO<>''");
+  RecordSet again(c.get());
+  again.Open("Select N From T Where HO='1' And KO<>''");
+  ASSERT_FALSE(a.IsEOF() || b.IsEOF() || again.IsEOF());
+  EXPECT_EQ(a.GetLong(0), 1);
+  EXPECT_EQ(b.GetLong(0), 2);
+  EXPECT_EQ(again.GetLong(0), 1);
 }
 
 }  // namespace
