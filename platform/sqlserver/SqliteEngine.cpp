@@ -52,7 +52,8 @@ struct Prepared {
   std::vector<std::string> names;
   std::vector<int> scales;
   // BindAll's: the texts bound without a copy by SQLite, and the literal
-  // each parameter was last bound from (when from[i] holds one).
+  // each parameter was last bound from: in from[i] (boundFrom[i] 1), or
+  // held[i] itself where that literal is bound as it stands (2).
   std::vector<std::string> held, from;
   std::vector<unsigned char> boundFrom;
   std::vector<EngineCursor::Cell> cells;  // the open cursor's row (RowStorage)
@@ -88,8 +89,41 @@ std::string UriOf(const std::string& gbkPath) {
   return u + "?mode=rw";
 }
 
+// Record sets are opened and closed by the thousand, one at a time mostly:
+// the storage of a few closed cursors is kept for the next ones, per thread.
+// The kept blocks are plain thread data, so a cursor closed while the
+// thread ends (after the blocks were freed: count -1) is still freed.
+namespace cursor_store {
+constexpr int kKeep = 8;
+thread_local void* tFree[kKeep];
+thread_local int tCount = 0;
+struct Cleaner {
+  ~Cleaner() {
+    while (tCount > 0) ::operator delete(tFree[--tCount]);
+    tCount = -1;
+  }
+};
+thread_local Cleaner tCleaner;
+
+void* Take(size_t n) {
+  if (tCount > 0) return tFree[--tCount];
+  return ::operator new(n);
+}
+void Give(void* p) {
+  if (tCount >= 0 && tCount < kKeep) {
+    (void)&tCleaner;  // frees the kept ones when the thread ends
+    tFree[tCount++] = p;
+    return;
+  }
+  ::operator delete(p);
+}
+}  // namespace cursor_store
+
 class SqliteCursor final : public EngineCursor {
  public:
+  // (final: every block is of this one size)
+  static void* operator new(size_t n) { return cursor_store::Take(n); }
+  static void operator delete(void* p) { cursor_store::Give(p); }
   SqliteCursor(std::shared_ptr<Prepared> prep, const std::vector<std::string>& names, const std::vector<int>& scales,
                std::shared_ptr<long> rowCount)
       : prep_(std::move(prep)), rowCount_(std::move(rowCount)) {
@@ -685,12 +719,15 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       prep->boundFrom.assign(count, 0);
     }
     std::vector<std::string>* held = prep ? &prep->held : nullptr;
+    // Which of from[i] and held[i] holds the literal bound (boundFrom).
+    unsigned char kept = 1;
     // A text of the statement's literals, or one made for parameter p.
     auto bindLiteral = [&](int p, std::string_view v) {
       if (held) {
         std::string& h = (*held)[static_cast<size_t>(p - 1)];
         h.assign(v);
         sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
+        kept = 2;
       } else {
         sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
       }
@@ -709,9 +746,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       const std::string_view* t = b.literal >= 0 && k < lits.size() ? &lits[k] : nullptr;
       std::string& made = held ? (*held)[i] : local;
       if (prep && t) {
-        if (prep->boundFrom[i] && prep->from[i] == *t) continue;
+        const unsigned char was = prep->boundFrom[i];
+        if (was && (was == 2 ? prep->held[i] : prep->from[i]) == *t) continue;
         // Until it is bound below: a refusal leaves its old binding unknown.
         prep->boundFrom[i] = 0;
+        kept = 1;
       }
       switch (b.kind) {
         case Bind::Number:
@@ -793,8 +832,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         }
       }
       if (prep && t) {
-        prep->from[i].assign(t->data(), t->size());
-        prep->boundFrom[i] = 1;
+        if (kept == 1) prep->from[i].assign(t->data(), t->size());
+        prep->boundFrom[i] = kept;
       }
     }
     // Every other parameter is set on each run, so none keeps a value from
