@@ -103,8 +103,9 @@ size_t LexString(std::string_view s, size_t i, std::string& v) {
 }
 
 // A number from s[i] (a digit, or '.' before one): its end and kind; npos
-// when a name follows it without a break.
-size_t LexNumber(std::string_view s, size_t i, Tok* kind) {
+// when a name follows it without a break. Inlined, as SameBytes is: in
+// MatchShape a call each cost as much as the work.
+[[gnu::always_inline]] inline size_t LexNumber(std::string_view s, size_t i, Tok* kind) {
   size_t n = s.size();
   bool dot = false, exp = false;
   while (i < n && IsDigit(s[i])) ++i;
@@ -319,7 +320,8 @@ void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* l
 // same bytes, and after it the same bytes in the same state.
 namespace {
 // s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
-bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from, size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from,
+                                             size_t n) {
   if (n > 16) return std::memcmp(s.data() + at, t.data() + from, n) == 0;
   for (size_t i = 0; i < n; ++i)  // the short runs between literals: ",", "','"
     if (s[at + i] != t[from + i]) return false;
