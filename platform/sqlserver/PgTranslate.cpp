@@ -361,16 +361,15 @@ class PgWriter {
   std::string FoldedEquality(const Expr& a, const std::string& op, const Expr& b, const Scope& s) {
     if (ctx_.IsMaster()) return "";
     auto literal = [](const Expr& e) { return e.k == EK::Literal && e.litKind == Tok::String; };
-    auto side = [&](const Expr& e) -> std::string {
-      if (literal(e)) return "rtrim(lower(" + Literal(e) + "))";
-      if (IsUnindexedColumn(e, s)) return "rtrim(lower(" + Expr_(e, s) + "))";
-      if (e.k == EK::Func && e.op == "rtrim" && e.args.size() == 1)
-        return "rtrim(lower((" + Expr_(*e.args[0], s) + ")::text))";
-      return "";
-    };
     if (literal(a) == literal(b)) return "";
-    const std::string x = side(a), y = x.empty() ? "" : side(b);
-    return y.empty() ? "" : x + op + y;
+    const Expr& t = literal(a) ? b : a;
+    std::string x;
+    if (IsUnindexedColumn(t, s)) x = "rtrim(lower(" + Expr_(t, s) + "))";
+    else if (t.k == EK::Func && t.op == "rtrim" && t.args.size() == 1)
+      x = "rtrim(lower((" + Expr_(*t.args[0], s) + ")::text))";
+    if (x.empty()) return "";  // before the literal's parameter is taken, which would go unused
+    const std::string y = "rtrim(lower(" + Literal(literal(a) ? a : b) + "))";
+    return literal(a) ? y + op + x : x + op + y;
   }
   // The table of the scope a column is of, when it is a table of the
   // database (not a derived one, whose conditions reach its tables' indexes).
