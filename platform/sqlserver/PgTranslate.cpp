@@ -342,15 +342,34 @@ class PgWriter {
     return Key(Expr_(e, s));
   }
 
-  // For an equality: the key of a column of a table none of whose indexes
+  // For a comparison: the key of a column of a table none of whose indexes
   // uses it, written out (ss_key's own body) as the server runs it without
   // a function call on every row; ss_key elsewhere, which an index matches.
   std::string EqualKeyOf(const Expr& e, const Scope& s) {
-    if (e.k == EK::Column && !ctx_.IsMaster() && Infer(e, s).k == Inferred::Text)
-      if (const ScopeTable* t = ColumnTable(e, s))
-        if (!ctx_.ColumnIndexed(t->table, e.names.back()))
-          return "convert_to(rtrim(lower(" + Expr_(e, s) + ")),'GBK')";
+    if (IsUnindexedColumn(e, s)) return "convert_to(rtrim(lower(" + Expr_(e, s) + ")),'GBK')";
     return KeyOf(e, s);
+  }
+  bool IsUnindexedColumn(const Expr& e, const Scope& s) {
+    if (e.k != EK::Column || ctx_.IsMaster() || Infer(e, s).k != Inferred::Text) return false;
+    const ScopeTable* t = ColumnTable(e, s);
+    return t && !ctx_.ColumnIndexed(t->table, e.names.back());
+  }
+  // An equality of a text no index serves (a column none uses, Rtrim() of
+  // a text) and a text literal, as the folded texts themselves: two texts
+  // have the same key exactly when they fold to the same text, so the
+  // server converts no row's text to GBK for it. "" for any other.
+  std::string FoldedEquality(const Expr& a, const std::string& op, const Expr& b, const Scope& s) {
+    if (ctx_.IsMaster()) return "";
+    auto literal = [](const Expr& e) { return e.k == EK::Literal && e.litKind == Tok::String; };
+    if (literal(a) == literal(b)) return "";
+    const Expr& t = literal(a) ? b : a;
+    std::string x;
+    if (IsUnindexedColumn(t, s)) x = "rtrim(lower(" + Expr_(t, s) + "))";
+    else if (t.k == EK::Func && t.op == "rtrim" && t.args.size() == 1)
+      x = "rtrim(lower((" + Expr_(*t.args[0], s) + ")::text))";
+    if (x.empty()) return "";  // before the literal's parameter is taken, which would go unused
+    const std::string y = "rtrim(lower(" + Literal(literal(a) ? a : b) + "))";
+    return literal(a) ? y + op + x : x + op + y;
   }
   // The table of the scope a column is of, when it is a table of the
   // database (not a derived one, whose conditions reach its tables' indexes).
@@ -589,7 +608,7 @@ class PgWriter {
       case EK::InList: {
         bool text = Infer(*e.args[0], s).k == Inferred::Text;
         for (size_t i = 1; i < e.args.size() && !text; ++i) text = Infer(*e.args[i], s).k == Inferred::Text;
-        std::string r = text ? KeyOf(*e.args[0], s) : Expr_(*e.args[0], s);
+        std::string r = text ? EqualKeyOf(*e.args[0], s) : Expr_(*e.args[0], s);
         r += e.neg ? " NOT IN (" : " IN (";
         for (size_t i = 1; i < e.args.size(); ++i)
           r += (i > 1 ? "," : "") + (text ? KeyOf(*e.args[i], s) : Expr_(*e.args[i], s));
@@ -607,7 +626,7 @@ class PgWriter {
       }
       case EK::Between: {
         bool text = Infer(*e.args[0], s).k == Inferred::Text || Infer(*e.args[1], s).k == Inferred::Text;
-        auto k = [&](const Expr& x) { return text ? KeyOf(x, s) : Expr_(x, s); };
+        auto k = [&](const Expr& x) { return text ? EqualKeyOf(x, s) : Expr_(x, s); };
         return k(*e.args[0]) + (e.neg ? " NOT BETWEEN " : " BETWEEN ") + k(*e.args[1]) + " AND " + k(*e.args[2]);
       }
       case EK::Like: {
@@ -811,8 +830,11 @@ class PgWriter {
     if (compare && ((ta_text && tb_text) ||
                     ((ta_text || tb_text) && (ta.k == Inferred::Unknown || tb.k == Inferred::Unknown)))) {
       std::string o = op == "!=" ? "<>" : op == "!<" ? ">=" : op == "!>" ? "<=" : op;
-      if (o == "=" || o == "<>") return EqualKeyOf(*e.args[0], s) + o + EqualKeyOf(*e.args[1], s);
-      return KeyOf(*e.args[0], s) + o + KeyOf(*e.args[1], s);
+      if (o == "=" || o == "<>") {
+        std::string f = FoldedEquality(*e.args[0], o, *e.args[1], s);
+        if (!f.empty()) return f;
+      }
+      return EqualKeyOf(*e.args[0], s) + o + EqualKeyOf(*e.args[1], s);
     }
     std::string a = Expr_(*e.args[0], s), b = Expr_(*e.args[1], s);
     if (op == "+") {

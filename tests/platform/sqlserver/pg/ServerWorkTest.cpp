@@ -304,6 +304,82 @@ TEST_P(ServerWorkTest, RtrimOfAColumnIsComparedWithoutTheKeyFunction) {
   EXPECT_NE(plan.find("Index Cond: (ss_key(s)"), std::string::npos) << plan;
 }
 
+// An ordering, IN and BETWEEN on a column no index uses compare the key
+// written out too: the rows are those of the collation (case, trailing
+// blanks, NULL, GBK order where Unicode's differs: 啊 B0A1 before 一 D2BB),
+// and the server calls no key function for the rows it reads.
+TEST_P(ServerWorkTest, OrderingsOnColumnsNoIndexUsesCallNoKeyFunction) {
+  FillT();
+  Exec("Insert Into T(s,c,n) Values('zh','张',1)");  // GBK D5C5
+  Exec("Insert Into T(s,c,n) Values('zh','一',2)");  // GBK D2BB
+  Exec("Insert Into T(s,c,n) Values('zh','啊',3)");  // GBK B0A1
+  Exec("Insert Into T(s,c,n) Values('zh','丄',4)");  // GBK 8141
+  PGconn* raw = Pg() ? Raw() : nullptr;
+  if (raw) CountKeyCalls(raw);
+  struct Case {
+    const char* where;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"c<'y'", "10"},
+      {"c>='X '", "4029"},
+      {"c<'一'", "4027"},
+      {"s='zh' And c<'一'", "2"},
+      {"s='zh' And c>'啊'", "2"},
+      {"s='zh' And c<='丄'", "1"},
+      {"c Between 'X' And 'x'", "10"},
+      {"s='zh' And c Between '丄' And '一'", "3"},
+      {"s='zh' And c In ('一','啊 ')", "2"},
+      {"c Not In ('y','Y','x')", "4"},
+  };
+  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.where);
+      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
+    }
+  EXPECT_EQ(Rows("Select n From T Where s='zh' And c>='一' Order By n"), "1 2");
+  if (!raw) return;
+  Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // the key of its index entry: a call that shows the count
+  EXPECT_EQ(KeyCallsOfTheSession(raw), "1");
+}
+
+// An equality of a column no index uses (or of Rtrim() of a text) with a
+// literal compares the folded texts: a row that another program wrote
+// with a character GBK has not fails no statement that does not read it.
+TEST_P(ServerWorkTest, EqualitiesMeetRowsWithCharactersGbkHasNot) {
+  if (!Pg()) GTEST_SKIP() << "only another program writes such a row";
+  Exec("CREATE TABLE U(s CHAR(8), c CHAR(8), n INT)");
+  Exec("CREATE INDEX U1 ON U(s)");
+  Exec("Insert Into U(s,c,n) Values('k1','x',1)");
+  Exec("Insert Into U(s,c,n) Values('k1','y',2)");
+  PGconn* raw = Raw();
+  PQclear(PQexec(raw, "SET client_encoding TO 'UTF8'"));
+  PGresult* r = PQexec(raw, "INSERT INTO u(s,c,n) VALUES('k1', U&'\\+01F600', 3)");
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(raw);
+  PQclear(r);
+  PQfinish(raw);
+  struct Case {
+    const char* sql;
+    const char* rows;
+  };
+  const Case cases[] = {
+      {"Select n From U Where s='k1' And c='X'", "1"},
+      {"Select n From U Where s='k1' And c<>'x' And c<>'y'", "3"},
+      {"Select Count(*) From U Where c='y '", "1"},
+      {"Select Count(*) From U Where s='k1' And Rtrim(c)='x'", "1"},
+      {"Select Count(*) From U Where Rtrim(c)<>'Y'", "2"},
+  };
+  for (int pass = 0; pass < 7; ++pass)
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.sql);
+      std::string rows;
+      EXPECT_NO_THROW(rows = Rows(k.sql));
+      EXPECT_EQ(rows, k.rows);
+    }
+  Exec("Update U Set n=n+10 Where s='k1' And c='y'");
+  EXPECT_EQ(db_->GetRowCount(), 1);
+}
+
 // A grouping statement's WHERE takes parameters: run again with other
 // values it is prepared once, and gives its own rows.
 TEST_P(ServerWorkTest, GroupingStatementsAreReusedForOtherValues) {
