@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +416,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     far_.clear();
     cache_.clear();
     retired_.clear();
+    SetsForgotten();
     const bool inherited = depth_ > 0;
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
@@ -646,6 +648,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     for (auto& kv : cache_)
       for (auto& e : *kv.second) Retire(std::move(e->name));
     cache_.clear();
+    SetsForgotten();
   }
 
   // A connection to a database of the server; the login's password goes
@@ -725,6 +728,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run(kBeginWrite);
     depth_ = 1;
+    ++transactions_;
     nest_ = 0, spFresh_ = false;
   }
   void Commit() override {
@@ -1046,6 +1050,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::vector<Oid> types;
   };
   static constexpr size_t kQueueLimit = 500;
+  static constexpr size_t kSetMin = 2;
 
   // The parameters of a kept DML statement already prepared; false when it
   // is no such statement or a value does not fit (run at once, it is refused).
@@ -1084,33 +1089,401 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return true;
   }
 
-  // Sends the queued writes in one pipeline, each after its savepoint as
-  // Guarded takes them, and keeps each one's row count. From a refused one
-  // on, the writes run one by one as Execute runs them, so that the refusal
-  // and its message are those of the statement run alone.
+  // A span of queued rewrites goes to the server as one UPDATE ... FROM
+  // unnest(...) per prepared statement, the writes' values in arrays, all
+  // under one savepoint, where that is sure to do exactly what the writes
+  // do run alone in order: each sets columns to values of its own only, on
+  // a table without triggers, rules, row security or inheritance, none of
+  // whose unique indexes holds a column set; no write's WHERE reads a
+  // column any write of the span sets; and each WHERE keeps to the rows of
+  // one key (ss_key(col) = a value no other write of the span has). The
+  // rows the writes reach are then apart, and what each finds, changes and
+  // counts does not depend on the order. Anything else goes alone.
+  struct SetShape {
+    bool usable = false;
+    std::string table;                  // as the text names it
+    std::string key;                    // ss_key("col") of the WHERE
+    size_t keyParam = 0;                // the parameter compared with it
+    std::set<std::string> sets, reads;  // columns set; the words of the WHERE
+    std::string sql, types;             // the set form and its parameters' types
+    std::string name;                   // prepared, once made
+    size_t n = 0;                       // parameters
+  };
+  // What a table allows the set form.
+  struct SetTable {
+    long long transaction = -1;    // the transaction that read it
+    bool usable = false;
+    std::set<std::string> unique;  // columns of its unique indexes
+  };
+  static bool IdentChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80);
+  }
+  // The end of the quoted text or name starting at i; npos when unclosed.
+  static size_t QuotedEnd(const std::string& s, size_t i) {
+    const char q = s[i];
+    for (size_t j = i + 1;; j += 2) {
+      j = s.find(q, j);
+      if (j == std::string::npos || j + 1 >= s.size() || s[j + 1] != q) return j;
+    }
+  }
+  // Where word (" WHERE ", " AND ", ",") stands outside brackets and
+  // quotes from from on; npos when nowhere.
+  static size_t FindTop(const std::string& s, const std::string& word, size_t from = 0) {
+    int depth = 0;
+    for (size_t i = from; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c == '\'' || c == '"') {
+        i = QuotedEnd(s, i);
+        if (i == std::string::npos) return i;
+      } else if (c == '(') ++depth;
+      else if (c == ')') --depth;
+      else if (depth == 0 && s.compare(i, word.size(), word) == 0) return i;
+    }
+    return std::string::npos;
+  }
+  static std::vector<std::string> SplitTop(const std::string& s, const std::string& word) {
+    std::vector<std::string> out;
+    for (size_t at = 0;;) {
+      const size_t i = FindTop(s, word, at);
+      out.push_back(s.substr(at, i == std::string::npos ? std::string::npos : i - at));
+      if (i == std::string::npos) return out;
+      at = i + word.size();
+    }
+  }
+  // The text with each parameter $k written as params[k-1]; the names and
+  // words outside quotes into words, but for a table read (FROM "t"
+  // WHERE). False for a text whose parameters
+  // cannot be told for sure (comments, escape or dollar quoting, several
+  // statements).
+  static bool WithParams(const std::string& sql, const std::vector<std::string>& params, std::string* out,
+                         std::set<std::string>* words = nullptr) {
+    out->clear();
+    std::string last;  // the last word, while only blanks follow it
+    for (size_t i = 0; i < sql.size();) {
+      const char c = sql[i], next = i + 1 < sql.size() ? sql[i + 1] : '\0';
+      const bool wordStart = i == 0 || !IdentChar(sql[i - 1]);
+      const std::string before = std::move(last);
+      last.clear();
+      if (c == '\'' || c == '"') {
+        if (c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i == 1 || !IdentChar(sql[i - 2])))
+          return false;  // E'...': backslash escapes
+        const size_t j = QuotedEnd(sql, i);
+        if (j == std::string::npos) return false;
+        const bool table = before == "from" && sql.compare(j + 1, 7, " WHERE ") == 0;
+        if (c == '"' && words && !table) words->insert(sql.substr(i + 1, j - i - 1));
+        out->append(sql, i, j + 1 - i);
+        i = j + 1;
+        continue;
+      }
+      if (c == '$' && wordStart) {
+        size_t j = i + 1;
+        while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
+        if (j == i + 1 || (j < sql.size() && IdentChar(sql[j]))) return false;  // dollar quoting
+        const long k = std::strtol(sql.c_str() + i + 1, nullptr, 10);
+        if (k < 1 || static_cast<size_t>(k) > params.size()) return false;
+        out->append(params[static_cast<size_t>(k) - 1]);
+        i = j;
+        continue;
+      }
+      if ((c == '-' && next == '-') || (c == '/' && next == '*') || c == ';' || c == '\\') return false;
+      if (wordStart && IdentChar(c)) {
+        size_t j = i;
+        while (j < sql.size() && IdentChar(sql[j]) && sql[j] != '$') ++j;
+        std::string w = sql.substr(i, j - i);
+        for (char& x : w) x = static_cast<char>(std::tolower(static_cast<unsigned char>(x)));
+        out->append(sql, i, j - i);
+        i = j;
+        if (words) words->insert(w);
+        last = std::move(w);
+        continue;
+      }
+      if (c == ' ') last = before;
+      out->push_back(c);
+      ++i;
+    }
+    return true;
+  }
+  // A quoted name alone ("col"), without its quotes; empty otherwise.
+  static std::string QuotedName(const std::string& s) {
+    if (s.size() < 3 || s[0] != '"' || QuotedEnd(s, 0) != s.size() - 1) return "";
+    const std::string n = s.substr(1, s.size() - 2);
+    return n.find('"') == std::string::npos ? n : "";
+  }
+  static const char* TypeName(Oid t) {
+    switch (t) {
+      case 16: return "boolean";
+      case 17: return "bytea";
+      case 20: return "bigint";
+      case 21: return "smallint";
+      case 23: return "integer";
+      case 25: return "text";
+      case 700: return "real";
+      case 701: return "double precision";
+      case 1042: return "bpchar";
+      case 1043: return "varchar";
+      case 1082: return "date";
+      case 1114: return "timestamp";
+      case 1700: return "numeric";
+    }
+    return nullptr;
+  }
+  // A parameter alone, maybe negated and cast: "$7", "-$7::numeric".
+  static bool ParamValue(const std::string& v) {
+    size_t i = v[0] == '-' ? 1 : 0;
+    if (i >= v.size() || v[i] != '$') return false;
+    size_t j = i + 1;
+    while (j < v.size() && std::isdigit(static_cast<unsigned char>(v[j]))) ++j;
+    if (j == i + 1) return false;
+    if (j == v.size()) return true;
+    if (v.compare(j, 2, "::") != 0 || j + 2 == v.size()) return false;
+    for (j += 2; j < v.size(); ++j)
+      if (!std::islower(static_cast<unsigned char>(v[j])) && !std::isdigit(static_cast<unsigned char>(v[j]))) return false;
+    return true;
+  }
+  // The set form of a kept write, learnt once in the session.
+  SetShape& SetShapeOf(const PgStatement& e) {
+    auto [it, fresh] = setShapes_.try_emplace(e.name);
+    SetShape& f = it->second;
+    if (!fresh) return f;
+    const std::string& sql = e.tr.sql[0];
+    if (sql.compare(0, 8, "UPDATE \"") != 0) return f;
+    const size_t tableEnd = QuotedEnd(sql, 7);
+    if (tableEnd == std::string::npos || sql.compare(tableEnd + 1, 5, " SET ") != 0) return f;
+    f.table = sql.substr(7, tableEnd - 6);
+    const size_t where = FindTop(sql, " WHERE ", tableEnd + 6);
+    if (where == std::string::npos) return f;
+    const std::string set = sql.substr(tableEnd + 6, where - tableEnd - 6), cond = sql.substr(where + 7);
+    for (const char* w : {" WHERE ", " FROM ", " RETURNING ", " OR "})
+      if (FindTop(cond, w) != std::string::npos || FindTop(set, w) != std::string::npos) return f;
+    for (std::string a : SplitTop(set, ",")) {
+      a.erase(0, a.find_first_not_of(' '));
+      const size_t eq = FindTop(a, "=");
+      const std::string col = eq == std::string::npos ? "" : QuotedName(a.substr(0, eq));
+      if (col.empty() || !ParamValue(a.substr(eq + 1))) return f;
+      f.sets.insert(col);
+    }
+    for (const std::string& c : SplitTop(cond, " AND ")) {
+      const size_t eq = FindTop(c, "=");
+      if (eq == std::string::npos || c.compare(0, 7, "ss_key(") != 0 || c.compare(eq - 1, 1, ")") != 0 ||
+          QuotedName(c.substr(7, eq - 8)).empty() || c.compare(c.size() - 7, 7, "::bytea") != 0 || c[eq + 1] != '$')
+        continue;
+      const long k = std::strtol(c.c_str() + eq + 2, nullptr, 10);
+      if (c.substr(eq + 2) != std::to_string(k) + "::bytea" || k < 1 ||
+          static_cast<size_t>(k) > e.params.params.size() ||
+          e.params.params[static_cast<size_t>(k) - 1].kind != PgParams::Param::Key)
+        continue;
+      f.key = c.substr(0, eq), f.keyParam = static_cast<size_t>(k) - 1;
+      break;
+    }
+    if (f.key.empty()) return f;
+    Result d(PQdescribePrepared(conn_, e.name.c_str()));
+    if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) return f;
+    const int n = PQnparams(d.get());
+    if (n < 1 || static_cast<size_t>(n) != e.params.params.size()) return f;
+    std::vector<std::string> params;
+    std::string arrays, names;
+    for (int k = 0; k < n; ++k) {
+      const char* t = TypeName(PQparamtype(d.get(), k));
+      if (!t) return f;
+      const std::string p = std::to_string(k + 1);
+      params.push_back("ss_p.\"" + p + "\"");
+      f.types += std::string(k ? "," : "") + t + "[]";
+      arrays += (k ? ",$" : "$") + p + "::" + t + "[]";
+      names += "\"" + p + "\",";
+    }
+    std::string setText, condText;
+    if (!WithParams(set, params, &setText) || !WithParams(cond, params, &condText, &f.reads)) return f;
+    for (const std::string& c : f.sets)
+      if (f.reads.count(c)) return f;
+    f.sql = "UPDATE " + f.table + " SET " + setText + " FROM unnest(" + arrays + ") WITH ORDINALITY AS ss_p(" + names +
+            "ss_seq) WHERE " + condText + " RETURNING ss_p.ss_seq";
+    f.n = static_cast<size_t>(n);
+    f.usable = true;
+    return f;
+  }
+  // Whether the table allows the set form for these columns set.
+  bool SetTableAllows(const std::string& table, const std::set<std::string>& sets) {
+    SetTable& t = setTables_[table];
+    if (t.transaction != transactions_) {
+      // Read once a transaction, after taking the lock its writes take,
+      // which holds off another connection's triggers, rules and indexes
+      // until it ends; under a savepoint of its own, so that a failure
+      // leaves the transaction as it was.
+      t = SetTable{};
+      t.transaction = transactions_;
+      const std::string lock = "LOCK TABLE " + table + " IN ROW EXCLUSIVE MODE";
+      const char* v = table.c_str();
+      Cmd cmds[5];
+      cmds[0].sql = "SAVEPOINT ss_fn";
+      cmds[1].sql = lock.c_str();
+      cmds[2].sql =
+          "SELECT c.relkind = 'r' AND NOT c.relhastriggers AND NOT c.relhasrules AND NOT c.relrowsecurity AND NOT "
+          "c.relhassubclass AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND (i.indisexclusion "
+          "OR (i.indisunique AND (i.indexprs IS NOT NULL OR i.indpred IS NOT NULL)))) FROM pg_class c WHERE c.oid = "
+          "to_regclass($1)";
+      cmds[3].sql = "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
+                    "ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique";
+      cmds[2].n = cmds[3].n = 1;
+      cmds[2].vals = cmds[3].vals = &v;
+      cmds[4].sql = "RELEASE SAVEPOINT ss_fn";
+      std::vector<Result> rs;
+      try {
+        rs = Pipeline(cmds, std::size(cmds));
+      } catch (const SqlError&) {
+        return false;
+      }
+      bool read = true;
+      for (const Result& r : rs) read = read && Ok(r);
+      if (!read) {
+        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_fn; RELEASE SAVEPOINT ss_fn"));
+        return false;
+      }
+      t.usable = PQntuples(rs[2].get()) == 1 && std::strcmp(PQgetvalue(rs[2].get(), 0, 0), "t") == 0;
+      for (int row = 0; row < PQntuples(rs[3].get()); ++row) t.unique.insert(PQgetvalue(rs[3].get(), row, 0));
+    }
+    if (!t.usable) return false;
+    for (const std::string& c : sets)
+      if (t.unique.count(c)) return false;
+    return true;
+  }
+  // Prepares a set form, once in the session (a prepared statement
+  // outlives a rollback); false when the server refuses it.
+  bool MakeSet(SetShape& f) {
+    if (!f.name.empty()) return true;
+    const std::string name = NewStatementName("set");
+    const std::string sql = "SAVEPOINT ss_fn; PREPARE " + name + "(" + f.types + ") AS " + f.sql +
+                            "; RELEASE SAVEPOINT ss_fn";
+    Result r(PQexec(conn_, sql.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_fn; RELEASE SAVEPOINT ss_fn"));
+      f.usable = false;
+      return false;
+    }
+    f.name = name;
+    return true;
+  }
+  // Forgets the set forms (a new session, the statements retired).
+  void SetsForgotten() {
+    for (auto& [write, f] : setShapes_) Retire(std::move(f.name));
+    setShapes_.clear(), setTables_.clear();
+  }
+  // An element of an array's text form: in double quotes, '"' and '\'
+  // escaped, the bytes of a double-byte character as they are (the server
+  // reads the text as GBK before it reads the array).
+  static void AppendElement(const std::string& v, std::string* out) {
+    out->push_back('"');
+    for (size_t i = 0; i < v.size();) {
+      const size_t l = GbkCharLen(v, i);
+      if (l == 1 && (v[i] == '"' || v[i] == '\\')) out->push_back('\\');
+      out->append(v, i, l);
+      i += l;
+    }
+    out->push_back('"');
+  }
+
+  // Sends the queued writes in one pipeline, each span of rewrites in set
+  // form and any other write alone, each after its savepoint as Guarded
+  // takes them, and keeps each write's row count. From a refused one on,
+  // the writes (from the first of a refused span) run one by one as
+  // Execute runs them, so that the refusal and its message are those of
+  // the statement run alone.
   void SendQueued() override {
     if (queue_.empty()) return;
     std::vector<QueuedWrite> q = std::move(queue_);
     queue_.clear();
     lastState_.clear();
+    struct Group {
+      SetShape* shape;
+      std::vector<size_t> writes;
+      std::vector<std::string> arrays;
+      std::vector<const char*> ptrs;
+    };
+    struct Unit {
+      size_t first, end;          // the writes
+      std::vector<Group> groups;  // a span's set forms; none: one write alone
+      std::vector<const char*> ptrs;
+      size_t at = 0;  // its first command
+      int nest = 0;
+    };
+    std::vector<SetShape*> shape(q.size(), nullptr);
+    for (size_t i = 0; i < q.size(); ++i) {
+      SetShape& f = SetShapeOf(*(*q[i].batch)[0]);
+      if (f.usable && SetTableAllows(f.table, f.sets)) shape[i] = &f;
+    }
+    std::vector<Unit> units;
+    for (size_t i = 0; i < q.size();) {
+      size_t j = i + 1;
+      if (shape[i]) {
+        std::set<std::string> keys{q[i].vals[shape[i]->keyParam]}, sets = shape[i]->sets, reads = shape[i]->reads;
+        for (; j < q.size() && shape[j] && shape[j]->table == shape[i]->table && shape[j]->key == shape[i]->key; ++j) {
+          const SetShape& f = *shape[j];
+          bool apart = keys.insert(q[j].vals[f.keyParam]).second;
+          for (const std::string& c : f.sets) apart = apart && !reads.count(c);
+          for (const std::string& c : f.reads) apart = apart && !sets.count(c);
+          if (!apart) break;
+          sets.insert(f.sets.begin(), f.sets.end()), reads.insert(f.reads.begin(), f.reads.end());
+        }
+      }
+      Unit u{i, j, {}, {}};
+      if (j - i >= kSetMin) {
+        for (size_t w = i; w < j && u.end == j; ++w) {
+          auto g = std::find_if(u.groups.begin(), u.groups.end(), [&](const Group& x) { return x.shape == shape[w]; });
+          if (g == u.groups.end()) {
+            if (!MakeSet(*shape[w])) u.end = 0;
+            u.groups.push_back({shape[w], {}, {}, {}});
+            g = u.groups.end() - 1;
+          }
+          g->writes.push_back(w);
+        }
+        if (u.end != j) {
+          u.end = j, u.groups.clear();
+        } else {
+          for (Group& g : u.groups) {
+            g.arrays.assign(g.shape->n, "{");
+            for (size_t w : g.writes)
+              for (size_t k = 0; k < g.shape->n; ++k) {
+                std::string& a = g.arrays[k];
+                if (a.size() > 1) a += ',';
+                AppendElement(q[w].vals[k], &a);
+              }
+            for (std::string& a : g.arrays) a += '}', g.ptrs.push_back(a.c_str());
+          }
+        }
+      }
+      if (!u.groups.empty()) {
+        units.push_back(std::move(u));
+      } else {
+        for (size_t w = i; w < j; ++w) {
+          Unit one{w, w + 1, {}, {}};
+          for (const std::string& v : q[w].vals) one.ptrs.push_back(v.c_str());
+          units.push_back(std::move(one));
+        }
+      }
+      i = j;
+    }
     std::vector<Cmd> all;
-    std::vector<std::vector<const char*>> ptrs(q.size());
-    std::vector<size_t> at(q.size());
-    std::vector<int> nestAt(q.size());
     const auto add = [&](const Cmd& c) { all.push_back(c); };
     const size_t prepared = PrepareSavepoints(add);
-    for (size_t i = 0; i < q.size(); ++i) {
+    for (Unit& u : units) {
       if (!spFresh_) NextSavepoint(add);
       spFresh_ = false;
-      nestAt[i] = nest_;
-      for (const std::string& v : q[i].vals) ptrs[i].push_back(v.c_str());
-      Cmd c;
-      c.name = (*q[i].batch)[0]->name.c_str();
-      c.n = static_cast<int>(q[i].vals.size());
-      c.vals = ptrs[i].data();
-      c.types = q[i].types.data();
-      at[i] = all.size();
-      all.push_back(c);
+      u.nest = nest_;
+      u.at = all.size();
+      if (u.groups.empty()) {
+        Cmd c;
+        c.name = (*q[u.first].batch)[0]->name.c_str();
+        c.n = static_cast<int>(u.ptrs.size());
+        c.vals = u.ptrs.data();
+        c.types = q[u.first].types.data();
+        all.push_back(c);
+      }
+      for (const Group& g : u.groups) {
+        Cmd c;
+        c.name = g.shape->name.c_str();
+        c.n = static_cast<int>(g.ptrs.size());
+        c.vals = g.ptrs.data();
+        all.push_back(c);
+      }
     }
     std::vector<Result> rs;
     try {
@@ -1122,8 +1495,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     if (prepared > 0 && Ok(rs[prepared - 1])) spPrepared_ = true;
     size_t k = 0;
-    for (size_t i = 0; i < q.size(); ++i) {
-      for (; k < at[i]; ++k)
+    std::vector<long> counts;
+    for (Unit& u : units) {
+      for (; k < u.at; ++k)
         if (!Ok(rs[k])) {
           // A savepoint was refused: nothing to go back to without undoing
           // an earlier write; the transaction stays failed.
@@ -1133,27 +1507,45 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
           queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
           return;
         }
-      k = at[i] + 1;
-      const Result& r = rs[at[i]];
-      if (!Ok(r)) {
-        // Back to the refused write's savepoint; it and those after it run
-        // again alone.
-        PQclear(PQexec(conn_, nestAt[i] == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
-        nest_ = nestAt[i], spFresh_ = true;
-        for (size_t j = i; j < q.size(); ++j) {
-          try {
-            RunBatch(q[j].sql, false);
-          } catch (const SqlError& x) {
-            queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
-            return;
-          }
-          queuedCounts_.push_back(rowCount_);
-        }
-        return;
+      counts.assign(u.end - u.first, 0);
+      bool done = true;
+      if (u.groups.empty()) {
+        done = Ok(rs[k]);
+        if (done) counts[0] = std::strtol(PQcmdTuples(rs[k].get()), nullptr, 10);
+        ++k;
       }
-      NoteWritten((*q[i].batch)[0]->tr.sql[0]);
-      rowCount_ = std::strtol(PQcmdTuples(r.get()), nullptr, 10);
-      queuedCounts_.push_back(rowCount_);
+      for (const Group& g : u.groups) {
+        const PGresult* r = rs[k++].get();
+        done = done && PQresultStatus(r) == PGRES_TUPLES_OK;
+        for (int row = 0; done && row < PQntuples(r); ++row) {
+          const long seq = std::strtol(PQgetvalue(r, row, 0), nullptr, 10);
+          done = seq >= 1 && static_cast<size_t>(seq) <= g.writes.size();
+          if (done) ++counts[g.writes[static_cast<size_t>(seq) - 1] - u.first];
+        }
+      }
+      if (done) {
+        NoteWritten((*q[u.first].batch)[0]->tr.sql[0]);
+        queuedCounts_.insert(queuedCounts_.end(), counts.begin(), counts.end());
+        rowCount_ = counts.back();
+        continue;
+      }
+      // Back to the refused unit's savepoint; its writes and those after
+      // them run again alone.
+      PQclear(PQexec(conn_, u.nest == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+      nest_ = u.nest, spFresh_ = true;
+      for (size_t j = u.first; j < q.size(); ++j) {
+        try {
+          RunBatch(q[j].sql, false);
+        } catch (const SqlError& x) {
+          queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
+          return;
+        }
+        queuedCounts_.push_back(rowCount_);
+        // Each write of the span went alone: the set form failed of itself.
+        if (j + 1 == u.end)
+          for (Group& g : u.groups) g.shape->usable = false;
+      }
+      return;
     }
   }
 
@@ -1591,6 +1983,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
   std::vector<QueuedWrite> queue_;  // writes not yet sent (Queue)
+  // The set forms of queued rewrites, by the write's prepared statement,
+  // and the tables' leave for them (SendQueued).
+  std::unordered_map<std::string, SetShape> setShapes_;
+  std::map<std::string, SetTable> setTables_;
+  long long transactions_ = 0;  // begun on this connection
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;
