@@ -1533,6 +1533,8 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
       // them run again alone.
       PQclear(PQexec(conn_, u.nest == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
       nest_ = u.nest, spFresh_ = true;
+      // The lock that kept the tables as read may have gone with it.
+      for (auto& [name, t] : setTables_) t.transaction = -1;
       for (size_t j = u.first; j < q.size(); ++j) {
         try {
           RunBatch(q[j].sql, false);
