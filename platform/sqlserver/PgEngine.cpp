@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <pthread.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1127,7 +1128,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
   }
   // Where word (" WHERE ", " AND ", ",") stands outside brackets and
-  // quotes from from on; npos when nowhere.
+  // quotes from from on, in any case; npos when nowhere.
   static size_t FindTop(const std::string& s, const std::string& word, size_t from = 0) {
     int depth = 0;
     for (size_t i = from; i < s.size(); ++i) {
@@ -1137,7 +1138,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
         if (i == std::string::npos) return i;
       } else if (c == '(') ++depth;
       else if (c == ')') --depth;
-      else if (depth == 0 && s.compare(i, word.size(), word) == 0) return i;
+      else if (depth == 0 && strncasecmp(s.c_str() + i, word.c_str(), word.size()) == 0) return i;
     }
     return std::string::npos;
   }

@@ -50,7 +50,8 @@ class QueuedRewriteTest : public ::testing::TestWithParam<const char*> {
     ASSERT_TRUE(db_->CommitTrans());
     // The shapes seen before, so that their statements are kept prepared.
     for (int i = 0; i < 2; ++i)
-      for (const std::string& w : {Text(99, "x"), Number(99, 1, "1.00"), Mark(99, "202604"), Refile(99, "202603")})
+      for (const std::string& w :
+           {Text(99, "x"), Number(99, 1, "1.00"), Mark(99, "202604"), Refile(99, "202603"), Either(99, 99, "x")})
         Exec(w);
   }
   std::unique_ptr<Connection> Open(const std::string& db) {
@@ -78,6 +79,11 @@ class QueuedRewriteTest : public ::testing::TestWithParam<const char*> {
   static std::string Mark(int ho, const std::string& mt) { return "Update R Set MT='" + mt + "'" + Where(ho); }
   static std::string Refile(int ho, const std::string& mt) {
     return Format("Update R Set S='m' Where HO='%08d' And MT='", ho) + mt + "'";
+  }
+
+  // A rewrite of its own record or of another's.
+  static std::string Either(int ho, int n, const std::string& s) {
+    return "Update R Set S='" + s + Format("' Where HO='%08d' And MT='202603' Or N=%d", ho, n);
   }
 
   std::string Rows() {
@@ -137,13 +143,16 @@ class QueuedRewriteTest : public ::testing::TestWithParam<const char*> {
 
 // Rewrites of two shapes interleaved: a record found twice, none, or
 // settled; a record rewritten twice; one whose WHERE reads what an earlier
-// one changed (the month moved, then found in the new month only).
+// one changed (the month moved, then found in the new month only); two
+// whose WHEREs reach the same records.
 TEST_P(QueuedRewriteTest, QueuedRewritesCountAndChangeAsAlone) {
   ExpectAsAlone({Text(1, "a"), Number(2, 7, "2.50"), Text(3, "b"), Number(5, 8, "1.25"), Text(77, "none"),
                  Text(6, "settled"), Number(4, 9, "3.00"), Text(7, "c"), Text(1, "again"), Number(1, 2, "0.50"),
                  Text(8, "d"), Mark(9, "202604"), Refile(9, "202604"), Text(9, "gone"), Text(10, "e"),
                  Number(11, 3, "4.75")},
                 {1, 1, 1, 2, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1});
+  // Each reaching the other's record too.
+  ExpectAsAlone({Either(1, 3, "p"), Either(3, 1, "q"), Text(2, "r")}, {2, 2, 1});
 }
 
 // A refusal in the middle of a span of rewrites: the writes before it are
