@@ -2,12 +2,10 @@
 
 #include <libpq-fe.h>
 #include <pthread.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -1090,25 +1088,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return true;
   }
 
-  // A span of queued rewrites goes to the server as one UPDATE ... FROM
-  // unnest(...) per prepared statement, the writes' values in arrays, all
-  // under one savepoint, where that is sure to do exactly what the writes
-  // do run alone in order: each sets columns to values of its own only, on
-  // a table without triggers, rules, row security or inheritance, none of
-  // whose unique indexes holds a column set; no write's WHERE reads a
-  // column any write of the span sets; and each WHERE keeps to the rows of
-  // one key (ss_key(col) = a value no other write of the span has). The
-  // rows the writes reach are then apart, and what each finds, changes and
-  // counts does not depend on the order. Anything else goes alone.
+  // A span of queued rewrites goes to the server in set form (PgSetFormOf)
+  // under one savepoint; anything else goes alone.
   struct SetShape {
     bool usable = false;
-    std::string table;                  // as the text names it
-    std::string key;                    // ss_key("col") of the WHERE
-    size_t keyParam = 0;                // the parameter compared with it
-    std::set<std::string> sets, reads;  // columns set; the words of the WHERE
-    std::string sql, types;             // the set form and its parameters' types
-    std::string name;                   // prepared, once made
-    size_t n = 0;                       // parameters
+    PgSetForm form;
+    std::string name;  // prepared, once made
   };
   // What a table allows the set form.
   struct SetTable {
@@ -1116,190 +1101,16 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     bool usable = false;
     std::set<std::string> unique;  // columns of its unique indexes
   };
-  static bool IdentChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || (c & 0x80);
-  }
-  // The end of the quoted text or name starting at i; npos when unclosed.
-  static size_t QuotedEnd(const std::string& s, size_t i) {
-    const char q = s[i];
-    for (size_t j = i + 1;; j += 2) {
-      j = s.find(q, j);
-      if (j == std::string::npos || j + 1 >= s.size() || s[j + 1] != q) return j;
-    }
-  }
-  // Where word (" WHERE ", " AND ", ",") stands outside brackets and
-  // quotes from from on, in any case; npos when nowhere.
-  static size_t FindTop(const std::string& s, const std::string& word, size_t from = 0) {
-    int depth = 0;
-    for (size_t i = from; i < s.size(); ++i) {
-      const char c = s[i];
-      if (c == '\'' || c == '"') {
-        i = QuotedEnd(s, i);
-        if (i == std::string::npos) return i;
-      } else if (c == '(') ++depth;
-      else if (c == ')') --depth;
-      else if (depth == 0 && strncasecmp(s.c_str() + i, word.c_str(), word.size()) == 0) return i;
-    }
-    return std::string::npos;
-  }
-  static std::vector<std::string> SplitTop(const std::string& s, const std::string& word) {
-    std::vector<std::string> out;
-    for (size_t at = 0;;) {
-      const size_t i = FindTop(s, word, at);
-      out.push_back(s.substr(at, i == std::string::npos ? std::string::npos : i - at));
-      if (i == std::string::npos) return out;
-      at = i + word.size();
-    }
-  }
-  // The text with each parameter $k written as params[k-1]; the names and
-  // words outside quotes into words, but for a table read (FROM "t"
-  // WHERE). False for a text whose parameters
-  // cannot be told for sure (comments, escape or dollar quoting, several
-  // statements).
-  static bool WithParams(const std::string& sql, const std::vector<std::string>& params, std::string* out,
-                         std::set<std::string>* words = nullptr) {
-    out->clear();
-    std::string last;  // the last word, while only blanks follow it
-    for (size_t i = 0; i < sql.size();) {
-      const char c = sql[i], next = i + 1 < sql.size() ? sql[i + 1] : '\0';
-      const bool wordStart = i == 0 || !IdentChar(sql[i - 1]);
-      const std::string before = std::move(last);
-      last.clear();
-      if (c == '\'' || c == '"') {
-        if (c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i == 1 || !IdentChar(sql[i - 2])))
-          return false;  // E'...': backslash escapes
-        const size_t j = QuotedEnd(sql, i);
-        if (j == std::string::npos) return false;
-        const bool table = before == "from" && sql.compare(j + 1, 7, " WHERE ") == 0;
-        if (c == '"' && words && !table) words->insert(sql.substr(i + 1, j - i - 1));
-        out->append(sql, i, j + 1 - i);
-        i = j + 1;
-        continue;
-      }
-      if (c == '$' && wordStart) {
-        size_t j = i + 1;
-        while (j < sql.size() && std::isdigit(static_cast<unsigned char>(sql[j]))) ++j;
-        if (j == i + 1 || (j < sql.size() && IdentChar(sql[j]))) return false;  // dollar quoting
-        const long k = std::strtol(sql.c_str() + i + 1, nullptr, 10);
-        if (k < 1 || static_cast<size_t>(k) > params.size()) return false;
-        out->append(params[static_cast<size_t>(k) - 1]);
-        i = j;
-        continue;
-      }
-      if ((c == '-' && next == '-') || (c == '/' && next == '*') || c == ';' || c == '\\') return false;
-      if (wordStart && IdentChar(c)) {
-        size_t j = i;
-        while (j < sql.size() && IdentChar(sql[j]) && sql[j] != '$') ++j;
-        std::string w = sql.substr(i, j - i);
-        for (char& x : w) x = static_cast<char>(std::tolower(static_cast<unsigned char>(x)));
-        out->append(sql, i, j - i);
-        i = j;
-        if (words) words->insert(w);
-        last = std::move(w);
-        continue;
-      }
-      if (c == ' ') last = before;
-      out->push_back(c);
-      ++i;
-    }
-    return true;
-  }
-  // A quoted name alone ("col"), without its quotes; empty otherwise.
-  static std::string QuotedName(const std::string& s) {
-    if (s.size() < 3 || s[0] != '"' || QuotedEnd(s, 0) != s.size() - 1) return "";
-    const std::string n = s.substr(1, s.size() - 2);
-    return n.find('"') == std::string::npos ? n : "";
-  }
-  static const char* TypeName(Oid t) {
-    switch (t) {
-      case 16: return "boolean";
-      case 17: return "bytea";
-      case 20: return "bigint";
-      case 21: return "smallint";
-      case 23: return "integer";
-      case 25: return "text";
-      case 700: return "real";
-      case 701: return "double precision";
-      case 1042: return "bpchar";
-      case 1043: return "varchar";
-      case 1082: return "date";
-      case 1114: return "timestamp";
-      case 1700: return "numeric";
-    }
-    return nullptr;
-  }
-  // A parameter alone, maybe negated and cast: "$7", "-$7::numeric".
-  static bool ParamValue(const std::string& v) {
-    size_t i = v[0] == '-' ? 1 : 0;
-    if (i >= v.size() || v[i] != '$') return false;
-    size_t j = i + 1;
-    while (j < v.size() && std::isdigit(static_cast<unsigned char>(v[j]))) ++j;
-    if (j == i + 1) return false;
-    if (j == v.size()) return true;
-    if (v.compare(j, 2, "::") != 0 || j + 2 == v.size()) return false;
-    for (j += 2; j < v.size(); ++j)
-      if (!std::islower(static_cast<unsigned char>(v[j])) && !std::isdigit(static_cast<unsigned char>(v[j]))) return false;
-    return true;
-  }
   // The set form of a kept write, learnt once in the session.
   SetShape& SetShapeOf(const PgStatement& e) {
     auto [it, fresh] = setShapes_.try_emplace(e.name);
     SetShape& f = it->second;
-    if (!fresh) return f;
-    const std::string& sql = e.tr.sql[0];
-    if (sql.compare(0, 8, "UPDATE \"") != 0) return f;
-    const size_t tableEnd = QuotedEnd(sql, 7);
-    if (tableEnd == std::string::npos || sql.compare(tableEnd + 1, 5, " SET ") != 0) return f;
-    f.table = sql.substr(7, tableEnd - 6);
-    const size_t where = FindTop(sql, " WHERE ", tableEnd + 6);
-    if (where == std::string::npos) return f;
-    const std::string set = sql.substr(tableEnd + 6, where - tableEnd - 6), cond = sql.substr(where + 7);
-    for (const char* w : {" WHERE ", " FROM ", " RETURNING ", " OR "})
-      if (FindTop(cond, w) != std::string::npos || FindTop(set, w) != std::string::npos) return f;
-    for (std::string a : SplitTop(set, ",")) {
-      a.erase(0, a.find_first_not_of(' '));
-      const size_t eq = FindTop(a, "=");
-      const std::string col = eq == std::string::npos ? "" : QuotedName(a.substr(0, eq));
-      if (col.empty() || !ParamValue(a.substr(eq + 1))) return f;
-      f.sets.insert(col);
-    }
-    for (const std::string& c : SplitTop(cond, " AND ")) {
-      const size_t eq = FindTop(c, "=");
-      if (eq == std::string::npos || c.compare(0, 7, "ss_key(") != 0 || c.compare(eq - 1, 1, ")") != 0 ||
-          QuotedName(c.substr(7, eq - 8)).empty() || c.compare(c.size() - 7, 7, "::bytea") != 0 || c[eq + 1] != '$')
-        continue;
-      const long k = std::strtol(c.c_str() + eq + 2, nullptr, 10);
-      if (c.substr(eq + 2) != std::to_string(k) + "::bytea" || k < 1 ||
-          static_cast<size_t>(k) > e.params.params.size() ||
-          e.params.params[static_cast<size_t>(k) - 1].kind != PgParams::Param::Key)
-        continue;
-      f.key = c.substr(0, eq), f.keyParam = static_cast<size_t>(k) - 1;
-      break;
-    }
-    if (f.key.empty()) return f;
+    if (!fresh || e.tr.sql[0].compare(0, 7, "UPDATE ") != 0) return f;
     Result d(PQdescribePrepared(conn_, e.name.c_str()));
     if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) return f;
-    const int n = PQnparams(d.get());
-    if (n < 1 || static_cast<size_t>(n) != e.params.params.size()) return f;
-    std::vector<std::string> params;
-    std::string arrays, names;
-    for (int k = 0; k < n; ++k) {
-      const char* t = TypeName(PQparamtype(d.get(), k));
-      if (!t) return f;
-      const std::string p = std::to_string(k + 1);
-      params.push_back("ss_p.\"" + p + "\"");
-      f.types += std::string(k ? "," : "") + t + "[]";
-      arrays += (k ? ",$" : "$") + p + "::" + t + "[]";
-      names += "\"" + p + "\",";
-    }
-    std::string setText, condText;
-    if (!WithParams(set, params, &setText) || !WithParams(cond, params, &condText, &f.reads)) return f;
-    for (const std::string& c : f.sets)
-      if (f.reads.count(c)) return f;
-    f.sql = "UPDATE " + f.table + " SET " + setText + " FROM unnest(" + arrays + ") WITH ORDINALITY AS ss_p(" + names +
-            "ss_seq) WHERE " + condText + " RETURNING ss_p.ss_seq";
-    f.n = static_cast<size_t>(n);
-    f.usable = true;
+    std::vector<Oid> types;
+    for (int k = 0; k < PQnparams(d.get()); ++k) types.push_back(PQparamtype(d.get(), k));
+    f.usable = PgSetFormOf(e.tr.sql[0], e.params.params, types, &f.form);
     return f;
   }
   // Whether the table allows the set form for these columns set.
@@ -1352,7 +1163,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool MakeSet(SetShape& f) {
     if (!f.name.empty()) return true;
     const std::string name = NewStatementName("set");
-    const std::string sql = "SAVEPOINT ss_fn; PREPARE " + name + "(" + f.types + ") AS " + f.sql +
+    const std::string sql = "SAVEPOINT ss_fn; PREPARE " + name + "(" + f.form.types + ") AS " + f.form.sql +
                             "; RELEASE SAVEPOINT ss_fn";
     Result r(PQexec(conn_, sql.c_str()));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
@@ -1368,20 +1179,6 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     for (auto& [write, f] : setShapes_) Retire(std::move(f.name));
     setShapes_.clear(), setTables_.clear();
   }
-  // An element of an array's text form: in double quotes, '"' and '\'
-  // escaped, the bytes of a double-byte character as they are (the server
-  // reads the text as GBK before it reads the array).
-  static void AppendElement(const std::string& v, std::string* out) {
-    out->push_back('"');
-    for (size_t i = 0; i < v.size();) {
-      const size_t l = GbkCharLen(v, i);
-      if (l == 1 && (v[i] == '"' || v[i] == '\\')) out->push_back('\\');
-      out->append(v, i, l);
-      i += l;
-    }
-    out->push_back('"');
-  }
-
   // Sends the queued writes in one pipeline, each span of rewrites in set
   // form and any other write alone, each after its savepoint as Guarded
   // takes them, and keeps each write's row count. From a refused one on,
@@ -1409,15 +1206,17 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::vector<SetShape*> shape(q.size(), nullptr);
     for (size_t i = 0; i < q.size(); ++i) {
       SetShape& f = SetShapeOf(*(*q[i].batch)[0]);
-      if (f.usable && SetTableAllows(f.table, f.sets)) shape[i] = &f;
+      if (f.usable && SetTableAllows(f.form.table, f.form.sets)) shape[i] = &f;
     }
     std::vector<Unit> units;
     for (size_t i = 0; i < q.size();) {
       size_t j = i + 1;
       if (shape[i]) {
-        std::set<std::string> keys{q[i].vals[shape[i]->keyParam]}, sets = shape[i]->sets, reads = shape[i]->reads;
-        for (; j < q.size() && shape[j] && shape[j]->table == shape[i]->table && shape[j]->key == shape[i]->key; ++j) {
-          const SetShape& f = *shape[j];
+        const PgSetForm& first = shape[i]->form;
+        std::set<std::string> keys{q[i].vals[first.keyParam]}, sets = first.sets, reads = first.reads;
+        for (; j < q.size() && shape[j] && shape[j]->form.table == first.table && shape[j]->form.key == first.key;
+             ++j) {
+          const PgSetForm& f = shape[j]->form;
           bool apart = keys.insert(q[j].vals[f.keyParam]).second;
           for (const std::string& c : f.sets) apart = apart && !reads.count(c);
           for (const std::string& c : f.reads) apart = apart && !sets.count(c);
@@ -1440,12 +1239,12 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
           u.end = j, u.groups.clear();
         } else {
           for (Group& g : u.groups) {
-            g.arrays.assign(g.shape->n, "{");
+            g.arrays.assign(g.shape->form.n, "{");
             for (size_t w : g.writes)
-              for (size_t k = 0; k < g.shape->n; ++k) {
+              for (size_t k = 0; k < g.shape->form.n; ++k) {
                 std::string& a = g.arrays[k];
                 if (a.size() > 1) a += ',';
-                AppendElement(q[w].vals[k], &a);
+                PgAppendArrayElement(q[w].vals[k], &a);
               }
             for (std::string& a : g.arrays) a += '}', g.ptrs.push_back(a.c_str());
           }
