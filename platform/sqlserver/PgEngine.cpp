@@ -415,6 +415,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     far_.clear();
     cache_.clear();
     retired_.clear();
+    SetsForgotten();
     const bool inherited = depth_ > 0;
     depth_ = 0;
     nest_ = 0, spFresh_ = false, spPrepared_ = false;
@@ -646,6 +647,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     for (auto& kv : cache_)
       for (auto& e : *kv.second) Retire(std::move(e->name));
     cache_.clear();
+    SetsForgotten();
   }
 
   // A connection to a database of the server; the login's password goes
@@ -725,6 +727,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     if (depth_ > 0) throw SqlError("A transaction is already open on this connection.", 0);
     Run(kBeginWrite);
     depth_ = 1;
+    ++transactions_;
     nest_ = 0, spFresh_ = false;
   }
   void Commit() override {
@@ -1046,6 +1049,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     std::vector<Oid> types;
   };
   static constexpr size_t kQueueLimit = 500;
+  static constexpr size_t kSetMin = 2;
 
   // The parameters of a kept DML statement already prepared; false when it
   // is no such statement or a value does not fit (run at once, it is refused).
@@ -1084,33 +1088,202 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     return true;
   }
 
-  // Sends the queued writes in one pipeline, each after its savepoint as
-  // Guarded takes them, and keeps each one's row count. From a refused one
-  // on, the writes run one by one as Execute runs them, so that the refusal
-  // and its message are those of the statement run alone.
+  // A span of queued rewrites goes to the server in set form (PgSetFormOf)
+  // under one savepoint; anything else goes alone.
+  struct SetShape {
+    bool usable = false;
+    PgSetForm form;
+    std::string name;  // prepared, once made
+  };
+  // What a table allows the set form.
+  struct SetTable {
+    long long transaction = -1;    // the transaction that read it
+    bool usable = false;
+    std::set<std::string> unique;  // columns of its unique indexes
+  };
+  // The set form of a kept write, learnt once in the session.
+  SetShape& SetShapeOf(const PgStatement& e) {
+    auto [it, fresh] = setShapes_.try_emplace(e.name);
+    SetShape& f = it->second;
+    if (!fresh || e.tr.sql[0].compare(0, 7, "UPDATE ") != 0) return f;
+    Result d(PQdescribePrepared(conn_, e.name.c_str()));
+    if (PQresultStatus(d.get()) != PGRES_COMMAND_OK) return f;
+    std::vector<Oid> types;
+    for (int k = 0; k < PQnparams(d.get()); ++k) types.push_back(PQparamtype(d.get(), k));
+    f.usable = PgSetFormOf(e.tr.sql[0], e.params.params, types, &f.form);
+    return f;
+  }
+  // Whether the table allows the set form for these columns set.
+  bool SetTableAllows(const std::string& table, const std::set<std::string>& sets) {
+    SetTable& t = setTables_[table];
+    if (t.transaction != transactions_) {
+      // Read once a transaction, after taking the lock its writes take,
+      // which holds off another connection's triggers, rules and indexes
+      // until it ends; under a savepoint of its own, so that a failure
+      // leaves the transaction as it was.
+      t = SetTable{};
+      t.transaction = transactions_;
+      const std::string lock = "LOCK TABLE " + table + " IN ROW EXCLUSIVE MODE";
+      const char* v = table.c_str();
+      Cmd cmds[5];
+      cmds[0].sql = "SAVEPOINT ss_fn";
+      cmds[1].sql = lock.c_str();
+      cmds[2].sql =
+          "SELECT c.relkind = 'r' AND NOT c.relhastriggers AND NOT c.relhasrules AND NOT c.relrowsecurity AND NOT "
+          "c.relhassubclass AND NOT EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND (i.indisexclusion "
+          "OR (i.indisunique AND (i.indexprs IS NOT NULL OR i.indpred IS NOT NULL)))) FROM pg_class c WHERE c.oid = "
+          "to_regclass($1)";
+      cmds[3].sql = "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
+                    "ANY(i.indkey) WHERE i.indrelid = to_regclass($1) AND i.indisunique";
+      cmds[2].n = cmds[3].n = 1;
+      cmds[2].vals = cmds[3].vals = &v;
+      cmds[4].sql = "RELEASE SAVEPOINT ss_fn";
+      std::vector<Result> rs;
+      try {
+        rs = Pipeline(cmds, std::size(cmds));
+      } catch (const SqlError&) {
+        return false;
+      }
+      bool read = true;
+      for (const Result& r : rs) read = read && Ok(r);
+      if (!read) {
+        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_fn; RELEASE SAVEPOINT ss_fn"));
+        return false;
+      }
+      t.usable = PQntuples(rs[2].get()) == 1 && std::strcmp(PQgetvalue(rs[2].get(), 0, 0), "t") == 0;
+      for (int row = 0; row < PQntuples(rs[3].get()); ++row) t.unique.insert(PQgetvalue(rs[3].get(), row, 0));
+    }
+    if (!t.usable) return false;
+    for (const std::string& c : sets)
+      if (t.unique.count(c)) return false;
+    return true;
+  }
+  // Prepares a set form, once in the session (a prepared statement
+  // outlives a rollback); false when the server refuses it.
+  bool MakeSet(SetShape& f) {
+    if (!f.name.empty()) return true;
+    const std::string name = NewStatementName("set");
+    const std::string sql = "SAVEPOINT ss_fn; PREPARE " + name + "(" + f.form.types + ") AS " + f.form.sql +
+                            "; RELEASE SAVEPOINT ss_fn";
+    Result r(PQexec(conn_, sql.c_str()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+      PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT ss_fn; RELEASE SAVEPOINT ss_fn"));
+      f.usable = false;
+      return false;
+    }
+    f.name = name;
+    return true;
+  }
+  // Forgets the set forms (a new session, the statements retired).
+  void SetsForgotten() {
+    for (auto& [write, f] : setShapes_) Retire(std::move(f.name));
+    setShapes_.clear(), setTables_.clear();
+  }
+  // Sends the queued writes in one pipeline, each span of rewrites in set
+  // form and any other write alone, each after its savepoint as Guarded
+  // takes them, and keeps each write's row count. From a refused one on,
+  // the writes (from the first of a refused span) run one by one as
+  // Execute runs them, so that the refusal and its message are those of
+  // the statement run alone.
   void SendQueued() override {
     if (queue_.empty()) return;
     std::vector<QueuedWrite> q = std::move(queue_);
     queue_.clear();
     lastState_.clear();
+    struct Group {
+      SetShape* shape;
+      std::vector<size_t> writes;
+      std::vector<std::string> arrays;
+      std::vector<const char*> ptrs;
+    };
+    struct Unit {
+      size_t first, end;          // the writes
+      std::vector<Group> groups;  // a span's set forms; none: one write alone
+      std::vector<const char*> ptrs;
+      size_t at = 0;  // its first command
+      int nest = 0;
+    };
+    std::vector<SetShape*> shape(q.size(), nullptr);
+    for (size_t i = 0; i < q.size(); ++i) {
+      SetShape& f = SetShapeOf(*(*q[i].batch)[0]);
+      if (f.usable && SetTableAllows(f.form.table, f.form.sets)) shape[i] = &f;
+    }
+    std::vector<Unit> units;
+    for (size_t i = 0; i < q.size();) {
+      size_t j = i + 1;
+      if (shape[i]) {
+        const PgSetForm& first = shape[i]->form;
+        std::set<std::string> keys{q[i].vals[first.keyParam]}, sets = first.sets, reads = first.reads;
+        for (; j < q.size() && shape[j] && shape[j]->form.table == first.table && shape[j]->form.key == first.key;
+             ++j) {
+          const PgSetForm& f = shape[j]->form;
+          bool apart = keys.insert(q[j].vals[f.keyParam]).second;
+          for (const std::string& c : f.sets) apart = apart && !reads.count(c);
+          for (const std::string& c : f.reads) apart = apart && !sets.count(c);
+          if (!apart) break;
+          sets.insert(f.sets.begin(), f.sets.end()), reads.insert(f.reads.begin(), f.reads.end());
+        }
+      }
+      Unit u{i, j, {}, {}};
+      if (j - i >= kSetMin) {
+        for (size_t w = i; w < j && u.end == j; ++w) {
+          auto g = std::find_if(u.groups.begin(), u.groups.end(), [&](const Group& x) { return x.shape == shape[w]; });
+          if (g == u.groups.end()) {
+            if (!MakeSet(*shape[w])) u.end = 0;
+            u.groups.push_back({shape[w], {}, {}, {}});
+            g = u.groups.end() - 1;
+          }
+          g->writes.push_back(w);
+        }
+        if (u.end != j) {
+          u.end = j, u.groups.clear();
+        } else {
+          for (Group& g : u.groups) {
+            g.arrays.assign(g.shape->form.n, "{");
+            for (size_t w : g.writes)
+              for (size_t k = 0; k < g.shape->form.n; ++k) {
+                std::string& a = g.arrays[k];
+                if (a.size() > 1) a += ',';
+                PgAppendArrayElement(q[w].vals[k], &a);
+              }
+            for (std::string& a : g.arrays) a += '}', g.ptrs.push_back(a.c_str());
+          }
+        }
+      }
+      if (!u.groups.empty()) {
+        units.push_back(std::move(u));
+      } else {
+        for (size_t w = i; w < j; ++w) {
+          Unit one{w, w + 1, {}, {}};
+          for (const std::string& v : q[w].vals) one.ptrs.push_back(v.c_str());
+          units.push_back(std::move(one));
+        }
+      }
+      i = j;
+    }
     std::vector<Cmd> all;
-    std::vector<std::vector<const char*>> ptrs(q.size());
-    std::vector<size_t> at(q.size());
-    std::vector<int> nestAt(q.size());
     const auto add = [&](const Cmd& c) { all.push_back(c); };
     const size_t prepared = PrepareSavepoints(add);
-    for (size_t i = 0; i < q.size(); ++i) {
+    for (Unit& u : units) {
       if (!spFresh_) NextSavepoint(add);
       spFresh_ = false;
-      nestAt[i] = nest_;
-      for (const std::string& v : q[i].vals) ptrs[i].push_back(v.c_str());
-      Cmd c;
-      c.name = (*q[i].batch)[0]->name.c_str();
-      c.n = static_cast<int>(q[i].vals.size());
-      c.vals = ptrs[i].data();
-      c.types = q[i].types.data();
-      at[i] = all.size();
-      all.push_back(c);
+      u.nest = nest_;
+      u.at = all.size();
+      if (u.groups.empty()) {
+        Cmd c;
+        c.name = (*q[u.first].batch)[0]->name.c_str();
+        c.n = static_cast<int>(u.ptrs.size());
+        c.vals = u.ptrs.data();
+        c.types = q[u.first].types.data();
+        all.push_back(c);
+      }
+      for (const Group& g : u.groups) {
+        Cmd c;
+        c.name = g.shape->name.c_str();
+        c.n = static_cast<int>(g.ptrs.size());
+        c.vals = g.ptrs.data();
+        all.push_back(c);
+      }
     }
     std::vector<Result> rs;
     try {
@@ -1122,8 +1295,9 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
     }
     if (prepared > 0 && Ok(rs[prepared - 1])) spPrepared_ = true;
     size_t k = 0;
-    for (size_t i = 0; i < q.size(); ++i) {
-      for (; k < at[i]; ++k)
+    std::vector<long> counts;
+    for (Unit& u : units) {
+      for (; k < u.at; ++k)
         if (!Ok(rs[k])) {
           // A savepoint was refused: nothing to go back to without undoing
           // an earlier write; the transaction stays failed.
@@ -1133,27 +1307,47 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
           queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
           return;
         }
-      k = at[i] + 1;
-      const Result& r = rs[at[i]];
-      if (!Ok(r)) {
-        // Back to the refused write's savepoint; it and those after it run
-        // again alone.
-        PQclear(PQexec(conn_, nestAt[i] == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
-        nest_ = nestAt[i], spFresh_ = true;
-        for (size_t j = i; j < q.size(); ++j) {
-          try {
-            RunBatch(q[j].sql, false);
-          } catch (const SqlError& x) {
-            queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
-            return;
-          }
-          queuedCounts_.push_back(rowCount_);
-        }
-        return;
+      counts.assign(u.end - u.first, 0);
+      bool done = true;
+      if (u.groups.empty()) {
+        done = Ok(rs[k]);
+        if (done) counts[0] = std::strtol(PQcmdTuples(rs[k].get()), nullptr, 10);
+        ++k;
       }
-      NoteWritten((*q[i].batch)[0]->tr.sql[0]);
-      rowCount_ = std::strtol(PQcmdTuples(r.get()), nullptr, 10);
-      queuedCounts_.push_back(rowCount_);
+      for (const Group& g : u.groups) {
+        const PGresult* r = rs[k++].get();
+        done = done && PQresultStatus(r) == PGRES_TUPLES_OK;
+        for (int row = 0; done && row < PQntuples(r); ++row) {
+          const long seq = std::strtol(PQgetvalue(r, row, 0), nullptr, 10);
+          done = seq >= 1 && static_cast<size_t>(seq) <= g.writes.size();
+          if (done) ++counts[g.writes[static_cast<size_t>(seq) - 1] - u.first];
+        }
+      }
+      if (done) {
+        NoteWritten((*q[u.first].batch)[0]->tr.sql[0]);
+        queuedCounts_.insert(queuedCounts_.end(), counts.begin(), counts.end());
+        rowCount_ = counts.back();
+        continue;
+      }
+      // Back to the refused unit's savepoint; its writes and those after
+      // them run again alone.
+      PQclear(PQexec(conn_, u.nest == 1 ? "ROLLBACK TO SAVEPOINT ss_run" : "ROLLBACK TO SAVEPOINT ss_stmt"));
+      nest_ = u.nest, spFresh_ = true;
+      // The lock that kept the tables as read may have gone with it.
+      for (auto& [name, t] : setTables_) t.transaction = -1;
+      for (size_t j = u.first; j < q.size(); ++j) {
+        try {
+          RunBatch(q[j].sql, false);
+        } catch (const SqlError& x) {
+          queueRefused_ = true, refusedText_ = x.what(), refusedNative_ = x.native();
+          return;
+        }
+        queuedCounts_.push_back(rowCount_);
+        // Each write of the span went alone: the set form failed of itself.
+        if (j + 1 == u.end)
+          for (Group& g : u.groups) g.shape->usable = false;
+      }
+      return;
     }
   }
 
@@ -1591,6 +1785,11 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   bool spFresh_ = false;
   bool spPrepared_ = false;  // the session holds kSavepoints
   std::vector<QueuedWrite> queue_;  // writes not yet sent (Queue)
+  // The set forms of queued rewrites, by the write's prepared statement,
+  // and the tables' leave for them (SendQueued).
+  std::unordered_map<std::string, SetShape> setShapes_;
+  std::map<std::string, SetTable> setTables_;
+  long long transactions_ = 0;  // begun on this connection
   // Tables written since the statistics were last refreshed, as the
   // server's texts name them; a write of another form counts as any.
   std::set<std::string> written_;

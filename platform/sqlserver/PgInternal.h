@@ -4,10 +4,13 @@
 #pragma once
 #include <libpq-fe.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
+#include "platform/sqlserver/PgTranslator.h"
 
 namespace vy::sql {
 
@@ -37,5 +40,34 @@ PGresult* PgRowRange(PGconn* c, const std::string& select, long long from, long 
 // PgReplace.cpp: drops the temporary databases of replacements whose
 // process ended without removing them; once a process for each server.
 void RemoveAbandonedPgDatabasesOnce(const ServerInfo& server);
+
+// PgSetForm.cpp. A run of a kept rewrite's writes as one statement:
+// "UPDATE t SET ... FROM unnest($1::type[], ...) WITH ORDINALITY AS
+// ss_p(...) WHERE ... RETURNING ss_p.ss_seq", the k-th array holding each
+// write's k-th parameter and each returned seq a row its write changed.
+// It does what the writes do alone in order when they reach rows apart
+// and none changes what another's WHERE reads: so the rewrite sets columns
+// to its own values only, none of them read by its WHERE, and keeps to the
+// rows of one key (a top-level "ss_key(col)=$k::bytea", with k a key
+// parameter); the caller then sends together only writes of distinct keys
+// whose WHEREs read no column any of them sets, on a table without
+// triggers, rules, row security, inheritance or unique indexes on the
+// columns set.
+struct PgSetForm {
+  std::string table;                  // as the text names it
+  std::string key;                    // ss_key("col") of the WHERE
+  size_t keyParam = 0;                // the parameter compared with it
+  std::set<std::string> sets, reads;  // columns set; the names and words of the WHERE
+  std::string sql, types;             // the set form and its parameters' types
+  size_t n = 0;                       // parameters
+};
+// The set form of a translated write whose parameters have these kinds and
+// server types; false when it has none.
+bool PgSetFormOf(const std::string& sql, const std::vector<PgParams::Param>& params, const std::vector<Oid>& types,
+                 PgSetForm* out);
+// Appends v as an element of an array's text form: in double quotes, '"'
+// and '\' escaped, the bytes of a double-byte character as they are (the
+// server reads the text as GBK before it reads the array).
+void PgAppendArrayElement(const std::string& v, std::string* out);
 
 }  // namespace vy::sql
