@@ -74,6 +74,10 @@ struct CDlChargeTables {
   // whose value differs. A record with NULLs, or a number whose text does
   // not give it back, has none (it is rewritten whole).
   mutable std::unordered_map<std::string, CDlDfRec> storedImages;
+  // While a book runs: the customers (by PartKey) whose month, tables.month,
+  // has exactly one stored row, the unsettled one the book read. Their
+  // record is rewritten without asking again whether a row is settled.
+  std::unordered_set<std::string> singleRows;
 
   // The parts' insert, prepared once for the run's connection. Parts are
   // kept here until FlushParts writes them together (and shows the message

@@ -401,7 +401,10 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     // rows become one; when nothing matched, the reason is looked up.
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
-    const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    // A month the book read as one unsettled row needs no second look.
+    const bool single = tables && MT == tables->month && tables->singleRows.count(PartKey(HO));
+    const std::string open =
+        single ? where : where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
     CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();

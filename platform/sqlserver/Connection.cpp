@@ -468,6 +468,18 @@ const CursorCell& RecordSet::CellOf(int col) const {
   return cells_[col];
 }
 
+const CursorCell* RecordSet::RowCells(int n) const {
+  if (!cursor_ || eof_ || n > cols_) return nullptr;
+  if (!cells_) cells_ = cursor_->RowStorage();
+  const unsigned long long all = n >= 64 ? ~0ULL : (1ULL << n) - 1;
+  if ((cellsTaken_ & all) != all || n > 64) {
+    for (int col = 0; col < n; ++col)
+      if (col >= 64 || !(cellsTaken_ & 1ULL << col)) cells_[col] = cursor_->CellAt(col);
+    cellsTaken_ |= all;
+  }
+  return cells_;
+}
+
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {
   const EngineCursor::Cell& c = CellOf(col);
   switch (c.kind) {

@@ -182,6 +182,11 @@ class RecordSet {
   // untouched). Throws as they do.
   bool ReadLong(int col, long* v) const;
   bool ReadDouble(int col, double* v) const;
+  // The current row's first n columns as the engine holds them (as CellOf
+  // takes each), taken at once for a reader of whole rows; nullptr when the
+  // record set is not on a row or has fewer columns (read them one by one,
+  // which throws as it should).
+  const CursorCell* RowCells(int n) const;
 
  private:
   const Value& At(int col) const;

@@ -377,6 +377,41 @@ TEST_F(BookTest, StoredValuesTheTextCannotShowAreRewritten) {
   EXPECT_EQ(State(), first);
 }
 
+// A record is rewritten as the only row of its month only when it is: a
+// month with a second row settled, one whose settled row has the number in
+// other letters (the same customer to the year file), and one whose second
+// row stands in another book are each handled as the rewrite alone handles
+// them, beside a customer with one row.
+TEST_F(BookTest, MonthsWithMoreRowsThanTheBookReadAreNotRewrittenAsOne) {
+  MakeSheets();
+  Customer("00000041", "");
+  Readings("00000041", 0, 60);
+  Readings("00000041", 0, 70);
+  Exec("UPDATE DLDF SET OPNO2='102' WHERE HO='00000041' AND DL001=70");
+  Readings("k0000042", 0, 80, 0, 0, "1100102");
+  Exec("UPDATE DLDF SET OPNO2='102' WHERE KO='1100102'");
+  Customer("K0000042", "");
+  Readings("K0000042", 0, 90);
+  Customer("00000043", "");
+  Readings("00000043", 0, 100);
+  Customer("00000044", "");
+  Readings("00000044", 0, 110);
+  Readings("00000044", 0, 120, 0, 0, "1100102");
+  BookRow();
+  const std::string settled = Rows("DLDF Where OPNO2<>'' Or HO In ('00000041','K0000042')", "HO,KO,JFDL,OPNO1,OPNO2");
+  Messages().Push({Ans::Ok, Ans::Ok});
+  Books();
+  std::vector<std::string> shown = Messages().Texts();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"户号为“00000041”的用户 202603 月份的电费已结算！",
+                                             "户号为“K0000042”的用户 202603 月份的电费已结算！"}));
+  EXPECT_EQ(Rows("DLDF Where OPNO2<>'' Or HO In ('00000041','K0000042')", "HO,KO,JFDL,OPNO1,OPNO2"), settled);
+  EXPECT_EQ(Record("00000043").JFDL, 100);
+  // The two rows of the last become one, the book's.
+  EXPECT_EQ(Rows("DLDF Where HO='00000044'", "KO,JFDL"), "1100101|110|\n");
+  EXPECT_EQ(Rows("CBBook", "JF"), "101|\n");
+}
+
 // On the server the computation rewrites the month's records on their
 // pages (no new index entries), which needs room on each page for the new
 // versions of all its rows: the book is one transaction.
