@@ -93,6 +93,10 @@ struct CDlChargeTables {
     bool dropped = false;  // replaced before it was written
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
+  // Per amount of a part (in the insert's order): its column is
+  // Numeric(p,2) with room for nine integer digits, so that an amount on
+  // the cent is stored from the number as from its six-decimal text.
+  std::vector<bool> partCents;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
   // While a book runs, its records' rewrites are queued on the connection

@@ -313,6 +313,13 @@ bool TableFit::FitDouble(int col, double v, double* out) const {
   return t.kind == ColumnType::Numeric && FitBoundNumeric(t, v, out, &err);
 }
 
+bool TableFit::NumericType(int col, int* precision, int* scale) const {
+  const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
+  if (t.kind != ColumnType::Numeric) return false;
+  *precision = t.p, *scale = t.s;
+  return true;
+}
+
 bool TableFit::FitText(int col, std::string_view v, std::string* out) const {
   const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
   if (t.kind != ColumnType::Char && t.kind != ColumnType::VarChar) return false;

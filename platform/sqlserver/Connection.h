@@ -256,6 +256,9 @@ class TableFit {
   bool FitDouble(int col, double v, double* out) const;
   // As FitDouble; out receives the text as stored.
   bool FitText(int col, std::string_view v, std::string* out) const;
+  // The declared precision and scale of a Numeric column; false when the
+  // column is of another type.
+  bool NumericType(int col, int* precision, int* scale) const;
 
  private:
   std::unique_ptr<TableInfo> info_;
