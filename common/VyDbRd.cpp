@@ -34,6 +34,7 @@ void CVyDbRd::SetFieldCounts(int nInt, int nDouble, int nStr, vy::sql::Connectio
 }
 
 void CVyDbRd::ClearValues() {
+  m_bNull = false;
   m_nValues.assign(m_nIntCount, 0);
   m_dValues.assign(m_nDoubleCount, 0.0);
   m_sValues.assign(m_nStrCount, std::string());
@@ -71,12 +72,14 @@ void CVyDbRd::DoFieldExchange() {
   // anything else (a text to convert, a number out of range) goes through
   // the record set's conversions, which also throw as they should.
   const vy::sql::CursorCell* cells = RowCells(m_nIntCount + m_nDoubleCount + m_nStrCount);
+  m_bNull = false;
   int col = 0;
   for (int i = 0; i < m_nIntCount; ++i, ++col) {
     if (cells) {
       const vy::sql::CursorCell& c = cells[col];
       if (c.kind == vy::sql::Value::Null) {
         m_nValues[i] = kVyNullInt;
+        m_bNull = true;
         continue;
       }
       if (c.kind == vy::sql::Value::Int && c.i >= -2147483648LL && c.i <= 2147483647LL) {
@@ -85,13 +88,16 @@ void CVyDbRd::DoFieldExchange() {
       }
     }
     long v;
-    m_nValues[i] = ReadLong(col, &v) ? static_cast<int32_t>(v) : kVyNullInt;
+    const bool read = ReadLong(col, &v);
+    m_nValues[i] = read ? static_cast<int32_t>(v) : kVyNullInt;
+    m_bNull = m_bNull || !read;
   }
   for (int i = 0; i < m_nDoubleCount; ++i, ++col) {
     if (cells) {
       const vy::sql::CursorCell& c = cells[col];
       if (c.kind == vy::sql::Value::Null) {
         m_dValues[i] = kVyNullDouble;
+        m_bNull = true;
         continue;
       }
       if (c.kind == vy::sql::Value::Int || c.kind == vy::sql::Value::Real) {
@@ -100,7 +106,9 @@ void CVyDbRd::DoFieldExchange() {
       }
     }
     double v;
-    m_dValues[i] = ReadDouble(col, &v) ? v : kVyNullDouble;
+    const bool read = ReadDouble(col, &v);
+    m_dValues[i] = read ? v : kVyNullDouble;
+    m_bNull = m_bNull || !read;
   }
   std::string scratch;
   std::string_view t;
@@ -110,6 +118,7 @@ void CVyDbRd::DoFieldExchange() {
       t = cells[col].s;
     } else if (!ReadText(col, &t, &scratch)) {
       m_sValues[i].clear();
+      m_bNull = true;
       continue;
     }
     t = vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, static_cast<size_t>(m_nStrWidth))));

@@ -463,8 +463,9 @@ std::string StoredKey(const std::string& ho, const std::string& mt) { return Par
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
   const std::string key = StoredKey(r.HO, r.MT);
-  bool whole = true;
-  for (int c = 0, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
+  bool whole = !rd.HasNull();
+  const int bound = rd.m_nIntCount + rd.m_nDoubleCount + rd.m_nStrCount;
+  for (int c = bound, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
   if (whole) {
     // The class is read as a number: its text must be that number's.
     std::string cci = rd.m_sValues.size() > 8 ? rd.m_sValues[8] : std::string();
