@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "common/VyDatabase.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 
 namespace {
@@ -33,6 +34,7 @@ void CVyDbRd::SetFieldCounts(int nInt, int nDouble, int nStr, vy::sql::Connectio
 }
 
 void CVyDbRd::ClearValues() {
+  m_bNull = false;
   m_nValues.assign(m_nIntCount, 0);
   m_dValues.assign(m_nDoubleCount, 0.0);
   m_sValues.assign(m_nStrCount, std::string());
@@ -66,21 +68,57 @@ void CVyDbRd::MoveNext() {
 }
 
 void CVyDbRd::DoFieldExchange() {
+  // The row taken whole; a number as the engine holds it is set straight,
+  // anything else (a text to convert, a number out of range) goes through
+  // the record set's conversions, which also throw as they should.
+  const vy::sql::CursorCell* cells = RowCells(m_nIntCount + m_nDoubleCount + m_nStrCount);
+  m_bNull = false;
   int col = 0;
   for (int i = 0; i < m_nIntCount; ++i, ++col) {
+    if (cells) {
+      const vy::sql::CursorCell& c = cells[col];
+      if (c.kind == vy::sql::Value::Null) {
+        m_nValues[i] = kVyNullInt;
+        m_bNull = true;
+        continue;
+      }
+      if (c.kind == vy::sql::Value::Int && c.i >= -2147483648LL && c.i <= 2147483647LL) {
+        m_nValues[i] = static_cast<int32_t>(c.i);
+        continue;
+      }
+    }
     long v;
-    m_nValues[i] = ReadLong(col, &v) ? static_cast<int32_t>(v) : kVyNullInt;
+    const bool read = ReadLong(col, &v);
+    m_nValues[i] = read ? static_cast<int32_t>(v) : kVyNullInt;
+    m_bNull = m_bNull || !read;
   }
   for (int i = 0; i < m_nDoubleCount; ++i, ++col) {
+    if (cells) {
+      const vy::sql::CursorCell& c = cells[col];
+      if (c.kind == vy::sql::Value::Null) {
+        m_dValues[i] = kVyNullDouble;
+        m_bNull = true;
+        continue;
+      }
+      if (c.kind == vy::sql::Value::Int || c.kind == vy::sql::Value::Real) {
+        m_dValues[i] = c.kind == vy::sql::Value::Int ? static_cast<double>(c.i) : c.d;
+        continue;
+      }
+    }
     double v;
-    m_dValues[i] = ReadDouble(col, &v) ? v : kVyNullDouble;
+    const bool read = ReadDouble(col, &v);
+    m_dValues[i] = read ? v : kVyNullDouble;
+    m_bNull = m_bNull || !read;
   }
   std::string scratch;
   std::string_view t;
   for (int i = 0; i < m_nStrCount; ++i, ++col) {
     // Cut and trimmed in place: the bound strings keep their storage.
-    if (!ReadText(col, &t, &scratch)) {
+    if (cells && cells[col].kind == vy::sql::Value::Text) {
+      t = cells[col].s;
+    } else if (!ReadText(col, &t, &scratch)) {
       m_sValues[i].clear();
+      m_bNull = true;
       continue;
     }
     t = vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, static_cast<size_t>(m_nStrWidth))));

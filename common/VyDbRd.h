@@ -38,6 +38,8 @@ class CVyDbRd : public vy::sql::RecordSet {
   std::vector<int32_t> m_nValues;
   std::vector<double> m_dValues;
   std::vector<std::string> m_sValues;
+  // Whether one of the bound columns of the current row is NULL.
+  bool HasNull() const { return m_bNull; }
 
  protected:
   void DoFieldExchange() override;
@@ -45,6 +47,7 @@ class CVyDbRd : public vy::sql::RecordSet {
  private:
   void ClearValues();
   std::string m_sql;
+  bool m_bNull = false;
 };
 
 class VY_Dbset : public vy::localdb::Recordset {

@@ -74,6 +74,10 @@ struct CDlChargeTables {
   // whose value differs. A record with NULLs, or a number whose text does
   // not give it back, has none (it is rewritten whole).
   mutable std::unordered_map<std::string, CDlDfRec> storedImages;
+  // While a book runs: the customers (by PartKey) whose month, tables.month,
+  // has exactly one stored row, the unsettled one the book read. Their
+  // record is rewritten without asking again whether a row is settled.
+  std::unordered_set<std::string> singleRows;
 
   // The parts' insert, prepared once for the run's connection. Parts are
   // kept here until FlushParts writes them together (and shows the message
@@ -89,6 +93,10 @@ struct CDlChargeTables {
     bool dropped = false;  // replaced before it was written
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
+  // Per amount of a part (in the insert's order): its column is
+  // Numeric(p,2) with room for nine integer digits, so that an amount on
+  // the cent is stored from the number as from its six-decimal text.
+  std::vector<bool> partCents;
   vy::sql::Connection* partDb = nullptr;
   bool deferParts = false;
   // While a book runs, its records' rewrites are queued on the connection

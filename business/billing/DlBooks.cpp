@@ -25,6 +25,14 @@ namespace {
 
 std::string Q(const std::string& s) { return SqlQuote(s); }
 
+// Plain ASCII: the year file's equality of two such numbers is that of
+// their PartKey.
+bool PlainText(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 std::string MonthOf(const std::string& mt) { return mt.size() >= 6 ? mt.substr(4, 2) : mt; }
 
 std::string BookDay(const std::string& mt) {
@@ -87,19 +95,35 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     for (size_t j = i; j < numbers.size() && j < i + 400; ++j) in += (j > i ? "," : "") + numbers[j];
     lists.push_back(in);
   }
+  // Every stored row of those customers' month is read, so that the book
+  // knows whose month has one row only; the engine itself tells which rows
+  // are the book's unsettled ones.
   std::vector<CDlDfRec> records;
+  std::unordered_map<std::string, int> rowsOf;
+  bool countable = true;
+  tables.singleRows.clear();
   for (const std::string& in : lists) {
     CVyDbRd rd(0, 0, 0, db);
-    if (!rd.OpenSql(CDlDfRec::GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s' And KO Like '%s%%' And "
-                                                            "OPNO2=''",
-                                                            in.c_str(), Q(month).c_str(), Q(book).c_str())))
+    std::string sql = CDlDfRec::GetSelectSql(rd, db);
+    sql.insert(sql.rfind(" From DLDF"),
+               Format(",Case When KO Like '%s%%' And OPNO2='' Then 'Y' Else 'N' End", Q(book).c_str()));
+    rd.SetFieldCounts(rd.m_nIntCount, rd.m_nDoubleCount, rd.m_nStrCount + 1, db);
+    const size_t flag = static_cast<size_t>(rd.m_nStrCount - 1);
+    if (!rd.OpenSql(sql + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(month).c_str())))
       return Outcome::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      countable = countable && PlainText(rd.m_sValues[0]);
+      ++rowsOf[PartKey(rd.m_sValues[0])];
+      if (rd.m_sValues[flag] != "Y") continue;
       records.emplace_back();
       records.back().ReadRow(rd);
       KeepStoredImage(rd, records.back(), tables);
     }
+    countable = countable && rd.IsOpen();  // a row not read closes it
   }
+  if (countable)
+    for (const CDlDfRec& r : records)
+      if (rowsOf[PartKey(r.HO)] == 1) tables.singleRows.insert(PartKey(r.HO));
   if (records.empty() || users.empty()) {
     // Which of the two refusals, as the book's records decide it.
     const std::string unsettled =
@@ -238,6 +262,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.validStore.clear();
         tables.versionStore.clear();
         tables.storedImages.clear();
+        tables.singleRows.clear();
         tables.subMeters.clear();
         tables.subMeterRows.clear();
         tables.subMeterRowsRead.clear();

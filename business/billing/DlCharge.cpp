@@ -401,7 +401,10 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     // rows become one; when nothing matched, the reason is looked up.
     CVyDatabase* db = DlSessionDb();
     const std::string where = StoredRowWhere(HO, MT);
-    const std::string open = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    // A month the book read as one unsettled row needs no second look.
+    const bool single = tables && MT == tables->month && tables->singleRows.count(PartKey(HO));
+    const std::string open =
+        single ? where : where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
     CDlChargeTables* images = tables;
     auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
@@ -460,8 +463,9 @@ std::string StoredKey(const std::string& ho, const std::string& mt) { return Par
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
   const std::string key = StoredKey(r.HO, r.MT);
-  bool whole = true;
-  for (int c = 0, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
+  bool whole = !rd.HasNull();
+  const int bound = rd.m_nIntCount + rd.m_nDoubleCount + rd.m_nStrCount;
+  for (int c = bound, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
   if (whole) {
     // The class is read as a number: its text must be that number's.
     std::string cci = rd.m_sValues.size() > 8 ? rd.m_sValues[8] : std::string();
@@ -539,22 +543,53 @@ void RefusePending(CDlChargeTables& tables, long long first, const std::vector<s
   ForgetPartInsert(tables);
 }
 
+// An amount within a millionth of a cent of a whole cent, below a billion:
+// its six-decimal text is that cent exactly, which a Numeric(p,2) column
+// stores as the number itself rounded to the cent (the same value).
+bool OnTheCent(double d) {
+  if (!std::isfinite(d) || std::fabs(d) >= 1e9) return false;
+  const double x = d * 100;
+  return std::fabs(x - std::round(x)) < 1e-6;
+}
+
 // The same values as the statement's text, bound into the insert: amounts
 // go in as the same six-decimal texts, so they are rounded into their
-// columns exactly as before.
-void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, std::string& text) {
+// columns exactly as before; an amount on the cent goes in as the number.
+void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, const std::vector<bool>& cents,
+             std::string& text) {
   const CDlDfPerRec& p = q.part;
   int c = 0;
   for (const std::string* t : {&q.HO, &q.KO, &q.JO, &q.WO, &q.UO, &q.MT, &p.ClassName}) in.SetText(c++, *t);
   in.SetText(c++, std::to_string(q.CCI));
   in.SetText(c++, q.T2);
   for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
+  size_t k = 0;
   for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
+    if (k < cents.size() && cents[k++] && OnTheCent(d)) {
+      in.SetDouble(c++, d);
+      continue;
+    }
     text.clear();
     DlAppendFixed(text, d, 6);
     in.SetText(c++, text);
   }
   in.Add();
+}
+
+// Which of the parts' amount columns take an amount on the cent as a number.
+std::vector<bool> CentColumns(vy::sql::Connection& db) {
+  std::vector<bool> cents;
+  try {
+    vy::sql::TableFit fit(db, "DLDFPer");
+    for (size_t c = 12; c < std::size(kPartColumns); ++c) {
+      const int col = fit.Find(kPartColumns[c]);
+      int p = 0, s = 0;
+      cents.push_back(col >= 0 && fit.NumericType(col, &p, &s) && s == 2 && p - s >= 9);
+    }
+  } catch (const vy::sql::SqlError&) {
+    cents.clear();  // every amount as its text
+  }
+  return cents;
 }
 
 }  // namespace
@@ -576,10 +611,11 @@ bool FlushParts(CDlChargeTables& tables) {
         tables.partsAdded = 0;
         tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
             *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
+        tables.partCents = CentColumns(*db);
         tables.partDb = db;
       }
       std::string text;
-      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], text);
+      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], tables.partCents, text);
       tables.partInsert->Flush();
       tables.partsAdded = first + static_cast<long long>(added.size());
     }

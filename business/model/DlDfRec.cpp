@@ -210,7 +210,8 @@ void AppendInt(std::string& out, long long i) {
 // with the indexed ones marked.
 struct DlDfLayout {
   std::vector<std::string> columns;
-  std::vector<bool> indexed;
+  std::vector<std::string> assigns;  // "col="
+  std::vector<char> indexed;
 };
 
 const DlDfLayout& Layout() {
@@ -220,7 +221,8 @@ const DlDfLayout& Layout() {
     CDlDfRec::GetColumnNames(ints, reals, texts);
     static const std::set<std::string> kKeys = {"HO", "KO", "JO", "WO", "UO", "MT", "T2"};
     for (const auto* list : {&texts, &ints, &reals})
-      for (const auto& c : *list) r.columns.push_back(c), r.indexed.push_back(kKeys.count(c) > 0);
+      for (const auto& c : *list)
+        r.columns.push_back(c), r.assigns.push_back(c + "="), r.indexed.push_back(kKeys.count(c) > 0);
     return r;
   }();
   return l;
@@ -326,15 +328,14 @@ struct ChangedEmit {
   std::string* out;
   const CDlDfRec* now;
   const CDlDfRec* stored;
+  const DlDfLayout& layout = Layout();
   bool first = true;
   std::string& Buffer() { return *out; }
   bool Begin(int i) {
-    const DlDfLayout& l = Layout();
-    if (l.indexed[static_cast<size_t>(i)] || SameColumn(*now, *stored, i)) return false;
+    if (layout.indexed[static_cast<size_t>(i)] || SameColumn(*now, *stored, i)) return false;
     if (!first) *out += ',';
     first = false;
-    *out += l.columns[static_cast<size_t>(i)];
-    *out += '=';
+    *out += layout.assigns[static_cast<size_t>(i)];
     return true;
   }
 };

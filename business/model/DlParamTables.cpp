@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "business/model/DlRecBase.h"
 #include "business/model/UserInfoRec.h"
@@ -55,6 +56,27 @@ std::vector<std::string> Fields(const std::string& text) {
   for (int i = 0; i < n; ++i) f.push_back(GetField(text, i, ',', '\0'));
   if (f.size() % 2 == 1) f.push_back(f.back());
   return f;
+}
+
+// A segmented price text read into its numbers: the segments' lower
+// bounds and their rates. A computation run prices every customer from the
+// same few texts, so each is read once.
+struct Segments {
+  std::vector<long long> bounds;
+  std::vector<double> rates;
+};
+
+const Segments& SegmentsOf(const std::string& text) {
+  thread_local std::unordered_map<std::string, Segments> read;
+  auto it = read.find(text);
+  if (it != read.end()) return it->second;
+  if (read.size() >= 1024) read.clear();
+  const std::vector<std::string> f = Fields(text);
+  const size_t n = f.size() / 2;
+  Segments s;
+  for (size_t j = 0; j < n; ++j) s.bounds.push_back(StrToLong(f[j]));
+  for (size_t j = 0; j < n; ++j) s.rates.push_back(StrToDouble(f[n + j]));
+  return read.emplace(text, std::move(s)).first->second;
 }
 
 const CElPriceRec* FindClass(const std::string& code, const std::vector<CElPriceRec>& prices) {
@@ -226,17 +248,17 @@ double LookUpTariffPrice(const std::string& code, int energy, const std::vector<
   if (!p) return 0.0;
   if (p->CL != "1") return StrToDouble(p->PRI);
   if (energy == 0) return 0.0;
-  const std::vector<std::string> f = Fields(p->PRI);
-  if (f.empty()) return 0.0;
-  const int n = static_cast<int>(f.size()) / 2;
+  const Segments& f = SegmentsOf(p->PRI);
+  if (f.bounds.empty()) return 0.0;
+  const int n = static_cast<int>(f.bounds.size());
   const long long a = std::llabs(static_cast<long long>(energy));
-  long long lower = StrToLong(f[0]);
+  long long lower = f.bounds[0];
   double amount = 0.0;
   for (int j = 0;; ++j) {
-    const long long next = j < n - 1 ? StrToLong(f[j + 1]) : 0;
+    const long long next = j < n - 1 ? f.bounds[static_cast<size_t>(j) + 1] : 0;
     const bool last = j == n - 1 || a < next;
     const long long upper = last ? a : next;
-    amount += StrToDouble(f[n + j]) * static_cast<double>(upper - lower);
+    amount += f.rates[static_cast<size_t>(j)] * static_cast<double>(upper - lower);
     if (last) break;
     lower = next;
   }

@@ -313,6 +313,13 @@ bool TableFit::FitDouble(int col, double v, double* out) const {
   return t.kind == ColumnType::Numeric && FitBoundNumeric(t, v, out, &err);
 }
 
+bool TableFit::NumericType(int col, int* precision, int* scale) const {
+  const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
+  if (t.kind != ColumnType::Numeric) return false;
+  *precision = t.p, *scale = t.s;
+  return true;
+}
+
 bool TableFit::FitText(int col, std::string_view v, std::string* out) const {
   const ColumnType& t = info_->cols[static_cast<size_t>(col)].type;
   if (t.kind != ColumnType::Char && t.kind != ColumnType::VarChar) return false;
@@ -466,6 +473,18 @@ const CursorCell& RecordSet::CellOf(int col) const {
     cellsTaken_ |= bit;
   }
   return cells_[col];
+}
+
+const CursorCell* RecordSet::RowCells(int n) const {
+  if (!cursor_ || eof_ || n > cols_) return nullptr;
+  if (!cells_) cells_ = cursor_->RowStorage();
+  const unsigned long long all = n >= 64 ? ~0ULL : (1ULL << n) - 1;
+  if ((cellsTaken_ & all) != all || n > 64) {
+    for (int col = 0; col < n; ++col)
+      if (col >= 64 || !(cellsTaken_ & 1ULL << col)) cells_[col] = cursor_->CellAt(col);
+    cellsTaken_ |= all;
+  }
+  return cells_;
 }
 
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {

@@ -182,6 +182,11 @@ class RecordSet {
   // untouched). Throws as they do.
   bool ReadLong(int col, long* v) const;
   bool ReadDouble(int col, double* v) const;
+  // The current row's first n columns as the engine holds them (as CellOf
+  // takes each), taken at once for a reader of whole rows; nullptr when the
+  // record set is not on a row or has fewer columns (read them one by one,
+  // which throws as it should).
+  const CursorCell* RowCells(int n) const;
 
  private:
   const Value& At(int col) const;
@@ -251,6 +256,9 @@ class TableFit {
   bool FitDouble(int col, double v, double* out) const;
   // As FitDouble; out receives the text as stored.
   bool FitText(int col, std::string_view v, std::string* out) const;
+  // The declared precision and scale of a Numeric column; false when the
+  // column is of another type.
+  bool NumericType(int col, int* precision, int* scale) const;
 
  private:
   std::unique_ptr<TableInfo> info_;

@@ -377,6 +377,88 @@ TEST_F(BookTest, StoredValuesTheTextCannotShowAreRewritten) {
   EXPECT_EQ(State(), first);
 }
 
+// A record is rewritten as the only row of its month only when it is: a
+// month with a second row settled, one whose settled row has the number in
+// other letters (the same customer to the year file), and one whose second
+// row stands in another book are each handled as the rewrite alone handles
+// them, beside a customer with one row.
+TEST_F(BookTest, MonthsWithMoreRowsThanTheBookReadAreNotRewrittenAsOne) {
+  MakeSheets();
+  Customer("00000041", "");
+  Readings("00000041", 0, 60);
+  Readings("00000041", 0, 70);
+  Exec("UPDATE DLDF SET OPNO2='102' WHERE HO='00000041' AND DL001=70");
+  Readings("k0000042", 0, 80, 0, 0, "1100102");
+  Exec("UPDATE DLDF SET OPNO2='102' WHERE KO='1100102'");
+  Customer("K0000042", "");
+  Readings("K0000042", 0, 90);
+  Customer("00000043", "");
+  Readings("00000043", 0, 100);
+  Customer("00000044", "");
+  Readings("00000044", 0, 110);
+  Readings("00000044", 0, 120, 0, 0, "1100102");
+  BookRow();
+  const std::string settled = Rows("DLDF Where OPNO2<>'' Or HO In ('00000041','K0000042')", "HO,KO,JFDL,OPNO1,OPNO2");
+  Messages().Push({Ans::Ok, Ans::Ok});
+  Books();
+  std::vector<std::string> shown = Messages().Texts();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (std::vector<std::string>{"户号为“00000041”的用户 202603 月份的电费已结算！",
+                                             "户号为“K0000042”的用户 202603 月份的电费已结算！"}));
+  EXPECT_EQ(Rows("DLDF Where OPNO2<>'' Or HO In ('00000041','K0000042')", "HO,KO,JFDL,OPNO1,OPNO2"), settled);
+  EXPECT_EQ(Record("00000043").JFDL, 100);
+  // The two rows of the last become one, the book's.
+  EXPECT_EQ(Rows("DLDF Where HO='00000044'", "KO,JFDL"), "1100101|110|\n");
+  EXPECT_EQ(Rows("CBBook", "JF"), "101|\n");
+}
+
+// The parts a computation writes together hold exactly what each part's own
+// statement stores: amounts on the cent and off it (rounded half away from
+// zero into the column), signed zeros, and amounts far from the cent.
+TEST_F(BookTest, PartsWrittenTogetherStoreWhatTheirStatementsStore) {
+  const double amounts[] = {12.35,       -12.35,         0.1 + 0.2,     1.005,          2.675,      -0.0,
+                            -1e-9,       1e-7,           0.125,         0.00499999999,  -0.00499999999,
+                            1234.56499999, 999999999.99, -999999999.99, 1e9 + 0.25,     123456789.995,
+                            0.015,       -0.005,         7.0000004,     7.0000000001};
+  CDlChargeTables tables;
+  tables.deferParts = true;
+  CDlDfRec r;
+  r.MT = kMonth, r.KO = kBook, r.JO = "1", r.WO = "0101", r.UO = "01", r.CCI = 0;
+  std::vector<std::string> statements;
+  int i = 0;
+  for (double a : amounts) {
+    CDlDfPerRec p;
+    p.DJCL = p.ClassName = "01", p.DL = 1;
+    int k = 0;
+    for (double* d : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1,
+                      &p.BC2})
+      *d = k++ % 2 ? a : -a;
+    r.HO = vy::Format("1%07d", i);
+    ASSERT_TRUE(r.InsertPart(p, tables));
+    r.HO = vy::Format("2%07d", i++);
+    statements.push_back(r.GetPartInsertSql(p));
+  }
+  ASSERT_TRUE(db().BeginTrans());
+  ASSERT_TRUE(FlushParts(tables));
+  for (const std::string& sql : statements) Exec(sql);
+  ASSERT_TRUE(db().CommitTrans());
+  auto stored = [&](char first) {
+    std::vector<std::string> rows;
+    CVyDbRd rd(0, 12, 0, &db());
+    EXPECT_TRUE(rd.OpenSql(std::string("Select JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2 From DLDFPer ") +
+                           "Where HO Like '" + first + "%' Order By HO"));
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      std::string bits;
+      for (double d : rd.m_dValues) bits += vy::Format("%a ", d);
+      rows.push_back(bits);
+    }
+    return rows;
+  };
+  const std::vector<std::string> together = stored('1');
+  EXPECT_EQ(together.size(), std::size(amounts));
+  EXPECT_EQ(together, stored('2'));
+}
+
 // On the server the computation rewrites the month's records on their
 // pages (no new index entries), which needs room on each page for the new
 // versions of all its rows: the book is one transaction.
