@@ -617,7 +617,9 @@ class PgWriter {
           if (!CharDecl(e.type).empty()) x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
           return Cast(x, e.type, a.k == Inferred::Text);
         }
-        return Cast(x, e.type, a.k == Inferred::Text, a.k == Inferred::Numeric ? std::optional<int>(a.scale) : std::nullopt);
+        std::optional<int> scale;
+        if (a.k == Inferred::Numeric) scale = a.scale;
+        return Cast(x, e.type, a.k == Inferred::Text, scale);
       }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
@@ -703,7 +705,8 @@ class PgWriter {
   }
 
   // scale: set when x is a numeric, to the decimals its text keeps (-1: its own).
-  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false, std::optional<int> scale = std::nullopt) {
+  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false,
+                   std::optional<int> scale = std::nullopt) {
     std::string decl = CharDecl(t);
     if (!decl.empty()) {
       int n = t.a < 0 ? 30 : t.a;
@@ -715,8 +718,9 @@ class PgWriter {
       std::string v = "(" + x + ")::text";
       // A number too long for the text gives '*', a text is cut.
       return "(CASE WHEN pg_typeof(" + x +
-             ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype,'double precision'::regtype) AND length(" + v +
-             ")>" + std::to_string(n) + " THEN " + (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
+             ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype,'double precision'::regtype)" +
+             " AND length(" + v + ")>" + std::to_string(n) + " THEN " +
+             (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
              " ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) + ") END)";
     }
     if (t.name == "int" || t.name == "integer") {
