@@ -594,18 +594,23 @@ bool FitText(std::string_view v, size_t n, bool write, bool pad, std::string* ou
 
 namespace {
 
-// ss_char(x, n, write) and ss_varchar(x, n, write). As a CAST (write 0) a
-// text is cut and a number too long gives '*'; as a write into a column
-// (write 1) cutting anything but blanks is an error. CHAR pads to n bytes.
-void CharConv(sqlite3_context* c, sqlite3_value** argv, bool pad) {
+// ss_char(x, n, write [, scale]) and ss_varchar(x, n, write [, scale]). As
+// a CAST (write 0) a text is cut and a number too long gives '*'; as a write
+// into a column (write 1) cutting anything but blanks is an error. CHAR pads
+// to n bytes. A scale says x is a numeric of that many decimals: its text
+// has them all, and one too long for n is an error, not '*'.
+void CharConv(sqlite3_context* c, int argc, sqlite3_value** argv, bool pad) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(c);
   long long n = sqlite3_value_int64(argv[1]);
   bool write = sqlite3_value_int(argv[2]) != 0;
+  int scale = argc > 3 ? sqlite3_value_int(argv[3]) : -1;
   int t = sqlite3_value_type(argv[0]);
   if (t == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == n) return sqlite3_result_value(c, argv[0]);
   bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
   std::string s = TextOf(argv[0]);
+  bool decimal = number && scale >= 0 && RoundDecimalText(DoubleText(sqlite3_value_double(argv[0])), scale, &s);
   if (static_cast<long long>(s.size()) > n) {
+    if (decimal) return Error(c, "Arithmetic overflow error converting numeric to data type varchar.");
     if (number) {
       if (write) return Error(c, "Arithmetic overflow error converting expression to data type varchar.");
       s = "*";
@@ -618,8 +623,8 @@ void CharConv(sqlite3_context* c, sqlite3_value** argv, bool pad) {
   if (pad && static_cast<long long>(s.size()) < n) s.append(static_cast<size_t>(n) - s.size(), ' ');
   SetText(c, s);
 }
-void FnChar(sqlite3_context* c, int, sqlite3_value** argv) { CharConv(c, argv, true); }
-void FnVarchar(sqlite3_context* c, int, sqlite3_value** argv) { CharConv(c, argv, false); }
+void FnChar(sqlite3_context* c, int argc, sqlite3_value** argv) { CharConv(c, argc, argv, true); }
+void FnVarchar(sqlite3_context* c, int argc, sqlite3_value** argv) { CharConv(c, argc, argv, false); }
 
 // ss_float(x): CAST AS FLOAT.
 void FnFloat(sqlite3_context* c, int argc, sqlite3_value** argv) {
@@ -1045,7 +1050,8 @@ void RegisterFunctions(sqlite3* db) {
       {"ss_chr", 1, FnChr, true},          {"ss_ascii", 1, FnAscii, true},
       {"ss_int", 1, FnInt, true},          {"ss_num", 3, FnNum, true},
       {"ss_dec", 2, FnDec, true},          {"ss_char", 3, FnChar, true},
-      {"ss_varchar", 3, FnVarchar, true},  {"ss_float", 1, FnFloat, true},
+      {"ss_varchar", 3, FnVarchar, true},  {"ss_char", 4, FnChar, true},
+      {"ss_varchar", 4, FnVarchar, true},  {"ss_float", 1, FnFloat, true},
       {"ss_val", 1, FnVal, true},          {"ss_round", 1, FnRound, true},
       {"ss_round", 2, FnRound, true},      {"ss_round", 3, FnRound, true},
       {"ss_str", 1, FnStr, true},          {"ss_str", 2, FnStr, true},

@@ -2,6 +2,7 @@
 // or as parameters for the engine's cache of prepared statements by shape.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/sqlserver/Ast.h"
@@ -35,6 +36,18 @@ BEGIN
   END IF;
   IF pad AND b < n THEN v := v || repeat(' ', n - b); END IF;
   RETURN v;
+END $$;
+CREATE OR REPLACE FUNCTION ss_numchar(v numeric, s int, n int, pad bool) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE r text;
+BEGIN
+  IF v IS NULL THEN RETURN NULL; END IF;
+  r := CASE WHEN s IS NULL THEN v::text ELSE round(v, s)::text END;
+  IF length(r) > n THEN
+    RAISE EXCEPTION 'Arithmetic overflow error converting numeric to data type varchar.';
+  END IF;
+  IF pad THEN RETURN rpad(r, n); END IF;
+  RETURN r;
 END $$;
 CREATE OR REPLACE FUNCTION ss_datepart(w int, v text) RETURNS integer
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
@@ -595,13 +608,18 @@ class PgWriter {
         if (e.caseElse) r += " ELSE " + Expr_(*e.args.back(), s);
         return r + " END";
       }
-      case EK::Cast: return Cast(Expr_(*e.args[0], s), e.type, Infer(*e.args[0], s).k == Inferred::Text);
+      case EK::Cast:
       case EK::Convert: {
         std::string x = Expr_(*e.args[0], s);
+        Inferred a = Infer(*e.args[0], s);
         // A style formats a date written as text or a datetime.
-        if (e.args.size() > 1 && !CharDecl(e.type).empty())
-          x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
-        return Cast(x, e.type, Infer(*e.args[0], s).k == Inferred::Text);
+        if (e.k == EK::Convert && e.args.size() > 1) {
+          if (!CharDecl(e.type).empty()) x = "ss_datestyle((" + x + ")::text," + e.args[1]->text + ")";
+          return Cast(x, e.type, a.k == Inferred::Text);
+        }
+        std::optional<int> scale;
+        if (a.k == Inferred::Numeric) scale = a.scale;
+        return Cast(x, e.type, a.k == Inferred::Text, scale);
       }
       case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
       case EK::Exists: return "EXISTS (" + Select(*e.sub, &s) + ")";
@@ -686,15 +704,23 @@ class PgWriter {
     Unsupported("This expression");
   }
 
-  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false) {
+  // scale: set when x is a numeric, to the decimals its text keeps (-1: its own).
+  std::string Cast(const std::string& x, const TypeSpec& t, bool text = false,
+                   std::optional<int> scale = std::nullopt) {
     std::string decl = CharDecl(t);
     if (!decl.empty()) {
-      int n = t.a < 0 ? (t.name == "varchar" ? 30 : 1) : t.a;
+      int n = t.a < 0 ? 30 : t.a;
       bool pad = decl[0] == 'C';
+      // 12.5 in a Numeric(14,2) reads "12.50"; one too long for n is an error.
+      if (scale)
+        return "ss_numchar((" + x + ")::numeric," + (*scale >= 0 ? std::to_string(*scale) : std::string("NULL")) + "," +
+               std::to_string(n) + "," + (pad ? "true" : "false") + ")";
       std::string v = "(" + x + ")::text";
       // A number too long for the text gives '*', a text is cut.
-      return "(CASE WHEN pg_typeof(" + x + ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype) AND length(" + v +
-             ")>" + std::to_string(n) + " THEN " + (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
+      return "(CASE WHEN pg_typeof(" + x +
+             ") IN ('integer'::regtype,'numeric'::regtype,'bigint'::regtype,'double precision'::regtype)" +
+             " AND length(" + v + ")>" + std::to_string(n) + " THEN " +
+             (pad ? "rpad('*'," + std::to_string(n) + ")" : std::string("'*'")) +
              " ELSE " + (pad ? "rpad(" : "left(") + v + "," + std::to_string(n) + ") END)";
     }
     if (t.name == "int" || t.name == "integer") {

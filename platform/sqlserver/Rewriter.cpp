@@ -91,6 +91,15 @@ void Rewriter::GuardLiteral(int lit, const std::string& value, int mode) {
   if (lit >= 0) tr_.guards.push_back(Guard{lit, value, mode});
 }
 
+void Rewriter::GuardScales(const vy::sql::Expr& e) {
+  if (e.k == EK::Literal && e.litKind == Tok::Decimal) {
+    size_t dot = e.text.find('.');
+    GuardLiteral(e.lit, std::to_string(dot == std::string::npos ? 0 : e.text.size() - dot - 1), 3);
+  }
+  for (auto& a : e.args) GuardScales(*a);
+  if (e.sub && !e.sub->items.empty() && e.sub->items[0].e) GuardScales(*e.sub->items[0].e);
+}
+
 std::string Rewriter::Literal(const vy::sql::Expr& e) {
   if (inlineLiterals) {
     GuardLiteral(e.lit, e.text);
@@ -167,12 +176,14 @@ std::string Rewriter::Type(const TypeSpec& t, bool) {
   throw SqlError("Column, parameter, or variable #1: Cannot find data type " + GbkLeft(n, 60) + ".", 2715);
 }
 
-std::string Rewriter::CastTo(const std::string& x, const TypeSpec& t) {
+std::string Rewriter::CastTo(const std::string& x, const TypeSpec& t, int scale) {
   const std::string& n = t.name;
+  std::string dec = scale >= 0 ? "," + std::to_string(scale) : std::string();
   if (IsInt(n)) return "ss_int(" + x + ")";
-  if (IsChar(n)) return "ss_char(" + x + "," + std::to_string(t.a < 1 ? 30 : t.a) + ",0)";
+  if (IsChar(n)) return "ss_char(" + x + "," + std::to_string(t.a < 1 ? 30 : t.a) + ",0" + dec + ")";
   if (IsVarchar(n) || n == "text" || n == "ntext")
-    return "ss_varchar(" + x + "," + std::to_string(t.max || t.a < 1 ? (t.a < 0 && !t.max ? 30 : 8000) : t.a) + ",0)";
+    return "ss_varchar(" + x + "," + std::to_string(t.max || t.a < 1 ? (t.a < 0 && !t.max ? 30 : 8000) : t.a) + ",0" +
+           dec + ")";
   if (IsNumericType(n)) return "ss_num(" + x + "," + std::to_string(t.a < 1 ? 18 : t.a) + "," + std::to_string(t.b < 0 ? 0 : t.b) + ")";
   if (n == "money") return "ss_num(" + x + ",19,4)";
   if (IsFloat(n)) return "ss_float(" + x + ")";
@@ -737,8 +748,13 @@ std::string Rewriter::Expr(const vy::sql::Expr& e, const Scope& s) {
         const vy::sql::Expr& st = *e.args[1];
         GuardLiteral(st.lit, st.text);
         if (IsChar(e.type.name) || IsVarchar(e.type.name)) x = "ss_datestyle(" + x + "," + st.text + ")";
+        return CastTo(x, e.type);
       }
-      return CastTo(x, e.type);
+      // A numeric's text has its type's decimals: 12.5 in a Numeric(14,2) reads "12.50".
+      Inferred a = Infer(*e.args[0], s);
+      if (a.k != Inferred::Numeric || a.scale < 0) return CastTo(x, e.type);
+      if (IsChar(e.type.name) || IsVarchar(e.type.name)) GuardScales(*e.args[0]);
+      return CastTo(x, e.type, a.scale);
     }
     case EK::Subquery: return "(" + Select(*e.sub, &s) + ")";
     case EK::Exists: return "(EXISTS (" + Select(*e.sub, &s) + "))";

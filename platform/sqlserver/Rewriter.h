@@ -49,6 +49,8 @@ class Rewriter {
   std::string Literal(const vy::sql::Expr& e);
   std::string Param(Bind::Kind k, int lit, bool peek = false);
   void GuardLiteral(int lit, const std::string& value, int mode = 0);
+  // The decimal literals of e keep their number of decimals in a reuse.
+  void GuardScales(const vy::sql::Expr& e);
   static std::string Quote(const std::string& name);
   static std::string QuoteText(const std::string& text);
   std::string Type(const TypeSpec& t, bool forCast);
@@ -77,7 +79,8 @@ class Rewriter {
   bool PlainBound(const vy::sql::Expr& e, const Scope& s, TextRange* r);
   std::string And(const vy::sql::Expr& e, const Scope& s);
   std::string Like(const vy::sql::Expr& e, const Scope& s);
-  std::string CastTo(const std::string& x, const TypeSpec& t);
+  // scale: the decimals of a numeric x, which its text keeps; -1 otherwise.
+  std::string CastTo(const std::string& x, const TypeSpec& t, int scale = -1);
   std::string ColumnRef(const vy::sql::Expr& e, const Scope& s);
   const ColumnInfo* FindColumn(const vy::sql::Expr& e, const Scope& s);
   std::string From(const vy::sql::Select& s, Scope* scope);

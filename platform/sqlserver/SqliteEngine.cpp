@@ -698,6 +698,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
       const std::string_view v = lits[k];
+      if (g.mode == 3) {
+        size_t dot = v.find('.');
+        if (std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) != g.value) return false;
+        continue;
+      }
       if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
     }
     return true;

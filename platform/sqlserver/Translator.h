@@ -38,7 +38,8 @@ struct Bind {
 struct Guard {
   int literal;
   std::string value;
-  int mode = 0;  // 0: equal to value; 1: a constant-prefix LIKE pattern; 2: not one
+  int mode = 0;  // 0: equal to value; 1: a constant-prefix LIKE pattern; 2: not one;
+                 // 3: a decimal with as many decimals as value says
 };
 
 // 'abc%': a non-empty prefix without wildcards followed only by '%'.

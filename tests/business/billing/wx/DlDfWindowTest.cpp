@@ -254,7 +254,7 @@ TEST_F(DlDfWindow, SearchFormatsAdjustComputeOverprintCollectAndAdd) {
   EXPECT_EQ(Messages().Texts()[0],
             "有功表计电量 12 kwh\n无功表计电量 0 kvarh\n\n  您要将它作为有、无功调整电量而保存吗？");
   EXPECT_EQ(Str("Select Cast(TZDL0 As Varchar(10))+'/'+Cast(DL001 As Varchar(20)) From DLDF Where HO='000001'"),
-            "12/180");
+            "12/180.000");
 
   // F5 computes the shown customer-month after the question.
   Messages().Clear();

@@ -500,7 +500,7 @@ TEST_P(StatementMeaningTest, ConversionsAndTextFunctionsAgree) {
       {"'x'+3", "ERR Conversion failed when converting the varchar value 'x' to data type int."},
       {"Cast(12345 As Char(4))", "*   "},
       {"Cast(-1234 As Char(4))", "*   "},
-      {"Cast(1.5 As Char(2))", "* "},
+      {"Cast(1.5 As Char(2))", "ERR Arithmetic overflow error converting numeric to data type varchar."},
       {"Cast(12345 As Char(5))", "12345"},
       {"Cast(12345 As Varchar(4))", "*"},
       {"Cast('abcdef' As Char(4))", "abcd"},

@@ -1,0 +1,126 @@
+// A number converted to text, on each data source: a numeric keeps the
+// decimals of its type ("12.50" from a Numeric(14,2) holding 12.5), an int
+// too long for the text gives '*', a numeric too long is an error.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sqlserver/Connection.h"
+#include "tests/support/PgServer.h"
+#include "tests/support/TestSupport.h"
+
+namespace vy::sql::test {
+namespace {
+
+vy::test::PgServer* const kServer = vy::test::PgServer::Instance();
+
+class NumericTextTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    kServer->AddDataSource("PG");
+    auto m = Open("master");
+    try {
+      m->ExecuteSQL("Drop Database dld00012005");
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database dld00012005");
+    db_ = Open("dld00012005");
+  }
+  std::unique_ptr<Connection> Open(const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  }
+  // The first value of the first row, "<null>", or "ERR " and the error.
+  std::string Text(const std::string& sql) {
+    try {
+      RecordSet rs(db_.get());
+      rs.Open(sql);
+      return rs.IsEOF() ? std::string("<eof>") : rs.IsNull(0) ? std::string("<null>") : rs.GetText(0);
+    } catch (const SqlError& e) {
+      return std::string("ERR ") + e.what();
+    }
+  }
+
+  vy::test::ScopedDataDir dirs_;
+  std::unique_ptr<Connection> db_;
+};
+
+TEST_P(NumericTextTest, ConvertAndCastToTextAsSqlServer) {
+  db_->ExecuteSQL("Create Table N(k INT,a Numeric(14,2),i INT,f Float,z Numeric(14,2))");
+  db_->ExecuteSQL("Insert Into N(k,a,i,f) Values(1,12.5,12,12.5)");
+  db_->ExecuteSQL("Insert Into N(k,a,i,f) Values(2,-0.5,-3,-0.25)");
+  db_->ExecuteSQL("Insert Into N(k,a,i,f) Values(3,123456789012.34,0,0)");
+  const std::string overflow = "ERR Arithmetic overflow error converting numeric to data type varchar.";
+  struct Case {
+    int k;  // the row of N
+    const char* expr;
+    std::string text;
+  } cases[] = {
+      // a Numeric(14,2) column
+      {1, "Convert(VarChar(20),a)", "12.50"},
+      {1, "Convert(VarChar,a)", "12.50"},
+      {1, "Convert(Char(8),a)", "12.50   "},
+      {1, "Convert(Char,a)", "12.50" + std::string(25, ' ')},
+      {1, "Cast(a As VarChar(20))", "12.50"},
+      {1, "Cast(a As Char(6))", "12.50 "},
+      {1, "Cast(a As Char(5))", "12.50"},
+      {2, "Convert(VarChar(20),a)", "-0.50"},
+      {3, "Convert(VarChar(20),a)", "123456789012.34"},
+      {1, "Convert(VarChar(20),z)", "<null>"},
+      // too short: an error for a numeric, '*' for an int
+      {1, "Cast(a As Char(4))", overflow},
+      {3, "Convert(VarChar(10),a)", overflow},
+      {1, "Cast(1.5 As Char(2))", overflow},
+      {1, "Cast(12345 As VarChar(4))", "*"},
+      {1, "Convert(Char(1),i)", "*"},
+      // literals keep their own decimals
+      {1, "Convert(VarChar(20),12.50)", "12.50"},
+      {1, "Convert(VarChar(20),12.5)", "12.5"},
+      {1, "Convert(VarChar(20),-12.50)", "-12.50"},
+      {1, "Convert(VarChar(20),Cast(2.675 As Numeric(14,2)))", "2.68"},
+      // expressions of a numeric type: the scale SQL Server gives them
+      {1, "Convert(VarChar(20),Sum(a))", "12.50"},
+      {1, "Convert(VarChar(20),Max(a))", "12.50"},
+      {1, "Convert(VarChar(20),IsNull(z,0))", "0.00"},
+      {1, "Convert(VarChar(20),a*2)", "25.00"},
+      {1, "Convert(VarChar(20),a+1)", "13.50"},
+      {1, "Convert(VarChar(20),a-i)", "0.50"},
+      {1, "Convert(VarChar(20),a*a)", "156.2500"},
+      {1, "Convert(VarChar(20),a*1.005)", "12.56250"},
+      {1, "Convert(VarChar(20),Case When k=1 Then a Else 0 End)", "12.50"},
+      // int and float columns as they were
+      {1, "Convert(VarChar(20),i)", "12"},
+      {2, "Convert(VarChar(20),i)", "-3"},
+      {1, "Convert(VarChar(20),f)", "12.5"},
+      {2, "Convert(VarChar(20),f)", "-0.25"},
+      // a float too long gives '*' as an int does, never some of its digits
+      {1, "Convert(VarChar(3),f)", "*"},
+      {2, "Convert(Char(4),f)", "*   "},
+      // the text used further
+      {1, "'x'+Convert(VarChar,a)", "x12.50"},
+      {1, "Convert(VarChar,a)+'x'", "12.50x"},
+      {1, "Len(Convert(VarChar(20),a))", "5"},
+      {1, "Len(Convert(Char(10),a))", "5"},
+      {1, "Case When Convert(VarChar(20),a)='12.50' Then 'y' Else 'n' End", "y"},
+      {1, "Right(Convert(VarChar(20),a),3)", ".50"},
+  };
+  for (const Case& c : cases) {
+    std::string sql = std::string("Select ") + c.expr + " From N Where k=" + std::to_string(c.k);
+    EXPECT_EQ(Text(sql), c.text) << c.expr << " (row " << c.k << ")";
+  }
+  // in a condition and in the value written by an update
+  EXPECT_EQ(Text("Select Count(*) From N Where Convert(VarChar(20),a)='12.50'"), "1");
+  db_->ExecuteSQL("Create Table S(k INT,t VarChar(20))");
+  db_->ExecuteSQL("Insert Into S(k,t) Select k,'A'+Convert(VarChar(20),a) From N Where k=2");
+  EXPECT_EQ(Text("Select t From S"), "A-0.50");
+  db_->ExecuteSQL("Update S Set t=Cast(IsNull((Select Sum(a) From N Where k<3),0) As VarChar(20))");
+  EXPECT_EQ(Text("Select t From S"), "12.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(DataSources, NumericTextTest, ::testing::Values("MQIS", "PG"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+}  // namespace
+}  // namespace vy::sql::test
