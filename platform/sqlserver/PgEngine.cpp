@@ -392,6 +392,7 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
                      4060);
     if (EqualsNoCase(database, "master")) name_ = "master";
     conn_ = Connect(server_, ServerDatabase(name_));
+    if (name_ != "master" && !IsTemporaryDatabaseName(name_)) UpdateLayerFunctions(conn_);
   }
   ~PgEngine() override {
     if (!conn_) return;
@@ -661,6 +662,27 @@ class PgEngine final : public EngineConnection, public PgTranslateContext {
   // The server's messages in English read best for the error mapping, but
   // only a superuser (or a role granted SET ON PARAMETER lc_messages) may
   // ask for them: the office's role, refused that, signs in without.
+  // A year database made by an earlier build gets the layer's functions of
+  // this one, under a lock so that two workstations opening it at the same
+  // moment replace them one after the other. Where the server refuses (a
+  // role that does not own them) the database stays as it is: only a
+  // statement needing a newer function then fails, with the server's
+  // message.
+  static void UpdateLayerFunctions(PGconn* c) {
+    const auto current = [c] {
+      Result v(PQexec(c, "SELECT ss_layer_version()"));
+      return PQresultStatus(v.get()) == PGRES_TUPLES_OK && PQntuples(v.get()) == 1 &&
+             std::atoi(PQgetvalue(v.get(), 0, 0)) >= kPgLayerVersion;
+    };
+    if (current()) return;
+    PQclear(PQexec(c, "BEGIN; SELECT pg_advisory_xact_lock(7300571)"));
+    if (PQtransactionStatus(c) == PQTRANS_INTRANS) {
+      Result f(PQexec(c, PgLayerFunctions()));
+      PQclear(PQexec(c, PQresultStatus(f.get()) == PGRES_COMMAND_OK ? "COMMIT" : "ROLLBACK"));
+    }
+    if (PQtransactionStatus(c) != PQTRANS_IDLE) PQclear(PQexec(c, "ROLLBACK"));
+  }
+
   static PGconn* Connect(const ServerInfo& s, const std::string& db) {
     static std::mutex mutex;
     static std::set<std::string> plainLogins;  // server and user refused lc_messages

@@ -154,6 +154,7 @@ BEGIN
   IF length(r) > len THEN RETURN repeat('*', len); END IF;
   RETURN lpad(r, len);
 END $$;
+CREATE OR REPLACE FUNCTION ss_layer_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$SELECT 2$$;
 )SQL";
 }
 

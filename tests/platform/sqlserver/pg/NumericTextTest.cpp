@@ -2,6 +2,7 @@
 // decimals of its type ("12.50" from a Numeric(14,2) holding 12.5), an int
 // too long for the text gives '*', a numeric too long is an error.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <memory>
 #include <string>
@@ -117,6 +118,42 @@ TEST_P(NumericTextTest, ConvertAndCastToTextAsSqlServer) {
   EXPECT_EQ(Text("Select t From S"), "A-0.50");
   db_->ExecuteSQL("Update S Set t=Cast(IsNull((Select Sum(a) From N Where k<3),0) As VarChar(20))");
   EXPECT_EQ(Text("Select t From S"), "12.00");
+}
+
+// A year database made by an earlier build, without the layer's newer
+// functions, gets them when a workstation opens it.
+TEST(NumericTextOnServer, AnOlderYearDatabaseGetsTheLayersFunctionsWhenOpened) {
+  vy::test::ScopedDataDir dirs;
+  kServer->AddDataSource("PG");
+  const auto open = [](const std::string& db) {
+    auto c = std::make_unique<Connection>();
+    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
+    return c;
+  };
+  {
+    auto m = open("master");
+    try {
+      m->ExecuteSQL("Drop Database dld00012004");
+    } catch (const SqlError&) {
+    }
+    m->ExecuteSQL("Create Database dld00012004");
+  }
+  const std::string conninfo = kServer->ConnInfo("dld00012004");
+  PGconn* raw = PQconnectdb(conninfo.c_str());
+  ASSERT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
+  PQclear(PQexec(raw, "DROP FUNCTION ss_numchar(numeric,int,int,bool); DROP FUNCTION ss_layer_version()"));
+  PGresult* gone = PQexec(raw, "SELECT count(*) FROM pg_proc WHERE proname IN ('ss_numchar','ss_layer_version')");
+  EXPECT_STREQ(PQgetvalue(gone, 0, 0), "0");
+  PQclear(gone);
+  PQfinish(raw);
+
+  auto db = open("dld00012004");
+  db->ExecuteSQL("Create Table N(a Numeric(14,2))");
+  db->ExecuteSQL("Insert Into N(a) Values(12.5)");
+  RecordSet rs(db.get());
+  rs.Open("Select Convert(VarChar(20),a) From N");
+  ASSERT_FALSE(rs.IsEOF());
+  EXPECT_EQ(rs.GetText(0), "12.50");
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSources, NumericTextTest, ::testing::Values("MQIS", "PG"),
