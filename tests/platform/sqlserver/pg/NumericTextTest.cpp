@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/sqlserver/Connection.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -20,19 +21,9 @@ class NumericTextTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL("Drop Database dld00012005");
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database dld00012005");
-    db_ = Open("dld00012005");
+    db_ = vy::test::FreshOn(GetParam(), "dld00012005");
   }
-  std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn(GetParam(), db); }
   // The first value of the first row, "<null>", or "ERR " and the error.
   std::string Text(const std::string& sql) {
     try {
@@ -125,19 +116,7 @@ TEST_P(NumericTextTest, ConvertAndCastToTextAsSqlServer) {
 TEST(NumericTextOnServer, AnOlderYearDatabaseGetsTheLayersFunctionsWhenOpened) {
   vy::test::ScopedDataDir dirs;
   kServer->AddDataSource("PG");
-  const auto open = [](const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  };
-  {
-    auto m = open("master");
-    try {
-      m->ExecuteSQL("Drop Database dld00012004");
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database dld00012004");
-  }
+  vy::test::FreshOn("PG", "dld00012004");
   const std::string conninfo = kServer->ConnInfo("dld00012004");
   PGconn* raw = PQconnectdb(conninfo.c_str());
   ASSERT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
@@ -147,7 +126,7 @@ TEST(NumericTextOnServer, AnOlderYearDatabaseGetsTheLayersFunctionsWhenOpened) {
   PQclear(gone);
   PQfinish(raw);
 
-  auto db = open("dld00012004");
+  auto db = vy::test::OpenOn("PG", "dld00012004");
   db->ExecuteSQL("Create Table N(a Numeric(14,2))");
   db->ExecuteSQL("Insert Into N(a) Values(12.5)");
   RecordSet rs(db.get());

@@ -16,6 +16,7 @@
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/SqlInventory.h"
 #include "tests/support/TestSupport.h"
@@ -30,20 +31,12 @@ class PgTest : public ::testing::Test {
   void SetUp() override { kServer->AddDataSource("PG"); }
 
   std::unique_ptr<Connection> Open(const std::string& db = "master", const std::string& dsn = "PG") {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx("DSN=" + dsn + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
+    return vy::test::OpenOn(dsn, db);
   }
   // A new empty year database (an earlier test's is dropped first); MQIS
   // is the embedded engine's.
   std::unique_ptr<Connection> Fresh(const std::string& db, const std::string& dsn = "PG") {
-    auto m = Open("master", dsn);
-    try {
-      m->ExecuteSQL("Drop Database " + db);
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database " + db);
-    return Open(db, dsn);
+    return vy::test::FreshOn(dsn, db);
   }
   static std::string Text(Connection& c, const std::string& sql) {
     RecordSet rs(&c);

@@ -8,6 +8,7 @@
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 
 namespace vy::sql::test {
@@ -19,18 +20,9 @@ class PgSnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL("Drop Database dldsnap");
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database dldsnap");
+    vy::test::FreshOn("PG", "dldsnap");
   }
-  static std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  static std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn("PG", db); }
   // The rows a reader reads range by range, as "a:s".
   static std::vector<std::string> ReadInRanges(EngineConnection& reader, const std::string& table, long long keys) {
     long long first = 0, last = 0;

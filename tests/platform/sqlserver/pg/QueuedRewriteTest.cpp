@@ -13,6 +13,7 @@
 #include "platform/sqlserver/Engine.h"
 #include "platform/sqlserver/PgInternal.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,13 +34,7 @@ class QueuedRewriteTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL("Drop Database dld00012008");
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database dld00012008");
-    db_ = Open("dld00012008");
+    db_ = vy::test::FreshOn(GetParam(), "dld00012008");
     Exec("CREATE TABLE R(HO CHAR(8), MT CHAR(6), OP VARCHAR(3), S VARCHAR(20), N INT, V NUMERIC(6,2))");
     Exec("CREATE INDEX R1 ON R(HO)");
     ASSERT_TRUE(db_->BeginTrans());
@@ -54,11 +49,7 @@ class QueuedRewriteTest : public ::testing::TestWithParam<const char*> {
            {Text(99, "x"), Number(99, 1, "1.00"), Mark(99, "202604"), Refile(99, "202603"), Either(99, 99, "x")})
         Exec(w);
   }
-  std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn(GetParam(), db); }
   bool Pg() const { return GetParam() == std::string("PG"); }
   void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
 
@@ -207,13 +198,7 @@ TEST_P(QueuedRewriteTest, QueuedRewritesBeyondTheQueueLimit) {
 TEST(QueuedRewriteServerTest, SpanOfRewritesIsOneServerStatement) {
   vy::test::ScopedDataDir dirs;
   kServer->AddDataSource("PG");
-  auto m = std::make_unique<Connection>();
-  m->OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=master");
-  try {
-    m->ExecuteSQL("Drop Database dld00012009");
-  } catch (const SqlError&) {
-  }
-  m->ExecuteSQL("Create Database dld00012009");
+  vy::test::FreshOn("PG", "dld00012009");
   Connection db;
   db.OpenEx("DSN=PG;UID=postgres;PWD=;DATABASE=dld00012009");
   db.ExecuteSQL("CREATE TABLE R(HO CHAR(8), MT CHAR(6), S VARCHAR(20))");

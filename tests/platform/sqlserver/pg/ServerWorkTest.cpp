@@ -12,6 +12,7 @@
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,19 +26,9 @@ class ServerWorkTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL(std::string("Drop Database ") + kDb);
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL(std::string("Create Database ") + kDb);
-    db_ = Open(kDb);
+    db_ = vy::test::FreshOn(GetParam(), kDb);
   }
-  std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn(GetParam(), db); }
   bool Pg() const { return GetParam() == std::string("PG"); }
   void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
   std::string Rows(const std::string& sql) {

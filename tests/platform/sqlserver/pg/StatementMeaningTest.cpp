@@ -11,6 +11,7 @@
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/SqlInventory.h"
 #include "tests/support/TestSupport.h"
@@ -27,20 +28,8 @@ class StatementMeaningTest : public ::testing::TestWithParam<const char*> {
     db_ = Fresh("dld00012005");
   }
   // A new empty year database; an earlier test's is dropped first.
-  std::unique_ptr<Connection> Fresh(const std::string& db) {
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL("Drop Database " + db);
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database " + db);
-    return Open(db);
-  }
-  std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  std::unique_ptr<Connection> Fresh(const std::string& db) { return vy::test::FreshOn(GetParam(), db); }
+  std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn(GetParam(), db); }
   void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
   std::string Text(const std::string& sql) {
     RecordSet rs(db_.get());

@@ -15,6 +15,7 @@
 #include "platform/sqlserver/PgTranslator.h"
 #include "platform/sqlserver/Tokenizer.h"
 #include "platform/text/Gbk.h"
+#include "tests/support/DataSourceDb.h"
 #include "tests/support/PgServer.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,19 +28,9 @@ class StatementReuseTest : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     kServer->AddDataSource("PG");
-    auto m = Open("master");
-    try {
-      m->ExecuteSQL("Drop Database dld00012007");
-    } catch (const SqlError&) {
-    }
-    m->ExecuteSQL("Create Database dld00012007");
-    db_ = Open("dld00012007");
+    db_ = vy::test::FreshOn(GetParam(), "dld00012007");
   }
-  std::unique_ptr<Connection> Open(const std::string& db) {
-    auto c = std::make_unique<Connection>();
-    c->OpenEx(std::string("DSN=") + GetParam() + ";UID=postgres;PWD=;DATABASE=" + db);
-    return c;
-  }
+  std::unique_ptr<Connection> Open(const std::string& db) { return vy::test::OpenOn(GetParam(), db); }
   bool Pg() const { return GetParam() == std::string("PG"); }
   void Exec(const std::string& sql) { db_->ExecuteSQL(sql); }
   // Every row, its values joined by '|', rows by ' '.
