@@ -7,7 +7,11 @@
 #include "platform/text/Gbk.h"
 
 std::string StoredRowWhere(const std::string& ho, const std::string& mt) {
-  return vy::Format("HO='%s' And Rtrim(MT)='%s'", SqlQuote(ho).c_str(), SqlQuote(mt).c_str());
+  // MT+'' rather than Rtrim(MT): the same rows (trailing blanks do not count
+  // in a comparison) and still no month index, but no function call, which
+  // would make the embedded engine keep a statement journal for each
+  // rewrite of the row.
+  return vy::Format("HO='%s' And MT+''='%s'", SqlQuote(ho).c_str(), SqlQuote(mt).c_str());
 }
 
 bool LoadStoredRow(const std::string& ho, const std::string& mt, CDlDfRec& rec) {

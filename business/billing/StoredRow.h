@@ -1,6 +1,6 @@
 // Reading another customer's stored record of a month. The statements
-// compare Rtrim(MT) so that the planner keeps to the customer index: the
-// month index would walk every record of the month for each look-up.
+// compare MT+'' so that the planner keeps to the customer index: the month
+// index would walk every record of the month for each look-up.
 #pragma once
 #include <string>
 
@@ -8,5 +8,5 @@ class CDlDfRec;
 
 // The row of ho and mt into rec; false when there is none.
 bool LoadStoredRow(const std::string& ho, const std::string& mt, CDlDfRec& rec);
-// The condition "HO='..' And Rtrim(MT)='..'".
+// The condition "HO='..' And MT+''='..'".
 std::string StoredRowWhere(const std::string& ho, const std::string& mt);

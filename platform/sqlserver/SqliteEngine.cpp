@@ -42,6 +42,11 @@ std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
          "') p WHERE o.xtype='U' ORDER BY o.id, p.cid;";
 }
 
+// Nothing reads SQLite's memory statistics, and keeping them takes a global
+// mutex for every allocation and free. The setting must come before SQLite
+// is first used, so it is made while the program starts.
+const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 const char* kSysdatabases = "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
 
 struct Prepared {

@@ -6,13 +6,48 @@
 #include <iomanip>
 #include <random>
 
+#include <regex>
+
+#include "business/billing/StoredRow.h"
 #include "common/StrUtil.h"
+#include "platform/sqlserver/Engine.h"
 
 #include "tests/business/billing/BillingFixture.h"
 
 namespace {
 
 class ChargeTest : public BillingTest {};
+
+// The rewrite of a stored row keeps to the customer index where the
+// statistics rate the month index better (one customer with many months),
+// and the engine runs it without a function call: a call makes the embedded
+// engine keep a statement journal for each rewrite.
+TEST_F(ChargeTest, StoredRowRewriteOnTheCustomerIndexWithoutACall) {
+  if (vy::test::OnServer()) GTEST_SKIP() << "the statement journal is the embedded engine's";
+  db().BeginTrans();
+  for (int m = 0; m < 60; ++m)
+    Exec(vy::Format("INSERT INTO DLDF(HO,KO,MT,OPNO2) VALUES('00000001','%s','%04d%02d','')", kBook, 2021 + m / 12,
+                m % 12 + 1));
+  Exec(vy::Format("INSERT INTO DLDF(HO,KO,MT,OPNO2) VALUES('00000002','%s','202603','')", kBook));
+  db().CommitTrans();
+  db().RefreshStatistics();
+  const std::string where = StoredRowWhere("00000001", kMonth);
+  for (const std::string& sql : {"Update DLDF Set LL=1.5,OPNO1='101' Where " + where,
+                                 "Update DLDF Set LL=1.5 Where " + where + " And 0=(Select Count(*) From DLDF Where " +
+                                     where + " And OPNO2<>'')",
+                                 "Delete From DLDF Where " + where}) {
+    const std::string plan = db().engine()->Explain(sql);
+    // The count of the subquery is an aggregate, not a call.
+    const std::string text = std::regex_replace(plan.substr(0, plan.find('\n')), std::regex("count\\(\\*\\)"), "");
+    EXPECT_NE(plan.find("DLDF$DLDF1 (HO=?)"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("DLDF$DLDF6"), std::string::npos) << plan;
+    EXPECT_FALSE(std::regex_search(text, std::regex("[A-Za-z_]\\("))) << text;
+  }
+  // The same row as before: blanks after the month do not count.
+  Exec("UPDATE DLDF SET MT='202603 ' WHERE HO='00000002'");
+  EXPECT_TRUE(db().ExecSQL("Update DLDF Set LL=2 Where " + StoredRowWhere("00000002", kMonth)));
+  EXPECT_EQ(db().GetRowCount(), 1);
+}
 
 // The short way of rounding amounts gives RoundTo's doubles bit for bit:
 // halves that are and are not stored exactly, both signs, products of
