@@ -22,6 +22,7 @@
 
 #include "bench/BusinessYearFile.h"
 #include "business/billing/CBBookRec.h"
+#include "business/billing/StoredRow.h"
 #include "business/model/DlDfRec.h"
 #include "business/model/DlParams.h"
 #include "business/model/DlRecBase.h"
@@ -125,14 +126,15 @@ void SetUp() {
   // A server's year file has its statistics by the time a month is
   // computed (autovacuum keeps them).
   if (vybench::OnPg()) Db().RefreshStatistics();
-  // VY_BENCH_PLANS: the engine's text and plan of a record's rewrite and of
+  // VY_BENCH_PLANS: the engine's text and plan of a record's rewrite (a
+  // month of one stored row, and one of more with the settled probe) and of
   // the book's read of its records, as the computation sends them.
   if (std::getenv("VY_BENCH_PLANS")) {
-    const std::string w = "HO='00000001' And Rtrim(MT)='202603'";
-    const std::string rewrite = "Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w +
-                                " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')";
-    const std::string read = "Select HO,KO,BJDL0,DLDF From DLDF Where HO In ('00000001','00000002') And "
-                             "Rtrim(MT)='202603' And KO Like '11000%' And OPNO2=''";
+    const std::string w = StoredRowWhere("00000001", "202603");
+    const std::string rewrite = "Update DLDF Set JFDL=5,DLDF=12.50,OPNO1='101' Where " + w;
+    const std::string probed = rewrite + " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')";
+    const std::string read = "Select HO,KO,BJDL0,DLDF,Case When KO Like '11000%' And OPNO2='' Then 'Y' Else 'N' End "
+                             "From DLDF Where HO In ('00000001','00000002') And Rtrim(MT)='202603'";
     // The book's versions, those of its customers with more than one, and
     // its customers' stored parts.
     const std::string valid = " T0<='202603' And (T1>='202603' Or T1='') And BState<>'0'";
@@ -140,7 +142,7 @@ void SetUp() {
     const std::string many =
         "Select HO From UserInfo Where HO In ('00000001','00000002') And" + valid + " Group By HO Having Count(*)>1";
     const std::string parts = "Select HO From DLDFPer Where HO In ('00000001','00000002') And MT='202603'";
-    for (const std::string* q : {&rewrite, &read, &versions, &many, &parts})
+    for (const std::string* q : {&rewrite, &probed, &read, &versions, &many, &parts})
       std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(*q).c_str());
   }
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);
