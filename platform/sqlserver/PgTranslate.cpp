@@ -1286,10 +1286,12 @@ class PgWriter {
   // first, which would send it twice, once unused.
   std::string CoerceExpr(const Expr& e, const Scope& s, const ColumnInfo* c) {
     if (params_ && c && e.k == EK::Literal && e.litKind == Tok::String && e.lit >= 0) return Coerce("", &e, c);
-    return Coerce(Expr_(e, s), &e, c);
+    Inferred a = Infer(e, s);
+    return Coerce(Expr_(e, s), &e, c, a.k == Inferred::Numeric ? a.scale : -1);
   }
-  // A value written into column c.
-  std::string Coerce(const std::string& v, const Expr* e, const ColumnInfo* c) {
+  // A value written into column c; scale: the decimals of a numeric value
+  // (-1: not a numeric, or of no known scale).
+  std::string Coerce(const std::string& v, const Expr* e, const ColumnInfo* c, int scale = -1) {
     if (!c) return v;
     switch (c->type.kind) {
       case ColumnType::Char:
@@ -1297,6 +1299,10 @@ class PgWriter {
         // A text parameter is fitted by the engine before it is sent.
         if (params_ && e && e->k == EK::Literal && e->litKind == Tok::String && e->lit >= 0)
           return Param(e->lit, PgParams::Param::Char, c->type.n, c->type.kind == ColumnType::Char) + "::text";
+        // A numeric is written with its type's decimals; one too long is an overflow, as in a Convert.
+        if (scale >= 0)
+          return "ss_numchar((" + v + ")::numeric," + std::to_string(scale) + "," + std::to_string(c->type.n) + "," +
+                 (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
         return "ss_char((" + v + ")::text," + std::to_string(c->type.n) + "," +
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
@@ -1435,12 +1441,18 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
     if (q->hasInto) p.Fail();
     // Each selected value is written as into its column.
     std::string outer, names;
+    std::vector<int> scales;
+    std::string inner = w.Select(*q, nullptr, nullptr, &scales);
+    // A '*' has one entry for all its columns: the values' own text then.
+    for (const auto& it : q->items)
+      if (it.e->k == EK::Star) scales.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string n = "\"c" + std::to_string(i) + "\"";
       names += (i ? "," : "") + n;
-      if (keep[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
+      int scale = i < scales.size() ? scales[i] : -1;
+      if (keep[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i], scale);
     }
-    tr.sql.push_back(head + " SELECT " + outer + " FROM (" + w.Select(*q, nullptr) + ") AS s(" + names + ")");
+    tr.sql.push_back(head + " SELECT " + outer + " FROM (" + inner + ") AS s(" + names + ")");
     return;
   }
   p.Fail();
