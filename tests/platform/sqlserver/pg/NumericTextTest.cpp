@@ -127,6 +127,7 @@ TEST_P(NumericTextTest, NumericWrittenIntoTextColumnAsSqlServer) {
   db_->ExecuteSQL("Create Table M(k INT,a Numeric(14,2))");
   db_->ExecuteSQL("Insert Into M(k,a) Values(2,12.5)");
   const std::string overflow = "ERR Arithmetic overflow error converting numeric to data type varchar.";
+  const std::string intOverflow = "ERR Arithmetic overflow error converting expression to data type varchar.";
   struct Case {
     const char* sql;  // writes one value into column col of T
     const char* col;
@@ -166,6 +167,12 @@ TEST_P(NumericTextTest, NumericWrittenIntoTextColumnAsSqlServer) {
       {"Insert Into T(k,s) Values(2,12.50)", "s", overflow},
       {"Insert Into T(k,s) Select k,a From N Where k=1", "s", overflow},
       {"Insert Into T(k,s) Values(2,1.5)", "s", "1.5 "},
+      // an int too long: an overflow as well (a Cast gives '*')
+      {"Insert Into T(k,s) Values(2,12345)", "s", intOverflow},
+      {"Update T Set s=k*12345", "s", intOverflow},
+      {"Insert Into T(k,s) Values(2,1234)", "s", "1234"},
+      {"Insert Into T(k,s) Select k,i*10000 From N Where k=1", "s", intOverflow},
+      {"Insert Into T(k,c) Select k,i From N Where k=2", "c", "-3      "},
   };
   for (const Case& c : cases) {
     db_->ExecuteSQL("Delete From T");
