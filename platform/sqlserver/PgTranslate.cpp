@@ -49,6 +49,18 @@ BEGIN
   IF pad THEN RETURN rpad(r, n); END IF;
   RETURN r;
 END $$;
+CREATE OR REPLACE FUNCTION ss_intchar(v bigint, n int, pad bool) RETURNS text
+  LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE AS $$
+DECLARE r text;
+BEGIN
+  IF v IS NULL THEN RETURN NULL; END IF;
+  r := v::text;
+  IF length(r) > n THEN
+    RAISE EXCEPTION 'Arithmetic overflow error converting expression to data type varchar.';
+  END IF;
+  IF pad THEN RETURN rpad(r, n); END IF;
+  RETURN r;
+END $$;
 CREATE OR REPLACE FUNCTION ss_datepart(w int, v text) RETURNS integer
   LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
 DECLARE m text[];
@@ -154,7 +166,7 @@ BEGIN
   IF length(r) > len THEN RETURN repeat('*', len); END IF;
   RETURN lpad(r, len);
 END $$;
-CREATE OR REPLACE FUNCTION ss_layer_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$SELECT 2$$;
+CREATE OR REPLACE FUNCTION ss_layer_version() RETURNS integer LANGUAGE sql IMMUTABLE AS $$SELECT 3$$;
 )SQL";
 }
 
@@ -1286,10 +1298,10 @@ class PgWriter {
   // first, which would send it twice, once unused.
   std::string CoerceExpr(const Expr& e, const Scope& s, const ColumnInfo* c) {
     if (params_ && c && e.k == EK::Literal && e.litKind == Tok::String && e.lit >= 0) return Coerce("", &e, c);
-    return Coerce(Expr_(e, s), &e, c);
+    return Coerce(Expr_(e, s), &e, c, Infer(e, s));
   }
-  // A value written into column c.
-  std::string Coerce(const std::string& v, const Expr* e, const ColumnInfo* c) {
+  // A value written into column c; a: its type, where known.
+  std::string Coerce(const std::string& v, const Expr* e, const ColumnInfo* c, Inferred a = {}) {
     if (!c) return v;
     switch (c->type.kind) {
       case ColumnType::Char:
@@ -1297,6 +1309,14 @@ class PgWriter {
         // A text parameter is fitted by the engine before it is sent.
         if (params_ && e && e->k == EK::Literal && e->litKind == Tok::String && e->lit >= 0)
           return Param(e->lit, PgParams::Param::Char, c->type.n, c->type.kind == ColumnType::Char) + "::text";
+        // A number is written as SQL Server converts it: a numeric with its
+        // type's decimals; one too long for the column is an overflow.
+        if (a.k == Inferred::Numeric && a.scale >= 0)
+          return "ss_numchar((" + v + ")::numeric," + std::to_string(a.scale) + "," + std::to_string(c->type.n) + "," +
+                 (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
+        if (a.k == Inferred::Int)
+          return "ss_intchar((" + v + ")::bigint," + std::to_string(c->type.n) + "," +
+                 (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
         return "ss_char((" + v + ")::text," + std::to_string(c->type.n) + "," +
                (c->type.kind == ColumnType::Char ? "true" : "false") + ")";
       case ColumnType::Int:
@@ -1435,12 +1455,21 @@ void Insert(Parser& p, PgWriter& w, Translation& tr) {
     if (q->hasInto) p.Fail();
     // Each selected value is written as into its column.
     std::string outer, names;
+    std::string inner = w.Select(*q, nullptr);
+    // The types of the selected values (a '*' leaves them to the server).
+    std::vector<Inferred> types;
+    Scope from;
+    w.AddTables(*q, &from);
+    for (const auto& it : q->items) types.push_back(w.Infer(*it.e, from));
+    for (const auto& it : q->items)
+      if (it.e->k == EK::Star) types.clear();
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string n = "\"c" + std::to_string(i) + "\"";
       names += (i ? "," : "") + n;
-      if (keep[i]) outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i]);
+      if (keep[i])
+        outer += (outer.empty() ? "" : ",") + w.Coerce("s." + n, nullptr, cols[i], i < types.size() ? types[i] : Inferred{});
     }
-    tr.sql.push_back(head + " SELECT " + outer + " FROM (" + w.Select(*q, nullptr) + ") AS s(" + names + ")");
+    tr.sql.push_back(head + " SELECT " + outer + " FROM (" + inner + ") AS s(" + names + ")");
     return;
   }
   p.Fail();

@@ -111,7 +111,7 @@ SqlError PgWrittenNames(const SqlError& e, const std::vector<Token>& toks, State
 const char* PgLayerFunctions();
 // What ss_layer_version() of PgLayerFunctions() answers; a year database
 // whose functions answer less (or not at all) was made by an earlier build.
-constexpr int kPgLayerVersion = 2;
+constexpr int kPgLayerVersion = 3;
 
 // A name as PostgreSQL stores it here: lower case, quoted.
 std::string PgName(const std::string& name);

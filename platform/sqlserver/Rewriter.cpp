@@ -326,7 +326,7 @@ Inferred Rewriter::Infer(const vy::sql::Expr& e, const Scope& s) {
   }
 }
 
-std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const ColumnInfo* c, const Scope&) {
+std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const ColumnInfo* c, const Scope& s) {
   if (!c) return v;
   if (e && e->k == EK::Null) return "NULL";
   const ColumnType& t = c->type;
@@ -356,8 +356,20 @@ std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const
     }
   }
   switch (t.kind) {
-    case ColumnType::Char: return "ss_char(" + v + "," + std::to_string(t.n) + ",1)";
-    case ColumnType::VarChar: return "ss_varchar(" + v + "," + std::to_string(t.n) + ",1)";
+    case ColumnType::Char:
+    case ColumnType::VarChar: {
+      // A numeric is written with its type's decimals: 12.5 from a Numeric(14,2) is "12.50".
+      std::string dec;
+      if (e) {
+        Inferred a = Infer(*e, s);
+        if (a.k == Inferred::Numeric && a.scale >= 0) {
+          GuardScales(*e);
+          dec = "," + std::to_string(a.scale);
+        }
+      }
+      return std::string(t.kind == ColumnType::Char ? "ss_char(" : "ss_varchar(") + v + "," + std::to_string(t.n) + ",1" +
+             dec + ")";
+    }
     case ColumnType::Int: return "ss_int(" + v + ")";
     case ColumnType::Numeric: {
       std::string x = v;
@@ -835,6 +847,8 @@ std::string Rewriter::Select(const vy::sql::Select& head, const Scope* parent, s
       if (names && isFirst) names->push_back(name);
       if (scales && isFirst) {
         Inferred t = e ? Infer(*e, scope) : Inferred{};
+        // the text read back has these decimals: a reuse must have as many
+        if (t.k == Inferred::Numeric && t.scale >= 0) GuardScales(*e);
         scales->push_back(t.k == Inferred::Numeric ? t.scale : -1);
       }
       ++k;

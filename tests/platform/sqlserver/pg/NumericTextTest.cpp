@@ -109,6 +109,83 @@ TEST_P(NumericTextTest, ConvertAndCastToTextAsSqlServer) {
   EXPECT_EQ(Text("Select t From S"), "A-0.50");
   db_->ExecuteSQL("Update S Set t=Cast(IsNull((Select Sum(a) From N Where k<3),0) As VarChar(20))");
   EXPECT_EQ(Text("Select t From S"), "12.00");
+  EXPECT_EQ(Text("Select 12.50"), "12.50");
+  EXPECT_EQ(Text("Select 12.5"), "12.5");
+  EXPECT_EQ(Text("Select -0.50"), "-0.50");
+  EXPECT_EQ(Text("Select 1.5"), "1.5");
+  EXPECT_EQ(Text("Select 1.50"), "1.50");
+  EXPECT_EQ(Text("Select 12.50 As v Union All Select 1.25"), "12.50");
+}
+
+// A numeric written into a text column without a Convert is stored as
+// SQL Server converts it: with its type's decimals.
+TEST_P(NumericTextTest, NumericWrittenIntoTextColumnAsSqlServer) {
+  db_->ExecuteSQL("Create Table N(k INT,a Numeric(14,2),i INT,f Float,z Numeric(14,2))");
+  db_->ExecuteSQL("Insert Into N(k,a,i,f) Values(1,12.5,12,12.5)");
+  db_->ExecuteSQL("Insert Into N(k,a,i,f) Values(2,-0.5,-3,-0.25)");
+  db_->ExecuteSQL("Create Table T(k INT,a Numeric(14,2),z Numeric(14,2),t VarChar(20),c Char(8),s Char(4))");
+  db_->ExecuteSQL("Create Table M(k INT,a Numeric(14,2))");
+  db_->ExecuteSQL("Insert Into M(k,a) Values(2,12.5)");
+  const std::string overflow = "ERR Arithmetic overflow error converting numeric to data type varchar.";
+  const std::string intOverflow = "ERR Arithmetic overflow error converting expression to data type varchar.";
+  struct Case {
+    const char* sql;  // writes one value into column col of T
+    const char* col;
+    std::string text;
+  } cases[] = {
+      {"Update T Set t=a", "t", "12.50"},
+      {"Update T Set c=a", "c", "12.50   "},
+      {"Update T Set t=a*2", "t", "25.00"},
+      {"Update T Set t=-a", "t", "-12.50"},
+      {"Update T Set t=a+1", "t", "13.50"},
+      {"Update T Set t=IsNull(z,0)", "t", "0.00"},
+      {"Update T Set t=(Select Sum(a) From N)", "t", "12.00"},
+      {"Update T Set t=Case When k=1 Then a Else 0 End", "t", "12.50"},
+      {"Update T Set t=Cast(2.675 As Numeric(14,2))", "t", "2.68"},
+      {"Update T Set t=12.50", "t", "12.50"},
+      {"Update T Set t=12.5", "t", "12.5"},
+      {"Update T Set t='12.5'", "t", "12.5"},
+      {"Update T Set t=12", "t", "12"},
+      {"Insert Into T(k,t) Values(2,12.50)", "t", "12.50"},
+      {"Insert Into T(k,t) Values(2,12.5)", "t", "12.5"},
+      {"Insert Into T(k,t) Values(2,-0.50)", "t", "-0.50"},
+      {"Insert Into T(k,c) Values(2,12.50)", "c", "12.50   "},
+      {"Insert Into T(k,t) Select k,a From N Where k=1", "t", "12.50"},
+      {"Insert Into T(k,t) Select k,a From N Where k=2", "t", "-0.50"},
+      {"Insert Into T(k,c) Select k,a From N Where k=1", "c", "12.50   "},
+      {"Insert Into T(k,t) Select k,IsNull(z,0) From N Where k=1", "t", "0.00"},
+      {"Insert Into T(k,t) Select k,a*i From N Where k=1", "t", "150.00"},
+      {"Insert Into T(k,t) Select k,Sum(a) From N Group By k Having k=1", "t", "12.50"},
+      {"Insert Into T(k,t) Select k,12.50 From N Where k=1", "t", "12.50"},
+      {"Insert Into T(k,t) Select * From M", "t", "12.50"},
+      {"Insert Into T(k,t) Select k,a From N Where k=1 Union All Select k,a From M Where 1=0", "t", "12.50"},
+      // int and float as they were
+      {"Insert Into T(k,t) Select k,i From N Where k=1", "t", "12"},
+      {"Insert Into T(k,t) Select k,f From N Where k=1", "t", "12.5"},
+      // too long for the column: an error for a numeric
+      {"Update T Set s=a", "s", overflow},
+      {"Insert Into T(k,s) Values(2,12.50)", "s", overflow},
+      {"Insert Into T(k,s) Select k,a From N Where k=1", "s", overflow},
+      {"Insert Into T(k,s) Values(2,1.5)", "s", "1.5 "},
+      // an int too long: an overflow as well (a Cast gives '*')
+      {"Insert Into T(k,s) Values(2,12345)", "s", intOverflow},
+      {"Update T Set s=k*12345", "s", intOverflow},
+      {"Insert Into T(k,s) Values(2,1234)", "s", "1234"},
+      {"Insert Into T(k,s) Select k,i*10000 From N Where k=1", "s", intOverflow},
+      {"Insert Into T(k,c) Select k,i From N Where k=2", "c", "-3      "},
+  };
+  for (const Case& c : cases) {
+    db_->ExecuteSQL("Delete From T");
+    db_->ExecuteSQL("Insert Into T(k,a) Values(1,12.5)");
+    std::string got;
+    try {
+      db_->ExecuteSQL(c.sql);
+      got = Text(std::string("Select ") + c.col + " From T Where " + c.col + " Is Not Null");
+    } catch (const SqlError& e) {
+      got = std::string("ERR ") + e.what();
+    }
+    EXPECT_EQ(got, c.text) << c.sql;
+  }
 }
 
 // A year database made by an earlier build, without the layer's newer
