@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WideRows.h"
 #include "common/VyDbRd.h"
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Functions.h"
@@ -275,75 +276,48 @@ struct LikeWork final : Work {
 // texts bound by position, texts cut and trimmed) against sqlite3_column_*
 // into the same arrays, on a table of 20 columns and 1,000 rows.
 
-constexpr int kWideRows = 1000;
-constexpr int kWideInts = 4, kWideNums = 8, kWideTexts = 8;
+using vybench::kWideInts, vybench::kWideNums, vybench::kWideRows, vybench::kWideTexts;
 
-std::string WideText(int i, int c) {
-  static const char* names[] = {"张三", "李四", "王五", "赵六", "孙七"};
-  if (c == 0) return Ho(i);
-  if (c == 1) return vy::Format("%s%d", names[i % 5], i % 97);
-  if (c == 2) return vy::Format("城关镇%d村%d组", i % 30, i % 12);
-  return vy::Format("%0*d", 2 + c, i * (c + 1) % 100000);
-}
-
+// The layer's table through the layer; the direct side's, of the same
+// types, collation and rows as stored, by prepared inserts.
 void CreateWide(vy::sql::Connection& db, sqlite3* d) {
-  std::string cols, names;
-  for (int c = 0; c < kWideInts; ++c) cols += vy::Format("%sI%d Int", c ? "," : "", c), names += vy::Format("%sI%d", c ? "," : "", c);
-  for (int c = 0; c < kWideNums; ++c) cols += vy::Format(",N%d Numeric(14,2)", c), names += vy::Format(",N%d", c);
-  for (int c = 0; c < kWideTexts; ++c) cols += vy::Format(",S%d Char(%d)", c, 12 + 4 * c), names += vy::Format(",S%d", c);
+  vybench::CreateWideThroughLayer(db);
   std::string direct = "CREATE TABLE WIDE(";
   for (int c = 0; c < kWideInts; ++c) direct += vy::Format("%sI%d INT", c ? "," : "", c);
   for (int c = 0; c < kWideNums; ++c) direct += vy::Format(",N%d REAL_NUMERIC(14,2)", c);
-  for (int c = 0; c < kWideTexts; ++c) direct += vy::Format(",S%d CHAR(%d) COLLATE SSCI", c, 12 + 4 * c);
+  for (int c = 0; c < kWideTexts; ++c) direct += vy::Format(",S%d CHAR(%d) COLLATE SSCI", c, vybench::WideTextWidth(c));
   direct += ")";
-  db.ExecuteSQL("CREATE TABLE WIDE(" + cols + ")");
   sqlite3_exec(d, direct.c_str(), nullptr, nullptr, nullptr);
   std::string marks;
   for (int c = 0; c < kWideInts + kWideNums + kWideTexts; ++c) marks += c ? ",?" : "?";
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(d, ("INSERT INTO WIDE(" + names + ") VALUES(" + marks + ")").c_str(), -1, &st, nullptr);
-  db.BeginTrans();
+  sqlite3_prepare_v2(d, ("INSERT INTO WIDE(" + vybench::WideColumns() + ") VALUES(" + marks + ")").c_str(), -1, &st,
+                     nullptr);
   sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
   for (int i = 0; i < kWideRows; ++i) {
-    std::string values;
     int p = 1;
-    for (int c = 0; c < kWideInts; ++c, ++p) {
-      values += vy::Format("%s%d", c ? "," : "", i * (c + 1));
-      sqlite3_bind_int(st, p, i * (c + 1));
-    }
+    for (int c = 0; c < kWideInts; ++c, ++p) sqlite3_bind_int(st, p, i * (c + 1));
     for (int c = 0; c < kWideNums; ++c, ++p) {
-      // every tenth row has a NULL number
-      if (c == 7 && i % 10 == 0) {
-        values += ",NULL";
+      int whole, cents;
+      if (vybench::WideNumber(i, c, &whole, &cents))
+        sqlite3_bind_double(st, p, whole + cents / 100.0);
+      else
         sqlite3_bind_null(st, p);
-        continue;
-      }
-      values += vy::Format(",%d.%02d", i * (c + 1) % 10000, (i + c) % 100);
-      sqlite3_bind_double(st, p, i * (c + 1) % 10000 + (i + c) % 100 / 100.0);
     }
     for (int c = 0; c < kWideTexts; ++c, ++p) {
-      std::string t = WideText(i, c);
-      values += ",'" + t + "'";
-      t.resize(static_cast<size_t>(12 + 4 * c), ' ');  // as the CHAR(n) column stores it
+      std::string t = vybench::WideText(i, c);
+      t.resize(static_cast<size_t>(vybench::WideTextWidth(c)), ' ');  // as the CHAR(n) column stores it
       sqlite3_bind_text(st, p, t.c_str(), -1, SQLITE_TRANSIENT);
     }
     sqlite3_step(st);
     sqlite3_reset(st);
-    db.ExecuteSQL("Insert Into WIDE(" + names + ") Values(" + values + ")");
   }
   sqlite3_finalize(st);
   sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-  db.CommitTrans();
 }
 
 struct RowsWork final : Work {
-  std::string select = [] {
-    std::string s = "Select ";
-    for (int c = 0; c < kWideInts; ++c) s += vy::Format("%sI%d", c ? "," : "", c);
-    for (int c = 0; c < kWideNums; ++c) s += vy::Format(",N%d", c);
-    for (int c = 0; c < kWideTexts; ++c) s += vy::Format(",S%d", c);
-    return s + " From WIDE";
-  }();
+  std::string select = "Select " + vybench::WideColumns() + " From WIDE";
   sqlite3_stmt* st = [this] {
     CreateWide(::Layer(), ::Direct());
     return Prepare(select.c_str());

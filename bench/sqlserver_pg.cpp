@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/PgThrowaway.h"
+#include "bench/WideRows.h"
 #include "common/VyDbRd.h"
 #include "platform/paths/Paths.h"
 #include "platform/sqlserver/Connection.h"
@@ -436,49 +437,14 @@ BENCHMARK(Both<1>)->Name("Insert")->UseRealTime();
 // a prepared statement read straight from libpq's result into the same
 // arrays: 20 columns, 1,000 rows.
 
-constexpr int kWideRows = 1000;
-constexpr int kWideInts = 4, kWideNums = 8, kWideTexts = 8;
-
-std::string WideText(int i, int c) {
-  static const char* names[] = {"张三", "李四", "王五", "赵六", "孙七"};
-  if (c == 0) return Ho(i);
-  if (c == 1) return vy::Format("%s%d", names[i % 5], i % 97);
-  if (c == 2) return vy::Format("城关镇%d村%d组", i % 30, i % 12);
-  return vy::Format("%0*d", 2 + c, i * (c + 1) % 100000);
-}
-
-std::string WideColumns() {
-  std::string s;
-  for (int c = 0; c < kWideInts; ++c) s += vy::Format("%sI%d", c ? "," : "", c);
-  for (int c = 0; c < kWideNums; ++c) s += vy::Format(",N%d", c);
-  for (int c = 0; c < kWideTexts; ++c) s += vy::Format(",S%d", c);
-  return s;
-}
-
-void CreateWide(vy::sql::Connection& db) {
-  std::string cols;
-  for (int c = 0; c < kWideInts; ++c) cols += vy::Format("%sI%d Int", c ? "," : "", c);
-  for (int c = 0; c < kWideNums; ++c) cols += vy::Format(",N%d Numeric(14,2)", c);
-  for (int c = 0; c < kWideTexts; ++c) cols += vy::Format(",S%d Char(%d)", c, 12 + 4 * c);
-  db.ExecuteSQL("CREATE TABLE WIDE(" + cols + ")");
-  db.BeginTrans();
-  for (int i = 0; i < kWideRows; ++i) {
-    std::string values;
-    for (int c = 0; c < kWideInts; ++c) values += vy::Format("%s%d", c ? "," : "", i * (c + 1));
-    for (int c = 0; c < kWideNums; ++c)
-      values += c == 7 && i % 10 == 0 ? std::string(",NULL")  // every tenth row has a NULL number
-                                      : vy::Format(",%d.%02d", i * (c + 1) % 10000, (i + c) % 100);
-    for (int c = 0; c < kWideTexts; ++c) values += ",'" + WideText(i, c) + "'";
-    db.ExecuteSQL("Insert Into WIDE(" + WideColumns() + ") Values(" + values + ")");
-  }
-  db.CommitTrans();
-}
+using vybench::kWideInts, vybench::kWideNums, vybench::kWideRows, vybench::kWideTexts;
+using vybench::WideColumns;
 
 void Rows(benchmark::State& state) {
   constexpr int kTurn = 5;
   auto& db = Layer();
   PGconn* c = Direct();
-  static const bool created = (CreateWide(db), true);
+  static const bool created = (vybench::CreateWideThroughLayer(db), true);
   (void)created;
   const std::string select = "Select " + WideColumns() + " From WIDE";
   std::string names = WideColumns();

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
@@ -40,6 +42,19 @@ class ServerWorkTest : public ::testing::TestWithParam<const char*> {
       for (int c = 0; c < rs.GetColumnCount(); ++c) out += (c ? "|" : "") + vy::TrimRight(rs.GetText(c));
     }
     return out;
+  }
+  // Each statement's rows (prefix + case + suffix), on each of its first
+  // seven runs: the server plans a prepared statement anew at first, then
+  // may keep a generic plan.
+  void ExpectRowsOnEveryPlan(const std::string& prefix, const std::vector<std::pair<const char*, const char*>>& cases,
+                             const std::string& suffix = "") {
+    for (int pass = 0; pass < 7; ++pass)
+      for (const auto& [sql, expected] : cases) {
+        SCOPED_TRACE(sql);
+        std::string rows;
+        EXPECT_NO_THROW(rows = Rows(prefix + sql + suffix));
+        EXPECT_EQ(rows, expected);
+      }
   }
   // T: 20 rows of k1 (c x and y in turn), 5 of k2 (c y), one of nullc with
   // c NULL, and 4,000 others; each row's n is its number.
@@ -120,11 +135,7 @@ TEST_P(ServerWorkTest, LiteralsMeetTheColumnsKeys) {
   Exec("Insert Into K(s,n) Values('张三',4)");
   Exec("Insert Into K(s,n) Values('',5)");
   Exec("Insert Into K(n) Values(6)");
-  struct Case {
-    const char* where;
-    const char* rows;
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("Select n From K Where ", {
       {"s='aB  '", "1"},
       {"s='丄'", "2"},
       {"s='乤'", "3"},
@@ -137,23 +148,14 @@ TEST_P(ServerWorkTest, LiteralsMeetTheColumnsKeys) {
       {"s>'张'", "4"},
       {"s<'丄'", "1 5"},
       {"(Case s When '乤' Then 1 When 'AB' Then 1 Else 0 End)=1", "1 3"},
-  };
-  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.where);
-      EXPECT_EQ(Rows(std::string("Select n From K Where ") + k.where + " Order By n"), k.rows);
-    }
+  }, " Order By n");
 }
 
 // Count(*) compared with 0 asks whether a row exists: the same truth for
 // an empty table, rows with NULL, correlated and guarded statements.
 TEST_P(ServerWorkTest, CountsComparedWithZeroAskWhetherARowExists) {
   FillT();
-  struct Case {
-    const char* test;
-    const char* count;  // of the k1 rows that pass
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("Select Count(*) From T Where s='k1' And ", {
       {"0=(Select Count(*) From E)", "20"},
       {"(Select Count(*) From E)=0", "20"},
       {"0<>(Select Count(*) From E)", "0"},
@@ -171,12 +173,7 @@ TEST_P(ServerWorkTest, CountsComparedWithZeroAskWhetherARowExists) {
       {"0>=(Select Count(*) From T Where s='k2')", "0"},
       {"0=(Select Count(*) From T B Where B.s=T.s And B.c='q')", "20"},
       {"0=(Select Count(*) From T B Where B.s=T.s And B.n=T.n+1)", "1"},
-  };
-  for (int pass = 0; pass < 7; ++pass)
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.test);
-      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where s='k1' And ") + k.test), k.count);
-    }
+  });
   // A record written only while none of its rows is settled.
   for (const char* c : {"z", "x"}) {
     Exec(std::string("Update T Set n=n+1 Where s='k1' And 0=(Select Count(*) From T Where s='k1' And c='") + c + "')");
@@ -221,11 +218,7 @@ TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
   if (raw) {
     CountKeyCalls(raw);
   }
-  struct Case {
-    const char* where;
-    const char* count;
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("Select Count(*) From T Where ", {
       {"c='x'", "10"},
       {"c='X '", "10"},
       {"'x'=c", "10"},
@@ -236,12 +229,7 @@ TEST_P(ServerWorkTest, EqualitiesOnColumnsNoIndexUsesCallNoKeyFunction) {
       {"c='丄'", "1"},
       {"c='张 '", "1"},
       {"s='zh' And c<>'丄'", "2"},
-  };
-  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.where);
-      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
-    }
+  });
   EXPECT_EQ(Rows("Select Count(*) From T A, T B Where A.s='k2' And B.s='k1' And A.c=B.c"), "50");
   if (!raw) return;
   Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // the key of its index entry: a call that shows the count
@@ -271,21 +259,12 @@ TEST_P(ServerWorkTest, RtrimOfAColumnIsComparedWithoutTheKeyFunction) {
   if (raw) {
     CountKeyCalls(raw);
   }
-  struct Case {
-    const char* where;
-    const char* count;
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("Select Count(*) From T Where ", {
       {"Rtrim(c)='x'", "10"},        {"Rtrim(c)='X '", "10"},       {"'x'=Rtrim(c)", "10"},
       {"s='k1' And Rtrim(c)='x'", "10"}, {"Rtrim(c)<>'y'", "13"},  {"Rtrim(c)=''", "0"},
       {"Rtrim(c)='乤'", "1"},        {"Rtrim(Rtrim(c))='丄'", "1"}, {"Rtrim(s)='zh' And Rtrim(c)<>'丄'", "2"},
       {"s In ('k1','k2') And Rtrim(c)='Y'", "15"},
-  };
-  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.where);
-      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
-    }
+  });
   if (!raw) return;
   Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // its two index entries: calls that show the count
   const std::string calls = KeyCallsOfTheSession(raw);
@@ -307,11 +286,7 @@ TEST_P(ServerWorkTest, OrderingsOnColumnsNoIndexUsesCallNoKeyFunction) {
   Exec("Insert Into T(s,c,n) Values('zh','丄',4)");  // GBK 8141
   PGconn* raw = Pg() ? Raw() : nullptr;
   if (raw) CountKeyCalls(raw);
-  struct Case {
-    const char* where;
-    const char* count;
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("Select Count(*) From T Where ", {
       {"c<'y'", "10"},
       {"c>='X '", "4029"},
       {"c<'一'", "4027"},
@@ -322,12 +297,7 @@ TEST_P(ServerWorkTest, OrderingsOnColumnsNoIndexUsesCallNoKeyFunction) {
       {"s='zh' And c Between '丄' And '一'", "3"},
       {"s='zh' And c In ('一','啊 ')", "2"},
       {"c Not In ('y','Y','x')", "4"},
-  };
-  for (int pass = 0; pass < 7; ++pass)  // the server plans a prepared statement anew at first
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.where);
-      EXPECT_EQ(Rows(std::string("Select Count(*) From T Where ") + k.where), k.count);
-    }
+  });
   EXPECT_EQ(Rows("Select n From T Where s='zh' And c>='一' Order By n"), "1 2");
   if (!raw) return;
   Exec("Insert Into T(s,c,n) Values('zz','z',9)");  // the key of its index entry: a call that shows the count
@@ -349,24 +319,13 @@ TEST_P(ServerWorkTest, EqualitiesMeetRowsWithCharactersGbkHasNot) {
   EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(raw);
   PQclear(r);
   PQfinish(raw);
-  struct Case {
-    const char* sql;
-    const char* rows;
-  };
-  const Case cases[] = {
+  ExpectRowsOnEveryPlan("", {
       {"Select n From U Where s='k1' And c='X'", "1"},
       {"Select n From U Where s='k1' And c<>'x' And c<>'y'", "3"},
       {"Select Count(*) From U Where c='y '", "1"},
       {"Select Count(*) From U Where s='k1' And Rtrim(c)='x'", "1"},
       {"Select Count(*) From U Where Rtrim(c)<>'Y'", "2"},
-  };
-  for (int pass = 0; pass < 7; ++pass)
-    for (const Case& k : cases) {
-      SCOPED_TRACE(k.sql);
-      std::string rows;
-      EXPECT_NO_THROW(rows = Rows(k.sql));
-      EXPECT_EQ(rows, k.rows);
-    }
+  });
   Exec("Update U Set n=n+10 Where s='k1' And c='y'");
   EXPECT_EQ(db_->GetRowCount(), 1);
 }
