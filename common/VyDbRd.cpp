@@ -68,61 +68,45 @@ void CVyDbRd::MoveNext() {
 }
 
 void CVyDbRd::DoFieldExchange() {
-  // The row taken whole; a number as the engine holds it is set straight,
-  // anything else (a text to convert, a number out of range) goes through
-  // the record set's conversions, which also throw as they should.
-  const vy::sql::CursorCell* cells = RowCells(m_nIntCount + m_nDoubleCount + m_nStrCount);
-  m_bNull = false;
-  int col = 0;
-  for (int i = 0; i < m_nIntCount; ++i, ++col) {
-    if (cells) {
-      const vy::sql::CursorCell& c = cells[col];
-      if (c.kind == vy::sql::Value::Null) {
-        m_nValues[i] = kVyNullInt;
-        m_bNull = true;
-        continue;
-      }
-      if (c.kind == vy::sql::Value::Int && c.i >= -2147483648LL && c.i <= 2147483647LL) {
-        m_nValues[i] = static_cast<int32_t>(c.i);
-        continue;
-      }
-    }
-    long v;
-    const bool read = ReadLong(col, &v);
-    m_nValues[i] = read ? static_cast<int32_t>(v) : kVyNullInt;
-    m_bNull = m_bNull || !read;
-  }
-  for (int i = 0; i < m_nDoubleCount; ++i, ++col) {
-    if (cells) {
-      const vy::sql::CursorCell& c = cells[col];
-      if (c.kind == vy::sql::Value::Null) {
-        m_dValues[i] = kVyNullDouble;
-        m_bNull = true;
-        continue;
-      }
-      if (c.kind == vy::sql::Value::Int || c.kind == vy::sql::Value::Real) {
-        m_dValues[i] = c.kind == vy::sql::Value::Int ? static_cast<double>(c.i) : c.d;
-        continue;
-      }
-    }
-    double v;
-    const bool read = ReadDouble(col, &v);
-    m_dValues[i] = read ? v : kVyNullDouble;
-    m_bNull = m_bNull || !read;
-  }
+  // The row taken whole: a cell the engine holds as it is bound (a number,
+  // a text) is set straight; anything else (a text to convert, a number out
+  // of range) goes through the record set's conversions, which also throw
+  // as they should.
+  const int n = m_nIntCount + m_nDoubleCount + m_nStrCount;
+  if (m_left.size() < static_cast<size_t>(n)) m_left.resize(static_cast<size_t>(n));
+  vy::sql::RowTarget t;
+  t.nInt = m_nIntCount, t.nDouble = m_nDoubleCount, t.nStr = m_nStrCount;
+  t.ints = m_nValues.data(), t.doubles = m_dValues.data(), t.texts = m_sValues.data();
+  t.nullInt = kVyNullInt, t.nullDouble = kVyNullDouble;
+  t.width = static_cast<size_t>(m_nStrWidth);
+  t.left = m_left.data();
+  const int met = ReadRow(t);
+  m_bNull = met > 0 && (met & vy::sql::kRowHadNull);
+  if (met >= 0 && !(met & vy::sql::kRowLeftCells)) return;
   std::string scratch;
-  std::string_view t;
-  for (int i = 0; i < m_nStrCount; ++i, ++col) {
-    // Cut and trimmed in place: the bound strings keep their storage.
-    if (cells && cells[col].kind == vy::sql::Value::Text) {
-      t = cells[col].s;
-    } else if (!ReadText(col, &t, &scratch)) {
-      m_sValues[i].clear();
-      m_bNull = true;
-      continue;
+  for (int col = 0; col < n; ++col) {
+    if (met >= 0 && !m_left[static_cast<size_t>(col)]) continue;
+    if (col < m_nIntCount) {
+      long v;
+      const bool read = ReadLong(col, &v);
+      m_nValues[col] = read ? static_cast<int32_t>(v) : kVyNullInt;
+      m_bNull = m_bNull || !read;
+    } else if (col < m_nIntCount + m_nDoubleCount) {
+      double v;
+      const bool read = ReadDouble(col, &v);
+      m_dValues[col - m_nIntCount] = read ? v : kVyNullDouble;
+      m_bNull = m_bNull || !read;
+    } else {
+      std::string& s = m_sValues[col - m_nIntCount - m_nDoubleCount];
+      std::string_view v;
+      if (!ReadText(col, &v, &scratch)) {
+        s.clear();
+        m_bNull = true;
+        continue;
+      }
+      v = vy::TrimRightView(v.substr(0, vy::GbkSafeCut(v, static_cast<size_t>(m_nStrWidth))));
+      s.assign(v.data(), v.size());
     }
-    t = vy::TrimRightView(t.substr(0, vy::GbkSafeCut(t, static_cast<size_t>(m_nStrWidth))));
-    m_sValues[i].assign(t.data(), t.size());
   }
 }
 

@@ -48,6 +48,7 @@ class CVyDbRd : public vy::sql::RecordSet {
   void ClearValues();
   std::string m_sql;
   bool m_bNull = false;
+  std::vector<unsigned char> m_left;  // the cells of the row the engine left to convert
 };
 
 class VY_Dbset : public vy::localdb::Recordset {

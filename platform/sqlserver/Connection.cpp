@@ -398,6 +398,10 @@ void EngineCursor::RowCells(Cell* out) const {
   for (int col = 0; col < n; ++col) ReadCell(*this, col, texts_[col], out[col]);
 }
 
+int EngineCursor::ReadRow(const RowTarget& t) const {
+  return ReadRowCells(t, [this](int col, Cell& c) { c = CellAt(col); });
+}
+
 // --- RecordSet -------------------------------------------------------------
 
 RecordSet::RecordSet(Connection* db) : db_(db) {}
@@ -485,6 +489,11 @@ const CursorCell* RecordSet::RowCells(int n) const {
     cellsTaken_ |= all;
   }
   return cells_;
+}
+
+int RecordSet::ReadRow(const RowTarget& t) const {
+  if (!cursor_ || eof_ || t.nInt + t.nDouble + t.nStr > cols_) return -1;
+  return cursor_->ReadRow(t);
 }
 
 bool RecordSet::ReadText(int col, std::string_view* text, std::string* scratch) const {

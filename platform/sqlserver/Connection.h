@@ -54,6 +54,7 @@ class DatabaseReplacement;
 struct ConnectParts;
 class EngineCursor;      // the engine's side of an open result
 struct CursorCell;       // one value of a result row, without a copy
+struct RowTarget;        // a whole-row reader's arrays
 struct TableInfo;        // a table's columns and their types
 struct Value;            // one value of a result row
 
@@ -187,6 +188,11 @@ class RecordSet {
   // record set is not on a row or has fewer columns (read them one by one,
   // which throws as it should).
   const CursorCell* RowCells(int n) const;
+  // The current row straight into t's arrays (EngineCursor::ReadRow: what
+  // it met, the cells it left marked); -1 when the record set is not on a
+  // row or has fewer columns (read them one by one, which throws as it
+  // should). Cells read so far stay as they were.
+  int ReadRow(const RowTarget& t) const;
 
  private:
   const Value& At(int col) const;

@@ -2,12 +2,14 @@
 // that runs the statements: the embedded engine (SQLite files in a server
 // folder) or a PostgreSQL server (PgEngine).
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/sqlserver/Types.h"
+#include "platform/text/Gbk.h"
 
 namespace vy::sql {
 
@@ -35,6 +37,23 @@ struct CursorCell {
   std::string_view s;
 };
 
+// A whole-row reader's arrays (EngineCursor::ReadRow): the row's first nInt
+// columns into ints, the next nDouble into doubles, the next nStr into texts.
+struct RowTarget {
+  int nInt = 0, nDouble = 0, nStr = 0;
+  int32_t* ints = nullptr;
+  double* doubles = nullptr;
+  std::string* texts = nullptr;
+  int32_t nullInt = 0;  // what a NULL number reads as
+  double nullDouble = 0;
+  size_t width = 255;  // a text's longest, in bytes
+  // One per column: set to 1 where the cell was left for the reader.
+  unsigned char* left = nullptr;
+};
+// What EngineCursor::ReadRow met (bits).
+inline constexpr int kRowHadNull = 1;
+inline constexpr int kRowLeftCells = 2;
+
 class EngineCursor {
  public:
   virtual ~EngineCursor() = default;
@@ -57,12 +76,68 @@ class EngineCursor {
   // Room for ColumnCount() cells that lasts as long as the cursor, for a
   // reader to keep the cells it has taken (CellAt) of the current row.
   virtual Cell* RowStorage() const;
+  // The current row into t's arrays, each cell set as it stands where that
+  // needs no conversion: an integer within 32 bits into an int, a number
+  // into a double, a text (a blob's bytes) cut to t.width bytes on a
+  // character boundary with its trailing blanks removed; a NULL as
+  // t.nullInt, t.nullDouble or an empty text. Any other cell (a text read as
+  // a number, a number read as a text, an integer out of range) is left
+  // untouched with its mark set, for the reader to convert as the record set
+  // does. The caller checks that the row has the columns.
+  virtual int ReadRow(const RowTarget& t) const;
 
  private:
   mutable std::string text_;                // for the default CellAt, a column out of range
   mutable std::vector<std::string> texts_;  // for the default CellAt and RowCells, a text per column
   mutable std::vector<Cell> row_;           // for the default RowStorage
 };
+
+// EngineCursor::ReadRow over a cursor's own reading of a cell:
+// read(col, cell) fills cell as CellAt gives it.
+template <class Read>
+int ReadRowCells(const RowTarget& t, Read&& read) {
+  int met = 0, col = 0;
+  CursorCell c;
+  for (int i = 0; i < t.nInt; ++i, ++col) {
+    read(col, c);
+    t.left[col] = 0;
+    if (c.kind == Value::Int && c.i >= -2147483648LL && c.i <= 2147483647LL) {
+      t.ints[i] = static_cast<int32_t>(c.i);
+    } else if (c.kind == Value::Null) {
+      t.ints[i] = t.nullInt, met |= kRowHadNull;
+    } else {
+      t.left[col] = 1, met |= kRowLeftCells;
+    }
+  }
+  for (int i = 0; i < t.nDouble; ++i, ++col) {
+    read(col, c);
+    t.left[col] = 0;
+    if (c.kind == Value::Real) {
+      t.doubles[i] = c.d;
+    } else if (c.kind == Value::Int) {
+      t.doubles[i] = static_cast<double>(c.i);
+    } else if (c.kind == Value::Null) {
+      t.doubles[i] = t.nullDouble, met |= kRowHadNull;
+    } else {
+      t.left[col] = 1, met |= kRowLeftCells;
+    }
+  }
+  for (int i = 0; i < t.nStr; ++i, ++col) {
+    read(col, c);
+    t.left[col] = 0;
+    if (c.kind == Value::Text) {
+      std::string_view v = c.s;
+      if (v.size() > t.width) v = v.substr(0, GbkSafeCut(v, t.width));
+      v = TrimRightView(v);
+      t.texts[i].assign(v.data(), v.size());
+    } else if (c.kind == Value::Null) {
+      t.texts[i].clear(), met |= kRowHadNull;
+    } else {
+      t.left[col] = 1, met |= kRowLeftCells;
+    }
+  }
+  return met;
+}
 
 // A prepared insert of rows into the named columns of one table. The values
 // are converted and checked as an INSERT statement converts literals

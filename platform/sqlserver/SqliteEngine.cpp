@@ -213,6 +213,9 @@ class SqliteCursor final : public EngineCursor {
   void RowCells(Cell* out) const override {
     for (int c = 0, n = ColumnCount(); c < n; ++c) Read(c, out[c]);
   }
+  int ReadRow(const RowTarget& t) const override {
+    return ReadRowCells(t, [this](int col, Cell& c) { Read(col, c); });
+  }
   // The prepared statement's, which only this cursor uses while it is open.
   Cell* RowStorage() const override {
     std::vector<Cell>& row = prep_->cells;
