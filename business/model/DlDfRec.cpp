@@ -103,20 +103,23 @@ void CDlDfRec::ReadRow(const CVyDbRd& rd) {
   const auto& dv = rd.m_dValues;
   const auto& sv = rd.m_sValues;
   if (iv.size() < 13 || dv.size() < 26 || sv.size() < 18) return;
+  // DlZeroIfNull's, inline: this runs for every record a book reads.
+  const auto zi = [](int v) { return v == kVyNullInt ? 0 : v; };
+  const auto zd = [](double v) { return v == kVyNullDouble ? 0.0 : v; };
   int p = 0;
   for (int* a : {TZDL, FeDL, CuDL, ZBDL, BJDL})
-    for (int k = 0; k < 2; ++k) a[k] = DlZeroIfNull(iv[p++]);
-  XSDL = DlZeroIfNull(iv[p++]), JFDL = DlZeroIfNull(iv[p++]), DJDL = DlZeroIfNull(iv[p++]);
+    for (int k = 0; k < 2; ++k) a[k] = zi(iv[p++]);
+  XSDL = zi(iv[p++]), JFDL = zi(iv[p++]), DJDL = zi(iv[p++]);
   p = 0;
   for (double* d : {&LL, &JBDF, &DLDF, &LLDF, &DJDF, &DYDL, &QTDF, &YE, &BC1, &BC2, &FL, &ZN, &SZN, &BhDF})
-    *d = DlZeroIfNull(dv[p++]);
+    *d = zd(dv[p++]);
   NullReadings = 0;
   for (int k = 0; k < 2; ++k)
     for (int m = 0; m < 3; ++m)
       for (int x = 0; x < 2; ++x) {
         const double v = dv[p++];
         if (v == kVyNullDouble) NullReadings |= 1u << (k * 6 + m * 2 + x);
-        DL[k][m][x] = DlZeroIfNull(v);
+        DL[k][m][x] = zd(v);
       }
   HO = sv[0], KO = sv[1], JO = sv[2], WO = sv[3], UO = sv[4], MT = sv[5], FPO = sv[6], ZNO = sv[7];
   CCI = StrToInt(sv[8]);
