@@ -3,6 +3,7 @@
 // folder) or a PostgreSQL server (PgEngine).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,7 +130,12 @@ int ReadRowCells(const RowTarget& t, Read&& read) {
       std::string_view v = c.s;
       if (v.size() > t.width) v = v.substr(0, GbkSafeCut(v, t.width));
       v = TrimRightView(v);
-      t.texts[i].assign(v.data(), v.size());
+      // A column's texts are mostly of one length from row to row.
+      std::string& out = t.texts[i];
+      if (v.size() == out.size() && !v.empty())
+        std::memcpy(out.data(), v.data(), v.size());
+      else
+        out.assign(v.data(), v.size());
     } else if (c.kind == Value::Null) {
       t.texts[i].clear(), met |= kRowHadNull;
     } else {

@@ -29,12 +29,13 @@ TEST_F(RowReadTest, EveryStoredTypeReadsAsItsColumnReaderGivesIt) {
       "1,5,2.75,-0.5,'12','" + longText + "'",
       "2,NULL,NULL,NULL,NULL,NULL",
       "3,-2147483648,-7.01,1e9+0.5,'  3.5 ','电'",
-      "4,2147483647,0,0,'-8','abc   '",
-      "5,0,12345.5,2.5,'7','" + std::string(300, ' ') + "'",
+      "4,2147483647,0,0,'-8','ab   '",
+      "5,0,12345.5,2.5,'77','" + std::string(300, ' ') + "'",
   };
   for (const std::string& r : rows) Exec("Insert Into RR(K,I,X,R,C,V) Values(" + r + ")");
   // Each column read into each kind of value it can be read as, fast and
-  // converted cells side by side in one row.
+  // converted cells side by side in one row; rows 4 and 5 hold other texts
+  // of the same lengths as the row before.
   const char* const kInts = "I,X,R,C,K*1000000";
   const char* const kDoubles = "X,I,R,C,K+0.25";
   const char* const kTexts = "C,V,I,X,R,K,Rtrim(C)+'中'";
