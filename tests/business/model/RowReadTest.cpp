@@ -31,6 +31,7 @@ TEST_F(RowReadTest, EveryStoredTypeReadsAsItsColumnReaderGivesIt) {
       "3,-2147483648,-7.01,1e9+0.5,'  3.5 ','电'",
       "4,2147483647,0,0,'-8','ab   '",
       "5,0,12345.5,2.5,'77','" + std::string(300, ' ') + "'",
+      "6,1,1,1,'1','tab\t\r\n'",
   };
   for (const std::string& r : rows) Exec("Insert Into RR(K,I,X,R,C,V) Values(" + r + ")");
   // Each column read into each kind of value it can be read as, fast and
@@ -58,11 +59,14 @@ TEST_F(RowReadTest, EveryStoredTypeReadsAsItsColumnReaderGivesIt) {
       for (int i = 0; i < 5; ++i) EXPECT_EQ(rd.m_dValues[i], one.Double(5 + i)) << "double " << i;
       for (int i = 0; i < 7; ++i) EXPECT_EQ(rd.m_sValues[i], one.Text(10 + i)) << "text " << i;
     }
-    EXPECT_EQ(read, 5);
+    EXPECT_EQ(read, 6);
     EXPECT_TRUE(ref.IsEOF());
   }
   // Spot checks of what the readers give, so that both sides cannot drift
   // together.
+  CVyDbRd last(0, 0, 1, &db());
+  ASSERT_TRUE(last.OpenSql("Select V From RR Where K=6"));
+  EXPECT_EQ(last.m_sValues[0], "tab");
   CVyDbRd rd(2, 1, 3, &db());
   ASSERT_TRUE(rd.OpenSql("Select X,C,C,I,X,V From RR Where K=1"));
   EXPECT_EQ(rd.m_nValues[0], 2);
