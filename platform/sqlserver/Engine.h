@@ -129,8 +129,7 @@ int ReadRowCells(const RowTarget& t, Read&& read) {
     if (c.kind == Value::Text) {
       std::string_view v = c.s;
       if (v.size() > t.width) v = v.substr(0, GbkSafeCut(v, t.width));
-      // Blanks are all at or below ' ': a text ending above it has none to trim.
-      if (!v.empty() && static_cast<unsigned char>(v.back()) <= ' ') v = TrimRightView(v);
+      v = TrimRightView(v);
       // A column's texts are mostly of one length from row to row.
       std::string& out = t.texts[i];
       if (v.size() == out.size() && !v.empty())
