@@ -7,6 +7,9 @@
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace vy::sql {
 namespace {
 
@@ -438,6 +441,45 @@ void SetOption(Parser& p, Translation& tr) {
 }
 
 }  // namespace
+
+bool NegatedWrite(std::string_view literal, int p, int s, bool* isInt, long long* i, double* d) {
+  // The literal as a number parameter is bound: an integer where it is one
+  // that fits, a double otherwise.
+  bool whole = true;
+  long long v = 0;
+  double x = 0;
+  if (literal.find_first_of(".eE") == std::string_view::npos && literal.size() < 19) {
+    for (char ch : literal) v = v * 10 + (ch - '0');
+  } else {
+    const std::string z(literal);
+    if (z.find_first_of(".eE") == std::string::npos) {
+      errno = 0;
+      v = std::strtoll(z.c_str(), nullptr, 10);
+      if (errno == ERANGE) whole = false, x = std::strtod(z.c_str(), nullptr);
+    } else {
+      whole = false, x = std::strtod(z.c_str(), nullptr);
+    }
+  }
+  // The engine's unary minus is 0 - x: an integer stays one, and 0.0 - 0.0
+  // is +0.0.
+  if (whole)
+    v = -v;
+  else
+    x = 0.0 - x;
+  if (p < 0) {  // ss_int
+    if (!whole) {
+      if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+      v = static_cast<long long>(x);
+    }
+    if (v < -2147483648LL || v > 2147483647LL) return false;
+    *isInt = true, *i = v;
+    return true;
+  }
+  // ss_num: an integer is rounded from its text, a double as a double.
+  *isInt = false;
+  std::string err;
+  return whole ? FitNumeric(std::to_string(v), p, s, d, &err) : FitNumericDouble(x, p, s, d, &err);
+}
 
 Translation Translate(const std::vector<Token>& toks, StatementRange r, TranslateContext& ctx) {
   Parser p(toks, r.begin, r.end);
