@@ -462,7 +462,7 @@ bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
 std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
-  const std::string key = StoredKey(r.HO, r.MT);
+  std::string key = StoredKey(r.HO, r.MT);
   bool whole = !rd.HasNull();
   const int bound = rd.m_nIntCount + rd.m_nDoubleCount + rd.m_nStrCount;
   for (int c = bound, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
@@ -475,7 +475,7 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
   // The reals' texts must read back as the values read, else the stored
   // value holds more than its text.
   if (whole && r.ValueTextsReadBack())
-    tables.storedImages[key] = r;
+    tables.storedImages.insert_or_assign(std::move(key), r);
   else
     tables.storedImages.erase(key);
 }

@@ -163,18 +163,16 @@ void DlAppendFixed(std::string& out, double d, int decimals) {
   if (decimals >= 0 && decimals <= 6) {
     const double s = d * kScale[decimals];
     if (std::fabs(s) < 2251799813685248.0 && IsWhole(s)) {  // below 2^51
-      char digits[24];
-      const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(s)));
-      const int n = static_cast<int>(r.ptr - digits);
-      if (std::signbit(d)) out += '-';
-      if (n <= decimals) {
-        out += '0';
-        if (decimals > 0) out += '.', out.append(static_cast<size_t>(decimals - n), '0');
-        out.append(digits, r.ptr);
-      } else {
-        out.append(digits, static_cast<size_t>(n - decimals));
-        if (decimals > 0) out += '.', out.append(digits + n - decimals, static_cast<size_t>(decimals));
-      }
+      // Written backwards into a buffer, appended once.
+      char text[32];
+      char* p = text + sizeof text;
+      unsigned long long v = static_cast<unsigned long long>(std::fabs(s));
+      for (int k = 0; k < decimals; ++k) *--p = static_cast<char>('0' + v % 10), v /= 10;
+      if (decimals > 0) *--p = '.';
+      do *--p = static_cast<char>('0' + v % 10), v /= 10;
+      while (v);
+      if (std::signbit(d)) *--p = '-';
+      out.append(p, static_cast<size_t>(text + sizeof text - p));
       return;
     }
   }
