@@ -369,13 +369,19 @@ std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const
     long long i = 0;
     double d = 0;
     if (!tr_.binds.empty() && v == "(-" + Param(tr_.binds.back().kind, tr_.binds.back().literal, true) + ")" &&
-        tr_.binds.back().literal == lit.lit && NegatedWrite(lit.text, p, sc, &isInt, &i, &d)) {
-      tr_.binds.pop_back();
-      Bind b{isIntColumn ? Bind::NegIntValue : Bind::NegNumValue, lit.lit};
-      b.p = p, b.s = sc;
-      tr_.binds.push_back(b);
-      GuardLiteral(lit.lit, std::to_string(p) + "," + std::to_string(sc), 4);
-      return "?" + std::to_string(tr_.binds.size());
+        tr_.binds.back().literal == lit.lit) {
+      const std::string column = std::to_string(p) + "," + std::to_string(sc);
+      if (!NegatedWrite(lit.text, p, sc, &isInt, &i, &d)) {
+        // Kept for values that do not fit only.
+        GuardLiteral(lit.lit, column, 5);
+      } else {
+        tr_.binds.pop_back();
+        Bind b{isIntColumn ? Bind::NegIntValue : Bind::NegNumValue, lit.lit};
+        b.p = p, b.s = sc;
+        tr_.binds.push_back(b);
+        GuardLiteral(lit.lit, column, 4);
+        return "?" + std::to_string(tr_.binds.size());
+      }
     }
   }
   switch (t.kind) {

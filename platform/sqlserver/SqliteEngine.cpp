@@ -703,12 +703,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
       const std::string_view v = lits[k];
-      if (g.mode == 4) {
+      if (g.mode == 4 || g.mode == 5) {
         const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
         bool isInt = false;
         long long i = 0;
         double d = 0;
-        if (!NegatedWrite(v, p, sc, &isInt, &i, &d)) return false;
+        const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
+        if (fits != (g.mode == 4)) return false;
         continue;
       }
       if (g.mode == 3) {

@@ -42,7 +42,8 @@ struct Guard {
   std::string value;
   int mode = 0;  // 0: equal to value; 1: a constant-prefix LIKE pattern; 2: not one;
                  // 3: a decimal with as many decimals as value says;
-                 // 4: negated, it fits the INT ("-1,0") or NUMERIC ("p,s") it is written into
+                 // 4: negated, it fits the INT ("-1,0") or NUMERIC ("p,s") it is written into;
+                 // 5: it does not
 };
 
 // "-<number literal>" written into an INT (p < 0) or NUMERIC(p,s) column as
@@ -50,6 +51,9 @@ struct Guard {
 // taken from 0, then through ss_int or ss_num. False where that write is
 // refused. *isInt tells which of *i and *d holds the value.
 bool NegatedWrite(std::string_view literal, int p, int s, bool* isInt, long long* i, double* d);
+// True only where NegatedWrite succeeds, told without computing the value
+// (false proves nothing).
+bool NegatedFitsSurely(std::string_view literal, int p, int s);
 
 // 'abc%': a non-empty prefix without wildcards followed only by '%'.
 bool IsPrefixPattern(std::string_view pattern);

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/sqlserver/Connection.h"
 #include "platform/sqlserver/Engine.h"
@@ -150,6 +152,45 @@ TEST_P(NegativeWriteTest, EmbeddedBindsTheValueAndRefusesOnlyAWrittenRow) {
   Exec("Update T Set N=-4.5 Where K='k2'");
   EXPECT_EQ(Value("N", "k2"), "-4.50");
   EXPECT_EQ(Value("N"), "1.00");
+}
+
+// The bound value is the one the statement computed before: -x is stored
+// exactly as 0-x, whose subtraction the engine still computes, for
+// literals of every length, with decimals beyond the column's, halves, and
+// ones that do not fit.
+TEST_P(NegativeWriteTest, SameAsTheComputedDifference) {
+  std::mt19937_64 g(57);
+  std::vector<std::string> literals = {"0", "0.0", "0.005", "0.015", "1.005", "2.675", "99.995", "9.9999",
+                                       "123456789012.345", "999999999999.994", "999999999999.995",
+                                       "12345678901234567", "1234567890123456789", "99999999999999999999",
+                                       "0.1234567890123456789", "1e3", "2.5E-3", "2147483647", "2147483648",
+                                       "2147483648.5", "2147483647.9", "000123.4500", "1.0049999999999999",
+                                       "0.0049999999999999999", "99.994999999999999"};
+  for (int i = 0; i < 300; ++i) {
+    std::string t = std::to_string(g() % 1000000000000ULL >> (g() % 40));
+    const int decimals = static_cast<int>(g() % 8);
+    if (decimals > 0) {
+      t += '.';
+      for (int k = 0; k < decimals; ++k) t += static_cast<char>('0' + g() % 10);
+      if (g() % 3 == 0) t.back() = '5';
+    }
+    literals.push_back(t);
+  }
+  for (const std::string& lit : literals)
+    for (const char* column : {"N", "F", "D", "I"}) {
+      SCOPED_TRACE(std::string(column) + "=-" + lit);
+      const std::string bound = Error(std::string("Update T Set ") + column + "=-" + lit + " Where K='k1'");
+      const std::string computed = Error(std::string("Update T Set ") + column + "=0-" + lit + " Where K='k2'");
+      EXPECT_EQ(bound, computed);
+      RecordSet rs(db_.get());
+      rs.Open(std::string("Select ") + column + " From T Order By K");
+      ASSERT_FALSE(rs.IsEOF());
+      const double a = rs.GetDouble(0);
+      rs.MoveNext();
+      ASSERT_FALSE(rs.IsEOF());
+      const double b = rs.GetDouble(0);
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " " << b;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DataSources, NegativeWriteTest, ::testing::Values("MQIS", "PG"),
