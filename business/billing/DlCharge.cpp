@@ -395,6 +395,7 @@ void CDlDfRec::ApplyPowerCut(const CUserInfoRec& user) {
 }
 
 bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeTables* tables) {
+  std::string key;  // StoredKey(HO, MT), once there are tables
   if (!keepRow) {
     // The row is written only while none of the customer-month is settled.
     // A single stored row is rewritten in place (no index changes); doubled
@@ -403,10 +404,12 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     const std::string where = StoredRowWhere(HO, MT);
     // A month the book read as one unsettled row needs no second look.
     const bool single = tables && MT == tables->month && tables->singleRows.count(PartKey(HO));
-    const std::string open =
-        single ? where : where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    std::string unsettled;
+    if (!single) unsettled = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
+    const std::string& open = single ? where : unsettled;
     CDlChargeTables* images = tables;
-    auto image = images ? images->storedImages.find(StoredKey(HO, MT)) : decltype(images->storedImages)::iterator();
+    if (tables) key = StoredKey(HO, MT);
+    auto image = images ? images->storedImages.find(key) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
     const bool queue = db && writeRow && known && tables->queueWrites;
     if (queue) {
@@ -449,7 +452,7 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
   // A delete that can match no stored part is left out; the parts not yet
   // written are forgotten in its place.
   if (tables && NoStoredParts(*tables)) {
-    DropPendingParts(*tables, StoredKey(HO, MT));
+    DropPendingParts(*tables, key.empty() ? StoredKey(HO, MT) : key);
     return true;
   }
   return Run(Format("Delete From DLDFPer Where HO='%s' And MT='%s'", Q(HO).c_str(), Q(MT).c_str()), failed);
@@ -462,7 +465,7 @@ bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
 std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
-  const std::string key = StoredKey(r.HO, r.MT);
+  std::string key = StoredKey(r.HO, r.MT);
   bool whole = !rd.HasNull();
   const int bound = rd.m_nIntCount + rd.m_nDoubleCount + rd.m_nStrCount;
   for (int c = bound, n = rd.GetColumnCount(); c < n && whole; ++c) whole = !rd.IsNull(c);
@@ -475,7 +478,7 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
   // The reals' texts must read back as the values read, else the stored
   // value holds more than its text.
   if (whole && r.ValueTextsReadBack())
-    tables.storedImages[key] = r;
+    tables.storedImages.insert_or_assign(std::move(key), r);
   else
     tables.storedImages.erase(key);
 }

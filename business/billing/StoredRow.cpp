@@ -11,7 +11,12 @@ std::string StoredRowWhere(const std::string& ho, const std::string& mt) {
   // in a comparison) and still no month index, but no function call, which
   // would make the embedded engine keep a statement journal for each
   // rewrite of the row.
-  return vy::Format("HO='%s' And MT+''='%s'", SqlQuote(ho).c_str(), SqlQuote(mt).c_str());
+  std::string w = "HO='";
+  w += SqlQuote(ho);
+  w += "' And MT+''='";
+  w += SqlQuote(mt);
+  w += '\'';
+  return w;
 }
 
 bool LoadStoredRow(const std::string& ho, const std::string& mt, CDlDfRec& rec) {

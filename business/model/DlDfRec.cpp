@@ -149,6 +149,14 @@ void AppendQuoted(std::string& out, const std::string& s) {
 
 }  // namespace
 
+namespace {
+
+// For |s| below 2^51: s is a whole number (as s == nearbyint(s), without
+// the library call).
+inline bool IsWhole(double s) { return static_cast<double>(static_cast<long long>(s)) == s; }
+
+}  // namespace
+
 void DlAppendFixed(std::string& out, double d, int decimals) {
   char buf[400];
   // Most amounts lie on their decimals: d times 10^decimals is then a whole
@@ -157,19 +165,17 @@ void DlAppendFixed(std::string& out, double d, int decimals) {
   static constexpr double kScale[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   if (decimals >= 0 && decimals <= 6) {
     const double s = d * kScale[decimals];
-    if (std::fabs(s) < 2251799813685248.0 && s == std::nearbyint(s)) {  // below 2^51
-      char digits[24];
-      const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(std::fabs(s)));
-      const int n = static_cast<int>(r.ptr - digits);
-      if (std::signbit(d)) out += '-';
-      if (n <= decimals) {
-        out += '0';
-        if (decimals > 0) out += '.', out.append(static_cast<size_t>(decimals - n), '0');
-        out.append(digits, r.ptr);
-      } else {
-        out.append(digits, static_cast<size_t>(n - decimals));
-        if (decimals > 0) out += '.', out.append(digits + n - decimals, static_cast<size_t>(decimals));
-      }
+    if (std::fabs(s) < 2251799813685248.0 && IsWhole(s)) {  // below 2^51
+      // Written backwards into a buffer, appended once.
+      char text[32];
+      char* p = text + sizeof text;
+      unsigned long long v = static_cast<unsigned long long>(std::fabs(s));
+      for (int k = 0; k < decimals; ++k) *--p = static_cast<char>('0' + v % 10), v /= 10;
+      if (decimals > 0) *--p = '.';
+      do *--p = static_cast<char>('0' + v % 10), v /= 10;
+      while (v);
+      if (std::signbit(d)) *--p = '-';
+      out.append(p, static_cast<size_t>(text + sizeof text - p));
       return;
     }
   }
@@ -190,7 +196,7 @@ bool DlFixedReadsBack(double d, int decimals) {
     // and it reads back as their quotient (both exact, the division and the
     // reading both rounded to the nearest).
     const double s = d * kScale[decimals];
-    if (std::fabs(s) < 2251799813685248.0 && s == std::nearbyint(s)) return s / kScale[decimals] == d;
+    if (std::fabs(s) < 2251799813685248.0 && IsWhole(s)) return s / kScale[decimals] == d;
   }
   std::string t;
   DlAppendFixed(t, d, decimals);
@@ -302,45 +308,62 @@ struct JoinEmit {
 
 namespace {
 
-// Whether column i (in the order of EmitValueTexts) holds the same value in
-// a and b; numbers bit for bit, so that -0 and 0 differ as their texts do.
-bool SameColumn(const CDlDfRec& a, const CDlDfRec& b, int i) {
-  static std::string CDlDfRec::* const kTexts[] = {&CDlDfRec::HO, &CDlDfRec::KO, &CDlDfRec::JO,  &CDlDfRec::WO,
-                                                   &CDlDfRec::UO, &CDlDfRec::MT, &CDlDfRec::FPO, &CDlDfRec::ZNO};
-  static int (CDlDfRec::* const kPairs[])[2] = {&CDlDfRec::TZDL, &CDlDfRec::FeDL, &CDlDfRec::CuDL, &CDlDfRec::ZBDL,
-                                                &CDlDfRec::BJDL};
-  static int CDlDfRec::* const kInts[] = {&CDlDfRec::XSDL, &CDlDfRec::JFDL, &CDlDfRec::DJDL};
-  static double CDlDfRec::* const kReals[] = {&CDlDfRec::LL,  &CDlDfRec::JBDF, &CDlDfRec::DLDF, &CDlDfRec::LLDF,
-                                              &CDlDfRec::DJDF, &CDlDfRec::DYDL, &CDlDfRec::QTDF, &CDlDfRec::YE,
-                                              &CDlDfRec::BC1, &CDlDfRec::BC2,  &CDlDfRec::FL,   &CDlDfRec::ZN,
-                                              &CDlDfRec::SZN, &CDlDfRec::BhDF};
-  auto sameBits = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
-  if (i < 8) return a.*kTexts[i] == b.*kTexts[i];
-  if (i == 8) return a.CCI == b.CCI;
-  if (i < 14) return a.OPNO[i - 9] == b.OPNO[i - 9];
-  if (i < 18) return a.T[i - 14] == b.T[i - 14];
-  if (i < 28) return (a.*kPairs[(i - 18) / 2])[(i - 18) % 2] == (b.*kPairs[(i - 18) / 2])[(i - 18) % 2];
-  if (i < 31) return a.*kInts[i - 28] == b.*kInts[i - 28];
-  if (i < 45) return sameBits(a.*kReals[i - 31], b.*kReals[i - 31]);
-  const int k = i - 45;
-  return sameBits(a.DL[k / 6][k / 2 % 3][k % 2], b.DL[k / 6][k / 2 % 3][k % 2]);
-}
+// Appends "col=value" for the columns not indexed whose value differs from
+// the stored record's; numbers bit for bit, so that -0 and 0 differ as
+// their texts do. The columns in the order of EmitValueTexts.
+class ChangedWriter {
+ public:
+  ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored) : out_(out), now_(now), was_(stored) {}
+  bool None() const { return first_; }
+  void Write() {
+    static std::string CDlDfRec::* const kTexts[] = {&CDlDfRec::HO, &CDlDfRec::KO, &CDlDfRec::JO,  &CDlDfRec::WO,
+                                                     &CDlDfRec::UO, &CDlDfRec::MT, &CDlDfRec::FPO, &CDlDfRec::ZNO};
+    for (auto m : kTexts) Text(now_.*m, was_.*m);
+    if (Differs(now_.CCI != was_.CCI)) out_ += '\'', AppendInt(out_, now_.CCI), out_ += '\'';
+    for (int k = 0; k < 5; ++k) Text(now_.OPNO[k], was_.OPNO[k]);
+    for (int k = 0; k < 4; ++k) Text(now_.T[k], was_.T[k]);
+    static int (CDlDfRec::* const kPairs[])[2] = {&CDlDfRec::TZDL, &CDlDfRec::FeDL, &CDlDfRec::CuDL, &CDlDfRec::ZBDL,
+                                                  &CDlDfRec::BJDL};
+    for (auto m : kPairs)
+      for (int k = 0; k < 2; ++k) Int((now_.*m)[k], (was_.*m)[k]);
+    Int(now_.XSDL, was_.XSDL), Int(now_.JFDL, was_.JFDL), Int(now_.DJDL, was_.DJDL);
+    Real(now_.LL, was_.LL, 6);
+    static double CDlDfRec::* const kReals[] = {&CDlDfRec::JBDF, &CDlDfRec::DLDF, &CDlDfRec::LLDF, &CDlDfRec::DJDF,
+                                                &CDlDfRec::DYDL, &CDlDfRec::QTDF, &CDlDfRec::YE,   &CDlDfRec::BC1,
+                                                &CDlDfRec::BC2,  &CDlDfRec::FL,   &CDlDfRec::ZN,   &CDlDfRec::SZN,
+                                                &CDlDfRec::BhDF};
+    for (auto m : kReals) Real(now_.*m, was_.*m, 2);
+    for (int k = 0; k < 2; ++k)
+      for (int m = 0; m < 3; ++m)
+        for (int x = 0; x < 2; ++x) Real(now_.DL[k][m][x], was_.DL[k][m][x], 3);
+  }
 
-// Appends "col=value" for the columns not indexed whose value differs.
-struct ChangedEmit {
-  std::string* out;
-  const CDlDfRec* now;
-  const CDlDfRec* stored;
-  const DlDfLayout& layout = Layout();
-  bool first = true;
-  std::string& Buffer() { return *out; }
-  bool Begin(int i) {
-    if (layout.indexed[static_cast<size_t>(i)] || SameColumn(*now, *stored, i)) return false;
-    if (!first) *out += ',';
-    first = false;
-    *out += layout.assigns[static_cast<size_t>(i)];
+ private:
+  // Whether column i_ is written (its "col=" then appended); moves on.
+  bool Differs(bool changed) {
+    const size_t i = i_++;
+    if (!changed || layout_.indexed[i]) return false;
+    if (!first_) out_ += ',';
+    first_ = false;
+    out_ += layout_.assigns[i];
     return true;
   }
+  void Text(const std::string& a, const std::string& b) {
+    if (Differs(a != b)) AppendQuoted(out_, a);
+  }
+  void Int(int a, int b) {
+    if (Differs(a != b)) AppendInt(out_, a);
+  }
+  void Real(double a, double b, int decimals) {
+    if (Differs(std::memcmp(&a, &b, sizeof a) != 0)) AppendFixed(out_, a, decimals);
+  }
+
+  std::string& out_;
+  const CDlDfRec& now_;
+  const CDlDfRec& was_;
+  const DlDfLayout& layout_ = Layout();
+  size_t i_ = 0;
+  bool first_ = true;
 };
 
 }  // namespace
@@ -360,9 +383,9 @@ std::string CDlDfRec::GetChangedUpdateSql(const CDlDfRec& stored, const std::str
   std::string s;
   s.reserve(600 + where.size());
   s = "Update DLDF Set ";
-  ChangedEmit e{&s, this, &stored};
-  EmitValueTexts(*this, e);
-  if (e.first) s += "T1=", AppendQuoted(s, T[1]);
+  ChangedWriter w(s, *this, stored);
+  w.Write();
+  if (w.None()) s += "T1=", AppendQuoted(s, T[1]);
   s += " Where ";
   s += where;
   return s;

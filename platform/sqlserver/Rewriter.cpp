@@ -355,6 +355,35 @@ std::string Rewriter::Coerce(const std::string& v, const vy::sql::Expr* e, const
       return "?" + std::to_string(tr_.binds.size());
     }
   }
+  // A negative number literal likewise, where its value fits: a function
+  // call in the statement would make the engine keep a statement journal
+  // for a write of several rows. One that does not fit keeps the call,
+  // which refuses it only when a row is written.
+  if (e && e->k == EK::Unary && e->op == "-" && !inlineLiterals && e->args[0]->k == EK::Literal &&
+      e->args[0]->litKind != Tok::String && e->args[0]->lit >= 0 &&
+      (t.kind == ColumnType::Int || t.kind == ColumnType::Numeric)) {
+    const vy::sql::Expr& lit = *e->args[0];
+    const bool isIntColumn = t.kind == ColumnType::Int;
+    const int p = isIntColumn ? -1 : t.p, sc = isIntColumn ? 0 : t.s;
+    bool isInt = false;
+    long long i = 0;
+    double d = 0;
+    if (!tr_.binds.empty() && v == "(-" + Param(tr_.binds.back().kind, tr_.binds.back().literal, true) + ")" &&
+        tr_.binds.back().literal == lit.lit) {
+      const std::string column = std::to_string(p) + "," + std::to_string(sc);
+      if (!NegatedWrite(lit.text, p, sc, &isInt, &i, &d)) {
+        // Kept for values that do not fit only.
+        GuardLiteral(lit.lit, column, 5);
+      } else {
+        tr_.binds.pop_back();
+        Bind b{isIntColumn ? Bind::NegIntValue : Bind::NegNumValue, lit.lit};
+        b.p = p, b.s = sc;
+        tr_.binds.push_back(b);
+        GuardLiteral(lit.lit, column, 4);
+        return "?" + std::to_string(tr_.binds.size());
+      }
+    }
+  }
   switch (t.kind) {
     case ColumnType::Char:
     case ColumnType::VarChar: {

@@ -706,6 +706,15 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
       const std::string_view v = lits[k];
+      if (g.mode == 4 || g.mode == 5) {
+        const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
+        bool isInt = false;
+        long long i = 0;
+        double d = 0;
+        const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
+        if (fits != (g.mode == 4)) return false;
+        continue;
+      }
       if (g.mode == 3) {
         size_t dot = v.find('.');
         if (std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) != g.value) return false;
@@ -841,6 +850,24 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
           std::string err;
           if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
           sqlite3_bind_double(st, p, v);
+          break;
+        }
+        case Bind::NegIntValue:
+        case Bind::NegNumValue: {
+          if (!t) {
+            sqlite3_bind_null(st, p);
+            break;
+          }
+          // The translation's guard let only a value that fits come here.
+          bool isInt = false;
+          long long iv = 0;
+          double dv = 0;
+          if (!NegatedWrite(*t, b.kind == Bind::NegIntValue ? -1 : b.p, b.s, &isInt, &iv, &dv))
+            throw SqlError("Arithmetic overflow error converting numeric to data type numeric.", 0);
+          if (isInt)
+            sqlite3_bind_int64(st, p, iv);
+          else
+            sqlite3_bind_double(st, p, dv);
           break;
         }
       }

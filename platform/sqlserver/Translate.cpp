@@ -7,6 +7,9 @@
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace vy::sql {
 namespace {
 
@@ -438,6 +441,93 @@ void SetOption(Parser& p, Translation& tr) {
 }
 
 }  // namespace
+
+namespace {
+
+// digits[.digits] of at most 15 digits (leading zeros aside): its value as
+// strtod reads it, the whole number over a power of ten (both exact, the
+// quotient rounded to the nearest as strtod rounds).
+bool ExactDecimal(std::string_view t, double* out) {
+  static constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  unsigned long long m = 0;
+  int digits = 0, frac = 0;
+  bool dot = false, any = false;
+  for (char c : t) {
+    if (c == '.' && !dot) {
+      dot = true;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    any = true;
+    if (dot) ++frac;
+    if (m == 0 && c == '0') continue;
+    if (++digits > 15) return false;
+    m = m * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!any || frac > 22) return false;
+  *out = static_cast<double>(m) / kPow10[frac];
+  return true;
+}
+
+}  // namespace
+
+bool NegatedFitsSurely(std::string_view literal, int p, int s) {
+  if (literal.find_first_of("eE") != std::string_view::npos) return false;
+  if (p < 0) return literal.size() <= 9 && literal.find('.') == std::string_view::npos;  // below 10^9
+  // Fewer integer digits than the column holds: rounding adds one at most.
+  int digits = 0;
+  bool lead = true;
+  for (char c : literal) {
+    if (c == '.') break;
+    if (lead && c == '0') continue;
+    lead = false;
+    ++digits;
+  }
+  return digits < p - s;
+}
+
+bool NegatedWrite(std::string_view literal, int p, int s, bool* isInt, long long* i, double* d) {
+  // The literal as a number parameter is bound: an integer where it is one
+  // that fits, a double otherwise.
+  bool whole = true;
+  long long v = 0;
+  double x = 0;
+  const bool plain = literal.find_first_of(".eE") == std::string_view::npos;
+  if (plain && literal.size() < 19) {
+    for (char ch : literal) v = v * 10 + (ch - '0');
+  } else if (!plain && ExactDecimal(literal, &x)) {
+    whole = false;
+  } else {
+    const std::string z(literal);
+    if (plain) {
+      errno = 0;
+      v = std::strtoll(z.c_str(), nullptr, 10);
+      if (errno == ERANGE) whole = false, x = std::strtod(z.c_str(), nullptr);
+    } else {
+      whole = false, x = std::strtod(z.c_str(), nullptr);
+    }
+  }
+  // The engine's unary minus is 0 - x: an integer stays one, and 0.0 - 0.0
+  // is +0.0.
+  if (whole)
+    v = -v;
+  else
+    x = 0.0 - x;
+  if (p < 0) {  // ss_int
+    if (!whole) {
+      if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+      v = static_cast<long long>(x);
+    }
+    if (v < -2147483648LL || v > 2147483647LL) return false;
+    *isInt = true, *i = v;
+    return true;
+  }
+  // ss_num: an integer is rounded from its text, a double as a double.
+  *isInt = false;
+  std::string err;
+  return whole ? FitNumeric(std::to_string(v), p, s, d, &err) : FitNumericDouble(x, p, s, d, &err);
+}
 
 Translation Translate(const std::vector<Token>& toks, StatementRange r, TranslateContext& ctx) {
   Parser p(toks, r.begin, r.end);

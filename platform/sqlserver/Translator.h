@@ -27,6 +27,8 @@ struct Bind {
     CharValue,    // a text literal written into CHAR(n) / VARCHAR(n): checked and padded here
     IntValue,     // a literal written into INT
     NumValue,     // a literal written into NUMERIC(p,s), rounded from its digits
+    NegIntValue,  // -literal written into INT: the value ss_int((-?N)) gives
+    NegNumValue,  // -literal written into NUMERIC(p,s): the value ss_num((-?N),p,s) gives
   } kind;
   int literal = -1;  // index among the statement's literal tokens
   int n = 0, p = 0, s = 0;
@@ -39,8 +41,19 @@ struct Guard {
   int literal;
   std::string value;
   int mode = 0;  // 0: equal to value; 1: a constant-prefix LIKE pattern; 2: not one;
-                 // 3: a decimal with as many decimals as value says
+                 // 3: a decimal with as many decimals as value says;
+                 // 4: negated, it fits the INT ("-1,0") or NUMERIC ("p,s") it is written into;
+                 // 5: it does not
 };
+
+// "-<number literal>" written into an INT (p < 0) or NUMERIC(p,s) column as
+// the engine computes it in the statement: the literal bound as a number,
+// taken from 0, then through ss_int or ss_num. False where that write is
+// refused. *isInt tells which of *i and *d holds the value.
+bool NegatedWrite(std::string_view literal, int p, int s, bool* isInt, long long* i, double* d);
+// True only where NegatedWrite succeeds, told without computing the value
+// (false proves nothing).
+bool NegatedFitsSurely(std::string_view literal, int p, int s);
 
 // 'abc%': a non-empty prefix without wildcards followed only by '%'.
 bool IsPrefixPattern(std::string_view pattern);

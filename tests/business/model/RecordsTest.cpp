@@ -317,4 +317,37 @@ TEST_F(RecordsTest, UpgradeSpreadsAmountsOverTheParts) {
   EXPECT_DOUBLE_EQ(GetSqlDouble(&db(), "Select BhDF From DLDF"), 0);
 }
 
+// The rewrite of a record names the columns whose values differ from the
+// stored ones, in the order and with the texts of the full rewrite: a
+// record differing in every column gives the full rewrite, one differing in
+// none rewrites its day only, and a zero's sign is a difference.
+TEST(ChangedRewrite, SameColumnsAndTextsAsTheFullRewrite) {
+  auto fill = [](CDlDfRec& r, int k) {
+    const std::string t = std::to_string(k);
+    r.HO = "H" + t, r.KO = "K" + t, r.JO = "J" + t, r.WO = "W" + t, r.UO = "U" + t, r.MT = "M" + t;
+    r.FPO = "F'" + t, r.ZNO = "Z" + t, r.CCI = k % 4;
+    for (int i = 0; i < 5; ++i) r.OPNO[i] = "o" + std::to_string(k * 10 + i);
+    for (int i = 0; i < 4; ++i) r.T[i] = "t" + std::to_string(k * 10 + i);
+    int n = k * 100;
+    for (int* a : {r.TZDL, r.FeDL, r.CuDL, r.ZBDL, r.BJDL}) a[0] = ++n, a[1] = -++n;
+    r.XSDL = ++n, r.JFDL = ++n, r.DJDL = ++n;
+    double d = k + 0.25;
+    for (double* x : {&r.LL, &r.JBDF, &r.DLDF, &r.LLDF, &r.DJDF, &r.DYDL, &r.QTDF, &r.YE, &r.BC1, &r.BC2, &r.FL, &r.ZN,
+                      &r.SZN, &r.BhDF})
+      *x = -(d += 1.125);
+    for (auto& m : r.DL)
+      for (auto& p : m)
+        for (double& x : p) x = (d += 10.0625);
+  };
+  CDlDfRec now, stored;
+  fill(now, 1), fill(stored, 2);
+  const std::string where = "HO='H1' And MT+''='M1'";
+  EXPECT_EQ(now.GetChangedUpdateSql(stored, where), now.GetUpdateSql(where));
+  EXPECT_EQ(now.GetChangedUpdateSql(now, where), "Update DLDF Set T1='t11' Where " + where);
+  CDlDfRec zero = now;
+  zero.QTDF = 0.0, now.QTDF = -0.0, zero.DJDL = now.DJDL + 1, zero.OPNO[2] = "x";
+  EXPECT_EQ(now.GetChangedUpdateSql(zero, where), "Update DLDF Set OPNO2='o12',DJDL=" + std::to_string(now.DJDL) +
+                                                       ",QTDF=-0.00 Where " + where);
+}
+
 }  // namespace
