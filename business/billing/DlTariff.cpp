@@ -48,17 +48,18 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
   user.DJCL.resize(n), user.DLPer.resize(n), user.DJJPer.resize(n);
   const int loss = CuDL[0] + FeDL[0];
   std::vector<int> levyShare, levyPer;
+  levyShare.reserve(n), levyPer.reserve(n), parts.reserve(n);
   int sumDl = 0, sumLevy = 0, sumLoss = 0;
   for (int i = 0; i < n; ++i) {
     if (user.DJCL[i].empty() || user.DLPer[i] <= 0) continue;
-    CDlDfPerRec p;
+    // Made in place: a part has no move, and the room is there.
+    CDlDfPerRec& p = parts.emplace_back();
     p.DJCL = p.ClassName = user.DJCL[i];
     p.DL = expanded ? energies[i] : user.DLPer[i] * JFDL / 100;
     p.BhDL = loss * user.DLPer[i] / 100;
     levyShare.push_back(user.DLPer[i] * levy / 100);
     levyPer.push_back(user.DJJPer[i]);
     sumDl += p.DL, sumLoss += p.BhDL, sumLevy += levyShare.back();
-    parts.push_back(p);
   }
   if (!parts.empty()) {
     parts.back().DL += JFDL - sumDl;
