@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -23,9 +24,11 @@ inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c +
 
 // --- SSCI ------------------------------------------------------------------
 // Index seeks and sorts call the collation millions of times on keys of plain
-// ASCII: those are compared eight bytes at a time, and the first byte above
-// 0x7F hands over to the character-wise comparison from there (everything
-// before it was single-byte characters that compared equal).
+// ASCII: those are compared eight bytes at a time, without looking for
+// trailing blanks first. The first byte above 0x7F, or a first difference at
+// a blank, hands over to the character-wise comparison of the texts without
+// their trailing blanks from there (everything before was single-byte
+// characters that compared equal).
 
 inline uint64_t Load8(const unsigned char* p) {
   uint64_t w;
@@ -43,10 +46,15 @@ inline uint64_t FoldAscii8(uint64_t w) {
   return w | (((fromA & ~pastZ) & kHighBits) >> 2);
 }
 
-// Eight bytes as a number that orders as their bytes do in memory.
-inline uint64_t ByteOrder8(uint64_t w) {
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
-  return w;
+// The byte at offset k (in memory order) of a word loaded by Load8.
+inline unsigned char ByteAt(uint64_t w, int k) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<unsigned char>(w >> (8 * k));
+  return static_cast<unsigned char>(w >> (56 - 8 * k));
+}
+// The offset of the first byte (in memory order) where two words differ.
+inline int FirstDifference(uint64_t x, uint64_t y) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_ctzll(x ^ y) / 8;
+  return __builtin_clzll(x ^ y) / 8;
 }
 
 inline size_t TrimmedSize(const unsigned char* p, size_t n) {
@@ -97,28 +105,48 @@ int CompareSsciFrom(const unsigned char* a, size_t na, const unsigned char* b, s
   return 0;
 }
 
-inline int Ssci(const unsigned char* a, size_t na, const unsigned char* b, size_t nb) {
-  na = TrimmedSize(a, na);
-  nb = TrimmedSize(b, nb);
-  const size_t m = na < nb ? na : nb;
+// The bytes before i are ASCII and equal folded: every position up to i is
+// a character boundary of both, and so is i cut to the shorter trimmed text.
+[[gnu::noinline]] int CompareSsciTrimmed(const unsigned char* a, size_t sa, const unsigned char* b, size_t sb,
+                                         size_t i) {
+  const size_t na = TrimmedSize(a, sa), nb = TrimmedSize(b, sb);
+  return CompareSsciFrom(a, na, b, nb, std::min(i, std::min(na, nb)));
+}
+
+inline int Ssci(const unsigned char* a, size_t sa, const unsigned char* b, size_t sb) {
+  const size_t m = sa < sb ? sa : sb;
   size_t i = 0;
   for (; i + 8 <= m; i += 8) {
     uint64_t x = Load8(a + i), y = Load8(b + i);
-    if ((x | y) & kHighBits) return CompareSsciFrom(a, na, b, nb, i);
+    if ((x | y) & kHighBits) return CompareSsciTrimmed(a, sa, b, sb, i);
     if (x == y) continue;
     x = FoldAscii8(x);
     y = FoldAscii8(y);
-    if (x != y) return ByteOrder8(x) < ByteOrder8(y) ? -1 : 1;
+    if (x != y) {
+      const int k = FirstDifference(x, y);
+      const unsigned char cx = ByteAt(x, k), cy = ByteAt(y, k);
+      if (cx == ' ' || cy == ' ') return CompareSsciTrimmed(a, sa, b, sb, i);
+      return cx < cy ? -1 : 1;
+    }
   }
   for (; i < m; ++i) {
     unsigned char x = a[i], y = b[i];
-    if ((x | y) & 0x80) return CompareSsciFrom(a, na, b, nb, i);
+    if ((x | y) & 0x80) return CompareSsciTrimmed(a, sa, b, sb, i);
     if (x == y) continue;
     x = Fold(x);
     y = Fold(y);
-    if (x != y) return x < y ? -1 : 1;
+    if (x == y) continue;
+    if (x == ' ' || y == ' ') return CompareSsciTrimmed(a, sa, b, sb, i);
+    return x < y ? -1 : 1;
   }
-  return na < nb ? -1 : na > nb ? 1 : 0;
+  // Equal as far as the shorter goes: the longer is greater unless the rest
+  // of it is blanks (the equal parts end in the same blanks).
+  if (sa == sb) return 0;
+  const unsigned char* t = sa > sb ? a : b;
+  const size_t e = sa > sb ? sa : sb;
+  for (size_t k = m; k < e; ++k)
+    if (t[k] != ' ') return sa > sb ? 1 : -1;
+  return 0;
 }
 
 std::string_view Arg(sqlite3_value* v) {
