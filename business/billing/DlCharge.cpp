@@ -266,21 +266,33 @@ bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& p
     if (r == RowsRead::Failed) return true;  // as a failed read: nothing deducted
     tables.subMeterRowsRead.insert(prefix);
   }
+  // Each listed number's key once, and whether it is the first listed of
+  // its key (among a few by a look back, else by a set).
+  std::vector<std::string> keys;
+  keys.reserve(listed.size());
+  for (const auto& l : listed) keys.push_back(PartKey(l.first));
+  std::vector<bool> firsts(keys.size());
+  if (keys.size() <= 16) {
+    for (size_t k = 0; k < keys.size(); ++k)
+      firsts[k] = std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k), keys[k]) ==
+                  keys.begin() + static_cast<std::ptrdiff_t>(k);
+  } else {
+    std::unordered_set<std::string> seen;
+    for (size_t k = 0; k < keys.size(); ++k) firsts[k] = seen.insert(keys[k]).second;
+  }
+  auto first = [&firsts](size_t k) { return firsts[k]; };
   std::vector<std::string> missing;
-  std::unordered_set<std::string> seen;
-  for (const auto& l : listed)
-    if (!tables.subMeterRows.count(PartKey(l.first)) && seen.insert(PartKey(l.first)).second) missing.push_back(l.first);
+  for (size_t k = 0; k < listed.size(); ++k)
+    if (!tables.subMeterRows.count(keys[k]) && first(k)) missing.push_back(listed[k].first);
   if (!missing.empty()) {
     const RowsRead r = ReadSubMeterRows(tables, missing);
     if (r == RowsRead::Unusable) return false;
     if (r == RowsRead::Failed) return true;
   }
   // Each row once, counted for the first listed number it is.
-  seen.clear();
-  for (const auto& l : listed) {
-    const std::string key = PartKey(l.first);
-    if (!seen.insert(key).second) continue;
-    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[key])
+  for (size_t k = 0; k < listed.size(); ++k) {
+    if (!first(k)) continue;
+    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[keys[k]])
       for (const auto& [ho, sign] : listed)
         if (ho == row.HO) {
           ZBDL[0] += sign * row.BJDL[0];

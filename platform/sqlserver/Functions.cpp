@@ -1076,13 +1076,6 @@ bool detail::FitBoundNumericSlow(const ColumnType& t, double v, double* out, std
   return false;
 }
 
-bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err) {
-  const bool pad = t.kind == ColumnType::Char;
-  const size_t n = static_cast<size_t>(t.n);
-  *asIs = v.size() == n || (!pad && v.size() < n);
-  return *asIs || FitText(v, n, true, pad, out, err);
-}
-
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err) {
   long long v = 0;
   if (isString) {

@@ -64,7 +64,12 @@ bool FitBoundNumericSlow(const ColumnType& t, double v, double* out, std::string
 inline bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err) {
   return detail::FitScaledDouble(v, t.p, t.s, out) || detail::FitBoundNumericSlow(t, v, out, err);
 }
-bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err);
+inline bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err) {
+  const bool pad = t.kind == ColumnType::Char;
+  const size_t n = static_cast<size_t>(t.n);
+  *asIs = v.size() == n || (!pad && v.size() < n);
+  return *asIs || FitText(v, n, true, pad, out, err);
+}
 
 // Rounds a decimal text half away from zero to s decimals; false when it is
 // no decimal number.
