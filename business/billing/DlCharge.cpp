@@ -3,10 +3,13 @@
 // one transaction.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -198,6 +201,23 @@ bool PlainNumber(const std::string& ho) {
   return true;
 }
 
+// Whether text holds part as bytes (std::string::find's answer), a main
+// meter's number against each sub-meter's MBO: the first eight bytes of
+// the number are compared as one word at each position.
+bool Contains(std::string_view text, std::string_view part) {
+  if (part.size() < 8) return text.find(part) != std::string_view::npos;
+  if (part.size() > text.size()) return false;
+  uint64_t head;
+  std::memcpy(&head, part.data(), 8);
+  const size_t last = text.size() - part.size();
+  for (size_t i = 0; i <= last; ++i) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (w == head && std::memcmp(text.data() + i + 8, part.data() + 8, part.size() - 8) == 0) return true;
+  }
+  return false;
+}
+
 enum class RowsRead { Done, Unusable, Failed };
 
 // The month's stored rows of the numbers given into the kept sub-meter rows,
@@ -246,21 +266,33 @@ bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& p
     if (r == RowsRead::Failed) return true;  // as a failed read: nothing deducted
     tables.subMeterRowsRead.insert(prefix);
   }
+  // Each listed number's key once, and whether it is the first listed of
+  // its key (among a few by a look back, else by a set).
+  std::vector<std::string> keys;
+  keys.reserve(listed.size());
+  for (const auto& l : listed) keys.push_back(PartKey(l.first));
+  std::vector<bool> firsts(keys.size());
+  if (keys.size() <= 16) {
+    for (size_t k = 0; k < keys.size(); ++k)
+      firsts[k] = std::find(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k), keys[k]) ==
+                  keys.begin() + static_cast<std::ptrdiff_t>(k);
+  } else {
+    std::unordered_set<std::string> seen;
+    for (size_t k = 0; k < keys.size(); ++k) firsts[k] = seen.insert(keys[k]).second;
+  }
+  auto first = [&firsts](size_t k) { return firsts[k]; };
   std::vector<std::string> missing;
-  std::unordered_set<std::string> seen;
-  for (const auto& l : listed)
-    if (!tables.subMeterRows.count(PartKey(l.first)) && seen.insert(PartKey(l.first)).second) missing.push_back(l.first);
+  for (size_t k = 0; k < listed.size(); ++k)
+    if (!tables.subMeterRows.count(keys[k]) && first(k)) missing.push_back(listed[k].first);
   if (!missing.empty()) {
     const RowsRead r = ReadSubMeterRows(tables, missing);
     if (r == RowsRead::Unusable) return false;
     if (r == RowsRead::Failed) return true;
   }
   // Each row once, counted for the first listed number it is.
-  seen.clear();
-  for (const auto& l : listed) {
-    const std::string key = PartKey(l.first);
-    if (!seen.insert(key).second) continue;
-    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[key])
+  for (size_t k = 0; k < listed.size(); ++k) {
+    if (!first(k)) continue;
+    for (const CDlChargeTables::SubMeterRow& row : tables.subMeterRows[keys[k]])
       for (const auto& [ho, sign] : listed)
         if (ho == row.HO) {
           ZBDL[0] += sign * row.BJDL[0];
@@ -331,9 +363,12 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
   ZBDL[0] = ZBDL[1] = 0;
   if (user.CCI != 2 && user.CCI != 3) return;
   const std::string prefix = KO.substr(0, std::min(KO.size(), static_cast<size_t>(DlIntParam(4) + DlIntParam(7))));
-  std::vector<CUserInfoRec> subs;
+  const bool kept = tables && tables->keepSubMeters && tables->month == MT;
+  // The sub-meters listing this one, as the prefix's kept versions or as read.
+  std::vector<CUserInfoRec> loaded;
+  std::vector<const CUserInfoRec*> subs;
   CUserInfoRec reader;
-  if (tables && tables->keepSubMeters && tables->month == MT) {
+  if (kept) {
     // The prefix's sub-meters read once; MBO Like '%HO%' is a plain
     // containment for a customer number.
     auto it = tables->subMeters.find(prefix);
@@ -346,28 +381,29 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
       it = tables->subMeters.emplace(prefix, std::move(all)).first;
     }
     for (const CUserInfoRec& s : it->second)
-      if (s.MBO.find(HO) != std::string::npos) subs.push_back(s);
+      if (Contains(s.MBO, HO)) subs.push_back(&s);
   } else {
     reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
                            "(T1>='%s' Or T1='') And BState<>'0'",
                            Q(prefix).c_str(), Q(HO).c_str(), Q(MT).c_str(), Q(MT).c_str()),
-                    subs);
+                    loaded);
+    for (const CUserInfoRec& s : loaded) subs.push_back(&s);
   }
   if (!subs.empty()) {
     // Only the listed sub-meters' rows of the month: the same sums as
     // reading every row of the month.
     std::vector<std::pair<std::string, int>> listed;
-    std::string in;
-    for (const CUserInfoRec& s : subs) {
-      listed.emplace_back(s.HO, s.MBO.find("-" + HO) != std::string::npos ? -1 : 1);
-      in += (in.empty() ? "" : ",") + SqlLiteral(s.HO);
-    }
-    if (tables && tables->keepSubMeters && tables->month == MT && SumKeptSubMeterRows(*tables, prefix, listed)) {
+    listed.reserve(subs.size());
+    const std::string deducted = "-" + HO;
+    for (const CUserInfoRec* s : subs) listed.emplace_back(s->HO, Contains(s->MBO, deducted) ? -1 : 1);
+    if (kept && SumKeptSubMeterRows(*tables, prefix, listed)) {
       if (!(user.LLQH == 1 && user.BNUM[1] >= 1)) ZBDL[1] = 0;
       if (BJDL[0] < ZBDL[0] || BJDL[1] < ZBDL[1])
         vy::billing::Info(Format("    户号为：%s、卡本号为：%s的用户的分表电量过大！", HO.c_str(), KO.c_str()));
       return;
     }
+    std::string in;
+    for (const CUserInfoRec* s : subs) in += (in.empty() ? "" : ",") + SqlLiteral(s->HO);
     CVyDatabase* db = DlSessionDb();
     CVyDbRd rd(0, 0, 0, db);
     if (db && rd.OpenSql(GetSelectSql(rd, db) + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(MT).c_str())))

@@ -1,5 +1,6 @@
 // The power-factor charge (surcharge or rebate) of a customer-month.
 #include <cmath>
+#include <string_view>
 
 #include "business/billing/Billing.h"
 #include "business/billing/BillingUi.h"
@@ -15,10 +16,13 @@
 
 namespace {
 
-bool HasDigit(int pos, char d) {
+// The digits of a text parameter (which amounts or energies a sum takes),
+// looked up once per sum; empty when the parameter is missing.
+std::string_view ParamDigits(int pos) {
   const CDlParams& p = DlRecParams();
-  return pos < static_cast<int>(p.m_sParams.size()) && p.m_sParams[pos].find(d) != std::string::npos;
+  return pos < static_cast<int>(p.m_sParams.size()) ? std::string_view(p.m_sParams[pos]) : std::string_view();
 }
+bool HasDigit(std::string_view digits, char d) { return digits.find(d) != std::string_view::npos; }
 
 std::vector<CLLiPercentRec> LoadAdjustmentRows(const std::string& month, double band) {
   std::vector<CLLiPercentRec> rows;
@@ -46,22 +50,24 @@ const std::vector<CLLiPercentRec>& CDlChargeTables::AdjustmentRows(double band) 
 }
 
 double CDlDfRec::GetPowerFactorChargeBase() const {
+  const std::string_view digits = ParamDigits(1);
   double b = 0;
-  if (HasDigit(1, '0')) b += JBDF;
-  if (HasDigit(1, '1')) b += DLDF;
-  if (HasDigit(1, '3')) b += DJDF;
-  if (HasDigit(1, '4')) b += DYDL;
-  if (HasDigit(1, '5')) b += QTDF;
+  if (HasDigit(digits, '0')) b += JBDF;
+  if (HasDigit(digits, '1')) b += DLDF;
+  if (HasDigit(digits, '3')) b += DJDF;
+  if (HasDigit(digits, '4')) b += DYDL;
+  if (HasDigit(digits, '5')) b += QTDF;
   return b < 0 ? 0 : b;
 }
 
 double CDlDfRec::GetPowerFactorEnergy(int kind) const {
+  const std::string_view digits = ParamDigits(2);
   double e = 0;
-  if (HasDigit(2, '0')) e += TZDL[kind];
-  if (HasDigit(2, '1')) e += FeDL[kind];
-  if (HasDigit(2, '2')) e += CuDL[kind];
-  if (HasDigit(2, '3')) e -= ZBDL[kind];
-  if (HasDigit(2, '4')) e += BJDL[kind];
+  if (HasDigit(digits, '0')) e += TZDL[kind];
+  if (HasDigit(digits, '1')) e += FeDL[kind];
+  if (HasDigit(digits, '2')) e += CuDL[kind];
+  if (HasDigit(digits, '3')) e -= ZBDL[kind];
+  if (HasDigit(digits, '4')) e += BJDL[kind];
   return e < 0 ? 0 : e;
 }
 
@@ -130,13 +136,17 @@ void CDlDfRec::ComputePowerFactorCharge(const CUserInfoRec& user, CDlChargeTable
     case 3: {
       const std::string main = MainMeterOf(user);
       double ll = 0;
-      const int kept = tables && tables->keepSubMeters && tables->month == MT ? KeptMainRow(*tables, main, &ll) : -1;
-      CDlDfRec m;
-      if (kept == 0 || (kept < 0 && !LoadStoredRow(main, MT, m))) {
+      int kept = tables && tables->keepSubMeters && tables->month == MT ? KeptMainRow(*tables, main, &ll) : -1;
+      if (kept < 0) {
+        CDlDfRec m;
+        kept = LoadStoredRow(main, MT, m) ? 1 : 0;
+        ll = m.LL;
+      }
+      if (kept == 0) {
         vy::billing::Error(vy::Format("总表“%s”的总表“%s”不存在，无法为其计算力率电费！", HO.c_str(), main.c_str()));
         return;
       }
-      LL = kept > 0 ? ll : m.LL;
+      LL = ll;
       LLDF = RoundAmount(GetPowerFactorChargeBase() * LL * 0.01, 2);
       return;
     }

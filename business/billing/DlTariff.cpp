@@ -1,6 +1,7 @@
 // The split of a customer-month's energy over its tariff shares, the levy,
 // the rural maintenance fee, the basic charge and the fixed other fee.
 #include <cmath>
+#include <string_view>
 
 #include "business/billing/Billing.h"
 #include "business/model/DlDfRec.h"
@@ -18,16 +19,21 @@ std::string TextParam(int pos) {
   const CDlParams& p = DlRecParams();
   return pos >= 0 && pos < static_cast<int>(p.m_sParams.size()) ? p.m_sParams[pos] : std::string();
 }
+// The same without a copy, for a look at its digits.
+std::string_view TextParamView(int pos) {
+  const CDlParams& p = DlRecParams();
+  return pos >= 0 && pos < static_cast<int>(p.m_sParams.size()) ? std::string_view(p.m_sParams[pos]) : std::string_view();
+}
 }  // namespace
 
 int CDlDfRec::GetLevyEnergyBase() const {
-  const std::string digits = TextParam(3);
+  const std::string_view digits = TextParamView(3);
   int l = 0;
-  if (digits.find('0') != std::string::npos) l += TZDL[0];
-  if (digits.find('1') != std::string::npos) l += FeDL[0];
-  if (digits.find('2') != std::string::npos) l += CuDL[0];
-  if (digits.find('3') != std::string::npos) l -= ZBDL[0];
-  if (digits.find('4') != std::string::npos) l += BJDL[0];
+  if (digits.find('0') != std::string_view::npos) l += TZDL[0];
+  if (digits.find('1') != std::string_view::npos) l += FeDL[0];
+  if (digits.find('2') != std::string_view::npos) l += CuDL[0];
+  if (digits.find('3') != std::string_view::npos) l -= ZBDL[0];
+  if (digits.find('4') != std::string_view::npos) l += BJDL[0];
   return l < 0 ? 0 : l;
 }
 
@@ -48,17 +54,18 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
   user.DJCL.resize(n), user.DLPer.resize(n), user.DJJPer.resize(n);
   const int loss = CuDL[0] + FeDL[0];
   std::vector<int> levyShare, levyPer;
+  levyShare.reserve(n), levyPer.reserve(n), parts.reserve(n);
   int sumDl = 0, sumLevy = 0, sumLoss = 0;
   for (int i = 0; i < n; ++i) {
     if (user.DJCL[i].empty() || user.DLPer[i] <= 0) continue;
-    CDlDfPerRec p;
+    // Made in place: a part has no move, and the room is there.
+    CDlDfPerRec& p = parts.emplace_back();
     p.DJCL = p.ClassName = user.DJCL[i];
     p.DL = expanded ? energies[i] : user.DLPer[i] * JFDL / 100;
     p.BhDL = loss * user.DLPer[i] / 100;
     levyShare.push_back(user.DLPer[i] * levy / 100);
     levyPer.push_back(user.DJJPer[i]);
     sumDl += p.DL, sumLoss += p.BhDL, sumLevy += levyShare.back();
-    parts.push_back(p);
   }
   if (!parts.empty()) {
     parts.back().DL += JFDL - sumDl;

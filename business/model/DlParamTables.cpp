@@ -79,6 +79,15 @@ const Segments& SegmentsOf(const std::string& text) {
   return read.emplace(text, std::move(s)).first->second;
 }
 
+// A single price's text as a number, parsed once per text (as SegmentsOf).
+double PriceOf(const std::string& text) {
+  thread_local std::unordered_map<std::string, double> read;
+  auto it = read.find(text);
+  if (it != read.end()) return it->second;
+  if (read.size() >= 1024) read.clear();
+  return read.emplace(text, StrToDouble(text)).first->second;
+}
+
 const CElPriceRec* FindClass(const std::string& code, const std::vector<CElPriceRec>& prices) {
   for (const CElPriceRec& p : prices)
     if (p.KNO == code) return &p;
@@ -246,7 +255,7 @@ bool CDnbDlRec::Delete(const std::string& t, const std::string& kno) {
 double LookUpTariffPrice(const std::string& code, int energy, const std::vector<CElPriceRec>& prices) {
   const CElPriceRec* p = FindClass(code, prices);
   if (!p) return 0.0;
-  if (p->CL != "1") return StrToDouble(p->PRI);
+  if (p->CL != "1") return PriceOf(p->PRI);
   if (energy == 0) return 0.0;
   const Segments& f = SegmentsOf(p->PRI);
   if (f.bounds.empty()) return 0.0;

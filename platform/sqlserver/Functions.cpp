@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +21,133 @@ namespace {
 inline bool Lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 inline size_t CharLen(const char* s, size_t n, size_t i) { return (Lead(s[i]) && i + 1 < n) ? 2 : 1; }
 inline unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+
+// --- SSCI ------------------------------------------------------------------
+// Index seeks and sorts call the collation millions of times on keys of plain
+// ASCII: those are compared eight bytes at a time, without looking for
+// trailing blanks first. The first byte above 0x7F, or a first difference at
+// a blank, hands over to the character-wise comparison of the texts without
+// their trailing blanks from there (everything before was single-byte
+// characters that compared equal).
+
+inline uint64_t Load8(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr uint64_t kByteOnes = 0x0101010101010101ULL;
+
+// Eight bytes below 0x80 with 'A'..'Z' folded to 'a'..'z' (no byte carries
+// into the next one: each stays below 0x100 in the sums).
+inline uint64_t FoldAscii8(uint64_t w) {
+  const uint64_t fromA = w + kByteOnes * (0x80 - 'A');
+  const uint64_t pastZ = w + kByteOnes * (0x80 - 'Z' - 1);
+  return w | (((fromA & ~pastZ) & kHighBits) >> 2);
+}
+
+// The byte at offset k (in memory order) of a word loaded by Load8.
+inline unsigned char ByteAt(uint64_t w, int k) {
+  if constexpr (std::endian::native == std::endian::little) return static_cast<unsigned char>(w >> (8 * k));
+  return static_cast<unsigned char>(w >> (56 - 8 * k));
+}
+// The offset of the first byte (in memory order) where two words differ.
+inline int FirstDifference(uint64_t x, uint64_t y) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_ctzll(x ^ y) / 8;
+  return __builtin_clzll(x ^ y) / 8;
+}
+
+inline size_t TrimmedSize(const unsigned char* p, size_t n) {
+  while (n >= 8 && Load8(p + n - 8) == kByteOnes * ' ') n -= 8;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  return n;
+}
+
+// From i on, where both texts stand on a character boundary and all before
+// compared equal; na and nb without trailing blanks.
+int CompareSsciFrom(const unsigned char* a, size_t na, const unsigned char* b, size_t nb, size_t i) {
+  // Equal bytes keep both texts on the same character boundaries: skip them.
+  size_t m = na < nb ? na : nb;
+  while (i < m && a[i] == b[i]) {
+    if (Lead(a[i]) && i + 1 < m) {
+      if (a[i + 1] != b[i + 1]) break;
+      i += 2;
+    } else if (Lead(a[i])) {
+      break;  // a lone lead byte at the end of one of them
+    } else {
+      ++i;
+    }
+  }
+  size_t j = i;
+  while (i < na && j < nb) {
+    unsigned char x = a[i], y = b[j];
+    if (Lead(x) && i + 1 < na) {
+      // against a single byte; equal first bytes: b ends there, so b < a
+      if (!(Lead(y) && j + 1 < nb)) return x < y ? -1 : 1;
+      if (x != y) return x < y ? -1 : 1;
+      unsigned char x2 = a[i + 1], y2 = b[j + 1];
+      if (x2 != y2) return x2 < y2 ? -1 : 1;
+      i += 2;
+      j += 2;
+      continue;
+    }
+    if (Lead(y) && j + 1 < nb) {
+      return x <= y ? -1 : 1;  // equal first bytes: a ends there, so a < b
+    }
+    x = Fold(x);
+    y = Fold(y);
+    if (x != y) return x < y ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < na) return 1;
+  if (j < nb) return -1;
+  return 0;
+}
+
+// The bytes before i are ASCII and equal folded: every position up to i is
+// a character boundary of both, and so is i cut to the shorter trimmed text.
+[[gnu::noinline]] int CompareSsciTrimmed(const unsigned char* a, size_t sa, const unsigned char* b, size_t sb,
+                                         size_t i) {
+  const size_t na = TrimmedSize(a, sa), nb = TrimmedSize(b, sb);
+  return CompareSsciFrom(a, na, b, nb, std::min(i, std::min(na, nb)));
+}
+
+inline int Ssci(const unsigned char* a, size_t sa, const unsigned char* b, size_t sb) {
+  const size_t m = sa < sb ? sa : sb;
+  size_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+    uint64_t x = Load8(a + i), y = Load8(b + i);
+    if ((x | y) & kHighBits) return CompareSsciTrimmed(a, sa, b, sb, i);
+    if (x == y) continue;
+    x = FoldAscii8(x);
+    y = FoldAscii8(y);
+    if (x != y) {
+      const int k = FirstDifference(x, y);
+      const unsigned char cx = ByteAt(x, k), cy = ByteAt(y, k);
+      if (cx == ' ' || cy == ' ') return CompareSsciTrimmed(a, sa, b, sb, i);
+      return cx < cy ? -1 : 1;
+    }
+  }
+  for (; i < m; ++i) {
+    unsigned char x = a[i], y = b[i];
+    if ((x | y) & 0x80) return CompareSsciTrimmed(a, sa, b, sb, i);
+    if (x == y) continue;
+    x = Fold(x);
+    y = Fold(y);
+    if (x == y) continue;
+    if (x == ' ' || y == ' ') return CompareSsciTrimmed(a, sa, b, sb, i);
+    return x < y ? -1 : 1;
+  }
+  // Equal as far as the shorter goes: the longer is greater unless the rest
+  // of it is blanks (the equal parts end in the same blanks).
+  if (sa == sb) return 0;
+  const unsigned char* t = sa > sb ? a : b;
+  const size_t e = sa > sb ? sa : sb;
+  for (size_t k = m; k < e; ++k)
+    if (t[k] != ' ') return sa > sb ? 1 : -1;
+  return 0;
+}
 
 std::string_view Arg(sqlite3_value* v) {
   const unsigned char* t = sqlite3_value_text(v);
@@ -120,7 +250,8 @@ void CharStarts(std::string_view s, std::vector<size_t>* out) {
 }
 
 int Collate(void*, int na, const void* pa, int nb, const void* pb) {
-  return CompareSsci(std::string_view(static_cast<const char*>(pa), na), std::string_view(static_cast<const char*>(pb), nb));
+  return Ssci(static_cast<const unsigned char*>(pa), static_cast<size_t>(na), static_cast<const unsigned char*>(pb),
+              static_cast<size_t>(nb));
 }
 
 // --- string functions ------------------------------------------------------
@@ -779,46 +910,8 @@ std::string SsciKey(std::string_view s) {
 }
 
 int CompareSsci(std::string_view a, std::string_view b) {
-  size_t na = a.size(), nb = b.size();
-  while (na > 0 && a[na - 1] == ' ') --na;
-  while (nb > 0 && b[nb - 1] == ' ') --nb;
-  // Equal bytes keep both texts on the same character boundaries: skip them.
-  size_t i = 0, m = na < nb ? na : nb;
-  while (i < m && a[i] == b[i]) {
-    if (Lead(a[i]) && i + 1 < m) {
-      if (a[i + 1] != b[i + 1]) break;
-      i += 2;
-    } else if (Lead(a[i])) {
-      break;  // a lone lead byte at the end of one of them
-    } else {
-      ++i;
-    }
-  }
-  size_t j = i;
-  while (i < na && j < nb) {
-    unsigned char x = a[i], y = b[j];
-    if (Lead(x) && i + 1 < na) {
-      // against a single byte; equal first bytes: b ends there, so b < a
-      if (!(Lead(y) && j + 1 < nb)) return x < y ? -1 : 1;
-      if (x != y) return x < y ? -1 : 1;
-      unsigned char x2 = a[i + 1], y2 = b[j + 1];
-      if (x2 != y2) return x2 < y2 ? -1 : 1;
-      i += 2;
-      j += 2;
-      continue;
-    }
-    if (Lead(y) && j + 1 < nb) {
-      return x <= y ? -1 : 1;  // equal first bytes: a ends there, so a < b
-    }
-    x = Fold(x);
-    y = Fold(y);
-    if (x != y) return x < y ? -1 : 1;
-    ++i;
-    ++j;
-  }
-  if (i < na) return 1;
-  if (j < nb) return -1;
-  return 0;
+  return Ssci(reinterpret_cast<const unsigned char*>(a.data()), a.size(),
+              reinterpret_cast<const unsigned char*>(b.data()), b.size());
 }
 
 namespace {
@@ -974,35 +1067,13 @@ bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* e
 }
 
 bool FitNumericDouble(double d, int p, int s, double* out, std::string* err) {
-  if (s >= 0 && s <= 9) {
-    // Already at the scale (the usual sum of amounts): no text detour needed.
-    static const double pow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double x = d * pow10[s];
-    int ip = p - s < 0 ? 0 : p - s;
-    double limit = ip + s >= 15 ? 1e15 : pow10[ip + s];
-    if (std::fabs(x) < 1e15 && std::fabs(x) < limit) {
-      double n = std::round(x);
-      if (std::fabs(x - n) < 1e-6) {
-        *out = n / pow10[s];
-        return true;
-      }
-    }
-  }
-  return RoundToNumeric(DoubleText(d), p, s, out, err);
+  return detail::FitScaledDouble(d, p, s, out) || RoundToNumeric(DoubleText(d), p, s, out, err);
 }
 
-bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err) {
+bool detail::FitBoundNumericSlow(const ColumnType& t, double v, double* out, std::string* err) {
   if (std::isfinite(v) && FitNumericDouble(v, t.p, t.s, out, err)) return true;
   if (err->empty()) *err = "Arithmetic overflow error converting numeric to data type numeric.";
   return false;
-}
-
-bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err) {
-  const bool pad = t.kind == ColumnType::Char;
-  const size_t n = static_cast<size_t>(t.n);
-  *asIs = v.size() == n || (!pad && v.size() < n);
-  return *asIs || FitText(v, n, true, pad, out, err);
 }
 
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err) {

@@ -3,6 +3,7 @@
 // character and its trail byte is never taken for an ASCII letter or a
 // wildcard.
 #pragma once
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -34,11 +35,41 @@ bool FitNumeric(std::string_view text, int p, int s, double* out, std::string* e
 bool FitInt(std::string_view text, bool isString, long long* out, std::string* err);
 // A number (not a literal's text) written into numeric(p,s), as ss_num does.
 bool FitNumericDouble(double d, int p, int s, double* out, std::string* err);
+namespace detail {
+// The common number, already on the scale within a millionth and well inside
+// the precision, without the text detour: false leaves it to the full
+// conversion. Inline, because bulk inserts fit each amount they bind.
+inline bool FitScaledDouble(double d, int p, int s, double* out) {
+  if (s < 0 || s > 9) return false;
+  static constexpr double kPow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double x = d * kPow10[s];
+  const int ip = p - s < 0 ? 0 : p - s;
+  const double limit = ip + s >= 15 ? 1e15 : kPow10[ip + s];
+  if (!(std::fabs(x) < 1e15 && std::fabs(x) < limit)) return false;
+  // std::round on |x| < 1e15: the truncation is exact there, and the result
+  // keeps the sign of x (a negative amount rounding to zero is -0).
+  const double t = static_cast<double>(static_cast<long long>(x));
+  const double f = x - t;
+  const double n = std::copysign(f >= 0.5 ? t + 1 : f <= -0.5 ? t - 1 : t, x);
+  if (!(std::fabs(x - n) < 1e-6)) return false;
+  *out = n / kPow10[s];
+  return true;
+}
+bool FitBoundNumericSlow(const ColumnType& t, double v, double* out, std::string* err);
+}  // namespace detail
+
 // A bound double or text as a bulk insert stores it in a NUMERIC, or a
 // CHAR or VARCHAR column: false with the message in err when it does not
 // fit. *asIs: the text is stored unchanged (out is not set then).
-bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err);
-bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err);
+inline bool FitBoundNumeric(const ColumnType& t, double v, double* out, std::string* err) {
+  return detail::FitScaledDouble(v, t.p, t.s, out) || detail::FitBoundNumericSlow(t, v, out, err);
+}
+inline bool FitBoundText(const ColumnType& t, std::string_view v, std::string* out, bool* asIs, std::string* err) {
+  const bool pad = t.kind == ColumnType::Char;
+  const size_t n = static_cast<size_t>(t.n);
+  *asIs = v.size() == n || (!pad && v.size() < n);
+  return *asIs || FitText(v, n, true, pad, out, err);
+}
 
 // Rounds a decimal text half away from zero to s decimals; false when it is
 // no decimal number.
