@@ -507,9 +507,11 @@ namespace {
 
 // The insert is made again for the next part: nothing pending stays in it.
 void ForgetPartInsert(CDlChargeTables& tables) {
+  tables.pendingMonths.clear();
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   tables.partInsert.reset();
+  tables.partFit.reset();
   tables.partDb = nullptr;
   tables.partsAdded = 0;
 }
@@ -522,24 +524,43 @@ void DropParts(CDlChargeTables& tables) {
 
 namespace {
 
+using PendingMonth = CDlChargeTables::PendingMonth;
+using PendingPart = CDlChargeTables::PendingPart;
+
 // The statement the refused part stands for, as the message shows it.
-void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
+void ShowRefusedPart(const PendingMonth& m, const PendingPart& q) {
   CDlDfRec r;
-  r.HO = p.HO, r.KO = p.KO, r.JO = p.JO, r.WO = p.WO, r.UO = p.UO, r.MT = p.MT, r.T[2] = p.T2, r.CCI = p.CCI;
-  ShowSqlError(r.GetPartInsertSql(p.part));
+  r.HO = m.HO, r.KO = m.KO, r.JO = m.JO, r.WO = m.WO, r.UO = m.UO, r.MT = m.MT, r.T[2] = m.T2, r.CCI = m.CCI;
+  CDlDfPerRec p;
+  p.ClassName = q.ClassName, p.DL = q.DL, p.DJDL = q.DJDL, p.BhDL = q.BhDL;
+  int k = 0;
+  for (double* d : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1, &p.BC2})
+    *d = q.amounts[k++];
+  ShowSqlError(r.GetPartInsertSql(p));
 }
 
 // After a refusal by the bulk insert (first: the rows it took before this
-// write; added: the pending parts given to it, in order): the refused
-// part's message, and nothing of the pending ones is written afterwards.
-void RefusePending(CDlChargeTables& tables, long long first, const std::vector<size_t>& added) {
+// write; given: the parts given to it, the pending ones not dropped in
+// order): the refused part's message, and nothing of the pending ones is
+// written afterwards.
+void RefusePending(CDlChargeTables& tables, long long first, long long given) {
   const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
-  if (at >= 0 && at < static_cast<long long>(added.size()))
-    ShowRefusedPart(tables.pendingParts[added[static_cast<size_t>(at)]]);
-  else if (!added.empty())
-    ShowRefusedPart(tables.pendingParts[added.back()]);
-  else if (!tables.pendingParts.empty())
-    ShowRefusedPart(tables.pendingParts.back());
+  // The refused one, else the last given, else the last pending.
+  const long long want = at >= 0 && at < given ? at : given - 1;
+  const PendingMonth* month = nullptr;
+  const PendingPart* part = nullptr;
+  long long n = 0;
+  for (const PendingMonth& m : tables.pendingMonths) {
+    if (m.dropped) continue;
+    if (want >= n && want < n + static_cast<long long>(m.count)) {
+      month = &m, part = &tables.pendingParts[m.first + static_cast<size_t>(want - n)];
+      break;
+    }
+    n += static_cast<long long>(m.count);
+  }
+  if (!part && !tables.pendingMonths.empty() && !tables.pendingParts.empty())
+    month = &tables.pendingMonths.back(), part = &tables.pendingParts.back();
+  if (part) ShowRefusedPart(*month, *part);
   ForgetPartInsert(tables);
 }
 
@@ -552,20 +573,30 @@ bool OnTheCent(double d) {
   return std::fabs(x - std::round(x)) < 1e-6;
 }
 
+// The record's texts in the insert's columns (all but DJCL, the part's).
+constexpr int kRecordTextColumns[] = {0, 1, 2, 3, 4, 5, 7, 8};
+constexpr size_t kRecordTexts = std::size(kRecordTextColumns);
+
 // The same values as the statement's text, bound into the insert: amounts
 // go in as the same six-decimal texts, so they are rounded into their
 // columns exactly as before; an amount on the cent goes in as the number.
-void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, const std::vector<bool>& cents,
-             std::string& text) {
-  const CDlDfPerRec& p = q.part;
-  int c = 0;
-  for (const std::string* t : {&q.HO, &q.KO, &q.JO, &q.WO, &q.UO, &q.MT, &p.ClassName}) in.SetText(c++, *t);
-  in.SetText(c++, std::to_string(q.CCI));
-  in.SetText(c++, q.T2);
+// texts: the record's texts in kRecordTextColumns' order, fitted to their
+// columns where fitted says so (else set with the insert's own checks).
+void AddPart(vy::sql::BulkInsert& in, const std::string* texts, const bool* fitted, const PendingPart& p,
+             const std::vector<bool>& cents, std::string& text) {
+  for (size_t k = 0; k < kRecordTexts; ++k) {
+    const int c = kRecordTextColumns[k];
+    if (c == 7) in.SetText(6, p.ClassName);
+    if (fitted[k])
+      in.SetFittedText(c, texts[k]);
+    else
+      in.SetText(c, texts[k]);
+  }
+  int c = 9;
   for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-  size_t k = 0;
-  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-    if (k < cents.size() && cents[k++] && OnTheCent(d)) {
+  for (size_t k = 0; k < std::size(p.amounts); ++k) {
+    const double d = p.amounts[k];
+    if (k < cents.size() && cents[k] && OnTheCent(d)) {
       in.SetDouble(c++, d);
       continue;
     }
@@ -576,20 +607,41 @@ void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, con
   in.Add();
 }
 
-// Which of the parts' amount columns take an amount on the cent as a number.
-std::vector<bool> CentColumns(vy::sql::Connection& db) {
+// Which of the parts' amount columns take an amount on the cent as a
+// number; fit and fitColumns: the table's conversions and the columns of
+// the record's texts in it (none when they cannot be had).
+std::vector<bool> CentColumns(vy::sql::Connection& db, std::shared_ptr<vy::sql::TableFit>* fit,
+                              std::vector<int>* fitColumns) {
   std::vector<bool> cents;
+  fit->reset();
+  fitColumns->assign(kRecordTexts, -1);
   try {
-    vy::sql::TableFit fit(db, "DLDFPer");
+    auto f = std::make_shared<vy::sql::TableFit>(db, "DLDFPer");
     for (size_t c = 12; c < std::size(kPartColumns); ++c) {
-      const int col = fit.Find(kPartColumns[c]);
+      const int col = f->Find(kPartColumns[c]);
       int p = 0, s = 0;
-      cents.push_back(col >= 0 && fit.NumericType(col, &p, &s) && s == 2 && p - s >= 9);
+      cents.push_back(col >= 0 && f->NumericType(col, &p, &s) && s == 2 && p - s >= 9);
     }
+    for (size_t k = 0; k < kRecordTexts; ++k) (*fitColumns)[k] = f->Find(kPartColumns[kRecordTextColumns[k]]);
+    *fit = std::move(f);
   } catch (const vy::sql::SqlError&) {
     cents.clear();  // every amount as its text
+    fitColumns->assign(kRecordTexts, -1);
   }
   return cents;
+}
+
+// The record's texts of m, in kRecordTextColumns' order, fitted to their
+// columns where the table's conversions take them (fitted says which).
+void FitRecordTexts(const CDlChargeTables& tables, const PendingMonth& m, std::string* out, bool* fitted) {
+  const std::string cci = std::to_string(m.CCI);
+  const std::string* texts[kRecordTexts] = {&m.HO, &m.KO, &m.JO, &m.WO, &m.UO, &m.MT, &cci, &m.T2};
+  const vy::sql::TableFit* fit = tables.partFit.get();
+  for (size_t k = 0; k < kRecordTexts; ++k) {
+    const int col = fit && k < tables.partFitColumns.size() ? tables.partFitColumns[k] : -1;
+    fitted[k] = col >= 0 && fit->FitText(col, *texts[k], &out[k]);
+    if (!fitted[k]) out[k].assign(*texts[k]);
+  }
 }
 
 }  // namespace
@@ -598,33 +650,48 @@ bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
   CVyDatabase* db = DlSessionDb();
   const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
-  std::vector<size_t> added;
-  added.reserve(tables.pendingParts.size());
-  for (size_t i = 0; i < tables.pendingParts.size(); ++i)
-    if (!tables.pendingParts[i].dropped) added.push_back(i);
+  long long given = 0;
+  size_t months = 0;
+  for (const PendingMonth& m : tables.pendingMonths)
+    if (!m.dropped) ++months;
   try {
-    if (!added.empty()) {
+    if (months) {
       if (!db) throw std::runtime_error("no connection");
       if (!tables.partInsert || tables.partDb != db) {
         // Prepared once for the run's connection.
         tables.partInsert.reset();
+        tables.partFit.reset();
         tables.partsAdded = 0;
         tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
             *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
-        tables.partCents = CentColumns(*db);
+        tables.partCents = CentColumns(*db, &tables.partFit, &tables.partFitColumns);
         tables.partDb = db;
       }
+      // The fitted texts stay until the insert's Flush: the room for all
+      // of them is made before the first row.
+      if (tables.partTexts.size() < months * kRecordTexts) tables.partTexts.resize(months * kRecordTexts);
       std::string text;
-      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], tables.partCents, text);
+      size_t slot = 0;
+      for (const PendingMonth& m : tables.pendingMonths) {
+        if (m.dropped) continue;
+        std::string* texts = &tables.partTexts[slot];
+        slot += kRecordTexts;
+        bool fitted[kRecordTexts];
+        FitRecordTexts(tables, m, texts, fitted);
+        for (size_t i = m.first; i < m.first + m.count; ++i, ++given)
+          AddPart(*tables.partInsert, texts, fitted, tables.pendingParts[i], tables.partCents, text);
+      }
       tables.partInsert->Flush();
-      tables.partsAdded = first + static_cast<long long>(added.size());
+      tables.partsAdded = first + given;
     }
   } catch (const std::exception&) {
-    RefusePending(tables, first, added);
+    RefusePending(tables, first, given);
     return false;
   }
   if (tables.partsKnown)
-    for (size_t i : added) tables.mayHaveParts.insert(PartKey(tables.pendingParts[i].HO));
+    for (const PendingMonth& m : tables.pendingMonths)
+      if (!m.dropped) tables.mayHaveParts.emplace(m.key, 0, m.hoKey);
+  tables.pendingMonths.clear();
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   return true;
@@ -633,7 +700,7 @@ bool FlushParts(CDlChargeTables& tables) {
 void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
   auto it = tables.pendingKeys.find(key);
   if (it == tables.pendingKeys.end()) return;
-  auto& v = tables.pendingParts;
+  auto& v = tables.pendingMonths;
   for (size_t i = it->second; i < v.size() && !v[i].dropped && v[i].key == key; ++i) v[i].dropped = true;
   tables.pendingKeys.erase(it);
 }
@@ -641,13 +708,35 @@ void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   // Kept until FlushParts writes the pending parts together; a save of the
   // customer-month before then drops them instead of deleting them.
-  // A customer-month's parts come one after another: its key is made once.
-  const size_t pending = tables.pendingParts.size();
-  const CDlChargeTables::PendingPart* last = pending ? &tables.pendingParts.back() : nullptr;
-  const bool first = !last || last->dropped || last->HO != HO || last->MT != MT;
-  std::string key = first ? StoredKey(HO, MT) : last->key;
-  if (first) tables.pendingKeys[key] = pending;
-  tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p, std::move(key)});
+  // A customer-month's parts come one after another: its key is made once,
+  // and the record's texts are kept once while they stay the same.
+  auto& months = tables.pendingMonths;
+  PendingMonth* last = months.empty() ? nullptr : &months.back();
+  const bool sameKey = last && !last->dropped && last->HO == HO && last->MT == MT;
+  const bool sameRecord = sameKey && last->KO == KO && last->JO == JO && last->WO == WO && last->UO == UO &&
+                          last->T2 == T[2] && last->CCI == CCI;
+  if (!sameRecord) {
+    PendingMonth m;
+    if (sameKey) {
+      m.key = last->key, m.hoKey = last->hoKey;
+    } else {
+      m.key = PartKey(HO);
+      m.hoKey = m.key.size();
+      m.key += '\n';
+      m.key += PartKey(MT);
+      tables.pendingKeys[m.key] = months.size();
+    }
+    m.HO = HO, m.KO = KO, m.JO = JO, m.WO = WO, m.UO = UO, m.MT = MT, m.T2 = T[2], m.CCI = CCI;
+    m.first = tables.pendingParts.size();
+    months.push_back(std::move(m));
+    last = &months.back();
+  }
+  PendingPart& q = tables.pendingParts.emplace_back();
+  q.ClassName = p.ClassName, q.DL = p.DL, q.DJDL = p.DJDL, q.BhDL = p.BhDL;
+  int k = 0;
+  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2})
+    q.amounts[k++] = d;
+  ++last->count;
   return true;
 }
 
