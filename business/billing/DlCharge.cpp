@@ -650,10 +650,11 @@ bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
   CVyDatabase* db = DlSessionDb();
   const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
+  // The parts to give the insert: those of the months not dropped.
   long long given = 0;
   size_t months = 0;
   for (const PendingMonth& m : tables.pendingMonths)
-    if (!m.dropped) ++months;
+    if (!m.dropped) ++months, given += static_cast<long long>(m.count);
   try {
     if (months) {
       if (!db) throw std::runtime_error("no connection");
@@ -678,7 +679,7 @@ bool FlushParts(CDlChargeTables& tables) {
         slot += kRecordTexts;
         bool fitted[kRecordTexts];
         FitRecordTexts(tables, m, texts, fitted);
-        for (size_t i = m.first; i < m.first + m.count; ++i, ++given)
+        for (size_t i = m.first; i < m.first + m.count; ++i)
           AddPart(*tables.partInsert, texts, fitted, tables.pendingParts[i], tables.partCents, text);
       }
       tables.partInsert->Flush();
