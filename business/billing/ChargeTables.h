@@ -103,9 +103,10 @@ struct CDlChargeTables {
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
   // The conversions of partInsert's table: a record's texts are fitted to
-  // their columns once for all its parts.
+  // their columns once for all its parts, an amount once for the equal
+  // ones that follow it.
   std::shared_ptr<vy::sql::TableFit> partFit;
-  std::vector<int> partFitColumns;  // per record text: its column in partFit, or -1
+  std::vector<int> partFitColumns;  // per column of partInsert: its place in partFit, or -1
   // Per amount of a part (in the insert's order): its column is
   // Numeric(p,2) with room for nine integer digits, so that an amount on
   // the cent is stored from the number as from its six-decimal text.

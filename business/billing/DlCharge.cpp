@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -576,72 +577,117 @@ bool OnTheCent(double d) {
 // The record's texts in the insert's columns (all but DJCL, the part's).
 constexpr int kRecordTextColumns[] = {0, 1, 2, 3, 4, 5, 7, 8};
 constexpr size_t kRecordTexts = std::size(kRecordTextColumns);
+constexpr int kFirstAmountColumn = 12;
+
+// The texts of a record, as the insert takes them: each fitted to its
+// column (fitted) or to be set with the insert's own checks.
+struct RecordTexts {
+  const std::string* text[kRecordTexts] = {};
+  bool fitted[kRecordTexts] = {};
+};
+
+// The last amount fitted into each amount column while one flush writes:
+// the next equal one (most are zero) is stored as it was.
+struct AmountFits {
+  bool known[12] = {};
+  double in[12] = {}, out[12] = {};
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The same values as the statement's text, bound into the insert: amounts
 // go in as the same six-decimal texts, so they are rounded into their
 // columns exactly as before; an amount on the cent goes in as the number.
-// texts: the record's texts in kRecordTextColumns' order, fitted to their
-// columns where fitted says so (else set with the insert's own checks).
-void AddPart(vy::sql::BulkInsert& in, const std::string* texts, const bool* fitted, const PendingPart& p,
-             const std::vector<bool>& cents, std::string& text) {
+void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables& tables, const RecordTexts& r, const PendingPart& p,
+             AmountFits& fits, std::string& text) {
   for (size_t k = 0; k < kRecordTexts; ++k) {
     const int c = kRecordTextColumns[k];
     if (c == 7) in.SetText(6, p.ClassName);
-    if (fitted[k])
-      in.SetFittedText(c, texts[k]);
+    if (r.fitted[k])
+      in.SetFittedText(c, *r.text[k]);
     else
-      in.SetText(c, texts[k]);
+      in.SetText(c, *r.text[k]);
   }
   int c = 9;
   for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-  for (size_t k = 0; k < std::size(p.amounts); ++k) {
+  const std::vector<bool>& cents = tables.partCents;
+  const vy::sql::TableFit* fit = tables.partFit.get();
+  for (size_t k = 0; k < std::size(p.amounts); ++k, ++c) {
     const double d = p.amounts[k];
     if (k < cents.size() && cents[k] && OnTheCent(d)) {
-      in.SetDouble(c++, d);
+      if (fits.known[k] && SameBits(d, fits.in[k])) {
+        in.SetFittedDouble(c, fits.out[k]);
+        continue;
+      }
+      const int col = fit ? tables.partFitColumns[static_cast<size_t>(c)] : -1;
+      double out = 0;
+      if (col >= 0 && fit->FitDouble(col, d, &out)) {
+        fits.known[k] = true, fits.in[k] = d, fits.out[k] = out;
+        in.SetFittedDouble(c, out);
+      } else {
+        in.SetDouble(c, d);  // refused as the insert refuses it
+      }
       continue;
     }
     text.clear();
     DlAppendFixed(text, d, 6);
-    in.SetText(c++, text);
+    in.SetText(c, text);
   }
   in.Add();
 }
 
 // Which of the parts' amount columns take an amount on the cent as a
-// number; fit and fitColumns: the table's conversions and the columns of
-// the record's texts in it (none when they cannot be had).
+// number; fit and fitColumns: the table's conversions and each insert
+// column's place in it (none when they cannot be had).
 std::vector<bool> CentColumns(vy::sql::Connection& db, std::shared_ptr<vy::sql::TableFit>* fit,
                               std::vector<int>* fitColumns) {
   std::vector<bool> cents;
   fit->reset();
-  fitColumns->assign(kRecordTexts, -1);
+  fitColumns->assign(std::size(kPartColumns), -1);
   try {
     auto f = std::make_shared<vy::sql::TableFit>(db, "DLDFPer");
-    for (size_t c = 12; c < std::size(kPartColumns); ++c) {
-      const int col = f->Find(kPartColumns[c]);
+    for (size_t c = 0; c < std::size(kPartColumns); ++c) (*fitColumns)[c] = f->Find(kPartColumns[c]);
+    for (size_t c = kFirstAmountColumn; c < std::size(kPartColumns); ++c) {
+      const int col = (*fitColumns)[c];
       int p = 0, s = 0;
       cents.push_back(col >= 0 && f->NumericType(col, &p, &s) && s == 2 && p - s >= 9);
     }
-    for (size_t k = 0; k < kRecordTexts; ++k) (*fitColumns)[k] = f->Find(kPartColumns[kRecordTextColumns[k]]);
     *fit = std::move(f);
   } catch (const vy::sql::SqlError&) {
     cents.clear();  // every amount as its text
-    fitColumns->assign(kRecordTexts, -1);
+    fitColumns->assign(std::size(kPartColumns), -1);
   }
   return cents;
 }
 
-// The record's texts of m, in kRecordTextColumns' order, fitted to their
-// columns where the table's conversions take them (fitted says which).
-void FitRecordTexts(const CDlChargeTables& tables, const PendingMonth& m, std::string* out, bool* fitted) {
-  const std::string cci = std::to_string(m.CCI);
-  const std::string* texts[kRecordTexts] = {&m.HO, &m.KO, &m.JO, &m.WO, &m.UO, &m.MT, &cci, &m.T2};
-  const vy::sql::TableFit* fit = tables.partFit.get();
-  for (size_t k = 0; k < kRecordTexts; ++k) {
-    const int col = fit && k < tables.partFitColumns.size() ? tables.partFitColumns[k] : -1;
-    fitted[k] = col >= 0 && fit->FitText(col, *texts[k], &out[k]);
-    if (!fitted[k]) out[k].assign(*texts[k]);
+// The record's texts of m as the insert takes them, fitted into room (its
+// slots, kept until the insert's Flush) where the table's conversions take
+// them; a text the same as prev's (the record before) is taken as it was.
+RecordTexts FitRecordTexts(const CDlChargeTables& tables, const PendingMonth& m, const PendingMonth* prev,
+                           const RecordTexts& before, std::string* room) {
+  const std::string* own[kRecordTexts] = {&m.HO, &m.KO, &m.JO, &m.WO, &m.UO, &m.MT, nullptr, &m.T2};
+  const std::string* was[kRecordTexts] = {};
+  if (prev) {
+    const std::string* p[kRecordTexts] = {&prev->HO, &prev->KO, &prev->JO, &prev->WO, &prev->UO, &prev->MT, nullptr,
+                                          &prev->T2};
+    std::copy(std::begin(p), std::end(p), std::begin(was));
   }
+  const vy::sql::TableFit* fit = tables.partFit.get();
+  RecordTexts r;
+  for (size_t k = 0; k < kRecordTexts; ++k) {
+    const bool same = prev && (own[k] ? *own[k] == *was[k] : m.CCI == prev->CCI);
+    if (same) {
+      r.text[k] = before.text[k], r.fitted[k] = before.fitted[k];
+      continue;
+    }
+    const std::string cci = own[k] ? std::string() : std::to_string(m.CCI);
+    const std::string& t = own[k] ? *own[k] : cci;
+    const int col = fit ? tables.partFitColumns[static_cast<size_t>(kRecordTextColumns[k])] : -1;
+    r.fitted[k] = col >= 0 && fit->FitText(col, t, &room[k]);
+    if (!r.fitted[k]) room[k].assign(t);
+    r.text[k] = &room[k];
+  }
+  return r;
 }
 
 }  // namespace
@@ -673,14 +719,16 @@ bool FlushParts(CDlChargeTables& tables) {
       if (tables.partTexts.size() < months * kRecordTexts) tables.partTexts.resize(months * kRecordTexts);
       std::string text;
       size_t slot = 0;
+      AmountFits fits;
+      RecordTexts texts;
+      const PendingMonth* prev = nullptr;
       for (const PendingMonth& m : tables.pendingMonths) {
         if (m.dropped) continue;
-        std::string* texts = &tables.partTexts[slot];
+        texts = FitRecordTexts(tables, m, prev, texts, &tables.partTexts[slot]);
         slot += kRecordTexts;
-        bool fitted[kRecordTexts];
-        FitRecordTexts(tables, m, texts, fitted);
+        prev = &m;
         for (size_t i = m.first; i < m.first + m.count; ++i)
-          AddPart(*tables.partInsert, texts, fitted, tables.pendingParts[i], tables.partCents, text);
+          AddPart(*tables.partInsert, tables, texts, tables.pendingParts[i], fits, text);
       }
       tables.partInsert->Flush();
       tables.partsAdded = first + given;

@@ -109,4 +109,46 @@ TEST_F(PendingPartsTest, ARefusedPartShowsItsStatementAndStopsTheRest) {
   }
 }
 
+// Amounts equal to the one before them in their column and amounts that
+// differ from it by a cent or by a sign, written together: each stored as
+// its own statement stores it.
+TEST_F(PendingPartsTest, RepeatedAmountsStoreWhatTheirStatementsStore) {
+  const double amounts[] = {0, 0, 12.35, 12.35, 12.34, -0.0, 0, -12.34, -12.34, 1.005, 1.005, 0.1 + 0.2, 0.3, 0.3};
+  std::vector<std::string> statements;
+  int i = 0;
+  for (double a : amounts) {
+    CDlDfPerRec p = Part(1);
+    int k = 0;
+    for (double* d : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1,
+                      &p.BC2})
+      *d = k++ % 3 ? a : -a;
+    // Two parts of each record, the second with the amounts of the first.
+    CDlDfRec r = Record(vy::Format("1%07d", i));
+    ASSERT_TRUE(r.InsertPart(p, tables));
+    ASSERT_TRUE(r.InsertPart(p, tables));
+    r.HO = vy::Format("2%07d", i++);
+    statements.push_back(r.GetPartInsertSql(p));
+    statements.push_back(r.GetPartInsertSql(p));
+  }
+  ASSERT_TRUE(db().BeginTrans());
+  ASSERT_TRUE(FlushParts(tables));
+  for (const std::string& sql : statements) Exec(sql);
+  ASSERT_TRUE(db().CommitTrans());
+  auto stored = [&](char first) {
+    std::vector<std::string> rows;
+    CVyDbRd rd(0, 12, 0, &db());
+    EXPECT_TRUE(rd.OpenSql(std::string("Select JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2 From DLDFPer ") +
+                           "Where HO Like '" + first + "%' Order By HO"));
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      std::string bits;
+      for (double d : rd.m_dValues) bits += vy::Format("%a ", d);
+      rows.push_back(bits);
+    }
+    return rows;
+  };
+  const std::vector<std::string> together = stored('1');
+  EXPECT_EQ(together.size(), 2 * std::size(amounts));
+  EXPECT_EQ(together, stored('2'));
+}
+
 }  // namespace
