@@ -460,7 +460,28 @@ bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
   return tables.partsKnown && MT == tables.partsMonth && !tables.mayHaveParts.count(PartKey(HO));
 }
 
-std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
+namespace {
+
+// PartKey(s) appended to k.
+void AppendPartKey(std::string& k, const std::string& s) {
+  size_t n = s.size();
+  while (n && s[n - 1] == ' ') --n;
+  const size_t at = k.size();
+  k.append(s, 0, n);
+  for (size_t i = at; i < k.size(); ++i)
+    if (k[i] >= 'A' && k[i] <= 'Z') k[i] = static_cast<char>(k[i] - 'A' + 'a');
+}
+
+}  // namespace
+
+std::string StoredKey(const std::string& ho, const std::string& mt) {
+  std::string k;
+  k.reserve(ho.size() + 1 + mt.size());
+  AppendPartKey(k, ho);
+  k += '\n';
+  AppendPartKey(k, mt);
+  return k;
+}
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
   const std::string key = StoredKey(r.HO, r.MT);
@@ -482,10 +503,8 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
 }
 
 std::string PartKey(const std::string& ho) {
-  std::string k = ho;
-  while (!k.empty() && k.back() == ' ') k.pop_back();
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string k;
+  AppendPartKey(k, ho);
   return k;
 }
 
@@ -614,11 +633,12 @@ void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables& tables, const Recor
   const vy::sql::TableFit* fit = tables.partFit.get();
   for (size_t k = 0; k < std::size(p.amounts); ++k, ++c) {
     const double d = p.amounts[k];
+    // The one fitted before was on the cent: the same bits are too.
+    if (fits.known[k] && SameBits(d, fits.in[k])) {
+      in.SetFittedDouble(c, fits.out[k]);
+      continue;
+    }
     if (k < cents.size() && cents[k] && OnTheCent(d)) {
-      if (fits.known[k] && SameBits(d, fits.in[k])) {
-        in.SetFittedDouble(c, fits.out[k]);
-        continue;
-      }
       const int col = fit ? tables.partFitColumns[static_cast<size_t>(c)] : -1;
       double out = 0;
       if (col >= 0 && fit->FitDouble(col, d, &out)) {
@@ -765,20 +785,23 @@ bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   const bool sameRecord = sameKey && last->KO == KO && last->JO == JO && last->WO == WO && last->UO == UO &&
                           last->T2 == T[2] && last->CCI == CCI;
   if (!sameRecord) {
-    PendingMonth m;
+    std::string key;
+    size_t hoKey = 0;
     if (sameKey) {
-      m.key = last->key, m.hoKey = last->hoKey;
+      key = last->key, hoKey = last->hoKey;
     } else {
-      m.key = PartKey(HO);
-      m.hoKey = m.key.size();
-      m.key += '\n';
-      m.key += PartKey(MT);
-      tables.pendingKeys[m.key] = months.size();
+      key.reserve(HO.size() + 1 + MT.size());
+      AppendPartKey(key, HO);
+      hoKey = key.size();
+      key += '\n';
+      AppendPartKey(key, MT);
+      tables.pendingKeys[key] = months.size();
     }
+    PendingMonth& m = months.emplace_back();
     m.HO = HO, m.KO = KO, m.JO = JO, m.WO = WO, m.UO = UO, m.MT = MT, m.T2 = T[2], m.CCI = CCI;
+    m.key = std::move(key), m.hoKey = hoKey;
     m.first = tables.pendingParts.size();
-    months.push_back(std::move(m));
-    last = &months.back();
+    last = &m;
   }
   PendingPart& q = tables.pendingParts.emplace_back();
   q.ClassName = p.ClassName, q.DL = p.DL, q.DJDL = p.DJDL, q.BhDL = p.BhDL;
