@@ -462,24 +462,34 @@ bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
 
 namespace {
 
-// PartKey(s) appended to k.
-void AppendPartKey(std::string& k, const std::string& s) {
+// The length of s without its trailing blanks.
+size_t KeyLength(const std::string& s) {
   size_t n = s.size();
   while (n && s[n - 1] == ' ') --n;
-  const size_t at = k.size();
-  k.append(s, 0, n);
-  for (size_t i = at; i < k.size(); ++i)
-    if (k[i] >= 'A' && k[i] <= 'Z') k[i] = static_cast<char>(k[i] - 'A' + 'a');
+  return n;
+}
+
+// ASCII capitals of [p, p + n) folded to small letters.
+void FoldLetters(char* p, size_t n) {
+  for (char* e = p + n; p != e; ++p)
+    if (static_cast<unsigned char>(*p - 'A') < 26) *p = static_cast<char>(*p - 'A' + 'a');
+}
+
+// PartKey(s) appended to k.
+void AppendPartKey(std::string& k, const std::string& s) {
+  const size_t at = k.size(), n = KeyLength(s);
+  k.append(s.data(), n);
+  FoldLetters(k.data() + at, n);
 }
 
 }  // namespace
 
 std::string StoredKey(const std::string& ho, const std::string& mt) {
-  std::string k;
-  k.reserve(ho.size() + 1 + mt.size());
-  AppendPartKey(k, ho);
-  k += '\n';
-  AppendPartKey(k, mt);
+  const size_t a = KeyLength(ho), b = KeyLength(mt);
+  std::string k(a + 1 + b, '\n');
+  std::memcpy(k.data(), ho.data(), a);
+  std::memcpy(k.data() + a + 1, mt.data(), b);
+  FoldLetters(k.data(), k.size());
   return k;
 }
 
@@ -503,8 +513,8 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
 }
 
 std::string PartKey(const std::string& ho) {
-  std::string k;
-  AppendPartKey(k, ho);
+  std::string k(ho.data(), KeyLength(ho));
+  FoldLetters(k.data(), k.size());
   return k;
 }
 

@@ -151,4 +151,20 @@ TEST_F(PendingPartsTest, RepeatedAmountsStoreWhatTheirStatementsStore) {
   EXPECT_EQ(together, stored('2'));
 }
 
+// The keys fold ASCII capitals only and drop trailing blanks only: the
+// bytes next to the letters and those of double-byte characters stay.
+TEST(PartKeys, FoldCapitalsAndDropTrailingBlanks) {
+  const struct {
+    const char *number, *key;
+  } cases[] = {
+      {"K0000001  ", "k0000001"}, {"", ""},           {"   ", ""},
+      {" A B ", " a b"},          {"@AZ[`az{", "@az[`az{"}, {"\xB0\xA1K\xC1\xDA", "\xB0\xA1k\xC1\xDA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    EXPECT_EQ(PartKey(c.number), c.key);
+    EXPECT_EQ(StoredKey(c.number, "2026AB "), std::string(c.key) + "\n2026ab");
+  }
+}
+
 }  // namespace
