@@ -1,5 +1,6 @@
 // The parts a book keeps pending and writes together: each part with its
-// own record's texts, the parts a later save drops, and a refused part.
+// own record's texts, repeated amounts, the parts a later save drops, a
+// refused part, and the keys of customer-months.
 
 #include <functional>
 #include <string>
