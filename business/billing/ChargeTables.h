@@ -17,6 +17,7 @@
 namespace vy::sql {
 class BulkInsert;
 class Connection;
+class TableFit;
 }  // namespace vy::sql
 
 struct CDlChargeTables {
@@ -85,14 +86,27 @@ struct CDlChargeTables {
   // the book ends or before anything reads parts or deletes stored ones; a
   // save of a customer-month with none stored drops its pending ones; else
   // they are written before a computation commits.
+  // A record's parts are kept as one PendingMonth (the record's texts once)
+  // and its parts, one after another in pendingParts.
   struct PendingPart {
+    std::string ClassName;  // written into DJCL
+    int DL = 0, DJDL = 0, BhDL = 0;
+    double amounts[12] = {};  // JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2
+  };
+  struct PendingMonth {
     std::string HO, KO, JO, WO, UO, MT, T2;
     int CCI = 0;
-    CDlDfPerRec part;
-    std::string key;  // StoredKey
+    std::string key;      // StoredKey
+    size_t hoKey = 0;     // the length of PartKey(HO), with which key begins
+    size_t first = 0, count = 0;  // its parts in pendingParts
     bool dropped = false;  // replaced before it was written
   };
   std::shared_ptr<vy::sql::BulkInsert> partInsert;
+  // The conversions of partInsert's table: a record's texts are fitted to
+  // their columns once for all its parts, an amount once for the equal
+  // ones that follow it.
+  std::shared_ptr<vy::sql::TableFit> partFit;
+  std::vector<int> partFitColumns;  // per column of partInsert: its place in partFit, or -1
   // Per amount of a part (in the insert's order): its column is
   // Numeric(p,2) with room for nine integer digits, so that an amount on
   // the cent is stored from the number as from its six-decimal text.
@@ -105,10 +119,14 @@ struct CDlChargeTables {
   // when one found none or more than one, or was refused.
   bool queueWrites = false;
   size_t queuedWrites = 0;
+  std::vector<PendingMonth> pendingMonths;
   std::vector<PendingPart> pendingParts;
-  // The customer-months with parts pending, by StoredKey: where their
-  // parts (one after another) begin.
+  // The customer-months with parts pending, by StoredKey: the first of
+  // their PendingMonths (one after another).
   std::unordered_map<std::string, size_t> pendingKeys;
+  // The record texts as fitted while FlushParts writes (kept for their
+  // room from one flush to the next).
+  std::vector<std::string> partTexts;
   long long partsAdded = 0;  // rows ever added to partInsert
 };
 

@@ -498,7 +498,38 @@ bool CDlDfRec::NoStoredParts(const CDlChargeTables& tables) const {
   return tables.partsKnown && MT == tables.partsMonth && !tables.mayHaveParts.count(PartKey(HO));
 }
 
-std::string StoredKey(const std::string& ho, const std::string& mt) { return PartKey(ho) + '\n' + PartKey(mt); }
+namespace {
+
+// The length of s without its trailing blanks.
+size_t KeyLength(const std::string& s) {
+  size_t n = s.size();
+  while (n && s[n - 1] == ' ') --n;
+  return n;
+}
+
+// ASCII capitals of [p, p + n) folded to small letters.
+void FoldLetters(char* p, size_t n) {
+  for (char* e = p + n; p != e; ++p)
+    if (static_cast<unsigned char>(*p - 'A') < 26) *p = static_cast<char>(*p - 'A' + 'a');
+}
+
+// PartKey(s) appended to k.
+void AppendPartKey(std::string& k, const std::string& s) {
+  const size_t at = k.size(), n = KeyLength(s);
+  k.append(s.data(), n);
+  FoldLetters(k.data() + at, n);
+}
+
+}  // namespace
+
+std::string StoredKey(const std::string& ho, const std::string& mt) {
+  const size_t a = KeyLength(ho), b = KeyLength(mt);
+  std::string k(a + 1 + b, '\n');
+  std::memcpy(k.data(), ho.data(), a);
+  std::memcpy(k.data() + a + 1, mt.data(), b);
+  FoldLetters(k.data(), k.size());
+  return k;
+}
 
 void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tables) {
   std::string key = StoredKey(r.HO, r.MT);
@@ -520,10 +551,8 @@ void KeepStoredImage(const CVyDbRd& rd, const CDlDfRec& r, CDlChargeTables& tabl
 }
 
 std::string PartKey(const std::string& ho) {
-  std::string k = ho;
-  while (!k.empty() && k.back() == ' ') k.pop_back();
-  for (char& c : k)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  std::string k(ho.data(), KeyLength(ho));
+  FoldLetters(k.data(), k.size());
   return k;
 }
 
@@ -546,9 +575,11 @@ namespace {
 
 // The insert is made again for the next part: nothing pending stays in it.
 void ForgetPartInsert(CDlChargeTables& tables) {
+  tables.pendingMonths.clear();
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   tables.partInsert.reset();
+  tables.partFit.reset();
   tables.partDb = nullptr;
   tables.partsAdded = 0;
 }
@@ -561,24 +592,43 @@ void DropParts(CDlChargeTables& tables) {
 
 namespace {
 
+using PendingMonth = CDlChargeTables::PendingMonth;
+using PendingPart = CDlChargeTables::PendingPart;
+
 // The statement the refused part stands for, as the message shows it.
-void ShowRefusedPart(const CDlChargeTables::PendingPart& p) {
+void ShowRefusedPart(const PendingMonth& m, const PendingPart& q) {
   CDlDfRec r;
-  r.HO = p.HO, r.KO = p.KO, r.JO = p.JO, r.WO = p.WO, r.UO = p.UO, r.MT = p.MT, r.T[2] = p.T2, r.CCI = p.CCI;
-  ShowSqlError(r.GetPartInsertSql(p.part));
+  r.HO = m.HO, r.KO = m.KO, r.JO = m.JO, r.WO = m.WO, r.UO = m.UO, r.MT = m.MT, r.T[2] = m.T2, r.CCI = m.CCI;
+  CDlDfPerRec p;
+  p.ClassName = q.ClassName, p.DL = q.DL, p.DJDL = q.DJDL, p.BhDL = q.BhDL;
+  int k = 0;
+  for (double* d : {&p.JBDF, &p.DF, &p.LLDF, &p.DJDF, &p.DYDL, &p.QTDF, &p.BhDF, &p.ZN, &p.SZN, &p.YE, &p.BC1, &p.BC2})
+    *d = q.amounts[k++];
+  ShowSqlError(r.GetPartInsertSql(p));
 }
 
 // After a refusal by the bulk insert (first: the rows it took before this
-// write; added: the pending parts given to it, in order): the refused
-// part's message, and nothing of the pending ones is written afterwards.
-void RefusePending(CDlChargeTables& tables, long long first, const std::vector<size_t>& added) {
+// write; given: the parts given to it, the pending ones not dropped in
+// order): the refused part's message, and nothing of the pending ones is
+// written afterwards.
+void RefusePending(CDlChargeTables& tables, long long first, long long given) {
   const long long at = tables.partInsert ? tables.partInsert->FailedRow() - first : -1;
-  if (at >= 0 && at < static_cast<long long>(added.size()))
-    ShowRefusedPart(tables.pendingParts[added[static_cast<size_t>(at)]]);
-  else if (!added.empty())
-    ShowRefusedPart(tables.pendingParts[added.back()]);
-  else if (!tables.pendingParts.empty())
-    ShowRefusedPart(tables.pendingParts.back());
+  // The refused one, else the last given, else the last pending.
+  const long long want = at >= 0 && at < given ? at : given - 1;
+  const PendingMonth* month = nullptr;
+  const PendingPart* part = nullptr;
+  long long n = 0;
+  for (const PendingMonth& m : tables.pendingMonths) {
+    if (m.dropped) continue;
+    if (want >= n && want < n + static_cast<long long>(m.count)) {
+      month = &m, part = &tables.pendingParts[m.first + static_cast<size_t>(want - n)];
+      break;
+    }
+    n += static_cast<long long>(m.count);
+  }
+  if (!part && !tables.pendingMonths.empty() && !tables.pendingParts.empty())
+    month = &tables.pendingMonths.back(), part = &tables.pendingParts.back();
+  if (part) ShowRefusedPart(*month, *part);
   ForgetPartInsert(tables);
 }
 
@@ -591,44 +641,121 @@ bool OnTheCent(double d) {
   return std::fabs(x - std::round(x)) < 1e-6;
 }
 
+// The record's texts in the insert's columns (all but DJCL, the part's).
+constexpr int kRecordTextColumns[] = {0, 1, 2, 3, 4, 5, 7, 8};
+constexpr size_t kRecordTexts = std::size(kRecordTextColumns);
+constexpr int kFirstAmountColumn = 12;
+
+// The texts of a record, as the insert takes them: each fitted to its
+// column (fitted) or to be set with the insert's own checks.
+struct RecordTexts {
+  const std::string* text[kRecordTexts] = {};
+  bool fitted[kRecordTexts] = {};
+};
+
+// The last amount fitted into each amount column while one flush writes:
+// the next equal one (most are zero) is stored as it was.
+struct AmountFits {
+  bool known[12] = {};
+  double in[12] = {}, out[12] = {};
+};
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // The same values as the statement's text, bound into the insert: amounts
 // go in as the same six-decimal texts, so they are rounded into their
 // columns exactly as before; an amount on the cent goes in as the number.
-void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables::PendingPart& q, const std::vector<bool>& cents,
-             std::string& text) {
-  const CDlDfPerRec& p = q.part;
-  int c = 0;
-  for (const std::string* t : {&q.HO, &q.KO, &q.JO, &q.WO, &q.UO, &q.MT, &p.ClassName}) in.SetText(c++, *t);
-  in.SetText(c++, std::to_string(q.CCI));
-  in.SetText(c++, q.T2);
+void AddPart(vy::sql::BulkInsert& in, const CDlChargeTables& tables, const RecordTexts& r, const PendingPart& p,
+             AmountFits& fits, std::string& text) {
+  for (size_t k = 0; k < kRecordTexts; ++k) {
+    const int c = kRecordTextColumns[k];
+    if (c == 7) in.SetText(6, p.ClassName);
+    if (r.fitted[k])
+      in.SetFittedText(c, *r.text[k]);
+    else
+      in.SetText(c, *r.text[k]);
+  }
+  int c = 9;
   for (int i : {p.DL, p.DJDL, p.BhDL}) in.SetInt(c++, i);
-  size_t k = 0;
-  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2}) {
-    if (k < cents.size() && cents[k++] && OnTheCent(d)) {
-      in.SetDouble(c++, d);
+  const std::vector<bool>& cents = tables.partCents;
+  const vy::sql::TableFit* fit = tables.partFit.get();
+  for (size_t k = 0; k < std::size(p.amounts); ++k, ++c) {
+    const double d = p.amounts[k];
+    // The one fitted before was on the cent: the same bits are too.
+    if (fits.known[k] && SameBits(d, fits.in[k])) {
+      in.SetFittedDouble(c, fits.out[k]);
+      continue;
+    }
+    if (k < cents.size() && cents[k] && OnTheCent(d)) {
+      const int col = fit ? tables.partFitColumns[static_cast<size_t>(c)] : -1;
+      double out = 0;
+      if (col >= 0 && fit->FitDouble(col, d, &out)) {
+        fits.known[k] = true, fits.in[k] = d, fits.out[k] = out;
+        in.SetFittedDouble(c, out);
+      } else {
+        in.SetDouble(c, d);  // refused as the insert refuses it
+      }
       continue;
     }
     text.clear();
     DlAppendFixed(text, d, 6);
-    in.SetText(c++, text);
+    in.SetText(c, text);
   }
   in.Add();
 }
 
-// Which of the parts' amount columns take an amount on the cent as a number.
-std::vector<bool> CentColumns(vy::sql::Connection& db) {
+// Which of the parts' amount columns take an amount on the cent as a
+// number; fit and fitColumns: the table's conversions and each insert
+// column's place in it (none when they cannot be had).
+std::vector<bool> CentColumns(vy::sql::Connection& db, std::shared_ptr<vy::sql::TableFit>* fit,
+                              std::vector<int>* fitColumns) {
   std::vector<bool> cents;
+  fit->reset();
+  fitColumns->assign(std::size(kPartColumns), -1);
   try {
-    vy::sql::TableFit fit(db, "DLDFPer");
-    for (size_t c = 12; c < std::size(kPartColumns); ++c) {
-      const int col = fit.Find(kPartColumns[c]);
+    auto f = std::make_shared<vy::sql::TableFit>(db, "DLDFPer");
+    for (size_t c = 0; c < std::size(kPartColumns); ++c) (*fitColumns)[c] = f->Find(kPartColumns[c]);
+    for (size_t c = kFirstAmountColumn; c < std::size(kPartColumns); ++c) {
+      const int col = (*fitColumns)[c];
       int p = 0, s = 0;
-      cents.push_back(col >= 0 && fit.NumericType(col, &p, &s) && s == 2 && p - s >= 9);
+      cents.push_back(col >= 0 && f->NumericType(col, &p, &s) && s == 2 && p - s >= 9);
     }
+    *fit = std::move(f);
   } catch (const vy::sql::SqlError&) {
     cents.clear();  // every amount as its text
+    fitColumns->assign(std::size(kPartColumns), -1);
   }
   return cents;
+}
+
+// The record's texts of m as the insert takes them, fitted into room (its
+// slots, kept until the insert's Flush) where the table's conversions take
+// them; a text the same as prev's (the record before) is taken as it was.
+RecordTexts FitRecordTexts(const CDlChargeTables& tables, const PendingMonth& m, const PendingMonth* prev,
+                           const RecordTexts& before, std::string* room) {
+  const std::string* own[kRecordTexts] = {&m.HO, &m.KO, &m.JO, &m.WO, &m.UO, &m.MT, nullptr, &m.T2};
+  const std::string* was[kRecordTexts] = {};
+  if (prev) {
+    const std::string* p[kRecordTexts] = {&prev->HO, &prev->KO, &prev->JO, &prev->WO, &prev->UO, &prev->MT, nullptr,
+                                          &prev->T2};
+    std::copy(std::begin(p), std::end(p), std::begin(was));
+  }
+  const vy::sql::TableFit* fit = tables.partFit.get();
+  RecordTexts r;
+  for (size_t k = 0; k < kRecordTexts; ++k) {
+    const bool same = prev && (own[k] ? *own[k] == *was[k] : m.CCI == prev->CCI);
+    if (same) {
+      r.text[k] = before.text[k], r.fitted[k] = before.fitted[k];
+      continue;
+    }
+    const std::string cci = own[k] ? std::string() : std::to_string(m.CCI);
+    const std::string& t = own[k] ? *own[k] : cci;
+    const int col = fit ? tables.partFitColumns[static_cast<size_t>(kRecordTextColumns[k])] : -1;
+    r.fitted[k] = col >= 0 && fit->FitText(col, t, &room[k]);
+    if (!r.fitted[k]) room[k].assign(t);
+    r.text[k] = &room[k];
+  }
+  return r;
 }
 
 }  // namespace
@@ -637,33 +764,51 @@ bool FlushParts(CDlChargeTables& tables) {
   if (tables.pendingParts.empty()) return true;
   CVyDatabase* db = DlSessionDb();
   const long long first = tables.partInsert && tables.partDb == db ? tables.partsAdded : 0;
-  std::vector<size_t> added;
-  added.reserve(tables.pendingParts.size());
-  for (size_t i = 0; i < tables.pendingParts.size(); ++i)
-    if (!tables.pendingParts[i].dropped) added.push_back(i);
+  // The parts to give the insert: those of the months not dropped.
+  long long given = 0;
+  size_t months = 0;
+  for (const PendingMonth& m : tables.pendingMonths)
+    if (!m.dropped) ++months, given += static_cast<long long>(m.count);
   try {
-    if (!added.empty()) {
+    if (months) {
       if (!db) throw std::runtime_error("no connection");
       if (!tables.partInsert || tables.partDb != db) {
         // Prepared once for the run's connection.
         tables.partInsert.reset();
+        tables.partFit.reset();
         tables.partsAdded = 0;
         tables.partInsert = std::make_shared<vy::sql::BulkInsert>(
             *db, "DLDFPer", std::vector<std::string>(std::begin(kPartColumns), std::end(kPartColumns)));
-        tables.partCents = CentColumns(*db);
+        tables.partCents = CentColumns(*db, &tables.partFit, &tables.partFitColumns);
         tables.partDb = db;
       }
+      // The fitted texts stay until the insert's Flush: the room for all
+      // of them is made before the first row.
+      if (tables.partTexts.size() < months * kRecordTexts) tables.partTexts.resize(months * kRecordTexts);
       std::string text;
-      for (size_t i : added) AddPart(*tables.partInsert, tables.pendingParts[i], tables.partCents, text);
+      size_t slot = 0;
+      AmountFits fits;
+      RecordTexts texts;
+      const PendingMonth* prev = nullptr;
+      for (const PendingMonth& m : tables.pendingMonths) {
+        if (m.dropped) continue;
+        texts = FitRecordTexts(tables, m, prev, texts, &tables.partTexts[slot]);
+        slot += kRecordTexts;
+        prev = &m;
+        for (size_t i = m.first; i < m.first + m.count; ++i)
+          AddPart(*tables.partInsert, tables, texts, tables.pendingParts[i], fits, text);
+      }
       tables.partInsert->Flush();
-      tables.partsAdded = first + static_cast<long long>(added.size());
+      tables.partsAdded = first + given;
     }
   } catch (const std::exception&) {
-    RefusePending(tables, first, added);
+    RefusePending(tables, first, given);
     return false;
   }
   if (tables.partsKnown)
-    for (size_t i : added) tables.mayHaveParts.insert(PartKey(tables.pendingParts[i].HO));
+    for (const PendingMonth& m : tables.pendingMonths)
+      if (!m.dropped) tables.mayHaveParts.emplace(m.key, 0, m.hoKey);
+  tables.pendingMonths.clear();
   tables.pendingParts.clear();
   tables.pendingKeys.clear();
   return true;
@@ -672,7 +817,7 @@ bool FlushParts(CDlChargeTables& tables) {
 void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
   auto it = tables.pendingKeys.find(key);
   if (it == tables.pendingKeys.end()) return;
-  auto& v = tables.pendingParts;
+  auto& v = tables.pendingMonths;
   for (size_t i = it->second; i < v.size() && !v[i].dropped && v[i].key == key; ++i) v[i].dropped = true;
   tables.pendingKeys.erase(it);
 }
@@ -680,13 +825,38 @@ void DropPendingParts(CDlChargeTables& tables, const std::string& key) {
 bool CDlDfRec::InsertPart(const CDlDfPerRec& p, CDlChargeTables& tables) const {
   // Kept until FlushParts writes the pending parts together; a save of the
   // customer-month before then drops them instead of deleting them.
-  // A customer-month's parts come one after another: its key is made once.
-  const size_t pending = tables.pendingParts.size();
-  const CDlChargeTables::PendingPart* last = pending ? &tables.pendingParts.back() : nullptr;
-  const bool first = !last || last->dropped || last->HO != HO || last->MT != MT;
-  std::string key = first ? StoredKey(HO, MT) : last->key;
-  if (first) tables.pendingKeys[key] = pending;
-  tables.pendingParts.push_back({HO, KO, JO, WO, UO, MT, T[2], CCI, p, std::move(key)});
+  // A customer-month's parts come one after another: its key is made once,
+  // and the record's texts are kept once while they stay the same.
+  auto& months = tables.pendingMonths;
+  PendingMonth* last = months.empty() ? nullptr : &months.back();
+  const bool sameKey = last && !last->dropped && last->HO == HO && last->MT == MT;
+  const bool sameRecord = sameKey && last->KO == KO && last->JO == JO && last->WO == WO && last->UO == UO &&
+                          last->T2 == T[2] && last->CCI == CCI;
+  if (!sameRecord) {
+    std::string key;
+    size_t hoKey = 0;
+    if (sameKey) {
+      key = last->key, hoKey = last->hoKey;
+    } else {
+      key.reserve(HO.size() + 1 + MT.size());
+      AppendPartKey(key, HO);
+      hoKey = key.size();
+      key += '\n';
+      AppendPartKey(key, MT);
+      tables.pendingKeys[key] = months.size();
+    }
+    PendingMonth& m = months.emplace_back();
+    m.HO = HO, m.KO = KO, m.JO = JO, m.WO = WO, m.UO = UO, m.MT = MT, m.T2 = T[2], m.CCI = CCI;
+    m.key = std::move(key), m.hoKey = hoKey;
+    m.first = tables.pendingParts.size();
+    last = &m;
+  }
+  PendingPart& q = tables.pendingParts.emplace_back();
+  q.ClassName = p.ClassName, q.DL = p.DL, q.DJDL = p.DJDL, q.BhDL = p.BhDL;
+  int k = 0;
+  for (double d : {p.JBDF, p.DF, p.LLDF, p.DJDF, p.DYDL, p.QTDF, p.BhDF, p.ZN, p.SZN, p.YE, p.BC1, p.BC2})
+    q.amounts[k++] = d;
+  ++last->count;
   return true;
 }
 
