@@ -76,6 +76,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     if (u.BState != 7) users.push_back(&u);
   if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
     std::vector<CUserInfoRec>& subs = tables.subMeters[book];
+    size_t count = 0;
+    for (const CUserInfoRec& u : all) count += u.CCI == 1 || u.CCI == 3;
+    subs.reserve(subs.size() + count);
     for (const CUserInfoRec& u : all)
       if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
   }
@@ -109,7 +112,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
                Format(",Case When KO Like '%s%%' And OPNO2='' Then 'Y' Else 'N' End", Q(book).c_str()));
     rd.SetFieldCounts(rd.m_nIntCount, rd.m_nDoubleCount, rd.m_nStrCount + 1, db);
     const size_t flag = static_cast<size_t>(rd.m_nStrCount - 1);
-    if (!rd.OpenSql(sql + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(month).c_str())))
+    if (!rd.OpenSql(sql + "Where HO In (" + in + ") And Rtrim(MT)='" + Q(month) + "'"))
       return Outcome::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       countable = countable && PlainText(rd.m_sValues[0]);
@@ -143,8 +146,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   bool known = true;
   for (const std::string& in : lists) {
     CVyDbRd rd(0, 0, 1, db);
-    known = known && rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(),
-                                       Q(month).c_str()));
+    known = known && rd.OpenSql("Select HO From DLDFPer Where HO In (" + in + ") And MT='" + Q(month) + "'");
     for (; known && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
   }
   tables.partsKnown = known, tables.partsMonth = month;
@@ -158,18 +160,18 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
     std::vector<std::string> many;
     bool counted = true;
+    // Joined rather than formatted: the lists are long.
+    const std::string valid =
+        Format(" And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", Q(month).c_str(), Q(month).c_str());
     for (const std::string& in : lists) {
       CVyDbRd rd(0, 0, 1, db);
-      counted = counted && rd.OpenSql(Format("Select HO From UserInfo Where HO In (%s) And T0<='%s' And (T1>='%s' Or "
-                                             "T1='') And BState<>'0' Group By HO Having Count(*)>1",
-                                             in.c_str(), Q(month).c_str(), Q(month).c_str()));
+      counted = counted && rd.OpenSql("Select HO From UserInfo Where HO In (" + in + ")" + valid +
+                                      " Group By HO Having Count(*)>1");
       for (; counted && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
     }
     std::deque<CUserInfoRec>& read = tables.validStore;
     for (const std::string& in : counted ? DlInLists(many) : lists) {
-      ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
-                          Q(month).c_str(), Q(month).c_str()),
-                   read);
+      ReadVersions("Where HO In (" + in + ")" + valid, read);
     }
     for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
     if (counted)
@@ -183,6 +185,10 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       [](const CUserInfoRec& u) { return u.CCI >= 2; },
       [](const CUserInfoRec& u) { return u.LLQH == 3 || u.GDFNote.find("&1:") != std::string::npos; },
   };
+  // The computation changes the version it is given: each record gets a
+  // copy of its own, written into one working version whose texts keep
+  // their room from record to record.
+  CUserInfoRec u;
   for (const auto& pass : passes)
     for (CDlDfRec& r : records) {
       auto it = versions.find(r.HO);
@@ -190,7 +196,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       for (size_t v : it->second) {
         if (!pass(*users[v])) continue;
         r.T[1] = jdt, r.OPNO[1] = jf;
-        CUserInfoRec u(*users[v]);
+        // A fresh copy has no part arrays while the year has no parts.
+        u.DJCL.clear(), u.DLPer.clear(), u.DJJPer.clear();
+        u = *users[v];
         if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
       }
     }
