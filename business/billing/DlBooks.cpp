@@ -44,13 +44,24 @@ std::string BookDay(const std::string& mt) {
   return Format("%02d", day);
 }
 
-// The versions matching where, appended in the order read.
-void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out) {
+// The versions matching where, appended in the order read. extra (when
+// given) is one more text column, its value of each row read in *extras.
+void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out, const std::string& extra = std::string(),
+                  std::vector<std::string>* extras = nullptr) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return;
   CVyDbRd rd(0, 0, 0, db);
-  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + where)) return;
-  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) out.emplace_back().ReadRow(rd);
+  std::string sql = CUserInfoRec::GetSelectSql(rd, db);
+  if (extras) {
+    sql.insert(sql.rfind(" From UserInfo"), "," + extra);
+    rd.SetFieldCounts(rd.m_nIntCount, rd.m_nDoubleCount, rd.m_nStrCount + 1, db);
+  }
+  const size_t at = static_cast<size_t>(rd.m_nStrCount - 1);
+  if (!rd.OpenSql(sql + where)) return;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    out.emplace_back().ReadRow(rd);
+    if (extras) extras->push_back(rd.m_sValues[at]);
+  }
 }
 
 enum class Outcome { Done, Refused, Changed, Failed, Again };
@@ -66,14 +77,32 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // The versions of the book, read once: those neither new nor closed are
   // the ones computed; with the closed ones they are the sub-meter
   // candidates of the book's office and ledger.
+  // Each row tells too whether its customer has more than one version valid
+  // in the month (in any book): the split of such a customer reloads the
+  // first on the customer index, not necessarily the book's.
   std::deque<CUserInfoRec>& all = tables.versionStore;
   all.clear(), tables.validStore.clear();
+  const std::string m = Q(month);
+  std::vector<std::string> more;
   ReadVersions(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
-                      Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
-               all);
+                      Q(book).c_str(), m.c_str(), m.c_str()),
+               all,
+               Format("Case When (Select Count(*) From UserInfo x Where x.HO=UserInfo.HO And x.T0<='%s' And "
+                      "(x.T1>='%s' Or x.T1='') And x.BState<>'0')>1 Then 'Y' Else 'N' End",
+                      m.c_str(), m.c_str()),
+               &more);
   std::vector<const CUserInfoRec*> users;
-  for (const CUserInfoRec& u : all)
-    if (u.BState != 7) users.push_back(&u);
+  std::vector<std::string> many;
+  {
+    std::unordered_map<std::string, bool> seen;
+    size_t i = 0;
+    for (const CUserInfoRec& u : all) {
+      const bool several = more[i++] == "Y";
+      if (u.BState == 7) continue;
+      users.push_back(&u);
+      if (several && seen.emplace(u.HO, true).second) many.push_back(u.HO);
+    }
+  }
   if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
     std::vector<CUserInfoRec>& subs = tables.subMeters[book];
     size_t count = 0;
@@ -158,25 +187,14 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   {
     std::unordered_map<std::string, const CUserInfoRec*> inBook;
     for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
-    std::vector<std::string> many;
-    bool counted = true;
-    // Joined rather than formatted: the lists are long.
-    const std::string valid =
-        Format(" And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", Q(month).c_str(), Q(month).c_str());
-    for (const std::string& in : lists) {
-      CVyDbRd rd(0, 0, 1, db);
-      counted = counted && rd.OpenSql("Select HO From UserInfo Where HO In (" + in + ")" + valid +
-                                      " Group By HO Having Count(*)>1");
-      for (; counted && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
-    }
     std::deque<CUserInfoRec>& read = tables.validStore;
-    for (const std::string& in : counted ? DlInLists(many) : lists) {
-      ReadVersions("Where HO In (" + in + ")" + valid, read);
-    }
+    for (const std::string& in : DlInLists(many))
+      ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
+                          m.c_str(), m.c_str()),
+                   read);
     for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
-    if (counted)
-      for (const CUserInfoRec* u : users)
-        if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
+    for (const CUserInfoRec* u : users)
+      if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
   for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
