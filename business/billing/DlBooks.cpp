@@ -203,9 +203,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       [](const CUserInfoRec& u) { return u.CCI >= 2; },
       [](const CUserInfoRec& u) { return u.LLQH == 3 || u.GDFNote.find("&1:") != std::string::npos; },
   };
-  // The computation changes the version it is given: each record gets a
-  // copy of its own, written into one working version whose texts keep
-  // their room from record to record.
+  // The versions stay as read for the passes after: the computation works
+  // in one working version, whose texts keep their room from record to
+  // record.
   CUserInfoRec u;
   for (const auto& pass : passes)
     for (CDlDfRec& r : records) {
@@ -214,10 +214,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       for (size_t v : it->second) {
         if (!pass(*users[v])) continue;
         r.T[1] = jdt, r.OPNO[1] = jf;
-        // A fresh copy has no part arrays while the year has no parts.
-        u.DJCL.clear(), u.DLPer.clear(), u.DJJPer.clear();
-        u = *users[v];
-        if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
+        if (r.ComputeCustomerMonth(u, tables, false, false, users[v]) == DlComputeResult::Failed)
+          return Outcome::Failed;
       }
     }
   if (!FlushParts(tables)) return Outcome::Failed;
