@@ -111,6 +111,11 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     for (const CUserInfoRec& u : all)
       if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
   }
+  // Each computation zeroes the numbers of its version read as NULL before
+  // anything else; done once here, the book's versions serve the
+  // computations as they are (the passes and the lookups above read no
+  // number).
+  for (CUserInfoRec& u : all) u.ZeroMissingNumbers();
   // The book's unsettled records of the month. Only those of a customer
   // with a version in the book are computed, so they are looked up by
   // customer number (the customer index) rather than by walking every
