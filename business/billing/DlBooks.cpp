@@ -79,7 +79,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // candidates of the book's office and ledger.
   // Each row tells too whether its customer has more than one version valid
   // in the month (in any book): the split of such a customer reloads the
-  // first on the customer index, not necessarily the book's.
+  // first on the customer index, not necessarily the book's. Most customers
+  // have one version in all, which the customer index alone tells.
   std::deque<CUserInfoRec>& all = tables.versionStore;
   all.clear(), tables.validStore.clear();
   const std::string m = Q(month);
@@ -87,8 +88,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   ReadVersions(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
                       Q(book).c_str(), m.c_str(), m.c_str()),
                all,
-               Format("Case When (Select Count(*) From UserInfo x Where x.HO=UserInfo.HO And x.T0<='%s' And "
-                      "(x.T1>='%s' Or x.T1='') And x.BState<>'0')>1 Then 'Y' Else 'N' End",
+               Format("Case When (Select Count(*) From UserInfo x Where x.HO=UserInfo.HO)<2 Then 'N' When (Select "
+                      "Count(*) From UserInfo x Where x.HO=UserInfo.HO And x.T0<='%s' And (x.T1>='%s' Or x.T1='') And "
+                      "x.BState<>'0')>1 Then 'Y' Else 'N' End",
                       m.c_str(), m.c_str()),
                &more);
   std::vector<const CUserInfoRec*> users;
