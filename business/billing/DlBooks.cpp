@@ -5,6 +5,7 @@
 #include <ctime>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/CBBookRec.h"
@@ -189,19 +190,32 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // The version each record's split reloads, as the single look-up by
   // customer number finds it (the first on the index). A customer with only
   // one version valid in the month has it in the book's read above; those
-  // with more are read for the whole book by number.
+  // with more are read for the whole book by number, and take the first
+  // read of the customer, whose number there may have other letters (the
+  // same customer to the year file). Where the numbers are not plain that is
+  // not told here: the split looks the customer up itself.
   tables.validVersions.clear();
   {
-    std::unordered_map<std::string, const CUserInfoRec*> inBook;
-    for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
     std::deque<CUserInfoRec>& read = tables.validStore;
     for (const std::string& in : DlInLists(many))
       ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
                           m.c_str(), m.c_str()),
                    read);
-    for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
-    for (const CUserInfoRec* u : users)
-      if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
+    std::unordered_map<std::string, const CUserInfoRec*> first;
+    bool plain = true;
+    for (const CUserInfoRec& v : read) {
+      plain = plain && PlainText(v.HO);
+      first.emplace(PartKey(v.HO), &v);
+    }
+    const std::unordered_set<std::string> several(many.begin(), many.end());
+    for (const CUserInfoRec* u : users) {
+      if (!several.count(u->HO)) {
+        tables.validVersions.emplace(u->HO, u);
+        continue;
+      }
+      const auto f = plain && PlainText(u->HO) ? first.find(PartKey(u->HO)) : first.end();
+      if (f != first.end()) tables.validVersions.emplace(u->HO, f->second);
+    }
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
   for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
