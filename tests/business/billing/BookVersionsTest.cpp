@@ -37,10 +37,14 @@ TEST_F(BookVersionsTest, NullNumbersComputeAsAlone) {
   Readings("00000001", 0, 20000, 0, 5000);
   hos.push_back("00000001");
   for (size_t i = 0; i < columns.size(); ++i) {
+    // A zero secondary is refused, shown (as alone).
+    if (columns[i] == "DLY01") continue;
     const std::string ho = Format("%08d", int(i) + 10);
-    // Sub-meters of the main meter on every other number.
+    // Sub-meters of the main meter on every other number; the current
+    // ratio 10/5 in use.
     Customer(ho, std::string(i % 2 ? "CCI='1',MBO='00000001'," : "") +
                      "DJCL1='02',DLPer0=60,DLPer1=40,DJJPer1=50,DLRon=50,GDF=2,LLQH='2',LLLevel=1.5,ZB=20,DYA=10");
+    Exec("UPDATE UserInfo SET HGBZ='1',DLY00=10,DLY01=5 WHERE HO='" + ho + "'");
     Readings(ho, 100, 400 + int(i), 20, 60);
     Exec(Format("UPDATE UserInfo SET %s=NULL WHERE HO='%s'", columns[i].c_str(), ho.c_str()));
     hos.push_back(ho);
