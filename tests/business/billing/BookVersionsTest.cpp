@@ -69,9 +69,13 @@ TEST_F(BookVersionsTest, NullNumbersComputeAsAlone) {
 // alone. One with an earlier version no longer valid uses the book's.
 TEST_F(BookVersionsTest, AVersionInOtherLettersElsewhereCountsAsTheCustomers) {
   MakeSheets();
-  Customer("K0000020", "", "1100199");
-  Customer("k0000020", "");
-  Exec("UPDATE UserInfo SET DJCL0='02',DJJPer0=0 WHERE KO='1100199'");
+  // Written whole, each once: the server's order of the two equal numbers
+  // is then the index's.
+  const std::string cols = "DNFS,CCI,DLRon,GDF,LLLevel,GDFNote,MBO,DJCL0,DLPer0,DJJPer0,DJCL1,DLPer1,DJJPer1,DJCL2,"
+                           "DLPer2,DJJPer2,DJCL3,DLPer3,DJJPer3,DJCL4,DLPer4,DJJPer4";
+  const std::string rest = ",'',0,0,'',0,0,'',0,0,'',0,0";
+  AddCustomer("K0000020", "1100199", 0, 1, "202601", "", cols, "'0','0',0,0,0,'','','02',100,0" + rest);
+  AddCustomer("k0000020", kBook, 0, 1, "202601", "", cols, "'0','0',0,0,0,'','','01',100,100" + rest);
   Readings("k0000020", 0, 600);
   Customer("00000021", "DJCL0='02'");
   AddCustomer("00000021", "1100199", 1, 1, "202501", "202512");
