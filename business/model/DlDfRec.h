@@ -174,8 +174,8 @@ class CDlDfRec {
   // (the caller's when one is open). keepRow: only the parts are replaced.
   // The computation changes user (numbers zeroed, the split's version).
   // version (when given) is the one computed, left as it is; user is then
-  // a working version whose content on entry does not matter, and holds
-  // what the computation used only where the split was reached.
+  // only room to work in: its content on entry does not matter, and after a
+  // refusal before the split it holds nothing of use.
   DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow,
                                        const CUserInfoRec* version = nullptr);
   // tables (may be null) keeps the sub-meter candidates of a book.
