@@ -6,6 +6,7 @@
 #include <deque>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/CBBookRec.h"
@@ -125,9 +126,10 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // record of the month; the passes do not depend on the order.
   std::vector<std::string> numbers;
   {
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(users.size());
     for (const CUserInfoRec* u : users)
-      if (seen.emplace(u->HO, true).second) numbers.push_back(SqlLiteral(u->HO));
+      if (seen.insert(u->HO).second) numbers.push_back(SqlLiteral(u->HO));
   }
   std::vector<std::string> lists;
   for (size_t i = 0; i < numbers.size(); i += 400) {
@@ -140,6 +142,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // are the book's unsettled ones.
   std::vector<CDlDfRec> records;
   std::unordered_map<std::string, int> rowsOf;
+  rowsOf.reserve(numbers.size());
   bool countable = true;
   tables.singleRows.clear();
   for (const std::string& in : lists) {
@@ -163,7 +166,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   }
   if (countable)
     for (const CDlDfRec& r : records)
-      if (rowsOf[PartKey(r.HO)] == 1) tables.singleRows.insert(PartKey(r.HO));
+      if (std::string key = PartKey(r.HO); rowsOf[key] == 1) tables.singleRows.insert(std::move(key));
   if (records.empty() || users.empty()) {
     // Which of the two refusals, as the book's records decide it.
     const std::string unsettled =
@@ -195,6 +198,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // same customer to the year file). Where the numbers are not plain that is
   // not told here: the split looks the customer up itself.
   tables.validVersions.clear();
+  tables.validVersions.reserve(users.size());
   {
     std::deque<CUserInfoRec>& read = tables.validStore;
     for (const std::string& in : DlInLists(many))
@@ -218,6 +222,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     }
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
+  versions.reserve(users.size());
   for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
   const std::function<bool(const CUserInfoRec&)> passes[3] = {
       [](const CUserInfoRec& u) { return u.CCI != 2; },
