@@ -135,14 +135,16 @@ void SetUp() {
     const std::string probed = rewrite + " And 0=(Select Count(*) From DLDF Where " + w + " And OPNO2<>'')";
     const std::string read = "Select HO,KO,BJDL0,DLDF,Case When KO Like '11000%' And OPNO2='' Then 'Y' Else 'N' End "
                              "From DLDF Where HO In ('00000001','00000002') And Rtrim(MT)='202603'";
-    // The book's versions, those of its customers with more than one, and
-    // its customers' stored parts.
+    // The book's versions, each with whether its customer has more than
+    // one, and its customers' stored parts.
     const std::string valid = " T0<='202603' And (T1>='202603' Or T1='') And BState<>'0'";
-    const std::string versions = "Select HO,KO,CCI From UserInfo Where KO Like '11000%' And" + valid;
-    const std::string many =
-        "Select HO From UserInfo Where HO In ('00000001','00000002') And" + valid + " Group By HO Having Count(*)>1";
+    const std::string versions =
+        "Select HO,KO,CCI,Case When (Select Count(*) From UserInfo x Where x.HO=UserInfo.HO)<2 Then 'N' When "
+        "(Select Count(*) From UserInfo x Where x.HO=UserInfo.HO And x.T0<='202603' And (x.T1>='202603' Or "
+        "x.T1='') And x.BState<>'0')>1 Then 'Y' Else 'N' End From UserInfo Where KO Like '11000%' And" +
+        valid;
     const std::string parts = "Select HO From DLDFPer Where HO In ('00000001','00000002') And MT='202603'";
-    for (const std::string* q : {&rewrite, &probed, &read, &versions, &many, &parts})
+    for (const std::string* q : {&rewrite, &probed, &read, &versions, &parts})
       std::fprintf(stderr, "%s\n\n", Db().engine()->Explain(*q).c_str());
   }
   std::fprintf(stderr, "fixture: %d customers in %zu books, %.1f s\n", g_customers, g_books.size(), t);

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "business/billing/BillingUi.h"
 #include "business/billing/CBBookRec.h"
@@ -44,13 +46,24 @@ std::string BookDay(const std::string& mt) {
   return Format("%02d", day);
 }
 
-// The versions matching where, appended in the order read.
-void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out) {
+// The versions matching where, appended in the order read. extra (when
+// given) is one more text column, its value of each row read in *extras.
+void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out, const std::string& extra = std::string(),
+                  std::vector<std::string>* extras = nullptr) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return;
   CVyDbRd rd(0, 0, 0, db);
-  if (!rd.OpenSql(CUserInfoRec::GetSelectSql(rd, db) + where)) return;
-  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) out.emplace_back().ReadRow(rd);
+  std::string sql = CUserInfoRec::GetSelectSql(rd, db);
+  if (extras) {
+    sql.insert(sql.rfind(" From UserInfo"), "," + extra);
+    rd.SetFieldCounts(rd.m_nIntCount, rd.m_nDoubleCount, rd.m_nStrCount + 1, db);
+  }
+  const size_t at = static_cast<size_t>(rd.m_nStrCount - 1);
+  if (!rd.OpenSql(sql + where)) return;
+  for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+    out.emplace_back().ReadRow(rd);
+    if (extras) extras->push_back(rd.m_sValues[at]);
+  }
 }
 
 enum class Outcome { Done, Refused, Changed, Failed, Again };
@@ -66,28 +79,57 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // The versions of the book, read once: those neither new nor closed are
   // the ones computed; with the closed ones they are the sub-meter
   // candidates of the book's office and ledger.
+  // Each row tells too whether its customer has more than one version valid
+  // in the month (in any book): the split of such a customer reloads the
+  // first on the customer index, not necessarily the book's. Most customers
+  // have one version in all, which the customer index alone tells.
   std::deque<CUserInfoRec>& all = tables.versionStore;
   all.clear(), tables.validStore.clear();
+  const std::string m = Q(month);
+  std::vector<std::string> more;
   ReadVersions(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
-                      Q(book).c_str(), Q(month).c_str(), Q(month).c_str()),
-               all);
+                      Q(book).c_str(), m.c_str(), m.c_str()),
+               all,
+               Format("Case When (Select Count(*) From UserInfo x Where x.HO=UserInfo.HO)<2 Then 'N' When (Select "
+                      "Count(*) From UserInfo x Where x.HO=UserInfo.HO And x.T0<='%s' And (x.T1>='%s' Or x.T1='') And "
+                      "x.BState<>'0')>1 Then 'Y' Else 'N' End",
+                      m.c_str(), m.c_str()),
+               &more);
   std::vector<const CUserInfoRec*> users;
-  for (const CUserInfoRec& u : all)
-    if (u.BState != 7) users.push_back(&u);
+  std::vector<std::string> many;
+  {
+    std::unordered_map<std::string, bool> seen;
+    size_t i = 0;
+    for (const CUserInfoRec& u : all) {
+      const bool several = more[i++] == "Y";
+      if (u.BState == 7) continue;
+      users.push_back(&u);
+      if (several && seen.emplace(u.HO, true).second) many.push_back(u.HO);
+    }
+  }
   if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
     std::vector<CUserInfoRec>& subs = tables.subMeters[book];
+    size_t count = 0;
+    for (const CUserInfoRec& u : all) count += u.CCI == 1 || u.CCI == 3;
+    subs.reserve(subs.size() + count);
     for (const CUserInfoRec& u : all)
       if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
   }
+  // Each computation zeroes the numbers of its version read as NULL before
+  // anything else; done once here, the book's versions serve the
+  // computations as they are (the passes and the lookups above read no
+  // number).
+  for (CUserInfoRec& u : all) u.ZeroMissingNumbers();
   // The book's unsettled records of the month. Only those of a customer
   // with a version in the book are computed, so they are looked up by
   // customer number (the customer index) rather than by walking every
   // record of the month; the passes do not depend on the order.
   std::vector<std::string> numbers;
   {
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_set<std::string> seen;
+    seen.reserve(users.size());
     for (const CUserInfoRec* u : users)
-      if (seen.emplace(u->HO, true).second) numbers.push_back(SqlLiteral(u->HO));
+      if (seen.insert(u->HO).second) numbers.push_back(SqlLiteral(u->HO));
   }
   std::vector<std::string> lists;
   for (size_t i = 0; i < numbers.size(); i += 400) {
@@ -100,6 +142,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // are the book's unsettled ones.
   std::vector<CDlDfRec> records;
   std::unordered_map<std::string, int> rowsOf;
+  rowsOf.reserve(numbers.size());
   bool countable = true;
   tables.singleRows.clear();
   for (const std::string& in : lists) {
@@ -109,7 +152,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
                Format(",Case When KO Like '%s%%' And OPNO2='' Then 'Y' Else 'N' End", Q(book).c_str()));
     rd.SetFieldCounts(rd.m_nIntCount, rd.m_nDoubleCount, rd.m_nStrCount + 1, db);
     const size_t flag = static_cast<size_t>(rd.m_nStrCount - 1);
-    if (!rd.OpenSql(sql + Format("Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(), Q(month).c_str())))
+    if (!rd.OpenSql(sql + "Where HO In (" + in + ") And Rtrim(MT)='" + Q(month) + "'"))
       return Outcome::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
       countable = countable && PlainText(rd.m_sValues[0]);
@@ -123,7 +166,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   }
   if (countable)
     for (const CDlDfRec& r : records)
-      if (rowsOf[PartKey(r.HO)] == 1) tables.singleRows.insert(PartKey(r.HO));
+      if (std::string key = PartKey(r.HO); rowsOf[key] == 1) tables.singleRows.insert(std::move(key));
   if (records.empty() || users.empty()) {
     // Which of the two refusals, as the book's records decide it.
     const std::string unsettled =
@@ -143,46 +186,53 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   bool known = true;
   for (const std::string& in : lists) {
     CVyDbRd rd(0, 0, 1, db);
-    known = known && rd.OpenSql(Format("Select HO From DLDFPer Where HO In (%s) And MT='%s'", in.c_str(),
-                                       Q(month).c_str()));
+    known = known && rd.OpenSql("Select HO From DLDFPer Where HO In (" + in + ") And MT='" + Q(month) + "'");
     for (; known && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) tables.mayHaveParts.insert(PartKey(rd.m_sValues[0]));
   }
   tables.partsKnown = known, tables.partsMonth = month;
   // The version each record's split reloads, as the single look-up by
   // customer number finds it (the first on the index). A customer with only
   // one version valid in the month has it in the book's read above; those
-  // with more are read for the whole book by number.
+  // with more are read for the whole book by number, and take the first
+  // read of the customer, whose number there may have other letters (the
+  // same customer to the year file). Where the numbers are not plain that is
+  // not told here: the split looks the customer up itself.
   tables.validVersions.clear();
+  tables.validVersions.reserve(users.size());
   {
-    std::unordered_map<std::string, const CUserInfoRec*> inBook;
-    for (const CUserInfoRec& u : all) inBook.emplace(u.HO, &u);
-    std::vector<std::string> many;
-    bool counted = true;
-    for (const std::string& in : lists) {
-      CVyDbRd rd(0, 0, 1, db);
-      counted = counted && rd.OpenSql(Format("Select HO From UserInfo Where HO In (%s) And T0<='%s' And (T1>='%s' Or "
-                                             "T1='') And BState<>'0' Group By HO Having Count(*)>1",
-                                             in.c_str(), Q(month).c_str(), Q(month).c_str()));
-      for (; counted && rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) many.push_back(rd.m_sValues[0]);
-    }
     std::deque<CUserInfoRec>& read = tables.validStore;
-    for (const std::string& in : counted ? DlInLists(many) : lists) {
+    for (const std::string& in : DlInLists(many))
       ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
-                          Q(month).c_str(), Q(month).c_str()),
+                          m.c_str(), m.c_str()),
                    read);
+    std::unordered_map<std::string, const CUserInfoRec*> first;
+    bool plain = true;
+    for (const CUserInfoRec& v : read) {
+      plain = plain && PlainText(v.HO);
+      first.emplace(PartKey(v.HO), &v);
     }
-    for (const CUserInfoRec& v : read) tables.validVersions.emplace(v.HO, &v);
-    if (counted)
-      for (const CUserInfoRec* u : users)
-        if (!tables.validVersions.count(u->HO)) tables.validVersions.emplace(u->HO, inBook[u->HO]);
+    const std::unordered_set<std::string> several(many.begin(), many.end());
+    for (const CUserInfoRec* u : users) {
+      if (!several.count(u->HO)) {
+        tables.validVersions.emplace(u->HO, u);
+        continue;
+      }
+      const auto f = plain && PlainText(u->HO) ? first.find(PartKey(u->HO)) : first.end();
+      if (f != first.end()) tables.validVersions.emplace(u->HO, f->second);
+    }
   }
   std::unordered_map<std::string, std::vector<size_t>> versions;
+  versions.reserve(users.size());
   for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
   const std::function<bool(const CUserInfoRec&)> passes[3] = {
       [](const CUserInfoRec& u) { return u.CCI != 2; },
       [](const CUserInfoRec& u) { return u.CCI >= 2; },
       [](const CUserInfoRec& u) { return u.LLQH == 3 || u.GDFNote.find("&1:") != std::string::npos; },
   };
+  // The versions stay as read for the passes after: the computation works
+  // in one working version, whose texts keep their room from record to
+  // record.
+  CUserInfoRec u;
   for (const auto& pass : passes)
     for (CDlDfRec& r : records) {
       auto it = versions.find(r.HO);
@@ -190,8 +240,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       for (size_t v : it->second) {
         if (!pass(*users[v])) continue;
         r.T[1] = jdt, r.OPNO[1] = jf;
-        CUserInfoRec u(*users[v]);
-        if (r.ComputeCustomerMonth(u, tables, false, false) == DlComputeResult::Failed) return Outcome::Failed;
+        if (r.ComputeCustomerMonth(u, tables, false, false, users[v]) == DlComputeResult::Failed)
+          return Outcome::Failed;
       }
     }
   if (!FlushParts(tables)) return Outcome::Failed;

@@ -105,30 +105,46 @@ void CDlDfRec::LoadChargeTables(const std::string& month, CDlChargeTables& table
 
 double CDlDfRec::GetChargeTotal() const { return JBDF + DLDF + LLDF + DJDF + DYDL + QTDF; }
 
-DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow) {
+DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow,
+                                               const CUserInfoRec* version) {
+  const auto valid = tables.validVersions.find(HO);
+  const CUserInfoRec* split = valid == tables.validVersions.end() ? nullptr : valid->second;
+  // Until the split the version is only read. The caller's own serves as
+  // it is when the split replaces the working one whole and nothing in it
+  // is to be zeroed; otherwise the working one starts as a copy of it.
+  const CUserInfoRec* in = &user;
+  if (version) {
+    if (split && version->CCI >= 0 && version->CCI <= 3 && !version->HasMissingNumbers()) {
+      in = version;
+    } else {
+      // A fresh copy has no part arrays while the year has no parts.
+      user.DJCL.clear(), user.DLPer.clear(), user.DJJPer.clear();
+      user = *version;
+    }
+  }
   // A version with empty number columns (an imported row) computes as 0,
   // never with the record set's NULL placeholder.
-  user.ZeroMissingNumbers();
+  if (in == &user) user.ZeroMissingNumbers();
   // A reading left empty would bill from 0 (or as a meter run round).
-  const std::string missing = GetMissingReading(user);
+  const std::string missing = GetMissingReading(*in);
   if (!missing.empty()) {
     vy::billing::Error(
         Format("用户%s、%s月份的电量电费记录中%s为空，不能计算电费！", HO.c_str(), MT.c_str(), missing.c_str()));
     return DlComputeResult::Skipped;
   }
-  if (!ComputeMeteredEnergy(user, tables.models)) {
+  if (!ComputeMeteredEnergy(*in, tables.models)) {
     // Energy by a ratio that is no whole multiplier would be billed unseen.
-    vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", user.HO.c_str()));
+    vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", in->HO.c_str()));
     return DlComputeResult::Skipped;
   }
   std::vector<CDlDfPerRec> parts;
-  if (user.CCI >= 0 && user.CCI <= 3) {
-    ComputeTransformerLoss(user, tables.byRating, tables.byCapacity, tables.byEnergy);
-    DeductSubMeters(user, &tables);
+  if (in->CCI >= 0 && in->CCI <= 3) {
+    ComputeTransformerLoss(*in, tables.byRating, tables.byCapacity, tables.byEnergy);
+    DeductSubMeters(*in, &tables);
     ComputeBilledEnergy(0);
-    ApplyMeterLoss(user, tables.meterLoss);
-    const auto v = tables.validVersions.find(HO);
-    SplitByTariffClass(user, tables.prices, parts, v == tables.validVersions.end() ? nullptr : v->second);
+    ApplyMeterLoss(*in, tables.meterLoss);
+    if (in != &user) user.DJCL.clear(), user.DLPer.clear(), user.DJJPer.clear();
+    SplitByTariffClass(user, tables.prices, parts, split);
     ComputeBasicCharge(user);
     ApplyFixedFee(user);
     ComputePowerFactorCharge(user, &tables);

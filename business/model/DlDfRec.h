@@ -172,7 +172,12 @@ class CDlDfRec {
   static void LoadChargeTables(const std::string& month, CDlChargeTables& tables);
   // Computes the record for the customer and saves it, in one transaction
   // (the caller's when one is open). keepRow: only the parts are replaced.
-  DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow);
+  // The computation changes user (numbers zeroed, the split's version).
+  // version (when given) is the one computed, left as it is; user is then
+  // only room to work in: its content on entry does not matter, and after a
+  // refusal before the split it holds nothing of use.
+  DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow,
+                                       const CUserInfoRec* version = nullptr);
   // tables (may be null) keeps the sub-meter candidates of a book.
   void DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables = nullptr);
   // While a book runs: the deduction of the listed sub-meters (number,

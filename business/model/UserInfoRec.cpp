@@ -1,6 +1,7 @@
 #include "business/model/UserInfoRec.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "business/model/DlRecBase.h"
 #include "common/SqlQuote.h"
@@ -56,6 +57,28 @@ void CUserInfoRec::Copy(const CUserInfoRec& o) {
   }
   LLQH = o.LLQH, LLLevel = o.LLLevel, DYA = o.DYA, DLRon = o.DLRon, ZB = o.ZB, GDF = o.GDF, GDFNote = o.GDFNote;
   DFJS = o.DFJS, TSBank = o.TSBank, TSBankZH = o.TSBankZH, BState = o.BState, T0 = o.T0, T1 = o.T1;
+}
+
+void CUserInfoRec::Move(CUserInfoRec& o) noexcept {
+  BCl = o.BCl;
+  HO = std::move(o.HO), KO = std::move(o.KO), JO = std::move(o.JO), HA = std::move(o.HA), ADR = std::move(o.ADR);
+  MMAN = std::move(o.MMAN), TELNO = std::move(o.TELNO), WO = std::move(o.WO), UO = std::move(o.UO);
+  DNFS = o.DNFS, CCI = o.CCI, MBO = std::move(o.MBO), HGBZ = o.HGBZ;
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) DLY[i][j] = o.DLY[i][j];
+  BNUM[0] = o.BNUM[0], BNUM[1] = o.BNUM[1];
+  for (int k = 0; k < 2; ++k)
+    for (int m = 0; m < 3; ++m)
+      for (int x = 0; x < 2; ++x) BH[k][m][x] = std::move(o.BH[k][m][x]);
+  if (DlPartCount() > 0) {
+    DJCL = std::move(o.DJCL);
+    DLPer = std::move(o.DLPer);
+    DJJPer = std::move(o.DJJPer);
+  }
+  LLQH = o.LLQH, LLLevel = o.LLLevel, DYA = o.DYA, DLRon = o.DLRon, ZB = o.ZB, GDF = o.GDF;
+  GDFNote = std::move(o.GDFNote);
+  DFJS = o.DFJS, TSBank = std::move(o.TSBank), TSBankZH = std::move(o.TSBankZH), BState = o.BState;
+  T0 = std::move(o.T0), T1 = std::move(o.T1);
 }
 
 void CUserInfoRec::GetColumnNames(std::vector<std::string>& ints, std::vector<std::string>& reals,

@@ -19,12 +19,20 @@ class CUserInfoRec {
     if (this != &o) Copy(o);
     return *this;
   }
+  // A move takes the part arrays on the copy's terms; it lets a list of
+  // versions grow without copying every text of every version.
+  CUserInfoRec(CUserInfoRec&& o) noexcept { Move(o); }
+  CUserInfoRec& operator=(CUserInfoRec&& o) noexcept {
+    if (this != &o) Move(o);
+    return *this;
+  }
   virtual ~CUserInfoRec() = default;
 
   // The defaults of a new customer; the part arrays hold the price-part
   // count of elements.
   void Reset();
   void Copy(const CUserInfoRec& o);
+  void Move(CUserInfoRec& o) noexcept;
 
   static void GetColumnNames(std::vector<std::string>& ints, std::vector<std::string>& reals,
                              std::vector<std::string>& texts);
