@@ -219,7 +219,7 @@ void AppendInt(std::string& out, long long i) {
 // with the indexed ones marked.
 struct DlDfLayout {
   std::vector<std::string> columns;
-  std::vector<std::string> assigns;  // "col="
+  std::vector<std::string> assigns;  // ",col="
   std::vector<char> indexed;
 };
 
@@ -231,7 +231,7 @@ const DlDfLayout& Layout() {
     static const std::set<std::string> kKeys = {"HO", "KO", "JO", "WO", "UO", "MT", "T2"};
     for (const auto* list : {&texts, &ints, &reals})
       for (const auto& c : *list)
-        r.columns.push_back(c), r.assigns.push_back(c + "="), r.indexed.push_back(kKeys.count(c) > 0);
+        r.columns.push_back(c), r.assigns.push_back("," + c + "="), r.indexed.push_back(kKeys.count(c) > 0);
     return r;
   }();
   return l;
@@ -343,9 +343,9 @@ class ChangedWriter {
   bool Differs(bool changed) {
     const size_t i = i_++;
     if (!changed || layout_.indexed[i]) return false;
-    if (!first_) out_ += ',';
+    const std::string& a = layout_.assigns[i];
+    out_.append(a, first_ ? 1 : 0);
     first_ = false;
-    out_ += layout_.assigns[i];
     return true;
   }
   void Text(const std::string& a, const std::string& b) {

@@ -23,7 +23,7 @@ namespace {
 
 constexpr size_t kMaxAttached = 10;  // SQLite's limit
 constexpr size_t kCacheLimit = 512;
-constexpr size_t kSamples = 8;
+constexpr size_t kSamples = 32;
 
 // The catalogue views over one schema; %1 is the schema, %2 the view suffix.
 std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
@@ -75,6 +75,12 @@ struct Entry {
 struct Batch {
   std::vector<std::shared_ptr<Entry>> entries;
 };
+
+bool AllDigits(std::string_view v) {
+  for (char c : v)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
 
 bool Cacheable(const Translation& tr) {
   return (tr.kind == StmtKind::Select || tr.kind == StmtKind::Dml) && tr.sql.size() == 1 && !tr.schemaChange;
@@ -836,6 +842,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
             break;
           }
           long long v = 0;
+          // Up to nine digits always fit an int: FitInt's answer without
+          // its general parse.
+          if (!b.text && !t->empty() && t->size() <= 9 && AllDigits(*t)) {
+            for (char ch : *t) v = v * 10 + (ch - '0');
+            sqlite3_bind_int64(st, p, v);
+            break;
+          }
           std::string err;
           if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
           sqlite3_bind_int64(st, p, v);

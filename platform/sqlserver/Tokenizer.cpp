@@ -1,6 +1,7 @@
 #include "platform/sqlserver/Tokenizer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/sqlserver/Connection.h"
@@ -320,11 +321,24 @@ void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* l
 // same bytes, and after it the same bytes in the same state.
 namespace {
 // s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
+template <typename W>
+[[gnu::always_inline]] inline W Load(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
 [[gnu::always_inline]] inline bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from,
                                              size_t n) {
-  if (n > 16) return std::memcmp(s.data() + at, t.data() + from, n) == 0;
-  for (size_t i = 0; i < n; ++i)  // the short runs between literals: ",", "','"
-    if (s[at + i] != t[from + i]) return false;
+  const char* a = s.data() + at;
+  const char* b = t.data() + from;
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  // The short runs between literals (",", ",JBDF=", "' And MT='") as two
+  // overlapping words each, not byte by byte.
+  if (n >= 8) return Load<uint64_t>(a) == Load<uint64_t>(b) && Load<uint64_t>(a + n - 8) == Load<uint64_t>(b + n - 8);
+  if (n >= 4) return Load<uint32_t>(a) == Load<uint32_t>(b) && Load<uint32_t>(a + n - 4) == Load<uint32_t>(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
   return true;
 }
 
