@@ -182,7 +182,7 @@ void DlAppendFixed(std::string& out, double d, int decimals) {
   if (std::isfinite(d)) {
     const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
     if (r.ec == std::errc()) {
-      out.append(buf, r.ptr);
+      out.append(buf, static_cast<size_t>(r.ptr - buf));
       return;
     }
   }
@@ -212,7 +212,7 @@ void AppendFixed(std::string& out, double d, int decimals) { DlAppendFixed(out, 
 void AppendInt(std::string& out, long long i) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, i);
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 // The DLDF columns in the order of GetColumnNames (texts, integers, reals),

@@ -277,5 +277,33 @@ TEST_F(ValuesTest, DecimalForCompareRoundsAsTheStatement) {
   sqlite3_close(raw);
 }
 
+// A number literal written into INT, sent over and over in one shape (so
+// each run rebinds the cached statement): the stored value and type, or
+// the refusal, at the lengths where a short literal is bound directly.
+TEST_F(ValuesTest, IntLiteralsRebindAtEveryLength) {
+  Exec("CREATE TABLE T9(K Char(2),V INT)");
+  Exec("Insert Into T9(K,V) Values('a',5)");
+  const char* kOverflow = "Arithmetic overflow error converting expression to data type int.";
+  struct Case {
+    const char* literal;
+    const char* stored;  // typeof || V, or empty where refused
+  } cases[] = {
+      {"0", "integer0"},           {"7", "integer7"},
+      {"000000012", "integer12"},  {"999999999", "integer999999999"},
+      {"0000000012", "integer12"}, {"2147483647", "integer2147483647"},
+      {"2147483648", ""},          {"12345678901234567890", ""},
+      {"1.9", "integer1"},         {"7", "integer7"},
+  };
+  for (const Case& c : cases) {
+    const std::string sql = std::string("Update T9 Set V=") + c.literal + " Where K='a'";
+    if (*c.stored) {
+      Exec(sql);
+      EXPECT_EQ(Raw("select typeof(V)||V from T9"), c.stored) << c.literal;
+    } else {
+      EXPECT_EQ(Error(db(), sql), kOverflow) << c.literal;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vy::sql::test
