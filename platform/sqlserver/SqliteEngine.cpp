@@ -23,6 +23,9 @@ namespace {
 
 constexpr size_t kMaxAttached = 10;  // SQLite's limit
 constexpr size_t kCacheLimit = 512;
+// A book's record rewrites come in a few dozen shapes (the columns that
+// changed) between the other statements of a customer; fewer samples send
+// them through the full scan again and again.
 constexpr size_t kSamples = 32;
 
 // The catalogue views over one schema; %1 is the schema, %2 the view suffix.

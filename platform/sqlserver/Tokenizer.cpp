@@ -320,7 +320,6 @@ void ScanShape(std::string_view s, std::string* key, std::vector<std::string>* l
 // literals' values: the lexer's every decision before a literal sees the
 // same bytes, and after it the same bytes in the same state.
 namespace {
-// s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
 template <typename W>
 [[gnu::always_inline]] inline W Load(const char* p) {
   W w;
@@ -328,6 +327,7 @@ template <typename W>
   return w;
 }
 
+// s[at, at + n) == t[from, from + n), s holding at least n bytes from at.
 [[gnu::always_inline]] inline bool SameBytes(std::string_view s, size_t at, const std::string& t, size_t from,
                                              size_t n) {
   const char* a = s.data() + at;

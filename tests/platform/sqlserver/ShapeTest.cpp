@@ -184,5 +184,25 @@ TEST_F(ShapeRunTest, RepeatedLiteralsKeepTheirOwnValues) {
   EXPECT_EQ(again.GetLong(0), 1);
 }
 
+// The bytes between two literals are compared whole at every run length:
+// a text that differs from the sample in any one of them is not the shape.
+TEST(ShapeTest, EveryByteBetweenLiteralsCounts) {
+  for (size_t n = 1; n <= 20; ++n) {
+    std::string run = ",";
+    for (size_t k = 1; k < n; ++k) run += static_cast<char>('a' + k % 26);
+    run.back() = '=';
+    const std::string head = "Update T Set a=1", tail = "2 Where k='x'";
+    ShapeSample s = SampleOf(head + run + tail);
+    std::vector<std::string> lits;
+    EXPECT_TRUE(MatchShape(s, head + run + tail, &lits)) << n;
+    EXPECT_TRUE(MatchShape(s, "Update T Set a=98" + run + "7 Where k='yz'", &lits)) << n;
+    for (size_t at = 1; at + 1 < n; ++at) {
+      std::string other = run;
+      other[at] = 'Z';
+      EXPECT_FALSE(MatchShape(s, head + other + tail, &lits)) << n << " at " << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vy::sql::test
