@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -187,12 +188,12 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     if (!keepRow) {
       // The check sizes the class list to the part count; a copy keeps the
       // caller's version as it was when the list has another size.
-      CUserInfoRec copy;
-      CUserInfoRec* u = &user;
-      if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
       consistent = PartsSurelyAgree(*this, user, parts);
       if (!consistent) {
         if (!FlushParts(tables)) return DlComputeResult::Failed;
+        std::optional<CUserInfoRec> copy;
+        CUserInfoRec* u = &user;
+        if (static_cast<int>(user.DJCL.size()) != DlPartCount()) u = &copy.emplace(user);
         consistent = CheckSavedParts(*u, &failed);
         if (!consistent) {  // withdrawn
           tables.storedImages.erase(StoredKey(HO, MT));
