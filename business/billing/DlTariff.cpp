@@ -46,13 +46,29 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
     if (v.LoadForMonth(MT, HO)) user = v;
   }
   user.ZeroMissingNumbers();
-  parts.clear();
-  const int levy = GetLevyEnergyBase();
   // Room for the expanded energies, set whole by each expansion.
   thread_local std::vector<int> energies;
   const bool expanded = ExpandCompositeTariff(user, JFDL, prices, energies);
   const int n = DlPartCount();
   user.DJCL.resize(n), user.DLPer.resize(n), user.DJJPer.resize(n);
+  SplitParts(user, prices, expanded ? &energies : nullptr, parts);
+}
+
+bool CDlDfRec::SplitByTariffClassInPlace(const CUserInfoRec& valid, const std::vector<CElPriceRec>& prices,
+                                         std::vector<CDlDfPerRec>& parts) {
+  const size_t n = static_cast<size_t>(DlPartCount());
+  if (valid.DJCL.size() != n || valid.DLPer.size() != n || valid.DJJPer.size() != n || valid.HasMissingNumbers() ||
+      HasCompositeTariff(valid, prices))
+    return false;
+  SplitParts(valid, prices, nullptr, parts);
+  return true;
+}
+
+void CDlDfRec::SplitParts(const CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
+                          const std::vector<int>* energies, std::vector<CDlDfPerRec>& parts) {
+  parts.clear();
+  const int levy = GetLevyEnergyBase();
+  const int n = DlPartCount();
   const int loss = CuDL[0] + FeDL[0];
   parts.reserve(n);
   // A part's levy share waits in its DJDL until the share's percentage
@@ -63,7 +79,7 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
     // Made in place: a part has no move, and the room is there.
     CDlDfPerRec& p = parts.emplace_back();
     p.DJCL = p.ClassName = user.DJCL[i];
-    p.DL = expanded ? energies[i] : user.DLPer[i] * JFDL / 100;
+    p.DL = energies ? (*energies)[i] : user.DLPer[i] * JFDL / 100;
     p.BhDL = loss * user.DLPer[i] / 100;
     p.DJDL = user.DLPer[i] * levy / 100;
     sumDl += p.DL, sumLoss += p.BhDL, sumLevy += p.DJDL;
