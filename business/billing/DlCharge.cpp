@@ -138,7 +138,13 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", in->HO.c_str()));
     return DlComputeResult::Skipped;
   }
-  std::vector<CDlDfPerRec> parts;
+  std::vector<CDlDfPerRec> parts = std::move(tables.partsRoom);
+  parts.clear();
+  struct PartsRoom {
+    CDlChargeTables& tables;
+    std::vector<CDlDfPerRec>& parts;
+    ~PartsRoom() { tables.partsRoom = std::move(parts); }
+  } partsRoom{tables, parts};
   // The version the steps after the split read: the working one, or the
   // split's own where the split changes nothing in it (only while the
   // caller's version is computed, the working one being mere room then).
