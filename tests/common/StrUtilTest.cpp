@@ -1,4 +1,5 @@
 #include "common/StrUtil.h"
+#include "common/SqlQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,19 @@ TEST(CharClassTest, ClassesAndLiteralSpecs) {
   EXPECT_FALSE(IsInCharClass("ASCII", static_cast<signed char>(0xB5)));
   EXPECT_TRUE(IsInCharClass("NOT", static_cast<signed char>(0xB5)));
   EXPECT_TRUE(IsInCharClass("xyz", 'y'));
+}
+
+// Every quote doubled, wherever it stands, and nothing else touched.
+TEST(SqlQuoteTest, DoublesEachQuote) {
+  const std::string zhong = "中";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},     {"abc", "abc"},   {"'", "''"},           {"''", "''''"},
+      {"a'b", "a''b"}, {"'a'", "''a''"}, {"a''b'", "a''''b''"}, {zhong + "'" + zhong, zhong + "''" + zhong},
+  };
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(SqlQuote(text), quoted) << text;
+    EXPECT_EQ(SqlLiteral(text), "'" + quoted + "'") << text;
+  }
 }
 
 }  // namespace
