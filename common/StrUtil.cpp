@@ -101,6 +101,14 @@ std::string IntToStr(int value, int width, int minDecimals, int maxDecimals) {
 }
 
 int StrToInt(std::string_view text) {
+  // Plain digits (most columns read as text: codes, flags) need neither
+  // the checks nor a copy; the value is the one strtoll reads, held alike.
+  if (!text.empty() && text.size() <= 18) {
+    long long v = 0;
+    size_t i = 0;
+    for (; i < text.size() && static_cast<unsigned char>(text[i] - '0') < 10; ++i) v = v * 10 + (text[i] - '0');
+    if (i == text.size()) return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+  }
   if (!IsNumeric(text, -1, -1)) return 0;
   std::string t(text);
   // Reads the leading integer as "%d" does; out-of-range values are held at

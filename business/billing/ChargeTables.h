@@ -128,6 +128,8 @@ struct CDlChargeTables {
   // room from one flush to the next).
   std::vector<std::string> partTexts;
   long long partsAdded = 0;  // rows ever added to partInsert
+  // A computation's parts, kept for their room until the next one.
+  std::vector<CDlDfPerRec> partsRoom;
 };
 
 // The key of a customer-month as the year file compares HO and MT.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -137,18 +138,32 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
     vy::billing::Error(Format("户号为“%s”的用户的互感器变比不是整数倍率，不能计算电费！", in->HO.c_str()));
     return DlComputeResult::Skipped;
   }
-  std::vector<CDlDfPerRec> parts;
+  std::vector<CDlDfPerRec> parts = std::move(tables.partsRoom);
+  parts.clear();
+  struct PartsRoom {
+    CDlChargeTables& tables;
+    std::vector<CDlDfPerRec>& parts;
+    ~PartsRoom() { tables.partsRoom = std::move(parts); }
+  } partsRoom{tables, parts};
+  // The version the steps after the split read: the working one, or the
+  // split's own where the split changes nothing in it (only while the
+  // caller's version is computed, the working one being mere room then).
+  const CUserInfoRec* used = &user;
   if (in->CCI >= 0 && in->CCI <= 3) {
     ComputeTransformerLoss(*in, tables.byRating, tables.byCapacity, tables.byEnergy);
     DeductSubMeters(*in, &tables);
     ComputeBilledEnergy(0);
     ApplyMeterLoss(*in, tables.meterLoss);
-    if (in != &user) user.DJCL.clear(), user.DLPer.clear(), user.DJJPer.clear();
-    SplitByTariffClass(user, tables.prices, parts, split);
-    ComputeBasicCharge(user);
-    ApplyFixedFee(user);
-    ComputePowerFactorCharge(user, &tables);
-    ApplyPowerCut(user);
+    if (in != &user && SplitByTariffClassInPlace(*split, tables.prices, parts)) {
+      used = split;
+    } else {
+      if (in != &user) user.DJCL.clear(), user.DLPer.clear(), user.DJJPer.clear();
+      SplitByTariffClass(user, tables.prices, parts, split);
+    }
+    ComputeBasicCharge(*used);
+    ApplyFixedFee(*used);
+    ComputePowerFactorCharge(*used, &tables);
+    ApplyPowerCut(*used);
   }
   if (ask && !vy::billing::Ask(Format("“%s”用户 %s 月份的电费计算完毕，要保存吗？", HO.c_str(), MT.c_str())))
     return DlComputeResult::Skipped;
@@ -183,16 +198,17 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   }
   bool consistent = writeRow;
   if (writeRow) {
-    if (!Save(user, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
+    if (!Save(*used, parts, false, nullptr, &tables)) return DlComputeResult::Failed;
     if (!keepRow) {
       // The check sizes the class list to the part count; a copy keeps the
-      // caller's version as it was when the list has another size.
-      CUserInfoRec copy;
-      CUserInfoRec* u = &user;
-      if (static_cast<int>(user.DJCL.size()) != DlPartCount()) copy = user, u = &copy;
-      consistent = PartsSurelyAgree(*this, user, parts);
+      // caller's version as it was when the list has another size (and the
+      // split's version always).
+      consistent = PartsSurelyAgree(*this, *used, parts);
       if (!consistent) {
         if (!FlushParts(tables)) return DlComputeResult::Failed;
+        std::optional<CUserInfoRec> copy;
+        CUserInfoRec* u = &user;
+        if (used != &user || static_cast<int>(user.DJCL.size()) != DlPartCount()) u = &copy.emplace(*used);
         consistent = CheckSavedParts(*u, &failed);
         if (!consistent) {  // withdrawn
           tables.storedImages.erase(StoredKey(HO, MT));

@@ -46,37 +46,55 @@ void CDlDfRec::SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPrice
     if (v.LoadForMonth(MT, HO)) user = v;
   }
   user.ZeroMissingNumbers();
-  parts.clear();
-  const int levy = GetLevyEnergyBase();
-  std::vector<int> energies;
+  // Room for the expanded energies, set whole by each expansion.
+  thread_local std::vector<int> energies;
   const bool expanded = ExpandCompositeTariff(user, JFDL, prices, energies);
   const int n = DlPartCount();
   user.DJCL.resize(n), user.DLPer.resize(n), user.DJJPer.resize(n);
+  SplitParts(user, prices, expanded ? &energies : nullptr, parts);
+}
+
+bool CDlDfRec::SplitByTariffClassInPlace(const CUserInfoRec& valid, const std::vector<CElPriceRec>& prices,
+                                         std::vector<CDlDfPerRec>& parts) {
+  const size_t n = static_cast<size_t>(DlPartCount());
+  if (valid.DJCL.size() != n || valid.DLPer.size() != n || valid.DJJPer.size() != n || valid.HasMissingNumbers() ||
+      HasCompositeTariff(valid, prices))
+    return false;
+  SplitParts(valid, prices, nullptr, parts);
+  return true;
+}
+
+void CDlDfRec::SplitParts(const CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
+                          const std::vector<int>* energies, std::vector<CDlDfPerRec>& parts) {
+  parts.clear();
+  const int levy = GetLevyEnergyBase();
+  const int n = DlPartCount();
   const int loss = CuDL[0] + FeDL[0];
-  std::vector<int> levyShare, levyPer;
-  levyShare.reserve(n), levyPer.reserve(n), parts.reserve(n);
+  parts.reserve(n);
+  // A part's levy share waits in its DJDL until the share's percentage
+  // applies; the percentages are read again from the same shares.
   int sumDl = 0, sumLevy = 0, sumLoss = 0;
   for (int i = 0; i < n; ++i) {
     if (user.DJCL[i].empty() || user.DLPer[i] <= 0) continue;
     // Made in place: a part has no move, and the room is there.
     CDlDfPerRec& p = parts.emplace_back();
     p.DJCL = p.ClassName = user.DJCL[i];
-    p.DL = expanded ? energies[i] : user.DLPer[i] * JFDL / 100;
+    p.DL = energies ? (*energies)[i] : user.DLPer[i] * JFDL / 100;
     p.BhDL = loss * user.DLPer[i] / 100;
-    levyShare.push_back(user.DLPer[i] * levy / 100);
-    levyPer.push_back(user.DJJPer[i]);
-    sumDl += p.DL, sumLoss += p.BhDL, sumLevy += levyShare.back();
+    p.DJDL = user.DLPer[i] * levy / 100;
+    sumDl += p.DL, sumLoss += p.BhDL, sumLevy += p.DJDL;
   }
   if (!parts.empty()) {
     parts.back().DL += JFDL - sumDl;
     parts.back().BhDL += loss - sumLoss;
-    levyShare.back() += levy - sumLevy;
+    parts.back().DJDL += levy - sumLevy;
   }
   const double levyPrice = RealParam(0), maintenance = RealParam(2);
   DJDL = 0, DLDF = DJDF = DYDL = BhDF = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = 0, share = 0; i < parts.size(); ++i, ++share) {
     CDlDfPerRec& p = parts[i];
-    p.DJDL = levyPer[i] * levyShare[i] / 100;
+    while (user.DJCL[share].empty() || user.DLPer[share] <= 0) ++share;
+    p.DJDL = user.DJJPer[share] * p.DJDL / 100;
     p.DJDF = RoundAmount(p.DJDL * levyPrice, 2);
     p.Price = LookUpTariffPrice(p.DJCL, p.DL, prices);
     p.DF = RoundAmount(p.DL * p.Price, 2);

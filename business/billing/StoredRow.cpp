@@ -11,7 +11,9 @@ std::string StoredRowWhere(const std::string& ho, const std::string& mt) {
   // in a comparison) and still no month index, but no function call, which
   // would make the embedded engine keep a statement journal for each
   // rewrite of the row.
-  std::string w = "HO='";
+  std::string w;
+  w.reserve(ho.size() + mt.size() + 24);
+  w += "HO='";
   w += SqlQuote(ho);
   w += "' And MT+''='";
   w += SqlQuote(mt);

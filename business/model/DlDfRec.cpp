@@ -369,13 +369,15 @@ class ChangedWriter {
 }  // namespace
 
 bool CDlDfRec::ValueTextsReadBack() const {
-  if (!DlFixedReadsBack(LL, 6)) return false;
+  // A zero (most amounts) reads back on any decimals.
+  const auto readsBack = [](double d, int decimals) { return d == 0.0 || DlFixedReadsBack(d, decimals); };
+  if (!readsBack(LL, 6)) return false;
   for (double d : {JBDF, DLDF, LLDF, DJDF, DYDL, QTDF, YE, BC1, BC2, FL, ZN, SZN, BhDF})
-    if (!DlFixedReadsBack(d, 2)) return false;
+    if (!readsBack(d, 2)) return false;
   for (int k = 0; k < 2; ++k)
     for (int m = 0; m < 3; ++m)
       for (int x = 0; x < 2; ++x)
-        if (!DlFixedReadsBack(DL[k][m][x], 3)) return false;
+        if (!readsBack(DL[k][m][x], 3)) return false;
   return true;
 }
 

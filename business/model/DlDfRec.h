@@ -174,8 +174,8 @@ class CDlDfRec {
   // (the caller's when one is open). keepRow: only the parts are replaced.
   // The computation changes user (numbers zeroed, the split's version).
   // version (when given) is the one computed, left as it is; user is then
-  // only room to work in: its content on entry does not matter, and after a
-  // refusal before the split it holds nothing of use.
+  // only room to work in: its content on entry does not matter, and on
+  // return it holds nothing of use (the split may read its version in place).
   DlComputeResult ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTables& tables, bool ask, bool keepRow,
                                        const CUserInfoRec* version = nullptr);
   // tables (may be null) keeps the sub-meter candidates of a book.
@@ -212,7 +212,15 @@ class CDlDfRec {
   // valid: the version valid in the month when the caller has read it.
   void SplitByTariffClass(CUserInfoRec& user, const std::vector<CElPriceRec>& prices,
                           std::vector<CDlDfPerRec>& parts, const CUserInfoRec* valid = nullptr);
+  // The same split on valid as it stands, where nothing in it changes (no
+  // number read as NULL, the part arrays of the part count, no composite
+  // class); false, nothing done, otherwise.
+  bool SplitByTariffClassInPlace(const CUserInfoRec& valid, const std::vector<CElPriceRec>& prices,
+                                 std::vector<CDlDfPerRec>& parts);
   int GetLevyEnergyBase() const;
+  // The parts of a prepared version; energies: the expanded ones, or null.
+  void SplitParts(const CUserInfoRec& user, const std::vector<CElPriceRec>& prices, const std::vector<int>* energies,
+                  std::vector<CDlDfPerRec>& parts);
   void ComputeBasicCharge(const CUserInfoRec& user);
   void ApplyFixedFee(const CUserInfoRec& user);
   // tables (may be null) keeps the adjustment rows of a run.

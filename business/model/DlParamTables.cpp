@@ -274,6 +274,16 @@ double LookUpTariffPrice(const std::string& code, int energy, const std::vector<
   return RoundTo(amount, 2) / static_cast<double>(a);
 }
 
+bool HasCompositeTariff(const CUserInfoRec& user, const std::vector<CElPriceRec>& prices) {
+  const size_t n = std::min(user.DJCL.size(), static_cast<size_t>(DlPartCount()));
+  for (size_t i = 0; i < n; ++i) {
+    if (user.DJCL[i].empty()) continue;
+    const CElPriceRec* p = FindClass(user.DJCL[i], prices);
+    if (p && p->CL == "2") return true;
+  }
+  return false;
+}
+
 bool ExpandCompositeTariff(CUserInfoRec& user, int energy, const std::vector<CElPriceRec>& prices,
                            std::vector<int>& parts) {
   const int n = DlPartCount();

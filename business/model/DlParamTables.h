@@ -73,3 +73,6 @@ double LookUpTariffPrice(const std::string& code, int energy, const std::vector<
 // energy. False, nothing changed, without a composite class.
 bool ExpandCompositeTariff(CUserInfoRec& user, int energy, const std::vector<CElPriceRec>& prices,
                            std::vector<int>& parts);
+// True when ExpandCompositeTariff finds a composite class among the
+// customer's parts (the first DlPartCount of them).
+bool HasCompositeTariff(const CUserInfoRec& user, const std::vector<CElPriceRec>& prices);

@@ -18,7 +18,10 @@ int DlIntParam(int pos) {
   return pos >= 0 && pos < static_cast<int>(p.m_nParams.size()) ? p.m_nParams[pos] : 0;
 }
 
-int DlPartCount() { return DlIntParam(0) > 0 ? DlIntParam(0) : 0; }
+int DlPartCount() {
+  const int n = DlIntParam(0);
+  return n > 0 ? n : 0;
+}
 
 CVyDatabase* DlSessionDb() { return GetSessionDb(); }
 

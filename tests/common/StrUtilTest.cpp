@@ -1,4 +1,5 @@
 #include "common/StrUtil.h"
+#include "common/SqlQuote.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,9 @@ TEST(StrToNumberTest, ReadsOnlyPlainDecimalTexts) {
       {"", 0, 0},         {"-", 0, 0},           {".5", 0, 0.5},    {"-.5", 0, -0.5},
       {"+5", 0, 0},       {"2e5", 0, 0},         {" 5", 0, 0},      {"007", 7, 7},
       {"99999999999", 2147483647, 99999999999.0},
+      {"0", 0, 0},        {"5 ", 0, 0},          {"2147483647", 2147483647, 2147483647.0},
+      {"999999999999999999", 2147483647, 999999999999999999.0},
+      {"99999999999999999999", 2147483647, 99999999999999999999.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StrToInt(c.text), c.asInt) << c.text;
@@ -280,6 +284,19 @@ TEST(CharClassTest, ClassesAndLiteralSpecs) {
   EXPECT_FALSE(IsInCharClass("ASCII", static_cast<signed char>(0xB5)));
   EXPECT_TRUE(IsInCharClass("NOT", static_cast<signed char>(0xB5)));
   EXPECT_TRUE(IsInCharClass("xyz", 'y'));
+}
+
+// Every quote doubled, wherever it stands, and nothing else touched.
+TEST(SqlQuoteTest, DoublesEachQuote) {
+  const std::string zhong = "中";
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},     {"abc", "abc"},   {"'", "''"},           {"''", "''''"},
+      {"a'b", "a''b"}, {"'a'", "''a''"}, {"a''b'", "a''''b''"}, {zhong + "'" + zhong, zhong + "''" + zhong},
+  };
+  for (const auto& [text, quoted] : cases) {
+    EXPECT_EQ(SqlQuote(text), quoted) << text;
+    EXPECT_EQ(SqlLiteral(text), "'" + quoted + "'") << text;
+  }
 }
 
 }  // namespace

@@ -89,3 +89,27 @@ TEST_F(BookVersionsTest, AVersionInOtherLettersElsewhereCountsAsTheCustomers) {
 }
 
 }  // namespace
+
+// The book reads a version in place only where the split changes nothing
+// in it: a composite class (its segments' classes and energies, alone or
+// beside a share) and plain shares beside them each compute as alone.
+TEST_F(BookVersionsTest, SplitsThatChangeTheVersionComputeAsAlone) {
+  MakeSheets();
+  ASSERT_TRUE(db().BeginTrans());
+  Exec("INSERT INTO ElPriceCl(KNO,NA) VALUES('03','综合')");
+  Exec("INSERT INTO ElPrice(T,KNO,CL,PRI) VALUES('202601','03','2','0,300,01,02')");
+  Customer("00000001", "DJCL0='03',DLPer0=100,DJJPer0=50");
+  Readings("00000001", 0, 800);
+  Customer("00000002", "DJCL0='02',DLPer0=40,DJCL1='03',DLPer1=60,DJJPer1=100");
+  Readings("00000002", 100, 600);
+  Customer("00000003", "DJCL1='02',DLPer0=70,DLPer1=30,DJJPer1=20");
+  Readings("00000003", 0, 1000);
+  ASSERT_TRUE(db().CommitTrans());
+  BookRow();
+  Books();
+  EXPECT_TRUE(Messages().Shown().empty());
+  EXPECT_EQ(Rows("DLDFPer", "HO,DJCL,DL,DJDL"),
+            "00000001|01|300|148|\n00000001|02|500|252|\n00000002|01|300|300|\n00000002|02|200|200|\n"
+            "00000003|01|700|700|\n00000003|02|300|60|\n");
+  ExpectEachAloneKeeps({"00000001", "00000002", "00000003"});
+}
