@@ -236,15 +236,45 @@ bool Contains(std::string_view text, std::string_view part) {
 
 enum class RowsRead { Done, Unusable, Failed };
 
+// The customer-month's stored row as the book holds it: its month has one
+// row, the book's record, whose image is what the row holds now (as read,
+// or as the book wrote it; none once it was deleted or withdrawn).
+bool HeldRow(const CDlChargeTables& tables, const std::string& key, const std::string& ho,
+             CDlChargeTables::SubMeterRow* row) {
+  if (!tables.singleRows.count(key)) return false;
+  const auto it = tables.storedImages.find(StoredKey(ho, tables.month));
+  if (it == tables.storedImages.end()) return false;
+  const CDlDfRec& r = it->second;
+  // The power factor is stored at two decimals: taken only when it has no
+  // more, so that it is what a read gives.
+  if (!PlainNumber(r.HO) || PartKey(r.HO) != key || !DlFixedReadsBack(r.LL, 2)) return false;
+  row->HO = r.HO;
+  row->BJDL[0] = r.BJDL[0], row->BJDL[1] = r.BJDL[1];
+  row->LL = r.LL;
+  return true;
+}
+
 // The month's stored rows of the numbers given into the kept sub-meter rows,
-// each number's (none is a number too).
+// each number's (none is a number too): those the book holds from its own
+// read, the others read.
 RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string>& numbers) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return RowsRead::Failed;
   std::unordered_set<std::string> asked;
-  for (const std::string& ho : numbers) asked.insert(PartKey(ho));
   std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
-  for (const std::string& in : DlInLists(numbers)) {
+  std::vector<std::string> rest;
+  for (const std::string& ho : numbers) {
+    std::string key = PartKey(ho);
+    if (read.count(key)) continue;  // held
+    CDlChargeTables::SubMeterRow row;
+    if (!asked.count(key) && HeldRow(tables, key, ho, &row)) {
+      read[key].push_back(std::move(row));
+      continue;
+    }
+    asked.insert(std::move(key));
+    rest.push_back(ho);
+  }
+  for (const std::string& in : DlInLists(rest)) {
     CVyDbRd rd(2, 1, 1, db);
     if (!rd.OpenSql(Format("Select BJDL0,BJDL1,LL,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
                            Q(tables.month).c_str())))
@@ -260,6 +290,8 @@ RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string
     }
   }
   for (const std::string& key : asked) tables.subMeterRows[key] = std::move(read[key]);
+  for (auto& [key, rows] : read)
+    if (!asked.count(key)) tables.subMeterRows[key] = std::move(rows);
   return RowsRead::Done;
 }
 
