@@ -38,6 +38,10 @@ struct CDlChargeTables {
   // in the order the select gives them (read once while a book runs).
   bool keepSubMeters = false;
   std::map<std::string, std::vector<CUserInfoRec>> subMeters;
+  // Per prefix and length of a main meter's number: for each text of that
+  // length, the places in subMeters[prefix] of the sub-meters whose MBO
+  // holds it, in their order (made when first asked).
+  std::map<std::pair<std::string, size_t>, std::unordered_map<std::string, std::vector<size_t>>> subMeterHolders;
 
   // While a book runs: the month's stored rows of sub-meters and of the
   // main meters whose power factor others take (the customer number as

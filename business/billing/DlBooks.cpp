@@ -326,6 +326,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.storedImages.clear();
         tables.singleRows.clear();
         tables.subMeters.clear();
+        tables.subMeterHolders.clear();
         tables.subMeterRows.clear();
         tables.subMeterRowsRead.clear();
         tables.mainRowsRead = false;

@@ -428,8 +428,26 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
                       all);
       it = tables->subMeters.emplace(prefix, std::move(all)).first;
     }
-    for (const CUserInfoRec& s : it->second)
-      if (Contains(s.MBO, HO)) subs.push_back(&s);
+    const std::vector<CUserInfoRec>& kept = it->second;
+    if (HO.empty()) {
+      for (const CUserInfoRec& s : kept) subs.push_back(&s);  // every text holds it
+    } else {
+      // Each MBO's texts of the number's length, once per prefix: the
+      // number's holders are found without scanning every sub-meter.
+      auto [at, fresh] = tables->subMeterHolders.try_emplace({prefix, HO.size()});
+      auto& holders = at->second;
+      if (fresh) {
+        for (size_t k = 0; k < kept.size(); ++k) {
+          const std::string& mbo = kept[k].MBO;
+          for (size_t i = 0; i + HO.size() <= mbo.size(); ++i) {
+            std::vector<size_t>& places = holders[mbo.substr(i, HO.size())];
+            if (places.empty() || places.back() != k) places.push_back(k);
+          }
+        }
+      }
+      if (const auto h = holders.find(HO); h != holders.end())
+        for (size_t k : h->second) subs.push_back(&kept[k]);
+    }
   } else {
     reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
                            "(T1>='%s' Or T1='') And BState<>'0'",
