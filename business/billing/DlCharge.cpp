@@ -260,15 +260,22 @@ bool HeldRow(const CDlChargeTables& tables, const std::string& key, const std::s
 RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string>& numbers) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return RowsRead::Failed;
+  // The callers ask for numbers not kept: one found kept here is held (a
+  // held row is kept at once; it stays what the row holds, whatever the
+  // read of the others gives).
   std::unordered_set<std::string> asked;
   std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
   std::vector<std::string> rest;
   for (const std::string& ho : numbers) {
     std::string key = PartKey(ho);
-    if (read.count(key)) continue;  // held
+    if (asked.count(key)) {
+      rest.push_back(ho);
+      continue;
+    }
+    if (tables.subMeterRows.count(key)) continue;  // held
     CDlChargeTables::SubMeterRow row;
-    if (!asked.count(key) && HeldRow(tables, key, ho, &row)) {
-      read[key].push_back(std::move(row));
+    if (HeldRow(tables, key, ho, &row)) {
+      tables.subMeterRows[std::move(key)].assign(1, std::move(row));
       continue;
     }
     asked.insert(std::move(key));
@@ -290,8 +297,6 @@ RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string
     }
   }
   for (const std::string& key : asked) tables.subMeterRows[key] = std::move(read[key]);
-  for (auto& [key, rows] : read)
-    if (!asked.count(key)) tables.subMeterRows[key] = std::move(rows);
   return RowsRead::Done;
 }
 
