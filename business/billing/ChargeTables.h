@@ -38,12 +38,17 @@ struct CDlChargeTables {
   // in the order the select gives them (read once while a book runs).
   bool keepSubMeters = false;
   std::map<std::string, std::vector<CUserInfoRec>> subMeters;
+  // Per prefix and length of a main meter's number: for each text of that
+  // length, the places in subMeters[prefix] of the sub-meters whose MBO
+  // holds it, in their order (made when first asked).
+  std::map<std::pair<std::string, size_t>, std::unordered_map<std::string, std::vector<size_t>>> subMeterHolders;
 
   // While a book runs: the month's stored rows of sub-meters and of the
   // main meters whose power factor others take (the customer number as
   // read, the two billed energies and the power factor), by PartKey, read
-  // for a prefix's sub-meters (or the book's main meters) at once and kept
-  // up with each write of the book. Only numbers of plain ASCII are kept,
+  // for a prefix's sub-meters (or the book's main meters) at once (a row
+  // the book holds as its record's stored image is taken from there) and
+  // kept up with each write of the book. Only numbers of plain ASCII are kept,
   // whose PartKey is exactly the year file's equality; a number absent is
   // read when asked.
   struct SubMeterRow {

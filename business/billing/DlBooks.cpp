@@ -124,12 +124,24 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // with a version in the book are computed, so they are looked up by
   // customer number (the customer index) rather than by walking every
   // record of the month; the passes do not depend on the order.
+  // Per customer number, its versions among users in their order: the
+  // first and last, the others chained through next.
+  struct Chain {
+    size_t first, last;
+  };
+  constexpr size_t kNone = static_cast<size_t>(-1);
+  std::unordered_map<std::string, Chain> versions;
+  versions.reserve(users.size());
+  std::vector<size_t> next(users.size(), kNone);
   std::vector<std::string> numbers;
-  {
-    std::unordered_set<std::string> seen;
-    seen.reserve(users.size());
-    for (const CUserInfoRec* u : users)
-      if (seen.insert(u->HO).second) numbers.push_back(SqlLiteral(u->HO));
+  for (size_t i = 0; i < users.size(); ++i) {
+    const auto [it, fresh] = versions.try_emplace(users[i]->HO, Chain{i, i});
+    if (fresh) {
+      numbers.push_back(SqlLiteral(users[i]->HO));
+    } else {
+      next[it->second.last] = i;
+      it->second.last = i;
+    }
   }
   std::vector<std::string> lists;
   for (size_t i = 0; i < numbers.size(); i += 400) {
@@ -221,9 +233,10 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
       if (f != first.end()) tables.validVersions.emplace(u->HO, f->second);
     }
   }
-  std::unordered_map<std::string, std::vector<size_t>> versions;
-  versions.reserve(users.size());
-  for (size_t i = 0; i < users.size(); ++i) versions[users[i]->HO].push_back(i);
+  // Each record's first version, looked up once for the three passes.
+  std::vector<size_t> firstOf(records.size(), kNone);
+  for (size_t k = 0; k < records.size(); ++k)
+    if (const auto it = versions.find(records[k].HO); it != versions.end()) firstOf[k] = it->second.first;
   const std::function<bool(const CUserInfoRec&)> passes[3] = {
       [](const CUserInfoRec& u) { return u.CCI != 2; },
       [](const CUserInfoRec& u) { return u.CCI >= 2; },
@@ -234,10 +247,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // record.
   CUserInfoRec u;
   for (const auto& pass : passes)
-    for (CDlDfRec& r : records) {
-      auto it = versions.find(r.HO);
-      if (it == versions.end()) continue;
-      for (size_t v : it->second) {
+    for (size_t k = 0; k < records.size(); ++k) {
+      CDlDfRec& r = records[k];
+      for (size_t v = firstOf[k]; v != kNone; v = next[v]) {
         if (!pass(*users[v])) continue;
         r.T[1] = jdt, r.OPNO[1] = jf;
         if (r.ComputeCustomerMonth(u, tables, false, false, users[v]) == DlComputeResult::Failed)
@@ -314,6 +326,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.storedImages.clear();
         tables.singleRows.clear();
         tables.subMeters.clear();
+        tables.subMeterHolders.clear();
         tables.subMeterRows.clear();
         tables.subMeterRowsRead.clear();
         tables.mainRowsRead = false;

@@ -252,15 +252,52 @@ bool Contains(std::string_view text, std::string_view part) {
 
 enum class RowsRead { Done, Unusable, Failed };
 
+// The customer-month's stored row as the book holds it: its month has one
+// row, the book's record, whose image is what the row holds now (as read,
+// or as the book wrote it; none once it was deleted or withdrawn).
+bool HeldRow(const CDlChargeTables& tables, const std::string& key, const std::string& ho,
+             CDlChargeTables::SubMeterRow* row) {
+  if (!tables.singleRows.count(key)) return false;
+  const auto it = tables.storedImages.find(StoredKey(ho, tables.month));
+  if (it == tables.storedImages.end()) return false;
+  const CDlDfRec& r = it->second;
+  // The power factor is stored at two decimals: taken only when it has no
+  // more, so that it is what a read gives.
+  if (!PlainNumber(r.HO) || PartKey(r.HO) != key || !DlFixedReadsBack(r.LL, 2)) return false;
+  row->HO = r.HO;
+  row->BJDL[0] = r.BJDL[0], row->BJDL[1] = r.BJDL[1];
+  row->LL = r.LL;
+  return true;
+}
+
 // The month's stored rows of the numbers given into the kept sub-meter rows,
-// each number's (none is a number too).
+// each number's (none is a number too): those the book holds from its own
+// read, the others read.
 RowsRead ReadSubMeterRows(CDlChargeTables& tables, const std::vector<std::string>& numbers) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return RowsRead::Failed;
+  // The callers ask for numbers not kept: one found kept here is held (a
+  // held row is kept at once; it stays what the row holds, whatever the
+  // read of the others gives).
   std::unordered_set<std::string> asked;
-  for (const std::string& ho : numbers) asked.insert(PartKey(ho));
   std::unordered_map<std::string, std::vector<CDlChargeTables::SubMeterRow>> read;
-  for (const std::string& in : DlInLists(numbers)) {
+  std::vector<std::string> rest;
+  for (const std::string& ho : numbers) {
+    std::string key = PartKey(ho);
+    if (asked.count(key)) {
+      rest.push_back(ho);
+      continue;
+    }
+    if (tables.subMeterRows.count(key)) continue;  // held
+    CDlChargeTables::SubMeterRow row;
+    if (HeldRow(tables, key, ho, &row)) {
+      tables.subMeterRows[std::move(key)].assign(1, std::move(row));
+      continue;
+    }
+    asked.insert(std::move(key));
+    rest.push_back(ho);
+  }
+  for (const std::string& in : DlInLists(rest)) {
     CVyDbRd rd(2, 1, 1, db);
     if (!rd.OpenSql(Format("Select BJDL0,BJDL1,LL,HO From DLDF Where HO In (%s) And Rtrim(MT)='%s'", in.c_str(),
                            Q(tables.month).c_str())))
@@ -412,8 +449,26 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
                       all);
       it = tables->subMeters.emplace(prefix, std::move(all)).first;
     }
-    for (const CUserInfoRec& s : it->second)
-      if (Contains(s.MBO, HO)) subs.push_back(&s);
+    const std::vector<CUserInfoRec>& kept = it->second;
+    if (HO.empty()) {
+      for (const CUserInfoRec& s : kept) subs.push_back(&s);  // every text holds it
+    } else {
+      // Each MBO's texts of the number's length, once per prefix: the
+      // number's holders are found without scanning every sub-meter.
+      auto [at, fresh] = tables->subMeterHolders.try_emplace({prefix, HO.size()});
+      auto& holders = at->second;
+      if (fresh) {
+        for (size_t k = 0; k < kept.size(); ++k) {
+          const std::string& mbo = kept[k].MBO;
+          for (size_t i = 0; i + HO.size() <= mbo.size(); ++i) {
+            std::vector<size_t>& places = holders[mbo.substr(i, HO.size())];
+            if (places.empty() || places.back() != k) places.push_back(k);
+          }
+        }
+      }
+      if (const auto h = holders.find(HO); h != holders.end())
+        for (size_t k : h->second) subs.push_back(&kept[k]);
+    }
   } else {
     reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
                            "(T1>='%s' Or T1='') And BState<>'0'",

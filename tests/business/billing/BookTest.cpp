@@ -486,4 +486,42 @@ TEST_F(BookTest, RecordsStayOnTheirPagesOnTheServer) {
   EXPECT_EQ(pages(), before);
 }
 
+// The sub-meters' rows a main meter deducts are what the year file holds
+// when it is computed, whether the book holds them or not: one in another
+// book of the office and ledger, one whose month has a second row settled
+// (its own refused), one with no record, one whose record has its number in
+// other letters (not the listed number: not deducted), one the book rewrote
+// in the first pass, and one whose only row stands in another book. The
+// main meter computed alone deducts the same.
+TEST_F(BookTest, MainMeterDeductsTheRowsTheYearFileHolds) {
+  MakeSheets();
+  const std::string other = "1100102";
+  Customer("00000050", "CCI='2'");
+  Readings("00000050", 0, 1000);
+  Customer("00000051", "CCI='1',MBO='00000050'", other);
+  Readings("00000051", 0, 40, 0, 0, other);
+  Customer("00000052", "CCI='1',MBO='00000050'");
+  Readings("00000052", 0, 20);
+  Readings("00000052", 0, 70);
+  Exec("UPDATE DLDF SET OPNO2='102' WHERE HO='00000052' AND DL001=70");
+  Customer("00000053", "CCI='1',MBO='00000050'");
+  Customer("k0000054", "CCI='1',MBO='00000050'");
+  Readings("K0000054", 0, 9);
+  Customer("00000055", "CCI='1',MBO='00000050'");
+  Readings("00000055", 0, 60);
+  Customer("00000056", "CCI='1',MBO='00000050'");
+  Readings("00000056", 0, 5, 0, 0, other);
+  Exec("UPDATE DLDF SET BJDL0=DL001");
+  Exec("UPDATE DLDF SET BJDL0=77 WHERE HO='00000055'");  // as before computing
+  BookRow();
+  Messages().Push(Ans::Ok);
+  Books();
+  EXPECT_EQ(Messages().Texts(), std::vector<std::string>{"户号为“00000052”的用户 202603 月份的电费已结算！"});
+  EXPECT_EQ(Record("00000050").ZBDL[0], 40 + 20 + 70 + 60 + 5);
+  EXPECT_EQ(Record("00000050").JFDL, 1000 - 195);
+  const std::string book = State();
+  EXPECT_EQ(Compute("00000050"), DlComputeResult::Saved);
+  EXPECT_EQ(State(), book);
+}
+
 }  // namespace
