@@ -104,11 +104,16 @@ int RunAllTests(int argc, char** argv) {
     unsetenv("GTEST_SHARD_INDEX");
     setenv("PGAPPNAME", kWorkstationName, 1);
   }
-  std::string base = GetEnv("TMPDIR");
+  // A test's child process (a second workstation, a run to be killed) makes
+  // its folder inside its parent's, which goes with the parent's: a child
+  // killed with SIGKILL never removes its own.
+  std::string base = GetEnv("VY_TEST_PARENT_ROOT");
+  if (base.empty()) base = GetEnv("TMPDIR");
   if (base.empty()) base = "/tmp";
   std::string tmpl = base + "/vydl-test-XXXXXX";
   if (!mkdtemp(tmpl.data())) return 2;
   Root() = tmpl;
+  setenv("VY_TEST_PARENT_ROOT", Root().c_str(), 1);
   // Nothing a test does may touch the user's own folders.
   setenv("VYDL_DATA_DIR", (Root() + "/data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (Root() + "/config").c_str(), 1);
