@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,14 +47,21 @@ inline bool StartPg(const std::string& root) {
 inline std::string Dsn() { return OnPg() ? "DSN=PG;UID=postgres;PWD=" : "DSN=MQIS"; }
 
 // The folder ($TMPDIR/vy-bench-<name>-…, /tmp by default) made the data folder of app, which
-// is signed in to the new year file db; empty when the folder or the year
-// file could not be made.
+// is signed in to the new year file db. A run that cannot make the folder,
+// start its server or make the year file says so and ends: nothing after
+// it would have a year file to work on.
 inline std::string SignInNewYearFile(const std::string& name, const char* db, std::unique_ptr<CVyApp>& app) {
   const char* tmp = std::getenv("TMPDIR");
   std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/vy-bench-" + name + "-XXXXXX";
-  if (!mkdtemp(tmpl.data())) return std::string();
+  auto fail = [&](const char* what) {
+    std::fprintf(stderr, "bench %s: %s\n", name.c_str(), what);
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+    std::exit(2);
+  };
+  if (!mkdtemp(tmpl.data())) fail("cannot make a folder in TMPDIR");
   setenv("VYDL_DATA_DIR", tmpl.c_str(), 1);
-  if (OnPg() && !StartPg(tmpl)) return std::string();
+  if (OnPg() && !StartPg(tmpl)) fail("the throwaway PostgreSQL server did not start");
   app = std::make_unique<CVyApp>();
   app->m_nProductNo = 14;
   app->m_sDbPrefix = "dld";
@@ -65,7 +73,7 @@ inline std::string SignInNewYearFile(const std::string& name, const char* db, st
   master.ExecSQL(std::string("Create Database ") + db);
   master.Close();
   CVySession& s = app->m_session;
-  if (!s.m_db.OpenEx(Dsn() + ";DATABASE=" + db)) return std::string();
+  if (!s.m_db.OpenEx(Dsn() + ";DATABASE=" + db)) fail("cannot open the new year file");
   s.SetSignIn(db, "101");
   s.m_nYear = 2026;
   app->CreateSystemTables(&s.m_db);
