@@ -144,6 +144,7 @@ class OnServer : public Base {
   struct Run {
     int status = -1;     // of the child, -1 when it had to be killed
     std::string shown;   // the messages it showed, "" when it showed none
+    bool halted = false;  // the server was stopped before it ended
   };
   // Starts a workstation doing what; when haltAfter >= 0, stops the server
   // that many seconds after the work began, and starts it again once the
@@ -187,6 +188,7 @@ class OnServer : public Base {
       usleep(2000);
     }
     length_ = Now() - (begun < 0 ? start : begun);
+    run.halted = halted;
     if (halted) {
       EXPECT_TRUE(kServer->Resume());
     }
@@ -281,7 +283,13 @@ TEST_F(ServerBookTest, ServerStoppedDuringTheComputationLeavesTheBookOldOrNew) {
   for (double at : {0.3, 0.5}) {
     SCOPED_TRACE("server stopped at " + std::to_string(at) + " of the work");
     Restore();
-    const Run r = Workstation("book", length * at);
+    Run r = Workstation("book", length * at);
+    // On a loaded machine a run can end before the moment taken from the
+    // first one, the server never stopped: then once more, earlier.
+    for (int again = 0; again < 3 && !r.halted; ++again) {
+      Restore();
+      r = Workstation("book", length * (at /= 2));
+    }
     ASSERT_TRUE(WIFEXITED(r.status)) << "the workstation hung";
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     ExpectToldOfTheLoss(r.shown);
@@ -299,7 +307,11 @@ TEST_F(ServerSettleTest, ServerStoppedDuringSettlementsLeavesEachNumberOpenOrWho
   for (double at : {0.25, 0.6}) {
     SCOPED_TRACE("server stopped at " + std::to_string(at) + " of the work");
     Restore();
-    const Run r = Workstation("settle", length * at);
+    Run r = Workstation("settle", length * at);
+    for (int again = 0; again < 3 && !r.halted; ++again) {
+      Restore();
+      r = Workstation("settle", length * (at /= 2));
+    }
     ASSERT_TRUE(WIFEXITED(r.status)) << "the workstation hung";
     EXPECT_EQ(WEXITSTATUS(r.status), 0);
     ExpectToldOfTheLoss(r.shown);
