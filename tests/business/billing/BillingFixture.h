@@ -124,6 +124,21 @@ class BillingTest : public BusinessTest {
     return r.ComputeCustomerMonth(u, t, ask, false);
   }
 
+  // The amounts of the parts whose customer number begins with first, in
+  // the order of the numbers, each as the bits of its double.
+  std::vector<std::string> PartAmountBits(char first) {
+    std::vector<std::string> rows;
+    CVyDbRd rd(0, 12, 0, &db());
+    EXPECT_TRUE(rd.OpenSql(std::string("Select JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2 From DLDFPer ") +
+                           "Where HO Like '" + first + "%' Order By HO"));
+    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
+      std::string bits;
+      for (double d : rd.m_dValues) bits += vy::Format("%a ", d);
+      rows.push_back(bits);
+    }
+    return rows;
+  }
+
   // What a book computation may change: the records, parts and stamps.
   std::string State() {
     return Rows("DLDF",

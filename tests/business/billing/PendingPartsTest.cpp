@@ -135,21 +135,9 @@ TEST_F(PendingPartsTest, RepeatedAmountsStoreWhatTheirStatementsStore) {
   ASSERT_TRUE(FlushParts(tables));
   for (const std::string& sql : statements) Exec(sql);
   ASSERT_TRUE(db().CommitTrans());
-  auto stored = [&](char first) {
-    std::vector<std::string> rows;
-    CVyDbRd rd(0, 12, 0, &db());
-    EXPECT_TRUE(rd.OpenSql(std::string("Select JBDF,DF,LLDF,DJDF,DYDL,QTDF,BhDF,ZN,SZN,YE,BC1,BC2 From DLDFPer ") +
-                           "Where HO Like '" + first + "%' Order By HO"));
-    for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-      std::string bits;
-      for (double d : rd.m_dValues) bits += vy::Format("%a ", d);
-      rows.push_back(bits);
-    }
-    return rows;
-  };
-  const std::vector<std::string> together = stored('1');
+  const std::vector<std::string> together = PartAmountBits('1');
   EXPECT_EQ(together.size(), 2 * std::size(amounts));
-  EXPECT_EQ(together, stored('2'));
+  EXPECT_EQ(together, PartAmountBits('2'));
 }
 
 // The keys fold ASCII capitals only and drop trailing blanks only: the
