@@ -165,3 +165,6 @@ void DropParts(CDlChargeTables& tables);
 // A customer number without trailing blanks and with ASCII letters folded:
 // numbers the year file compares as equal have the same key.
 std::string PartKey(const std::string& ho);
+// A number of plain ASCII bytes: the year file's equality of two such
+// numbers is that of their PartKey.
+bool PlainNumber(const std::string& ho);

@@ -27,14 +27,6 @@ namespace {
 
 std::string Q(const std::string& s) { return SqlQuote(s); }
 
-// Plain ASCII: the year file's equality of two such numbers is that of
-// their PartKey.
-bool PlainText(const std::string& s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
 std::string MonthOf(const std::string& mt) { return mt.size() >= 6 ? mt.substr(4, 2) : mt; }
 
 std::string BookDay(const std::string& mt) {
@@ -167,7 +159,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     if (!rd.OpenSql(sql + "Where HO In (" + in + ") And Rtrim(MT)='" + Q(month) + "'"))
       return Outcome::Failed;
     for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-      countable = countable && PlainText(rd.m_sValues[0]);
+      countable = countable && PlainNumber(rd.m_sValues[0]);
       ++rowsOf[PartKey(rd.m_sValues[0])];
       if (rd.m_sValues[flag] != "Y") continue;
       records.emplace_back();
@@ -220,7 +212,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     std::unordered_map<std::string, const CUserInfoRec*> first;
     bool plain = true;
     for (const CUserInfoRec& v : read) {
-      plain = plain && PlainText(v.HO);
+      plain = plain && PlainNumber(v.HO);
       first.emplace(PartKey(v.HO), &v);
     }
     const std::unordered_set<std::string> several(many.begin(), many.end());
@@ -229,7 +221,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
         tables.validVersions.emplace(u->HO, u);
         continue;
       }
-      const auto f = plain && PlainText(u->HO) ? first.find(PartKey(u->HO)) : first.end();
+      const auto f = plain && PlainNumber(u->HO) ? first.find(PartKey(u->HO)) : first.end();
       if (f != first.end()) tables.validVersions.emplace(u->HO, f->second);
     }
   }

@@ -223,15 +223,13 @@ DlComputeResult CDlDfRec::ComputeCustomerMonth(CUserInfoRec& user, CDlChargeTabl
   return consistent ? DlComputeResult::Saved : DlComputeResult::Skipped;
 }
 
-namespace {
-
-// A customer number of plain ASCII bytes: the year file's equality of two
-// such numbers is that of their PartKey.
 bool PlainNumber(const std::string& ho) {
   for (char c : ho)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
+
+namespace {
 
 // Whether text holds part as bytes (std::string::find's answer), a main
 // meter's number against each sub-meter's MBO: the first eight bytes of
