@@ -407,12 +407,13 @@ void Dump() {
 }
 
 void BM_ComputeBooks(benchmark::State& state) {
-  double total = 0, floor = 0, direct = 0, cpu = 0, waits = 0, preempted = 0;
+  double total = 0, floor = 0, direct = 0, cpu = 0, waits = 0, preempted = 0, faults = 0;
   for (auto _ : state) {
     // The process's CPU time beside the wall clock: on a shared machine it
     // tells a change in the work from the load of others, and the context
     // switches tell waiting (for the disk or a lock: voluntary) from being
-    // put aside for other processes (involuntary).
+    // put aside for other processes (involuntary); the page faults tell
+    // memory handed back to the system and taken again.
     timespec c0, c1;
     rusage r0, r1;
     getrusage(RUSAGE_SELF, &r0);
@@ -422,6 +423,7 @@ void BM_ComputeBooks(benchmark::State& state) {
     getrusage(RUSAGE_SELF, &r1);
     cpu += (c1.tv_sec - c0.tv_sec) + (c1.tv_nsec - c0.tv_nsec) / 1e9;
     waits += double(r1.ru_nvcsw - r0.ru_nvcsw), preempted += double(r1.ru_nivcsw - r0.ru_nivcsw);
+    faults += double(r1.ru_minflt - r0.ru_minflt);
     const int stamped = GetSqlInt(&Db(), "Select Count(*) From CBBook Where JF='101'");
     const int parts = GetSqlInt(&Db(), "Select Count(*) From DLDFPer");
     if (stamped != static_cast<int>(g_books.size()) || parts < g_customers) state.SkipWithError("books not computed");
@@ -442,6 +444,7 @@ void BM_ComputeBooks(benchmark::State& state) {
   state.counters["write_s"] = floor;
   state.counters["waits"] = waits / double(state.iterations());
   state.counters["preempted"] = preempted / double(state.iterations());
+  state.counters["faults"] = faults / double(state.iterations());
   if (direct > 0) state.counters["x_direct"] = compute / direct, state.counters["direct_s"] = direct;
 }
 BENCHMARK(BM_ComputeBooks)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
