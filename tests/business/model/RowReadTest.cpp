@@ -174,7 +174,9 @@ TEST_F(RowReadTest, NumbersAtTheirLimitsAndPaddedTextsReadAsTheirColumnReaderGiv
       if (k == 5) continue;  // NULLs
       EXPECT_EQ(rd.m_dValues[0], kN[k]) << "N of row " << k + 1;
       EXPECT_EQ(rd.m_dValues[1], kF[k]) << "F of row " << k + 1;
-      if (k == 4) EXPECT_EQ(rd.m_dValues[2], 9007199254740992.0);  // 2^53 + 1 rounds to even
+      if (k == 4) {
+        EXPECT_EQ(rd.m_dValues[2], 9007199254740992.0);  // 2^53 + 1 rounds to even
+      }
     }
   }
   const std::string kInts = "K,M,K*3";
@@ -189,6 +191,44 @@ TEST_F(RowReadTest, NumbersAtTheirLimitsAndPaddedTextsReadAsTheirColumnReaderGiv
     ref.Open(sql);
     ExpectRowsAsReaders(rd, ref, 3, 6, 8, width, 7);
   }
+}
+
+TEST_F(RowReadTest, DecimalsOfUpToFifteenDigitsReadAsTheCompilerRoundsThem) {
+  // Numbers whose text the server gives as digits and a point, of up to 15
+  // digits and of more, and exponents: a Float and a Numeric(17,2) (its
+  // text with both decimals) in each row.
+  struct Case {
+    const char* f;
+    double fValue;
+    const char* d;
+    double dValue;
+  };
+  const Case kCases[] = {
+      {"0.07", 0.07, "0.07", 0.07},
+      {"-0.01", -0.01, "-0.01", -0.01},
+      {"2.675", 2.675, "2.68", 2.68},
+      {"123456789012.34", 123456789012.34, "123456789012.34", 123456789012.34},
+      {"9999999999999.99", 9999999999999.99, "9999999999999.99", 9999999999999.99},
+      {"-999999999999999", -999999999999999.0, "-999999999999999", -999999999999999.0},
+      {"0.1234567890123", 0.1234567890123, "0.1", 0.1},
+      {"0.12345678901234567", 0.12345678901234567, "1234567.8", 1234567.8},
+      {"8.589973e-07", 8.589973e-07, "-0.3", -0.3},
+      {"1234567890123456789", 1234567890123456789.0, "33.33", 33.33},
+      {"0.000000000000000000000123", 0.000000000000000000000123, "0.5", 0.5},
+      {"-0", 0, "-0", 0},
+  };
+  Exec("Create Table RD(K INT,D Numeric(17,2),F Float)");
+  int k = 0;
+  for (const Case& c : kCases) Exec(vy::Format("Insert Into RD(K,D,F) Values(%d,%s,%s)", ++k, c.d, c.f));
+  CVyDbRd rd(0, 2, 0, &db());
+  ASSERT_TRUE(rd.OpenSql("Select F,D From RD Order By K"));
+  for (const Case& c : kCases) {
+    ASSERT_FALSE(rd.IsEOF());
+    EXPECT_EQ(rd.m_dValues[0], c.fValue) << c.f;
+    EXPECT_EQ(rd.m_dValues[1], c.dValue) << c.d;
+    rd.MoveNext();
+  }
+  EXPECT_TRUE(rd.IsEOF());
 }
 
 TEST_F(RowReadTest, ABigintOutOfRangeInMidRowEndsTheRowsWithTheStatement) {
