@@ -229,39 +229,11 @@ class PgCursor final : public EngineCursor {
     if (ec != std::errc() || end != s + n) return std::strtoll(s, nullptr, 10);
     return v;
   }
-  // The server's text of a number as strtod reads it, without the locale's
-  // decimal point: [-]digits[.digits] of at most 15 digits (leading zeros
-  // aside) as the whole number over a power of ten (both exact, the
-  // quotient rounded to the nearest); another decimal or exponent form read
-  // whole by from_chars, which rounds alike; anything else (-Infinity, out
-  // of range) by strtod.
+  // The server's text of a number: a decimal or exponent form read whole
+  // by from_chars, rounded to the nearest as strtod rounds it but without
+  // the locale's decimal point; anything else (-Infinity, out of range) by
+  // strtod.
   static double ParseReal(const char* s, int n) {
-    static constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char *p = s, *e = s + n;
-    const bool neg = p < e && *p == '-';
-    if (neg) ++p;
-    unsigned long long m = 0;
-    int digits = 0, frac = 0;
-    bool dot = false, any = false, plain = true;
-    for (; p < e && plain; ++p) {
-      const char c = *p;
-      if (c == '.' && !dot) {
-        dot = true;
-      } else if (c < '0' || c > '9') {
-        plain = false;
-      } else {
-        any = true;
-        frac += dot;
-        if (m == 0 && c == '0') continue;
-        plain = ++digits <= 15;
-        m = m * 10 + static_cast<unsigned>(c - '0');
-      }
-    }
-    if (plain && any && frac <= 22) {
-      const double d = static_cast<double>(m) / kPow10[frac];
-      return neg ? -d : d;
-    }
     double d = 0;
     auto [end, ec] = std::from_chars(s, s + n, d, std::chars_format::general);
     if (ec != std::errc() || end != s + n) return std::strtod(s, nullptr);
