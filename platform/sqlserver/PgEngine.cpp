@@ -229,10 +229,9 @@ class PgCursor final : public EngineCursor {
     if (ec != std::errc() || end != s + n) return std::strtoll(s, nullptr, 10);
     return v;
   }
-  // The server's text of a number: a decimal or exponent form read whole
-  // by from_chars, rounded to the nearest as strtod rounds it but without
-  // the locale's decimal point; anything else (-Infinity, out of range) by
-  // strtod.
+  // The server's text of a number: read whole by from_chars, rounded to
+  // the nearest as strtod rounds it but without the locale's decimal point;
+  // a text it does not read whole, or out of range, by strtod.
   static double ParseReal(const char* s, int n) {
     double d = 0;
     auto [end, ec] = std::from_chars(s, s + n, d, std::chars_format::general);
