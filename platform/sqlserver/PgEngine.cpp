@@ -179,9 +179,9 @@ class PgCursor final : public EngineCursor {
     const char* s = PQgetvalue(r_.get(), row_, col);
     v.kind = kinds_[col];
     switch (v.kind) {
-      case Value::Int: v.i = *s == 't' ? 1 : *s == 'f' ? 0 : std::strtoll(s, nullptr, 10); break;
+      case Value::Int: v.i = *s == 't' ? 1 : *s == 'f' ? 0 : ParseInt(s, PQgetlength(r_.get(), row_, col)); break;
       case Value::Real: {
-        v.d = std::strtod(s, nullptr);
+        v.d = ParseReal(s, PQgetlength(r_.get(), row_, col));
         v.scale = colScale_[col];
         if (v.scale < 0 && PQftype(r_.get(), col) == kNumeric) {
           // An exact decimal shows its own decimals (a sum of numerics).
@@ -196,15 +196,47 @@ class PgCursor final : public EngineCursor {
   // As GetInto, a text as a view into the result, which lasts as the cursor.
   Cell CellAt(int col) const override {
     Cell c;
-    if (PQgetisnull(r_.get(), row_, col)) return c;
-    const char* s = PQgetvalue(r_.get(), row_, col);
+    Read(col, c);
+    return c;
+  }
+  void RowCells(Cell* out) const override {
+    for (int col = 0; col < cols_; ++col) Read(col, out[col]);
+  }
+  int ReadRow(const RowTarget& t) const override {
+    return ReadRowCells(t, [this](int col, Cell& c) { Read(col, c); });
+  }
+
+ private:
+  void Read(int col, Cell& c) const {
+    const PGresult* r = r_.get();
+    c = Cell();
+    // Only an empty value can be a NULL.
+    const int n = PQgetlength(r, row_, col);
+    if (n == 0 && PQgetisnull(r, row_, col)) return;
+    const char* s = PQgetvalue(r, row_, col);
     c.kind = kinds_[col];
     switch (c.kind) {
-      case Value::Int: c.i = *s == 't' ? 1 : *s == 'f' ? 0 : std::strtoll(s, nullptr, 10); break;
-      case Value::Real: c.d = std::strtod(s, nullptr); break;
-      default: c.s = std::string_view(s, static_cast<size_t>(PQgetlength(r_.get(), row_, col))); break;
+      case Value::Int: c.i = *s == 't' ? 1 : *s == 'f' ? 0 : ParseInt(s, n); break;
+      case Value::Real: c.d = ParseReal(s, n); break;
+      default: c.s = std::string_view(s, static_cast<size_t>(n)); break;
     }
-    return c;
+  }
+  // The server's text of an integer (digits after an optional '-') read as
+  // strtoll reads it.
+  static long long ParseInt(const char* s, int n) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s, s + n, v);
+    if (ec != std::errc() || end != s + n) return std::strtoll(s, nullptr, 10);
+    return v;
+  }
+  // The server's text of a number: read whole by from_chars, rounded to
+  // the nearest as strtod rounds it but without the locale's decimal point;
+  // a text it does not read whole, or out of range, by strtod.
+  static double ParseReal(const char* s, int n) {
+    double d = 0;
+    auto [end, ec] = std::from_chars(s, s + n, d, std::chars_format::general);
+    if (ec != std::errc() || end != s + n) return std::strtod(s, nullptr);
+    return d;
   }
 
  private:
