@@ -27,6 +27,7 @@
 #include "common/TextUtil.h"
 #include "common/VyDatabase.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 
 using vy::Format;
@@ -535,7 +536,20 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     const bool queue = db && writeRow && known && tables->queueWrites;
     if (queue) {
       try {
-        db->QueueSQL(GetChangedUpdateSql(image->second, open));
+        // The rewrite handed over as values: the statement of its text
+        // without the text. Its storage is kept from row to row.
+        static thread_local vy::sql::ValuesWrite w;
+        GetChangedUpdate(image->second, &w);
+        const auto ho = vy::sql::WriteValue::OfText(HO), mt = vy::sql::WriteValue::OfText(MT);
+        w.form += kStoredRowWhereForm;
+        w.values.push_back(ho), w.values.push_back(mt);
+        if (!single) {
+          w.form += " And 0=(Select Count(*) From DLDF Where ";
+          w.form += kStoredRowWhereForm;
+          w.form += " And OPNO2<>'')";
+          w.values.push_back(ho), w.values.push_back(mt);
+        }
+        db->QueueValues(w);
       } catch (const vy::sql::SqlError&) {
         if (failed) *failed = true;
         return false;

@@ -16,6 +16,7 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
 
@@ -313,7 +314,10 @@ namespace {
 // their texts do. The columns in the order of EmitValueTexts.
 class ChangedWriter {
  public:
-  ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored) : out_(out), now_(now), was_(stored) {}
+  // values, when given, receives each value, a '?' standing for it in out.
+  ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored,
+                std::vector<vy::sql::WriteValue>* values = nullptr)
+      : out_(out), now_(now), was_(stored), values_(values) {}
   bool None() const { return first_; }
   void Write() {
     static std::string CDlDfRec::* const kTexts[] = {&CDlDfRec::HO, &CDlDfRec::KO, &CDlDfRec::JO,  &CDlDfRec::WO,
@@ -349,18 +353,31 @@ class ChangedWriter {
     return true;
   }
   void Text(const std::string& a, const std::string& b) {
-    if (Differs(a != b)) AppendQuoted(out_, a);
+    if (!Differs(a != b)) return;
+    if (values_)
+      out_ += '?', values_->push_back(vy::sql::WriteValue::OfText(a));
+    else
+      AppendQuoted(out_, a);
   }
   void Int(int a, int b) {
-    if (Differs(a != b)) AppendInt(out_, a);
+    if (!Differs(a != b)) return;
+    if (values_)
+      out_ += '?', values_->push_back(vy::sql::WriteValue::OfInt(a));
+    else
+      AppendInt(out_, a);
   }
   void Real(double a, double b, int decimals) {
-    if (Differs(std::memcmp(&a, &b, sizeof a) != 0)) AppendFixed(out_, a, decimals);
+    if (!Differs(std::memcmp(&a, &b, sizeof a) != 0)) return;
+    if (values_)
+      out_ += '?', values_->push_back(vy::sql::WriteValue::OfReal(a, decimals));
+    else
+      AppendFixed(out_, a, decimals);
   }
 
   std::string& out_;
   const CDlDfRec& now_;
   const CDlDfRec& was_;
+  std::vector<vy::sql::WriteValue>* values_;
   const DlDfLayout& layout_ = Layout();
   size_t i_ = 0;
   bool first_ = true;
@@ -391,6 +408,17 @@ std::string CDlDfRec::GetChangedUpdateSql(const CDlDfRec& stored, const std::str
   s += " Where ";
   s += where;
   return s;
+}
+
+void CDlDfRec::GetChangedUpdate(const CDlDfRec& stored, vy::sql::ValuesWrite* w) const {
+  // CCI stays a literal of the form: its text is made here.
+  w->form.clear();
+  w->values.clear();
+  w->form += "Update DLDF Set ";
+  ChangedWriter c(w->form, *this, stored, &w->values);
+  c.Write();
+  if (c.None()) w->form += "T1=?", w->values.push_back(vy::sql::WriteValue::OfText(T[1]));
+  w->form += " Where ";
 }
 
 std::vector<std::string> CDlDfRec::GetValueTexts() const {

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <cstdlib>
 #include <list>
 #include <unordered_map>
@@ -72,6 +75,21 @@ struct Entry {
   Translation tr;
   std::shared_ptr<Prepared> prep;
   size_t litBegin = 0;  // its first literal among the batch's
+};
+
+// A write's form (ValuesWrite) translated for one kind of its values: the
+// translation of a text of that form, with its own prepared statement.
+struct ValuesEntry {
+  Entry entry;
+  bool textOnly = false;          // run through its text
+  std::vector<int> valueOf;       // per literal: the value it is, -1 for one of the form's own
+  std::vector<std::string> fixed;  // per literal: the form's own literal
+  std::vector<char> guarded;      // per literal: a guard reads it
+  // Per parameter: what it was last bound from (1: last[i] and lastText[i],
+  // a value; 2: the form's own literal), 0 when not known.
+  std::vector<unsigned char> boundFrom;
+  std::vector<WriteValue> last;
+  std::vector<std::string> lastText;
 };
 
 // A translated batch: one entry per statement.
@@ -348,6 +366,16 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
+
+  void QueueValues(const ValuesWrite& w) override {
+    if (queueRefused_) return;
+    try {
+      RunValues(w);
+      queuedCounts_.push_back(RowCount());
+    } catch (const SqlError& e) {
+      queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
+    }
+  }
 
   std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
     std::unique_ptr<EngineCursor> c = RunBatch(sql, true);
@@ -734,6 +762,118 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return true;
   }
 
+  // Parameter p of bind b from its literal t (null: none), as every path
+  // binds it: texts of the literal through bindLiteral, made ones (in made)
+  // through bindMade. Throws SqlError where the value does not fit.
+  template <class BindLiteral, class BindMade>
+  void BindFromLiteral(sqlite3_stmt* st, const Bind& b, int p, const std::string_view* t, std::string& made,
+                       BindLiteral&& bindLiteral, BindMade&& bindMade) {
+    switch (b.kind) {
+      case Bind::Number:
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        if (t->find_first_of(".eE") == std::string_view::npos && t->size() < 19) {
+          long long v = 0;
+          for (char ch : *t) v = v * 10 + (ch - '0');
+          sqlite3_bind_int64(st, p, v);
+        } else if (const std::string z(*t); z.find_first_of(".eE") == std::string::npos) {
+          errno = 0;
+          long long v = std::strtoll(z.c_str(), nullptr, 10);
+          if (errno == ERANGE)
+            sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
+          else
+            sqlite3_bind_int64(st, p, v);
+        } else {
+          sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
+        }
+        break;
+      case Bind::Text:
+      case Bind::LiteralText:
+        if (t)
+          bindLiteral(p, *t);
+        else
+          sqlite3_bind_null(st, p);
+        break;
+      case Bind::PrefixLow:
+      case Bind::PrefixHigh: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        size_t n = t->find_first_of("%_[");
+        made.assign(*t, 0, n);
+        if (b.kind == Bind::PrefixHigh) made += '\xFF';
+        bindMade(p, made);
+        break;
+      }
+      case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
+      case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
+      case Bind::CharValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
+          bindLiteral(p, *t);
+          break;
+        }
+        std::string err;
+        if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
+        bindMade(p, made);
+        break;
+      }
+      case Bind::IntValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        long long v = 0;
+        // Up to nine digits always fit an int: FitInt's answer without
+        // its general parse.
+        if (!b.text && !t->empty() && t->size() <= 9 && AllDigits(*t)) {
+          for (char ch : *t) v = v * 10 + (ch - '0');
+          sqlite3_bind_int64(st, p, v);
+          break;
+        }
+        std::string err;
+        if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
+        sqlite3_bind_int64(st, p, v);
+        break;
+      }
+      case Bind::NumValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        double v = 0;
+        std::string err;
+        if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
+        sqlite3_bind_double(st, p, v);
+        break;
+      }
+      case Bind::NegIntValue:
+      case Bind::NegNumValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        // The translation's guard let only a value that fits come here.
+        bool isInt = false;
+        long long iv = 0;
+        double dv = 0;
+        if (!NegatedWrite(*t, b.kind == Bind::NegIntValue ? -1 : b.p, b.s, &isInt, &iv, &dv))
+          throw SqlError("Arithmetic overflow error converting numeric to data type numeric.", 0);
+        if (isInt)
+          sqlite3_bind_int64(st, p, iv);
+        else
+          sqlite3_bind_double(st, p, dv);
+        break;
+      }
+    }
+  }
+
   // prep: the prepared statement whose texts are kept in its held (SQLite
   // need not copy them) until it is bound again; without it SQLite copies.
   // A binding lasts from run to run, so a parameter whose literal is the one
@@ -783,110 +923,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         prep->boundFrom[i] = 0;
         kept = 1;
       }
-      switch (b.kind) {
-        case Bind::Number:
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          if (t->find_first_of(".eE") == std::string_view::npos && t->size() < 19) {
-            long long v = 0;
-            for (char ch : *t) v = v * 10 + (ch - '0');
-            sqlite3_bind_int64(st, p, v);
-          } else if (const std::string z(*t); z.find_first_of(".eE") == std::string::npos) {
-            errno = 0;
-            long long v = std::strtoll(z.c_str(), nullptr, 10);
-            if (errno == ERANGE)
-              sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
-            else
-              sqlite3_bind_int64(st, p, v);
-          } else {
-            sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
-          }
-          break;
-        case Bind::Text:
-        case Bind::LiteralText:
-          if (t)
-            bindLiteral(p, *t);
-          else
-            sqlite3_bind_null(st, p);
-          break;
-        case Bind::PrefixLow:
-        case Bind::PrefixHigh: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          size_t n = t->find_first_of("%_[");
-          made.assign(*t, 0, n);
-          if (b.kind == Bind::PrefixHigh) made += '\xFF';
-          bindMade(p, made);
-          break;
-        }
-        case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
-        case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
-        case Bind::CharValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
-            bindLiteral(p, *t);
-            break;
-          }
-          std::string err;
-          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
-          bindMade(p, made);
-          break;
-        }
-        case Bind::IntValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          long long v = 0;
-          // Up to nine digits always fit an int: FitInt's answer without
-          // its general parse.
-          if (!b.text && !t->empty() && t->size() <= 9 && AllDigits(*t)) {
-            for (char ch : *t) v = v * 10 + (ch - '0');
-            sqlite3_bind_int64(st, p, v);
-            break;
-          }
-          std::string err;
-          if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
-          sqlite3_bind_int64(st, p, v);
-          break;
-        }
-        case Bind::NumValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          double v = 0;
-          std::string err;
-          if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
-          sqlite3_bind_double(st, p, v);
-          break;
-        }
-        case Bind::NegIntValue:
-        case Bind::NegNumValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          // The translation's guard let only a value that fits come here.
-          bool isInt = false;
-          long long iv = 0;
-          double dv = 0;
-          if (!NegatedWrite(*t, b.kind == Bind::NegIntValue ? -1 : b.p, b.s, &isInt, &iv, &dv))
-            throw SqlError("Arithmetic overflow error converting numeric to data type numeric.", 0);
-          if (isInt)
-            sqlite3_bind_int64(st, p, iv);
-          else
-            sqlite3_bind_double(st, p, dv);
-          break;
-        }
-      }
+      BindFromLiteral(st, b, p, t, made, bindLiteral, bindMade);
       if (prep && t) {
         if (kept == 1) prep->from[i].assign(t->data(), t->size());
         prep->boundFrom[i] = kept;
@@ -949,6 +986,286 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (c) return c;
     }
     return nullptr;
+  }
+
+  // A value's literal as the statement's text holds it (a number without
+  // its sign, which is a token of its own), in buf where it is made.
+  static std::string_view LiteralOf(const WriteValue& v, std::string& buf) {
+    if (v.kind == WriteValue::Text) return v.s;
+    char b[400];
+    std::to_chars_result r;
+    if (v.kind == WriteValue::Int)
+      r = std::to_chars(b, b + sizeof b, v.i < 0 ? 0ULL - static_cast<unsigned long long>(v.i)
+                                                 : static_cast<unsigned long long>(v.i));
+    else
+      r = std::to_chars(b, b + sizeof b, std::fabs(v.d), std::chars_format::fixed, v.decimals);
+    buf.assign(b, r.ec == std::errc() ? static_cast<size_t>(r.ptr - b) : 0);
+    return buf;
+  }
+
+  // FitNumeric of the literal m / 10^frac (m's digits with frac decimals)
+  // for numeric(p,s), without its text: false where that takes more than
+  // the common case (the value is then bound from its literal).
+  static bool DecimalOf(unsigned long long m, int frac, int p, int s, double* out) {
+    static constexpr unsigned long long kPow[] = {1ULL,
+                                                  10ULL,
+                                                  100ULL,
+                                                  1000ULL,
+                                                  10000ULL,
+                                                  100000ULL,
+                                                  1000000ULL,
+                                                  10000000ULL,
+                                                  100000000ULL,
+                                                  1000000000ULL,
+                                                  10000000000ULL,
+                                                  100000000000ULL,
+                                                  1000000000000ULL,
+                                                  10000000000000ULL,
+                                                  100000000000000ULL,
+                                                  1000000000000000ULL,
+                                                  10000000000000000ULL,
+                                                  100000000000000000ULL,
+                                                  1000000000000000000ULL};
+    // At most 15 digits counted as the literal's reader counts them (the
+    // integer part's leading zeros left out), within the text's scale.
+    if (s < 0 || s > 15 || p < s || frac < 0 || frac > 15 || m >= kPow[15]) return false;
+    // Trailing zeros of the decimals change neither the value nor its rounding.
+    while (frac > 0 && m % 10 == 0) m /= 10, --frac;
+    unsigned long long q = m;
+    if (frac > s) {
+      const unsigned long long d = kPow[frac - s];
+      q = m / d;
+      if ((m % d) * 2 >= d) ++q;
+      frac = s;
+    }
+    if (p - s + frac <= 18 && q >= kPow[p - s + frac]) return false;  // refused: told by the literal's path
+    *out = static_cast<double>(q) / static_cast<double>(kPow[frac]);
+    return true;
+  }
+
+  // Binds parameter p of bind b from value v as BindFromLiteral binds v's
+  // literal, where that is the common case; false leaves it to the literal.
+  bool BindValue(sqlite3_stmt* st, const Bind& b, int p, const WriteValue& v, std::string& held) {
+    switch (v.kind) {
+      case WriteValue::Text:
+        if (b.kind == Bind::Text ||
+            (b.kind == Bind::CharValue &&
+             (v.s.size() == static_cast<size_t>(b.n) || (!b.pad && v.s.size() < static_cast<size_t>(b.n))))) {
+          held.assign(v.s);
+          sqlite3_bind_text(st, p, held.data(), static_cast<int>(held.size()), SQLITE_STATIC);
+          return true;
+        }
+        return false;
+      case WriteValue::Int: {
+        if (v.i < 0) return false;
+        const auto u = static_cast<unsigned long long>(v.i);
+        if ((b.kind == Bind::Number && u < 1000000000000000000ULL) ||
+            (b.kind == Bind::IntValue && !b.text && u <= 999999999ULL)) {
+          sqlite3_bind_int64(st, p, v.i);
+          return true;
+        }
+        double d = 0;
+        if (b.kind == Bind::NumValue && DecimalOf(u, 0, b.p, b.s, &d)) {
+          sqlite3_bind_double(st, p, d);
+          return true;
+        }
+        return false;
+      }
+      case WriteValue::Real: {
+        static constexpr double kScale[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        if (std::signbit(v.d) || v.decimals < 0 || v.decimals > 15) return false;
+        if (b.kind != Bind::Number && b.kind != Bind::NumValue) return false;
+        // The literal's digits are those of v times 10^decimals rounded to
+        // the nearest whole number. Below 2^51 the product is off the exact
+        // one by at most 1/8, so within 3/8 of a whole number the exact one
+        // is within a half of it: that number, and never a tie.
+        const double x = v.d * kScale[v.decimals];
+        if (!(x < 2251799813685248.0)) return false;
+        const double t = static_cast<double>(static_cast<long long>(x));
+        const double f = x - t;
+        const double w = f < 0.375 ? t : f > 0.625 ? t + 1 : -1;
+        if (w < 0) return false;
+        const auto r = static_cast<unsigned long long>(w);
+        double d = 0;
+        if (b.kind == Bind::Number) {
+          // An integer literal, or the decimal one read as the nearest
+          // double: that of the exact quotient of two exact doubles.
+          if (v.decimals == 0)
+            sqlite3_bind_int64(st, p, static_cast<long long>(r));
+          else
+            sqlite3_bind_double(st, p, w / kScale[v.decimals]);
+          return true;
+        }
+        if (!DecimalOf(r, v.decimals, b.p, b.s, &d)) return false;
+        sqlite3_bind_double(st, p, d);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool SameValue(const WriteValue& a, const WriteValue& b, const std::string& aText) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+      case WriteValue::Text: return aText == b.s;
+      case WriteValue::Int: return a.i == b.i;
+      case WriteValue::Real: return a.decimals == b.decimals && std::memcmp(&a.d, &b.d, sizeof a.d) == 0;
+    }
+    return false;
+  }
+
+  // The translation of w's form for the kind of its values; null when w is
+  // to go through its text.
+  std::shared_ptr<ValuesEntry> ValuesEntryOf(const ValuesWrite& w) {
+    std::string& key = valuesKey_;
+    key.assign(w.form);
+    key += '\x01';
+    for (const WriteValue& v : w.values) {
+      // The kinds of the literals' tokens (a sign is one of its own); the
+      // rest of the text lexes alike whatever the values.
+      switch (v.kind) {
+        case WriteValue::Text: key += 'T'; break;
+        case WriteValue::Int:
+          if (v.i == std::numeric_limits<long long>::min()) return nullptr;
+          key += v.i < 0 ? 'i' : 'I';
+          break;
+        case WriteValue::Real:
+          if (!std::isfinite(v.d) || v.decimals < 0 || v.decimals > 15) return nullptr;
+          key += std::signbit(v.d) ? 'r' : 'R';
+          key += static_cast<char>('a' + v.decimals);
+          break;
+      }
+    }
+    auto it = valuesCache_.find(key);
+    if (it != valuesCache_.end()) return it->second;
+    auto e = std::make_shared<ValuesEntry>();
+    std::vector<size_t> at;
+    const std::string text = ValuesWriteText(w, &at);
+    try {
+      std::vector<Token> toks = Tokenize(text);
+      std::vector<StatementRange> parts = SplitBatch(toks);
+      if (parts.size() != 1 || at.size() != w.values.size()) {
+        e->textOnly = true;
+      } else {
+        size_t next = 0;
+        for (const Token* t : Literals(toks, parts[0])) {
+          int vi = -1;
+          if (next < at.size() && at[next] == t->pos) vi = static_cast<int>(next++);
+          e->valueOf.push_back(vi);
+          e->fixed.push_back(vi < 0 ? t->text : std::string());
+        }
+        e->entry.tr = Translate(toks, parts[0], *this);
+        const Translation& tr = e->entry.tr;
+        e->textOnly = next != at.size() || !Cacheable(tr) || tr.kind != StmtKind::Dml || !tr.databases.empty() ||
+                      tr.usesSysdatabases;
+        e->guarded.assign(e->valueOf.size(), 0);
+        for (const Guard& g : tr.guards) {
+          if (g.literal < 0 || static_cast<size_t>(g.literal) >= e->guarded.size())
+            e->textOnly = true;
+          else
+            e->guarded[static_cast<size_t>(g.literal)] = 1;
+        }
+      }
+    } catch (const SqlError&) {
+      return nullptr;  // the text tells it
+    }
+    if (valuesCache_.size() >= kCacheLimit) valuesCache_.clear();
+    valuesCache_[key] = e;
+    return e;
+  }
+
+  // Runs w as its text would run, binding its values without the text where
+  // its translation allows.
+  void RunValues(const ValuesWrite& w) {
+    retired_.clear();
+    retiredBatches_.clear();
+    std::shared_ptr<ValuesEntry> e = ValuesEntryOf(w);  // kept: SchemaChanged may drop it meanwhile
+    if (!e || e->textOnly) return (void)RunBatch(ValuesWriteText(w), false);
+    const Translation& tr = e->entry.tr;
+    const size_t nLits = e->valueOf.size();
+    // The values a guard reads, as literals.
+    std::vector<std::string_view>& lits = lits_;
+    lits.assign(nLits, std::string_view());
+    if (valuesBuf_.size() < nLits) valuesBuf_.resize(nLits);
+    for (size_t k = 0; k < nLits; ++k) {
+      const int vi = e->valueOf[k];
+      if (vi < 0)
+        lits[k] = e->fixed[k];
+      else if (e->guarded[k])
+        lits[k] = LiteralOf(w.values[static_cast<size_t>(vi)], valuesBuf_[k]);
+    }
+    if (!GuardsHold(e->entry, lits)) return (void)RunBatch(ValuesWriteText(w), false);
+    if (!e->entry.prep) {
+      auto fresh = std::make_shared<Prepared>();
+      int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
+                                  SQLITE_PREPARE_PERSISTENT, &fresh->st, nullptr);
+      if (rc != SQLITE_OK) throw Failure(rc);
+      if (!fresh->st) return (void)RunBatch(ValuesWriteText(w), false);
+      e->entry.prep = std::move(fresh);
+    }
+    Prepared& prep = *e->entry.prep;
+    sqlite3_stmt* st = prep.st;
+    const size_t count = tr.binds.size();
+    if (prep.held.size() < count) {
+      prep.held.resize(count);
+      e->boundFrom.assign(count, 0);
+      e->last.assign(count, WriteValue());
+      e->lastText.assign(count, std::string());
+    }
+    auto bindLiteral = [&](int p, std::string_view v) {
+      std::string& h = prep.held[static_cast<size_t>(p - 1)];
+      h.assign(v);
+      sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
+    };
+    auto bindMade = [&](int p, const std::string& v) {
+      if (&v == &prep.held[static_cast<size_t>(p - 1)])
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    std::string literal;
+    for (size_t i = 0; i < count; ++i) {
+      const Bind& b = tr.binds[i];
+      const int p = static_cast<int>(i + 1);
+      const size_t k = static_cast<size_t>(b.literal);
+      const int vi = b.literal >= 0 && k < nLits ? e->valueOf[k] : -1;
+      if (vi < 0) {
+        const std::string_view* t = b.literal >= 0 && k < nLits ? &lits[k] : nullptr;
+        if (t && e->boundFrom[i] == 2) continue;
+        e->boundFrom[i] = 0;
+        BindFromLiteral(st, b, p, t, prep.held[i], bindLiteral, bindMade);
+        if (t) e->boundFrom[i] = 2;
+        continue;
+      }
+      const WriteValue& v = w.values[static_cast<size_t>(vi)];
+      if (e->boundFrom[i] == 1 && SameValue(e->last[i], v, e->lastText[i])) continue;
+      // Until it is bound below: a refusal leaves its old binding unknown.
+      e->boundFrom[i] = 0;
+      if (!BindValue(st, b, p, v, prep.held[i])) {
+        const std::string_view t = LiteralOf(v, literal);
+        BindFromLiteral(st, b, p, &t, prep.held[i], bindLiteral, bindMade);
+      }
+      e->last[i] = v;
+      if (v.kind == WriteValue::Text) e->lastText[i].assign(v.s);
+      e->boundFrom[i] = 1;
+    }
+    for (int p = static_cast<int>(count) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
+      sqlite3_bind_null(st, p);
+    prep.busy = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    prep.busy = false;
+    // Another connection changed the schema: translations may hold stale types.
+    int rp = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (rp != prep.reprepares) {
+      prep.reprepares = rp;
+      SchemaChanged();
+    }
+    if (rc != SQLITE_DONE) throw Failure(rc);
+    *rowCount_ = sqlite3_changes(db_);
   }
 
   static bool GuardsHold(const Batch& b, const std::vector<std::string_view>& lits) {
@@ -1093,6 +1410,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     samples_.clear();
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
+    valuesCache_.clear();
   }
 
   ServerInfo server_;
@@ -1107,6 +1425,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::unique_ptr<TableInfo>> retired_;
   std::vector<std::shared_ptr<const Batch>> retiredBatches_;  // may still be running; kept until the next batch
   std::string key_;
+  // Writes given as values (QueueValues), by their form and values' kinds.
+  std::unordered_map<std::string, std::shared_ptr<ValuesEntry>> valuesCache_;
+  std::string valuesKey_;
+  std::vector<std::string> valuesBuf_;
   std::vector<std::string_view> lits_;   // the batch's literals: into its text, scanned_ or spare_
   std::vector<std::string> scanned_, spare_;
   // Texts of recently run cached batches, the most recent first.
