@@ -80,11 +80,12 @@ struct Entry {
 // A write's form (ValuesWrite) translated for one kind of its values: the
 // translation of a text of that form, with its own prepared statement.
 struct ValuesEntry {
+  std::string form, kinds;  // the form and its values' kinds (ValuesEntryOf)
   Entry entry;
   bool textOnly = false;          // run through its text
   std::vector<int> valueOf;       // per literal: the value it is, -1 for one of the form's own
   std::vector<std::string> fixed;  // per literal: the form's own literal
-  std::vector<char> guarded;      // per literal: a guard reads it
+  std::vector<int> guardDecimals;  // per guard of mode 3: the decimals it asks for, else -1
   // Per parameter: what it was last bound from (1: last[i] and lastText[i],
   // a value; 2: the form's own literal), 0 when not known.
   std::vector<unsigned char> boundFrom;
@@ -742,24 +743,25 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     for (auto& g : e.tr.guards) {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
-      const std::string_view v = lits[k];
-      if (g.mode == 4 || g.mode == 5) {
-        const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
-        bool isInt = false;
-        long long i = 0;
-        double d = 0;
-        const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
-        if (fits != (g.mode == 4)) return false;
-        continue;
-      }
-      if (g.mode == 3) {
-        size_t dot = v.find('.');
-        if (std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) != g.value) return false;
-        continue;
-      }
-      if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
+      if (!GuardHolds(g, lits[k])) return false;
     }
     return true;
+  }
+  // Whether guard g holds for its literal v.
+  static bool GuardHolds(const Guard& g, std::string_view v) {
+    if (g.mode == 4 || g.mode == 5) {
+      const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
+      bool isInt = false;
+      long long i = 0;
+      double d = 0;
+      const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
+      return fits == (g.mode == 4);
+    }
+    if (g.mode == 3) {
+      size_t dot = v.find('.');
+      return std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) == g.value;
+    }
+    return g.mode == 0 ? v == g.value : (g.mode == 1) == IsPrefixPattern(v);
   }
 
   // Parameter p of bind b from its literal t (null: none), as every path
@@ -1118,28 +1120,43 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   // The translation of w's form for the kind of its values; null when w is
   // to go through its text.
   std::shared_ptr<ValuesEntry> ValuesEntryOf(const ValuesWrite& w) {
-    std::string& key = valuesKey_;
-    key.assign(w.form);
-    key += '\x01';
+    std::string& kinds = valuesKinds_;
+    kinds.resize(2 * w.values.size());
+    char* k = kinds.data();
     for (const WriteValue& v : w.values) {
       // The kinds of the literals' tokens (a sign is one of its own); the
       // rest of the text lexes alike whatever the values.
       switch (v.kind) {
-        case WriteValue::Text: key += 'T'; break;
+        case WriteValue::Text: *k++ = 'T', *k++ = 0; break;
         case WriteValue::Int:
           if (v.i == std::numeric_limits<long long>::min()) return nullptr;
-          key += v.i < 0 ? 'i' : 'I';
+          *k++ = v.i < 0 ? 'i' : 'I', *k++ = 0;
           break;
         case WriteValue::Real:
           if (!std::isfinite(v.d) || v.decimals < 0 || v.decimals > 15) return nullptr;
-          key += std::signbit(v.d) ? 'r' : 'R';
-          key += static_cast<char>('a' + v.decimals);
+          *k++ = std::signbit(v.d) ? 'r' : 'R', *k++ = static_cast<char>('a' + v.decimals);
           break;
       }
     }
+    // A book's rewrites come in a few forms: the latest ones are compared
+    // before the table is looked up.
+    for (size_t r = 0; r < valuesRecent_.size(); ++r) {
+      const ValuesEntry& c = *valuesRecent_[r];
+      if (c.form.size() != w.form.size() || c.kinds != kinds ||
+          std::memcmp(c.form.data(), w.form.data(), w.form.size()) != 0)
+        continue;
+      if (r > 0) std::rotate(valuesRecent_.begin(), valuesRecent_.begin() + static_cast<long>(r),
+                             valuesRecent_.begin() + static_cast<long>(r) + 1);
+      return valuesRecent_[0];
+    }
+    std::string& key = valuesKey_;
+    key.assign(w.form);
+    key += '\x01';
+    key += kinds;
     auto it = valuesCache_.find(key);
-    if (it != valuesCache_.end()) return it->second;
+    if (it != valuesCache_.end()) return Recent(it->second);
     auto e = std::make_shared<ValuesEntry>();
+    e->form = w.form, e->kinds = kinds;
     std::vector<size_t> at;
     const std::string text = ValuesWriteText(w, &at);
     try {
@@ -1159,12 +1176,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         const Translation& tr = e->entry.tr;
         e->textOnly = next != at.size() || !Cacheable(tr) || tr.kind != StmtKind::Dml || !tr.databases.empty() ||
                       tr.usesSysdatabases;
-        e->guarded.assign(e->valueOf.size(), 0);
         for (const Guard& g : tr.guards) {
-          if (g.literal < 0 || static_cast<size_t>(g.literal) >= e->guarded.size())
-            e->textOnly = true;
-          else
-            e->guarded[static_cast<size_t>(g.literal)] = 1;
+          if (g.literal < 0 || static_cast<size_t>(g.literal) >= e->valueOf.size()) e->textOnly = true;
+          // The count of decimals a mode-3 guard asks for, -1 when its text
+          // is no count as a count is written.
+          const int n = g.mode == 3 ? std::atoi(g.value.c_str()) : -1;
+          e->guardDecimals.push_back(n >= 0 && std::to_string(n) == g.value ? n : -1);
         }
       }
     } catch (const SqlError&) {
@@ -1172,7 +1189,13 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     }
     if (valuesCache_.size() >= kCacheLimit) valuesCache_.clear();
     valuesCache_[key] = e;
-    return e;
+    return Recent(e);
+  }
+  const std::shared_ptr<ValuesEntry>& Recent(const std::shared_ptr<ValuesEntry>& e) {
+    if (valuesRecent_.size() < kSamples) valuesRecent_.emplace_back();
+    std::rotate(valuesRecent_.begin(), valuesRecent_.end() - 1, valuesRecent_.end());
+    valuesRecent_[0] = e;
+    return valuesRecent_[0];
   }
 
   // Runs w as its text would run, binding its values without the text where
@@ -1184,18 +1207,25 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     if (!e || e->textOnly) return (void)RunBatch(ValuesWriteText(w), false);
     const Translation& tr = e->entry.tr;
     const size_t nLits = e->valueOf.size();
-    // The values a guard reads, as literals.
-    std::vector<std::string_view>& lits = lits_;
-    lits.assign(nLits, std::string_view());
-    if (valuesBuf_.size() < nLits) valuesBuf_.resize(nLits);
-    for (size_t k = 0; k < nLits; ++k) {
+    std::string literal;
+    for (size_t gi = 0; gi < tr.guards.size(); ++gi) {
+      const Guard& g = tr.guards[gi];
+      const size_t k = static_cast<size_t>(g.literal);
       const int vi = e->valueOf[k];
-      if (vi < 0)
-        lits[k] = e->fixed[k];
-      else if (e->guarded[k])
-        lits[k] = LiteralOf(w.values[static_cast<size_t>(vi)], valuesBuf_[k]);
+      if (vi < 0) {
+        if (!GuardHolds(g, e->fixed[k])) return (void)RunBatch(ValuesWriteText(w), false);
+        continue;
+      }
+      const WriteValue& v = w.values[static_cast<size_t>(vi)];
+      // The decimals of a number's literal are its own: a real's as given
+      // (a point only with some), none for an integer.
+      if (g.mode == 3 && v.kind != WriteValue::Text && e->guardDecimals[gi] >= 0) {
+        if ((v.kind == WriteValue::Real ? v.decimals : 0) != e->guardDecimals[gi])
+          return (void)RunBatch(ValuesWriteText(w), false);
+        continue;
+      }
+      if (!GuardHolds(g, LiteralOf(v, literal))) return (void)RunBatch(ValuesWriteText(w), false);
     }
-    if (!GuardsHold(e->entry, lits)) return (void)RunBatch(ValuesWriteText(w), false);
     if (!e->entry.prep) {
       auto fresh = std::make_shared<Prepared>();
       int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
@@ -1224,18 +1254,18 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       else
         sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     };
-    std::string literal;
     for (size_t i = 0; i < count; ++i) {
       const Bind& b = tr.binds[i];
       const int p = static_cast<int>(i + 1);
       const size_t k = static_cast<size_t>(b.literal);
       const int vi = b.literal >= 0 && k < nLits ? e->valueOf[k] : -1;
       if (vi < 0) {
-        const std::string_view* t = b.literal >= 0 && k < nLits ? &lits[k] : nullptr;
-        if (t && e->boundFrom[i] == 2) continue;
+        const bool has = b.literal >= 0 && k < nLits;
+        if (has && e->boundFrom[i] == 2) continue;
         e->boundFrom[i] = 0;
-        BindFromLiteral(st, b, p, t, prep.held[i], bindLiteral, bindMade);
-        if (t) e->boundFrom[i] = 2;
+        const std::string_view t = has ? std::string_view(e->fixed[k]) : std::string_view();
+        BindFromLiteral(st, b, p, has ? &t : nullptr, prep.held[i], bindLiteral, bindMade);
+        if (has) e->boundFrom[i] = 2;
         continue;
       }
       const WriteValue& v = w.values[static_cast<size_t>(vi)];
@@ -1411,6 +1441,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
     valuesCache_.clear();
+    valuesRecent_.clear();
   }
 
   ServerInfo server_;
@@ -1427,8 +1458,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::string key_;
   // Writes given as values (QueueValues), by their form and values' kinds.
   std::unordered_map<std::string, std::shared_ptr<ValuesEntry>> valuesCache_;
-  std::string valuesKey_;
-  std::vector<std::string> valuesBuf_;
+  std::vector<std::shared_ptr<ValuesEntry>> valuesRecent_;  // the latest used first
+  std::string valuesKey_, valuesKinds_;
   std::vector<std::string_view> lits_;   // the batch's literals: into its text, scanned_ or spare_
   std::vector<std::string> scanned_, spare_;
   // Texts of recently run cached batches, the most recent first.
