@@ -1074,37 +1074,82 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         return false;
       }
       case WriteValue::Real: {
-        static constexpr double kScale[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        if (std::signbit(v.d) || v.decimals < 0 || v.decimals > 15) return false;
-        if (b.kind != Bind::Number && b.kind != Bind::NumValue) return false;
-        // The literal's digits are those of v times 10^decimals rounded to
-        // the nearest whole number. Below 2^51 the product is off the exact
-        // one by at most 1/8, so within 3/8 of a whole number the exact one
-        // is within a half of it: that number, and never a tie.
-        const double x = v.d * kScale[v.decimals];
-        if (!(x < 2251799813685248.0)) return false;
-        const double t = static_cast<double>(static_cast<long long>(x));
-        const double f = x - t;
-        const double w = f < 0.375 ? t : f > 0.625 ? t + 1 : -1;
-        if (w < 0) return false;
-        const auto r = static_cast<unsigned long long>(w);
+        unsigned long long r = 0;
+        if (!RealDigits(v, &r)) return false;
+        const double scale = kScale[v.decimals];
         double d = 0;
-        if (b.kind == Bind::Number) {
-          // An integer literal, or the decimal one read as the nearest
-          // double: that of the exact quotient of two exact doubles.
-          if (v.decimals == 0)
-            sqlite3_bind_int64(st, p, static_cast<long long>(r));
-          else
-            sqlite3_bind_double(st, p, w / kScale[v.decimals]);
-          return true;
+        switch (b.kind) {
+          case Bind::Number:
+            // An integer literal, or the decimal one read as the nearest
+            // double: that of the exact quotient of two exact doubles.
+            if (v.decimals == 0)
+              sqlite3_bind_int64(st, p, static_cast<long long>(r));
+            else
+              sqlite3_bind_double(st, p, static_cast<double>(r) / scale);
+            return true;
+          case Bind::NumValue:
+            if (!DecimalOf(r, v.decimals, b.p, b.s, &d)) return false;
+            sqlite3_bind_double(st, p, d);
+            return true;
+          case Bind::NegIntValue:
+          case Bind::NegNumValue: {
+            // NegatedWrite of a literal with decimals: its double taken from 0.
+            if (v.decimals == 0) return false;
+            const double x = 0.0 - static_cast<double>(r) / scale;
+            if (b.kind == Bind::NegIntValue) {
+              if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+              sqlite3_bind_int64(st, p, static_cast<long long>(x));
+              return true;
+            }
+            std::string err;
+            if (!FitNumericDouble(x, b.p, b.s, &d, &err)) return false;
+            sqlite3_bind_double(st, p, d);
+            return true;
+          }
+          default: return false;
         }
-        if (!DecimalOf(r, v.decimals, b.p, b.s, &d)) return false;
-        sqlite3_bind_double(st, p, d);
-        return true;
       }
     }
     return false;
+  }
+
+  static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+  // The whole number whose digits a real's literal writes (its magnitude
+  // times 10^decimals, rounded), where that is told without the text. Below
+  // 2^51 the product is off the exact one by at most 1/8, so within 3/8 of
+  // a whole number the exact one is within a half of it: that number, and
+  // never a tie.
+  static bool RealDigits(const WriteValue& v, unsigned long long* r) {
+    if (v.decimals < 0 || v.decimals > 15 || !std::isfinite(v.d)) return false;
+    const double x = std::fabs(v.d) * kScale[v.decimals];
+    if (!(x < 2251799813685248.0)) return false;
+    const double t = static_cast<double>(static_cast<long long>(x));
+    const double f = x - t;
+    if (f >= 0.375 && f <= 0.625) return false;
+    *r = static_cast<unsigned long long>(f < 0.375 ? t : t + 1);
+    return true;
+  }
+
+  // Guard g (mode 4 or 5: whether the negated literal fits) for a real's
+  // literal with decimals, as GuardHolds tells it from the text; -1 where
+  // that takes the text.
+  static int NegatedGuard(const Guard& g, const WriteValue& v) {
+    unsigned long long r = 0;
+    if (v.kind != WriteValue::Real || v.decimals == 0 || !RealDigits(v, &r)) return -1;
+    const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
+    const double x = 0.0 - static_cast<double>(r) / kScale[v.decimals];
+    bool fits;
+    if (p < 0) {
+      fits = x > -2147483649.0 && x < 2147483648.0;
+    } else {
+      int digits = 0;
+      for (unsigned long long n = r / static_cast<unsigned long long>(kScale[v.decimals]); n; n /= 10) ++digits;
+      double d = 0;
+      std::string err;
+      fits = digits < p - sc || FitNumericDouble(x, p, sc, &d, &err);
+    }
+    return fits == (g.mode == 4) ? 1 : 0;
   }
 
   static bool SameValue(const WriteValue& a, const WriteValue& b, const std::string& aText) {
@@ -1223,6 +1268,11 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         if ((v.kind == WriteValue::Real ? v.decimals : 0) != e->guardDecimals[gi])
           return (void)RunBatch(ValuesWriteText(w), false);
         continue;
+      }
+      if (g.mode == 4 || g.mode == 5) {
+        const int holds = NegatedGuard(g, v);
+        if (holds == 0) return (void)RunBatch(ValuesWriteText(w), false);
+        if (holds == 1) continue;
       }
       if (!GuardHolds(g, LiteralOf(v, literal))) return (void)RunBatch(ValuesWriteText(w), false);
     }

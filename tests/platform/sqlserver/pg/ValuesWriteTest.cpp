@@ -44,7 +44,7 @@ class ValuesWriteTest : public ::testing::TestWithParam<const char*> {
     db_ = vy::test::FreshOn(GetParam(), "dld00012010");
     MakeTable(*db_, kRows);
   }
-  static constexpr int kRows = 700;
+  static constexpr int kRows = 1100;
   static void MakeTable(Connection& db, int rows) {
     db.ExecuteSQL(kTable);
     db.ExecuteSQL("CREATE INDEX T1 ON T(HO)");
@@ -120,7 +120,7 @@ class ValuesWriteTest : public ::testing::TestWithParam<const char*> {
       o.refusal = Format("%s (%d)", e.what(), e.native());
     }
     // The connection writes on after the queue.
-    db.ExecuteSQL("Update T Set OP='9' Where HO='00000700'");
+    db.ExecuteSQL("Update T Set OP='9' Where HO='00001100'");
     o.cells = Cells(db);
     EXPECT_TRUE(db.Rollback());
     return o;
@@ -145,7 +145,7 @@ class ValuesWriteTest : public ::testing::TestWithParam<const char*> {
 // little more or less), negatives, -0 and a negative printed as -0.00,
 // values off their decimals (0.1+0.2, 1/3), large ones, the smallest, and
 // many random ones of every size; each written with 2, 3 and 6 decimals
-// into columns of 2 and 3 decimals, a FLOAT and an INT.
+// into columns of 2 and 3 decimals, a FLOAT and an INT; integers too.
 TEST_P(ValuesWriteTest, RealsAndIntegersStoreAsTheirTexts) {
   std::vector<double> reals = {0.0,
                                -0.0,
@@ -186,6 +186,7 @@ TEST_P(ValuesWriteTest, RealsAndIntegersStoreAsTheirTexts) {
   for (double d : reals) {
     writes.push_back({"A=?,B=?,L=?,F=?", {WV::OfReal(d, 2), WV::OfReal(d, 3), WV::OfReal(d, 6), WV::OfReal(d, 2)}, ho++});
     writes.push_back({"A=?,B=?", {WV::OfReal(d, 3), WV::OfReal(d, 2)}, ho++, false});
+    if (std::fabs(d) < 1e9) writes.push_back({"N=?", {WV::OfReal(d, 2)}, ho++});
   }
   for (long long n : {0LL, 1LL, 7LL, 999999999LL, 1000000000LL, 2147483647LL, -1LL, -2147483648LL})
     writes.push_back({"N=?,A=?,F=?", {WV::OfInt(n), WV::OfInt(n % 1000000), WV::OfInt(n)}, ho++});
@@ -208,13 +209,21 @@ TEST_P(ValuesWriteTest, TextsStoreAsTheirTexts) {
   ExpectAlike(writes);
 }
 
-// Counts: no record, a doubled one, a settled one; a record rewritten twice.
+// Counts: no record, a doubled one, a settled one; a record rewritten
+// twice; a value too large for a record not there.
 TEST_P(ValuesWriteTest, CountsAsTheTexts) {
-  const std::vector<Write> writes = {{"S=?", {WV::OfText("a")}, 1},  {"S=?", {WV::OfText("none")}, 900},
+  const std::vector<Write> writes = {{"S=?", {WV::OfText("a")}, 1},  {"S=?", {WV::OfText("none")}, 5000},
                                      {"S=?", {WV::OfText("b")}, 5},  {"S=?", {WV::OfText("settled")}, 6},
-                                     {"S=?", {WV::OfText("c")}, 6, false}, {"S=?", {WV::OfText("d")}, 1}};
+                                     {"S=?", {WV::OfText("c")}, 6, false}, {"S=?", {WV::OfText("d")}, 1},
+                                     // Negatives that fit, then of the same forms ones too large for
+                                     // their columns, for a record not there (the embedded engine
+                                     // refuses only a row written).
+                                     {"C=?", {WV::OfReal(-1.5, 2)}, 2}, {"N=?", {WV::OfReal(-3.5, 2)}, 2},
+                                     {"C=?", {WV::OfReal(-12345.0, 2)}, 5000}, {"N=?", {WV::OfReal(-3e9, 2)}, 5000},
+                                     {"S=?", {WV::OfText("e")}, 2}};
   const Outcome o = Queued(*db_, writes, true);
-  EXPECT_EQ(o.counts, (std::vector<long>{1, 0, 2, 0, 2, 1}));
+  ASSERT_GE(o.counts.size(), 8u);
+  EXPECT_EQ(std::vector<long>(o.counts.begin(), o.counts.begin() + 8), (std::vector<long>{1, 0, 2, 0, 2, 1, 1, 1}));
   ExpectAlike(writes);
 }
 
@@ -232,7 +241,11 @@ TEST_P(ValuesWriteTest, RefusalsAsTheTexts) {
                                       {"S=?", {WV::OfText("abcdefghijk")}, 4},
                                       {"V=?", {WV::OfText(std::string(21, 'v'))}, 4},
                                       {"N=?", {WV::OfText("x")}, 4},
-                                      {"N=?", {WV::OfInt(2147483648LL)}, 4}};
+                                      {"N=?", {WV::OfInt(2147483648LL)}, 4},
+                                      {"C=?", {WV::OfReal(-12345.0, 2)}, 4},
+                                      {"C=?", {WV::OfReal(-9999.995, 2)}, 4},
+                                      {"N=?", {WV::OfReal(-3e9, 2)}, 4},
+                                      {"N=?", {WV::OfInt(-2147483649LL)}, 4}};
   for (const Write& r : refused) {
     std::vector<Write> writes = before;
     writes.push_back(r);
