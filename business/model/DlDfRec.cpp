@@ -314,7 +314,8 @@ namespace {
 // their texts do. The columns in the order of EmitValueTexts.
 class ChangedWriter {
  public:
-  // values, when given, receives each value, a '?' standing for it in out.
+  // values, when given, receives each value written, in order, and out is
+  // left alone: Mask tells the columns (57 of them, within its 64 bits).
   ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored,
                 std::vector<vy::sql::WriteValue>* values = nullptr)
       : out_(out), now_(now), was_(stored), values_(values) {}

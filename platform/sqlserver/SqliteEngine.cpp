@@ -86,11 +86,18 @@ struct ValuesEntry {
   std::vector<int> valueOf;       // per literal: the value it is, -1 for one of the form's own
   std::vector<std::string> fixed;  // per literal: the form's own literal
   std::vector<int> guardDecimals;  // per guard of mode 3: the decimals it asks for, else -1
-  // Per parameter: what it was last bound from (1: last[i] and lastText[i],
-  // a value; 2: the form's own literal), 0 when not known.
+  // Per parameter: its value (-1: the form's own literal, -2: none), and
+  // what it was last bound from (1: the value in last[i]; 2: the form's own
+  // literal), 0 when not known.
+  std::vector<int> paramValue;
   std::vector<unsigned char> boundFrom;
-  std::vector<WriteValue> last;
-  std::vector<std::string> lastText;
+  struct Last {
+    WriteValue::Kind kind = WriteValue::Int;
+    int decimals = 0;
+    uint64_t bits = 0;  // an integer, or a real's bits
+    std::string text;
+  };
+  std::vector<Last> last;
 };
 
 // A translated batch: one entry per statement.
@@ -1152,16 +1159,6 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     return fits == (g.mode == 4) ? 1 : 0;
   }
 
-  static bool SameValue(const WriteValue& a, const WriteValue& b, const std::string& aText) {
-    if (a.kind != b.kind) return false;
-    switch (a.kind) {
-      case WriteValue::Text: return aText == b.s;
-      case WriteValue::Int: return a.i == b.i;
-      case WriteValue::Real: return a.decimals == b.decimals && std::memcmp(&a.d, &b.d, sizeof a.d) == 0;
-    }
-    return false;
-  }
-
   // The translation of w's form for the kind of its values; null when w is
   // to go through its text.
   std::shared_ptr<ValuesEntry> ValuesEntryOf(const ValuesWrite& w) {
@@ -1290,8 +1287,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     if (prep.held.size() < count) {
       prep.held.resize(count);
       e->boundFrom.assign(count, 0);
-      e->last.assign(count, WriteValue());
-      e->lastText.assign(count, std::string());
+      e->last.assign(count, ValuesEntry::Last());
+      e->paramValue.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(tr.binds[i].literal);
+        e->paramValue[i] = tr.binds[i].literal >= 0 && k < nLits ? e->valueOf[k] : -2;
+      }
     }
     auto bindLiteral = [&](int p, std::string_view v) {
       std::string& h = prep.held[static_cast<size_t>(p - 1)];
@@ -1305,29 +1306,37 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     };
     for (size_t i = 0; i < count; ++i) {
+      const int vi = e->paramValue[i];
       const Bind& b = tr.binds[i];
       const int p = static_cast<int>(i + 1);
-      const size_t k = static_cast<size_t>(b.literal);
-      const int vi = b.literal >= 0 && k < nLits ? e->valueOf[k] : -1;
       if (vi < 0) {
-        const bool has = b.literal >= 0 && k < nLits;
-        if (has && e->boundFrom[i] == 2) continue;
+        // The form's own literal (vi -1), or none (-2).
+        if (vi == -1 && e->boundFrom[i] == 2) continue;
         e->boundFrom[i] = 0;
-        const std::string_view t = has ? std::string_view(e->fixed[k]) : std::string_view();
-        BindFromLiteral(st, b, p, has ? &t : nullptr, prep.held[i], bindLiteral, bindMade);
-        if (has) e->boundFrom[i] = 2;
+        const size_t k = static_cast<size_t>(b.literal);
+        const std::string_view t = vi == -1 ? std::string_view(e->fixed[k]) : std::string_view();
+        BindFromLiteral(st, b, p, vi == -1 ? &t : nullptr, prep.held[i], bindLiteral, bindMade);
+        if (vi == -1) e->boundFrom[i] = 2;
         continue;
       }
       const WriteValue& v = w.values[static_cast<size_t>(vi)];
-      if (e->boundFrom[i] == 1 && SameValue(e->last[i], v, e->lastText[i])) continue;
+      ValuesEntry::Last& last = e->last[i];
+      uint64_t bits;
+      if (v.kind == WriteValue::Real)
+        std::memcpy(&bits, &v.d, sizeof bits);
+      else
+        bits = static_cast<uint64_t>(v.i);
+      if (e->boundFrom[i] == 1 && last.kind == v.kind && last.bits == bits && last.decimals == v.decimals &&
+          (v.kind != WriteValue::Text || last.text == v.s))
+        continue;
       // Until it is bound below: a refusal leaves its old binding unknown.
       e->boundFrom[i] = 0;
       if (!BindValue(st, b, p, v, prep.held[i])) {
         const std::string_view t = LiteralOf(v, literal);
         BindFromLiteral(st, b, p, &t, prep.held[i], bindLiteral, bindMade);
       }
-      e->last[i] = v;
-      if (v.kind == WriteValue::Text) e->lastText[i].assign(v.s);
+      last.kind = v.kind, last.bits = bits, last.decimals = v.decimals;
+      if (v.kind == WriteValue::Text) last.text.assign(v.s);
       e->boundFrom[i] = 1;
     }
     for (int p = static_cast<int>(count) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
