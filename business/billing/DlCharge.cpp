@@ -27,6 +27,7 @@
 #include "common/TextUtil.h"
 #include "common/VyDatabase.h"
 #include "platform/sqlserver/Connection.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 
 using vy::Format;
@@ -522,29 +523,50 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
     // A single stored row is rewritten in place (no index changes); doubled
     // rows become one; when nothing matched, the reason is looked up.
     CVyDatabase* db = DlSessionDb();
-    const std::string where = StoredRowWhere(HO, MT);
     // A month the book read as one unsettled row needs no second look.
     const bool single = tables && MT == tables->month && tables->singleRows.count(PartKey(HO));
-    std::string unsettled;
-    if (!single) unsettled = where + " And 0=(Select Count(*) From DLDF Where " + where + " And OPNO2<>'')";
-    const std::string& open = single ? where : unsettled;
     CDlChargeTables* images = tables;
     if (tables) key = StoredKey(HO, MT);
     auto image = images ? images->storedImages.find(key) : decltype(images->storedImages)::iterator();
     const bool known = images && image != images->storedImages.end();
     const bool queue = db && writeRow && known && tables->queueWrites;
+    // The condition's texts, made only for a statement sent as text.
+    std::string where, unsettled;
+    const auto whereText = [&]() -> const std::string& {
+      if (where.empty()) where = StoredRowWhere(HO, MT);
+      return where;
+    };
+    const auto openText = [&]() -> const std::string& {
+      if (single) return whereText();
+      if (unsettled.empty())
+        unsettled = whereText() + " And 0=(Select Count(*) From DLDF Where " + whereText() + " And OPNO2<>'')";
+      return unsettled;
+    };
     if (queue) {
       try {
-        db->QueueSQL(GetChangedUpdateSql(image->second, open));
+        // The rewrite handed over as values: the statement of its text
+        // without the text. Its storage is kept from row to row.
+        static thread_local vy::sql::ValuesWrite w;
+        GetChangedUpdate(image->second, &w);
+        const auto ho = vy::sql::WriteValue::OfText(HO), mt = vy::sql::WriteValue::OfText(MT);
+        w.form += kStoredRowWhereForm;
+        w.values.push_back(ho), w.values.push_back(mt);
+        if (!single) {
+          w.form += " And 0=(Select Count(*) From DLDF Where ";
+          w.form += kStoredRowWhereForm;
+          w.form += " And OPNO2<>'')";
+          w.values.push_back(ho), w.values.push_back(mt);
+        }
+        db->QueueValues(w);
       } catch (const vy::sql::SqlError&) {
         if (failed) *failed = true;
         return false;
       }
       ++tables->queuedWrites;
     }
-    const bool ok = queue || (db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, open)
-                                                                  : GetUpdateSql(open))
-                                              : db->ExecSQL("Delete From DLDF Where " + open)));
+    const bool ok = queue || (db && (writeRow ? db->ExecSQL(known ? GetChangedUpdateSql(image->second, openText())
+                                                                  : GetUpdateSql(openText()))
+                                              : db->ExecSQL("Delete From DLDF Where " + openText())));
     if (!ok) {
       if (failed) *failed = true;
       return false;
@@ -560,14 +582,14 @@ bool CDlDfRec::PrepareSave(bool keepRow, bool writeRow, bool* failed, CDlChargeT
         images->storedImages.erase(image);
     }
     if (n == 0) {
-      if (GetSqlInt(db, "Select Count(*) From DLDF Where " + where) == 0)
+      if (GetSqlInt(db, "Select Count(*) From DLDF Where " + whereText()) == 0)
         vy::billing::Error(Format("户号为“%s”的用户没有 %s 月份的电量电费记录！", HO.c_str(), MT.c_str()));
       else
         vy::billing::Error(Format("户号为“%s”的用户 %s 月份的电费已结算！", HO.c_str(), MT.c_str()));
       return false;
     }
     if (writeRow && n > 1 &&
-        (!Run("Delete From DLDF Where " + where, failed) || !Run(GetInsertSql(), failed)))
+        (!Run("Delete From DLDF Where " + whereText(), failed) || !Run(GetInsertSql(), failed)))
       return false;
   }
   // A delete that can match no stored part is left out; the parts not yet

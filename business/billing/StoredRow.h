@@ -10,3 +10,6 @@ class CDlDfRec;
 bool LoadStoredRow(const std::string& ho, const std::string& mt, CDlDfRec& rec);
 // The condition "HO='..' And MT+''='..'".
 std::string StoredRowWhere(const std::string& ho, const std::string& mt);
+// The same condition as a form of ValuesWrite ("HO=? And MT+''=?"), its
+// values ho and mt in that order.
+inline constexpr const char* kStoredRowWhereForm = "HO=? And MT+''=?";

@@ -16,6 +16,7 @@
 #include "common/SqlQuote.h"
 #include "common/StrUtil.h"
 #include "common/TextUtil.h"
+#include "platform/sqlserver/Engine.h"
 #include "platform/text/Gbk.h"
 #include "shell/VyApp.h"
 
@@ -313,13 +314,26 @@ namespace {
 // their texts do. The columns in the order of EmitValueTexts.
 class ChangedWriter {
  public:
-  ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored) : out_(out), now_(now), was_(stored) {}
-  bool None() const { return first_; }
+  // values, when given, receives each value written, in order, and out is
+  // left alone: Mask tells the columns (57 of them, within its 64 bits).
+  ChangedWriter(std::string& out, const CDlDfRec& now, const CDlDfRec& stored,
+                std::vector<vy::sql::WriteValue>* values = nullptr)
+      : out_(out), now_(now), was_(stored), values_(values) {}
+  bool None() const { return values_ ? mask_ == 0 : first_; }
+  // With values: the columns written (bit i for column i), and CCI's
+  // column when it is among them (it stays a literal of the form).
+  uint64_t Mask() const { return mask_; }
+  size_t Cci() const { return cci_; }
   void Write() {
     static std::string CDlDfRec::* const kTexts[] = {&CDlDfRec::HO, &CDlDfRec::KO, &CDlDfRec::JO,  &CDlDfRec::WO,
                                                      &CDlDfRec::UO, &CDlDfRec::MT, &CDlDfRec::FPO, &CDlDfRec::ZNO};
     for (auto m : kTexts) Text(now_.*m, was_.*m);
-    if (Differs(now_.CCI != was_.CCI)) out_ += '\'', AppendInt(out_, now_.CCI), out_ += '\'';
+    if (Differs(now_.CCI != was_.CCI)) {
+      if (values_)
+        cci_ = i_ - 1;
+      else
+        out_ += '\'', AppendInt(out_, now_.CCI), out_ += '\'';
+    }
     for (int k = 0; k < 5; ++k) Text(now_.OPNO[k], was_.OPNO[k]);
     for (int k = 0; k < 4; ++k) Text(now_.T[k], was_.T[k]);
     static int (CDlDfRec::* const kPairs[])[2] = {&CDlDfRec::TZDL, &CDlDfRec::FeDL, &CDlDfRec::CuDL, &CDlDfRec::ZBDL,
@@ -343,27 +357,46 @@ class ChangedWriter {
   bool Differs(bool changed) {
     const size_t i = i_++;
     if (!changed || layout_.indexed[i]) return false;
+    if (values_) {
+      mask_ |= uint64_t{1} << i;
+      return true;
+    }
     const std::string& a = layout_.assigns[i];
     out_.append(a, first_ ? 1 : 0);
     first_ = false;
     return true;
   }
   void Text(const std::string& a, const std::string& b) {
-    if (Differs(a != b)) AppendQuoted(out_, a);
+    if (!Differs(a != b)) return;
+    if (values_)
+      values_->push_back(vy::sql::WriteValue::OfText(a));
+    else
+      AppendQuoted(out_, a);
   }
   void Int(int a, int b) {
-    if (Differs(a != b)) AppendInt(out_, a);
+    if (!Differs(a != b)) return;
+    if (values_)
+      values_->push_back(vy::sql::WriteValue::OfInt(a));
+    else
+      AppendInt(out_, a);
   }
   void Real(double a, double b, int decimals) {
-    if (Differs(std::memcmp(&a, &b, sizeof a) != 0)) AppendFixed(out_, a, decimals);
+    if (!Differs(std::memcmp(&a, &b, sizeof a) != 0)) return;
+    if (values_)
+      values_->push_back(vy::sql::WriteValue::OfReal(a, decimals));
+    else
+      AppendFixed(out_, a, decimals);
   }
 
   std::string& out_;
   const CDlDfRec& now_;
   const CDlDfRec& was_;
+  std::vector<vy::sql::WriteValue>* values_;
   const DlDfLayout& layout_ = Layout();
   size_t i_ = 0;
   bool first_ = true;
+  uint64_t mask_ = 0;
+  size_t cci_ = SIZE_MAX;
 };
 
 }  // namespace
@@ -391,6 +424,43 @@ std::string CDlDfRec::GetChangedUpdateSql(const CDlDfRec& stored, const std::str
   s += " Where ";
   s += where;
   return s;
+}
+
+void CDlDfRec::GetChangedUpdate(const CDlDfRec& stored, vy::sql::ValuesWrite* w) const {
+  w->values.clear();
+  ChangedWriter c(w->form, *this, stored, &w->values);
+  c.Write();
+  const DlDfLayout& l = Layout();
+  // The form of the columns written; CCI stays a literal of it.
+  const auto build = [&](std::string& f, uint64_t mask) {
+    f = "Update DLDF Set ";
+    bool first = true;
+    for (size_t i = 0; i < l.columns.size(); ++i) {
+      if (!(mask >> i & 1)) continue;
+      f.append(l.assigns[i], first ? 1 : 0);
+      first = false;
+      if (i == c.Cci())
+        f += '\'', AppendInt(f, CCI), f += '\'';
+      else
+        f += '?';
+    }
+    f += " Where ";
+  };
+  if (c.None()) {
+    w->form = "Update DLDF Set T1=? Where ";
+    w->values.push_back(vy::sql::WriteValue::OfText(T[1]));
+    return;
+  }
+  if (c.Cci() != SIZE_MAX) return build(w->form, c.Mask());
+  // A book's rewrites change a few sets of columns: their forms are kept.
+  static thread_local std::unordered_map<uint64_t, std::string> forms;
+  auto it = forms.find(c.Mask());
+  if (it == forms.end()) {
+    if (forms.size() >= 4096) forms.clear();
+    it = forms.emplace(c.Mask(), std::string()).first;
+    build(it->second, c.Mask());
+  }
+  w->form = it->second;
 }
 
 std::vector<std::string> CDlDfRec::GetValueTexts() const {

@@ -85,6 +85,10 @@ class CDlDfRec {
   // when none differs. Equal values give equal literals; where the literals
   // of two values agree, either rewrites the column alike.
   std::string GetChangedUpdateSql(const CDlDfRec& stored, const std::string& where) const;
+  // The same statement as a form and its values, up to " Where " (the
+  // caller adds the condition's form and values): ValuesWriteText of it
+  // with the condition is GetChangedUpdateSql's text.
+  void GetChangedUpdate(const CDlDfRec& stored, vy::sql::ValuesWrite* w) const;
   // Rewrites the stored row(s) matching where with this record's values,
   // all columns but the indexed ones.
   std::string GetUpdateSql(const std::string& where) const;

@@ -1,5 +1,6 @@
 #include "platform/sqlserver/Connection.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +222,11 @@ void Connection::QueueSQL(const std::string& sql) {
   engine_->Queue(sql);
 }
 
+void Connection::QueueValues(const ValuesWrite& w) {
+  if (!engine_) throw SqlError("The connection is not open.", 0);
+  engine_->QueueValues(w);
+}
+
 void Connection::RunQueuedSQL(std::vector<long>* counts) {
   counts->clear();
   if (!engine_) throw SqlError("The connection is not open.", 0);
@@ -343,6 +349,62 @@ void EngineConnection::Queue(const std::string& sql) {
   } catch (const SqlError& e) {
     queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
   }
+}
+
+std::string ValuesWriteText(const ValuesWrite& w, std::vector<size_t>* at) {
+  if (at) at->clear();
+  std::string out;
+  out.reserve(w.form.size() + 16 * w.values.size());
+  size_t v = 0;
+  for (size_t i = 0; i < w.form.size(); ++i) {
+    const char c = w.form[i];
+    if (c == '\'') {
+      // A quoted part of the form as it stands (a doubled quote ends and
+      // reopens it).
+      const size_t e = w.form.find('\'', i + 1);
+      const size_t end = e == std::string::npos ? w.form.size() : e + 1;
+      out.append(w.form, i, end - i);
+      i = end - 1;
+      continue;
+    }
+    if (c != '?' || v >= w.values.size()) {
+      out += c;
+      continue;
+    }
+    const WriteValue& x = w.values[v++];
+    if (at) {
+      const bool minus = (x.kind == WriteValue::Int && x.i < 0) || (x.kind == WriteValue::Real && std::signbit(x.d));
+      at->push_back(out.size() + (minus ? 1 : 0));
+    }
+    char buf[400];
+    switch (x.kind) {
+      case WriteValue::Text:
+        out += '\'';
+        for (char ch : x.s) {
+          out += ch;
+          if (ch == '\'') out += '\'';
+        }
+        out += '\'';
+        break;
+      case WriteValue::Int: {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x.i);
+        out.append(buf, static_cast<size_t>(r.ptr - buf));
+        break;
+      }
+      case WriteValue::Real: {
+        const auto r = std::isfinite(x.d) ? std::to_chars(buf, buf + sizeof buf, x.d, std::chars_format::fixed, x.decimals)
+                                          : std::to_chars_result{buf, std::errc::value_too_large};
+        if (r.ec == std::errc()) {
+          out.append(buf, static_cast<size_t>(r.ptr - buf));
+        } else {
+          snprintf(buf, sizeof buf, "%.*lf", x.decimals, x.d);
+          out += buf;
+        }
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 void EngineConnection::RunQueued(std::vector<long>* counts) {

@@ -57,6 +57,7 @@ struct CursorCell;       // one value of a result row, without a copy
 struct RowTarget;        // a whole-row reader's arrays
 struct TableInfo;        // a table's columns and their types
 struct Value;            // one value of a result row
+struct ValuesWrite;      // a write given as its form and values
 
 class Connection {
  public:
@@ -88,6 +89,8 @@ class Connection {
   long GetRowCount() const;
   // See EngineConnection::Queue and RunQueued (throws SqlError).
   void QueueSQL(const std::string& sql);
+  // QueueSQL of ValuesWriteText(w), the values handed over as they are.
+  void QueueValues(const ValuesWrite& w);
   void RunQueuedSQL(std::vector<long>* counts);
 
   // Transactions, begun and ended by the callers.

@@ -174,6 +174,34 @@ class EngineInsert {
   virtual long long FailedRow() const = 0;
 };
 
+// One value of a write handed over as a value instead of a literal of its
+// text: a text as it stands (unquoted), an integer, or a real with the
+// decimals its literal is written with (as "%.<decimals>f" prints it).
+struct WriteValue {
+  enum Kind : unsigned char { Int, Real, Text } kind = Int;
+  int decimals = 0;
+  long long i = 0;
+  double d = 0;
+  std::string_view s;
+  static WriteValue OfInt(long long v) { return {Int, 0, v, 0, {}}; }
+  static WriteValue OfReal(double v, int decimals) { return {Real, decimals, 0, v, {}}; }
+  static WriteValue OfText(std::string_view v) { return {Text, 0, 0, 0, v}; }
+};
+
+// A write statement as its text with a '?' (outside quotes) in place of each
+// value's literal, and the values in order. Its meaning is exactly that of
+// ValuesWriteText's text.
+struct ValuesWrite {
+  std::string form;
+  std::vector<WriteValue> values;
+};
+
+// The statement's text: each '?' replaced by its value's literal (a text
+// quoted with its quotes doubled, a number as printf writes it).
+// at, when given, receives where each value's literal token begins in it
+// (after the sign of a negative number).
+std::string ValuesWriteText(const ValuesWrite& w, std::vector<size_t>* at = nullptr);
+
 class EngineConnection {
  public:
   virtual ~EngineConnection() = default;
@@ -221,6 +249,9 @@ class EngineConnection {
   // the writes queued later are not run. Outside a transaction a write runs
   // at once. Nothing is thrown here: RunQueued tells.
   virtual void Queue(const std::string& sql);
+  // Queue of ValuesWriteText(w), with the same outcome in every respect; an
+  // engine may bind the values without the text.
+  virtual void QueueValues(const ValuesWrite& w) { Queue(ValuesWriteText(w)); }
   // Runs what is still queued and gives the row count of each write queued
   // since the last call, in order. Throws SqlError for the refused one:
   // counts then holds those run before it. Rollback drops the queue.

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
 #include <cstdlib>
 #include <list>
 #include <unordered_map>
@@ -72,6 +75,29 @@ struct Entry {
   Translation tr;
   std::shared_ptr<Prepared> prep;
   size_t litBegin = 0;  // its first literal among the batch's
+};
+
+// A write's form (ValuesWrite) translated for one kind of its values: the
+// translation of a text of that form, with its own prepared statement.
+struct ValuesEntry {
+  std::string form, kinds;  // the form and its values' kinds (ValuesEntryOf)
+  Entry entry;
+  bool textOnly = false;          // run through its text
+  std::vector<int> valueOf;       // per literal: the value it is, -1 for one of the form's own
+  std::vector<std::string> fixed;  // per literal: the form's own literal
+  std::vector<int> guardDecimals;  // per guard of mode 3: the decimals it asks for, else -1
+  // Per parameter: its value (-1: the form's own literal, -2: none), and
+  // what it was last bound from (1: the value in last[i]; 2: the form's own
+  // literal), 0 when not known.
+  std::vector<int> paramValue;
+  std::vector<unsigned char> boundFrom;
+  struct Last {
+    WriteValue::Kind kind = WriteValue::Int;
+    int decimals = 0;
+    uint64_t bits = 0;  // an integer, or a real's bits
+    std::string text;
+  };
+  std::vector<Last> last;
 };
 
 // A translated batch: one entry per statement.
@@ -348,6 +374,16 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   }
 
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
+
+  void QueueValues(const ValuesWrite& w) override {
+    if (queueRefused_) return;
+    try {
+      RunValues(w);
+      queuedCounts_.push_back(RowCount());
+    } catch (const SqlError& e) {
+      queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
+    }
+  }
 
   std::unique_ptr<EngineCursor> Query(const std::string& sql) override {
     std::unique_ptr<EngineCursor> c = RunBatch(sql, true);
@@ -714,24 +750,137 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     for (auto& g : e.tr.guards) {
       size_t k = e.litBegin + static_cast<size_t>(g.literal);
       if (g.literal < 0 || k >= lits.size()) return false;
-      const std::string_view v = lits[k];
-      if (g.mode == 4 || g.mode == 5) {
-        const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
-        bool isInt = false;
-        long long i = 0;
-        double d = 0;
-        const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
-        if (fits != (g.mode == 4)) return false;
-        continue;
-      }
-      if (g.mode == 3) {
-        size_t dot = v.find('.');
-        if (std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) != g.value) return false;
-        continue;
-      }
-      if (g.mode == 0 ? v != g.value : (g.mode == 1) != IsPrefixPattern(v)) return false;
+      if (!GuardHolds(g, lits[k])) return false;
     }
     return true;
+  }
+  // Whether guard g holds for its literal v.
+  static bool GuardHolds(const Guard& g, std::string_view v) {
+    if (g.mode == 4 || g.mode == 5) {
+      const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
+      bool isInt = false;
+      long long i = 0;
+      double d = 0;
+      const bool fits = NegatedFitsSurely(v, p, sc) || NegatedWrite(v, p, sc, &isInt, &i, &d);
+      return fits == (g.mode == 4);
+    }
+    if (g.mode == 3) {
+      size_t dot = v.find('.');
+      return std::to_string(dot == std::string_view::npos ? 0 : v.size() - dot - 1) == g.value;
+    }
+    return g.mode == 0 ? v == g.value : (g.mode == 1) == IsPrefixPattern(v);
+  }
+
+  // Parameter p of bind b from its literal t (null: none), as every path
+  // binds it: texts of the literal through bindLiteral, made ones (in made)
+  // through bindMade. Throws SqlError where the value does not fit.
+  template <class BindLiteral, class BindMade>
+  void BindFromLiteral(sqlite3_stmt* st, const Bind& b, int p, const std::string_view* t, std::string& made,
+                       BindLiteral&& bindLiteral, BindMade&& bindMade) {
+    switch (b.kind) {
+      case Bind::Number:
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        if (t->find_first_of(".eE") == std::string_view::npos && t->size() < 19) {
+          long long v = 0;
+          for (char ch : *t) v = v * 10 + (ch - '0');
+          sqlite3_bind_int64(st, p, v);
+        } else if (const std::string z(*t); z.find_first_of(".eE") == std::string::npos) {
+          errno = 0;
+          long long v = std::strtoll(z.c_str(), nullptr, 10);
+          if (errno == ERANGE)
+            sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
+          else
+            sqlite3_bind_int64(st, p, v);
+        } else {
+          sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
+        }
+        break;
+      case Bind::Text:
+      case Bind::LiteralText:
+        if (t)
+          bindLiteral(p, *t);
+        else
+          sqlite3_bind_null(st, p);
+        break;
+      case Bind::PrefixLow:
+      case Bind::PrefixHigh: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        size_t n = t->find_first_of("%_[");
+        made.assign(*t, 0, n);
+        if (b.kind == Bind::PrefixHigh) made += '\xFF';
+        bindMade(p, made);
+        break;
+      }
+      case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
+      case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
+      case Bind::CharValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
+          bindLiteral(p, *t);
+          break;
+        }
+        std::string err;
+        if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
+        bindMade(p, made);
+        break;
+      }
+      case Bind::IntValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        long long v = 0;
+        // Up to nine digits always fit an int: FitInt's answer without
+        // its general parse.
+        if (!b.text && !t->empty() && t->size() <= 9 && AllDigits(*t)) {
+          for (char ch : *t) v = v * 10 + (ch - '0');
+          sqlite3_bind_int64(st, p, v);
+          break;
+        }
+        std::string err;
+        if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
+        sqlite3_bind_int64(st, p, v);
+        break;
+      }
+      case Bind::NumValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        double v = 0;
+        std::string err;
+        if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
+        sqlite3_bind_double(st, p, v);
+        break;
+      }
+      case Bind::NegIntValue:
+      case Bind::NegNumValue: {
+        if (!t) {
+          sqlite3_bind_null(st, p);
+          break;
+        }
+        // The translation's guard let only a value that fits come here.
+        bool isInt = false;
+        long long iv = 0;
+        double dv = 0;
+        if (!NegatedWrite(*t, b.kind == Bind::NegIntValue ? -1 : b.p, b.s, &isInt, &iv, &dv))
+          throw SqlError("Arithmetic overflow error converting numeric to data type numeric.", 0);
+        if (isInt)
+          sqlite3_bind_int64(st, p, iv);
+        else
+          sqlite3_bind_double(st, p, dv);
+        break;
+      }
+    }
   }
 
   // prep: the prepared statement whose texts are kept in its held (SQLite
@@ -783,110 +932,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
         prep->boundFrom[i] = 0;
         kept = 1;
       }
-      switch (b.kind) {
-        case Bind::Number:
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          if (t->find_first_of(".eE") == std::string_view::npos && t->size() < 19) {
-            long long v = 0;
-            for (char ch : *t) v = v * 10 + (ch - '0');
-            sqlite3_bind_int64(st, p, v);
-          } else if (const std::string z(*t); z.find_first_of(".eE") == std::string::npos) {
-            errno = 0;
-            long long v = std::strtoll(z.c_str(), nullptr, 10);
-            if (errno == ERANGE)
-              sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
-            else
-              sqlite3_bind_int64(st, p, v);
-          } else {
-            sqlite3_bind_double(st, p, std::strtod(z.c_str(), nullptr));
-          }
-          break;
-        case Bind::Text:
-        case Bind::LiteralText:
-          if (t)
-            bindLiteral(p, *t);
-          else
-            sqlite3_bind_null(st, p);
-          break;
-        case Bind::PrefixLow:
-        case Bind::PrefixHigh: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          size_t n = t->find_first_of("%_[");
-          made.assign(*t, 0, n);
-          if (b.kind == Bind::PrefixHigh) made += '\xFF';
-          bindMade(p, made);
-          break;
-        }
-        case Bind::RowCount: sqlite3_bind_int64(st, p, *rowCount_); break;
-        case Bind::TranCount: sqlite3_bind_int(st, p, depth_); break;
-        case Bind::CharValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          if (t->size() == static_cast<size_t>(b.n) || (!b.pad && t->size() < static_cast<size_t>(b.n))) {
-            bindLiteral(p, *t);
-            break;
-          }
-          std::string err;
-          if (!FitText(*t, static_cast<size_t>(b.n), true, b.pad, &made, &err)) throw SqlError(err, 8152);
-          bindMade(p, made);
-          break;
-        }
-        case Bind::IntValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          long long v = 0;
-          // Up to nine digits always fit an int: FitInt's answer without
-          // its general parse.
-          if (!b.text && !t->empty() && t->size() <= 9 && AllDigits(*t)) {
-            for (char ch : *t) v = v * 10 + (ch - '0');
-            sqlite3_bind_int64(st, p, v);
-            break;
-          }
-          std::string err;
-          if (!FitInt(*t, b.text, &v, &err)) throw SqlError(err, 245);
-          sqlite3_bind_int64(st, p, v);
-          break;
-        }
-        case Bind::NumValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          double v = 0;
-          std::string err;
-          if (!FitNumeric(*t, b.p, b.s, &v, &err)) throw SqlError(err, 8115);
-          sqlite3_bind_double(st, p, v);
-          break;
-        }
-        case Bind::NegIntValue:
-        case Bind::NegNumValue: {
-          if (!t) {
-            sqlite3_bind_null(st, p);
-            break;
-          }
-          // The translation's guard let only a value that fits come here.
-          bool isInt = false;
-          long long iv = 0;
-          double dv = 0;
-          if (!NegatedWrite(*t, b.kind == Bind::NegIntValue ? -1 : b.p, b.s, &isInt, &iv, &dv))
-            throw SqlError("Arithmetic overflow error converting numeric to data type numeric.", 0);
-          if (isInt)
-            sqlite3_bind_int64(st, p, iv);
-          else
-            sqlite3_bind_double(st, p, dv);
-          break;
-        }
-      }
+      BindFromLiteral(st, b, p, t, made, bindLiteral, bindMade);
       if (prep && t) {
         if (kept == 1) prep->from[i].assign(t->data(), t->size());
         prep->boundFrom[i] = kept;
@@ -949,6 +995,366 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
       if (c) return c;
     }
     return nullptr;
+  }
+
+  // A value's literal as the statement's text holds it (a number without
+  // its sign, which is a token of its own), in buf where it is made.
+  static std::string_view LiteralOf(const WriteValue& v, std::string& buf) {
+    if (v.kind == WriteValue::Text) return v.s;
+    char b[400];
+    std::to_chars_result r;
+    if (v.kind == WriteValue::Int)
+      r = std::to_chars(b, b + sizeof b, v.i < 0 ? 0ULL - static_cast<unsigned long long>(v.i)
+                                                 : static_cast<unsigned long long>(v.i));
+    else
+      r = std::to_chars(b, b + sizeof b, std::fabs(v.d), std::chars_format::fixed, v.decimals);
+    buf.assign(b, r.ec == std::errc() ? static_cast<size_t>(r.ptr - b) : 0);
+    return buf;
+  }
+
+  // FitNumeric of the literal m / 10^frac (m's digits with frac decimals)
+  // for numeric(p,s), without its text: false where that takes more than
+  // the common case (the value is then bound from its literal).
+  static bool DecimalOf(unsigned long long m, int frac, int p, int s, double* out) {
+    static constexpr unsigned long long kPow[] = {1ULL,
+                                                  10ULL,
+                                                  100ULL,
+                                                  1000ULL,
+                                                  10000ULL,
+                                                  100000ULL,
+                                                  1000000ULL,
+                                                  10000000ULL,
+                                                  100000000ULL,
+                                                  1000000000ULL,
+                                                  10000000000ULL,
+                                                  100000000000ULL,
+                                                  1000000000000ULL,
+                                                  10000000000000ULL,
+                                                  100000000000000ULL,
+                                                  1000000000000000ULL,
+                                                  10000000000000000ULL,
+                                                  100000000000000000ULL,
+                                                  1000000000000000000ULL};
+    // At most 15 digits counted as the literal's reader counts them (the
+    // integer part's leading zeros left out), within the text's scale.
+    if (s < 0 || s > 15 || p < s || frac < 0 || frac > 15 || m >= kPow[15]) return false;
+    // Trailing zeros of the decimals change neither the value nor its rounding.
+    while (frac > 0 && m % 10 == 0) m /= 10, --frac;
+    unsigned long long q = m;
+    if (frac > s) {
+      const unsigned long long d = kPow[frac - s];
+      q = m / d;
+      if ((m % d) * 2 >= d) ++q;
+      frac = s;
+    }
+    if (p - s + frac <= 18 && q >= kPow[p - s + frac]) return false;  // refused: told by the literal's path
+    *out = static_cast<double>(q) / static_cast<double>(kPow[frac]);
+    return true;
+  }
+
+  // Binds parameter p of bind b from value v as BindFromLiteral binds v's
+  // literal, where that is the common case; false leaves it to the literal.
+  bool BindValue(sqlite3_stmt* st, const Bind& b, int p, const WriteValue& v, std::string& held) {
+    switch (v.kind) {
+      case WriteValue::Text:
+        if (b.kind == Bind::Text ||
+            (b.kind == Bind::CharValue &&
+             (v.s.size() == static_cast<size_t>(b.n) || (!b.pad && v.s.size() < static_cast<size_t>(b.n))))) {
+          held.assign(v.s);
+          sqlite3_bind_text(st, p, held.data(), static_cast<int>(held.size()), SQLITE_STATIC);
+          return true;
+        }
+        return false;
+      case WriteValue::Int: {
+        if (v.i < 0) return false;
+        const auto u = static_cast<unsigned long long>(v.i);
+        if ((b.kind == Bind::Number && u < 1000000000000000000ULL) ||
+            (b.kind == Bind::IntValue && !b.text && u <= 999999999ULL)) {
+          sqlite3_bind_int64(st, p, v.i);
+          return true;
+        }
+        double d = 0;
+        if (b.kind == Bind::NumValue && DecimalOf(u, 0, b.p, b.s, &d)) {
+          sqlite3_bind_double(st, p, d);
+          return true;
+        }
+        return false;
+      }
+      case WriteValue::Real: {
+        unsigned long long r = 0;
+        if (!RealDigits(v, &r)) return false;
+        const double scale = kScale[v.decimals];
+        double d = 0;
+        switch (b.kind) {
+          case Bind::Number:
+            // An integer literal, or the decimal one read as the nearest
+            // double: that of the exact quotient of two exact doubles.
+            if (v.decimals == 0)
+              sqlite3_bind_int64(st, p, static_cast<long long>(r));
+            else
+              sqlite3_bind_double(st, p, static_cast<double>(r) / scale);
+            return true;
+          case Bind::NumValue:
+            if (!DecimalOf(r, v.decimals, b.p, b.s, &d)) return false;
+            sqlite3_bind_double(st, p, d);
+            return true;
+          case Bind::NegIntValue:
+          case Bind::NegNumValue: {
+            // NegatedWrite of a literal with decimals: its double taken from 0.
+            if (v.decimals == 0) return false;
+            const double x = 0.0 - static_cast<double>(r) / scale;
+            if (b.kind == Bind::NegIntValue) {
+              if (!(x > -2147483649.0 && x < 2147483648.0)) return false;
+              sqlite3_bind_int64(st, p, static_cast<long long>(x));
+              return true;
+            }
+            std::string err;
+            if (!FitNumericDouble(x, b.p, b.s, &d, &err)) return false;
+            sqlite3_bind_double(st, p, d);
+            return true;
+          }
+          default: return false;
+        }
+      }
+    }
+    return false;
+  }
+
+  static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+  // The whole number whose digits a real's literal writes (its magnitude
+  // times 10^decimals, rounded), where that is told without the text. Below
+  // 2^51 the product is off the exact one by at most 1/8, so within 3/8 of
+  // a whole number the exact one is within a half of it: that number, and
+  // never a tie.
+  static bool RealDigits(const WriteValue& v, unsigned long long* r) {
+    if (v.decimals < 0 || v.decimals > 15 || !std::isfinite(v.d)) return false;
+    const double x = std::fabs(v.d) * kScale[v.decimals];
+    if (!(x < 2251799813685248.0)) return false;
+    const double t = static_cast<double>(static_cast<long long>(x));
+    const double f = x - t;
+    if (f >= 0.375 && f <= 0.625) return false;
+    *r = static_cast<unsigned long long>(f < 0.375 ? t : t + 1);
+    return true;
+  }
+
+  // Guard g (mode 4 or 5: whether the negated literal fits) for a real's
+  // literal with decimals, as GuardHolds tells it from the text; -1 where
+  // that takes the text.
+  static int NegatedGuard(const Guard& g, const WriteValue& v) {
+    unsigned long long r = 0;
+    if (v.kind != WriteValue::Real || v.decimals == 0 || !RealDigits(v, &r)) return -1;
+    const int p = std::atoi(g.value.c_str()), sc = std::atoi(g.value.c_str() + g.value.find(',') + 1);
+    const double x = 0.0 - static_cast<double>(r) / kScale[v.decimals];
+    bool fits;
+    if (p < 0) {
+      fits = x > -2147483649.0 && x < 2147483648.0;
+    } else {
+      int digits = 0;
+      for (unsigned long long n = r / static_cast<unsigned long long>(kScale[v.decimals]); n; n /= 10) ++digits;
+      double d = 0;
+      std::string err;
+      fits = digits < p - sc || FitNumericDouble(x, p, sc, &d, &err);
+    }
+    return fits == (g.mode == 4) ? 1 : 0;
+  }
+
+  // The translation of w's form for the kind of its values; null when w is
+  // to go through its text.
+  std::shared_ptr<ValuesEntry> ValuesEntryOf(const ValuesWrite& w) {
+    std::string& kinds = valuesKinds_;
+    kinds.resize(2 * w.values.size());
+    char* k = kinds.data();
+    for (const WriteValue& v : w.values) {
+      // The kinds of the literals' tokens (a sign is one of its own); the
+      // rest of the text lexes alike whatever the values.
+      switch (v.kind) {
+        case WriteValue::Text: *k++ = 'T', *k++ = 0; break;
+        case WriteValue::Int:
+          if (v.i == std::numeric_limits<long long>::min()) return nullptr;
+          *k++ = v.i < 0 ? 'i' : 'I', *k++ = 0;
+          break;
+        case WriteValue::Real:
+          if (!std::isfinite(v.d) || v.decimals < 0 || v.decimals > 15) return nullptr;
+          *k++ = std::signbit(v.d) ? 'r' : 'R', *k++ = static_cast<char>('a' + v.decimals);
+          break;
+      }
+    }
+    // A book's rewrites come in a few forms: the latest ones are compared
+    // before the table is looked up.
+    for (size_t r = 0; r < valuesRecent_.size(); ++r) {
+      const ValuesEntry& c = *valuesRecent_[r];
+      if (c.form.size() != w.form.size() || c.kinds != kinds ||
+          std::memcmp(c.form.data(), w.form.data(), w.form.size()) != 0)
+        continue;
+      if (r > 0) std::rotate(valuesRecent_.begin(), valuesRecent_.begin() + static_cast<long>(r),
+                             valuesRecent_.begin() + static_cast<long>(r) + 1);
+      return valuesRecent_[0];
+    }
+    std::string& key = valuesKey_;
+    key.assign(w.form);
+    key += '\x01';
+    key += kinds;
+    auto it = valuesCache_.find(key);
+    if (it != valuesCache_.end()) return Recent(it->second);
+    auto e = std::make_shared<ValuesEntry>();
+    e->form = w.form, e->kinds = kinds;
+    std::vector<size_t> at;
+    const std::string text = ValuesWriteText(w, &at);
+    try {
+      std::vector<Token> toks = Tokenize(text);
+      std::vector<StatementRange> parts = SplitBatch(toks);
+      if (parts.size() != 1 || at.size() != w.values.size()) {
+        e->textOnly = true;
+      } else {
+        size_t next = 0;
+        for (const Token* t : Literals(toks, parts[0])) {
+          int vi = -1;
+          if (next < at.size() && at[next] == t->pos) vi = static_cast<int>(next++);
+          e->valueOf.push_back(vi);
+          e->fixed.push_back(vi < 0 ? t->text : std::string());
+        }
+        e->entry.tr = Translate(toks, parts[0], *this);
+        const Translation& tr = e->entry.tr;
+        e->textOnly = next != at.size() || !Cacheable(tr) || tr.kind != StmtKind::Dml || !tr.databases.empty() ||
+                      tr.usesSysdatabases;
+        for (const Guard& g : tr.guards) {
+          if (g.literal < 0 || static_cast<size_t>(g.literal) >= e->valueOf.size()) e->textOnly = true;
+          // The count of decimals a mode-3 guard asks for, -1 when its text
+          // is no count as a count is written.
+          const int n = g.mode == 3 ? std::atoi(g.value.c_str()) : -1;
+          e->guardDecimals.push_back(n >= 0 && std::to_string(n) == g.value ? n : -1);
+        }
+      }
+    } catch (const SqlError&) {
+      return nullptr;  // the text tells it
+    }
+    if (valuesCache_.size() >= kCacheLimit) valuesCache_.clear();
+    valuesCache_[key] = e;
+    return Recent(e);
+  }
+  const std::shared_ptr<ValuesEntry>& Recent(const std::shared_ptr<ValuesEntry>& e) {
+    if (valuesRecent_.size() < kSamples) valuesRecent_.emplace_back();
+    std::rotate(valuesRecent_.begin(), valuesRecent_.end() - 1, valuesRecent_.end());
+    valuesRecent_[0] = e;
+    return valuesRecent_[0];
+  }
+
+  // Runs w as its text would run, binding its values without the text where
+  // its translation allows.
+  void RunValues(const ValuesWrite& w) {
+    retired_.clear();
+    retiredBatches_.clear();
+    std::shared_ptr<ValuesEntry> e = ValuesEntryOf(w);  // kept: SchemaChanged may drop it meanwhile
+    if (!e || e->textOnly) return (void)RunBatch(ValuesWriteText(w), false);
+    const Translation& tr = e->entry.tr;
+    const size_t nLits = e->valueOf.size();
+    std::string literal;
+    for (size_t gi = 0; gi < tr.guards.size(); ++gi) {
+      const Guard& g = tr.guards[gi];
+      const size_t k = static_cast<size_t>(g.literal);
+      const int vi = e->valueOf[k];
+      if (vi < 0) {
+        if (!GuardHolds(g, e->fixed[k])) return (void)RunBatch(ValuesWriteText(w), false);
+        continue;
+      }
+      const WriteValue& v = w.values[static_cast<size_t>(vi)];
+      // The decimals of a number's literal are its own: a real's as given
+      // (a point only with some), none for an integer.
+      if (g.mode == 3 && v.kind != WriteValue::Text && e->guardDecimals[gi] >= 0) {
+        if ((v.kind == WriteValue::Real ? v.decimals : 0) != e->guardDecimals[gi])
+          return (void)RunBatch(ValuesWriteText(w), false);
+        continue;
+      }
+      if (g.mode == 4 || g.mode == 5) {
+        const int holds = NegatedGuard(g, v);
+        if (holds == 0) return (void)RunBatch(ValuesWriteText(w), false);
+        if (holds == 1) continue;
+      }
+      if (!GuardHolds(g, LiteralOf(v, literal))) return (void)RunBatch(ValuesWriteText(w), false);
+    }
+    if (!e->entry.prep) {
+      auto fresh = std::make_shared<Prepared>();
+      int rc = sqlite3_prepare_v3(db_, tr.sql[0].c_str(), static_cast<int>(tr.sql[0].size()),
+                                  SQLITE_PREPARE_PERSISTENT, &fresh->st, nullptr);
+      if (rc != SQLITE_OK) throw Failure(rc);
+      if (!fresh->st) return (void)RunBatch(ValuesWriteText(w), false);
+      e->entry.prep = std::move(fresh);
+    }
+    Prepared& prep = *e->entry.prep;
+    sqlite3_stmt* st = prep.st;
+    const size_t count = tr.binds.size();
+    if (prep.held.size() < count) {
+      prep.held.resize(count);
+      e->boundFrom.assign(count, 0);
+      e->last.assign(count, ValuesEntry::Last());
+      e->paramValue.resize(count);
+      for (size_t i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(tr.binds[i].literal);
+        e->paramValue[i] = tr.binds[i].literal >= 0 && k < nLits ? e->valueOf[k] : -2;
+      }
+    }
+    auto bindLiteral = [&](int p, std::string_view v) {
+      std::string& h = prep.held[static_cast<size_t>(p - 1)];
+      h.assign(v);
+      sqlite3_bind_text(st, p, h.data(), static_cast<int>(h.size()), SQLITE_STATIC);
+    };
+    auto bindMade = [&](int p, const std::string& v) {
+      if (&v == &prep.held[static_cast<size_t>(p - 1)])
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+      else
+        sqlite3_bind_text(st, p, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    };
+    for (size_t i = 0; i < count; ++i) {
+      const int vi = e->paramValue[i];
+      const Bind& b = tr.binds[i];
+      const int p = static_cast<int>(i + 1);
+      if (vi < 0) {
+        // The form's own literal (vi -1), or none (-2).
+        if (vi == -1 && e->boundFrom[i] == 2) continue;
+        e->boundFrom[i] = 0;
+        const size_t k = static_cast<size_t>(b.literal);
+        const std::string_view t = vi == -1 ? std::string_view(e->fixed[k]) : std::string_view();
+        BindFromLiteral(st, b, p, vi == -1 ? &t : nullptr, prep.held[i], bindLiteral, bindMade);
+        if (vi == -1) e->boundFrom[i] = 2;
+        continue;
+      }
+      const WriteValue& v = w.values[static_cast<size_t>(vi)];
+      ValuesEntry::Last& last = e->last[i];
+      uint64_t bits;
+      if (v.kind == WriteValue::Real)
+        std::memcpy(&bits, &v.d, sizeof bits);
+      else
+        bits = static_cast<uint64_t>(v.i);
+      if (e->boundFrom[i] == 1 && last.kind == v.kind && last.bits == bits && last.decimals == v.decimals &&
+          (v.kind != WriteValue::Text || last.text == v.s))
+        continue;
+      // Until it is bound below: a refusal leaves its old binding unknown.
+      e->boundFrom[i] = 0;
+      if (!BindValue(st, b, p, v, prep.held[i])) {
+        const std::string_view t = LiteralOf(v, literal);
+        BindFromLiteral(st, b, p, &t, prep.held[i], bindLiteral, bindMade);
+      }
+      last.kind = v.kind, last.bits = bits, last.decimals = v.decimals;
+      if (v.kind == WriteValue::Text) last.text.assign(v.s);
+      e->boundFrom[i] = 1;
+    }
+    for (int p = static_cast<int>(count) + 1, n = sqlite3_bind_parameter_count(st); p <= n; ++p)
+      sqlite3_bind_null(st, p);
+    prep.busy = true;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    prep.busy = false;
+    // Another connection changed the schema: translations may hold stale types.
+    int rp = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (rp != prep.reprepares) {
+      prep.reprepares = rp;
+      SchemaChanged();
+    }
+    if (rc != SQLITE_DONE) throw Failure(rc);
+    *rowCount_ = sqlite3_changes(db_);
   }
 
   static bool GuardsHold(const Batch& b, const std::vector<std::string_view>& lits) {
@@ -1093,6 +1499,8 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     samples_.clear();
     for (auto& t : tables_) retired_.push_back(std::move(t.second));
     tables_.clear();
+    valuesCache_.clear();
+    valuesRecent_.clear();
   }
 
   ServerInfo server_;
@@ -1107,6 +1515,10 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::vector<std::unique_ptr<TableInfo>> retired_;
   std::vector<std::shared_ptr<const Batch>> retiredBatches_;  // may still be running; kept until the next batch
   std::string key_;
+  // Writes given as values (QueueValues), by their form and values' kinds.
+  std::unordered_map<std::string, std::shared_ptr<ValuesEntry>> valuesCache_;
+  std::vector<std::shared_ptr<ValuesEntry>> valuesRecent_;  // the latest used first
+  std::string valuesKey_, valuesKinds_;
   std::vector<std::string_view> lits_;   // the batch's literals: into its text, scanned_ or spare_
   std::vector<std::string> scanned_, spare_;
   // Texts of recently run cached batches, the most recent first.
