@@ -594,7 +594,7 @@ size_t KeyLength(const std::string& s) {
 
 // The bytes 'A' to 'Z' of a word of eight folded to small letters: each
 // byte below 0x80 whose low seven bits lie in that range gains 0x20.
-uint64_t FoldWord(uint64_t w) {
+inline uint64_t FoldWord(uint64_t w) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
   const uint64_t low = w & ~kHigh;
   const uint64_t fromA = low + (0x80 - 'A') * kOnes, pastZ = low + (0x80 - 'Z' - 1) * kOnes;
@@ -602,20 +602,15 @@ uint64_t FoldWord(uint64_t w) {
 }
 
 // ASCII capitals of [p, p + n) folded to small letters (any byte 'A' to
-// 'Z', as one at a time), a word at a time.
-void FoldLetters(char* p, size_t n) {
+// 'Z', as one at a time): a word at a time, the rest byte by byte.
+inline void FoldLetters(char* p, size_t n) {
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     w = FoldWord(w);
     std::memcpy(p, &w, 8);
   }
-  if (n) {
-    uint64_t w = 0;  // a zero byte is no letter
-    std::memcpy(&w, p, n);
-    w = FoldWord(w);
-    std::memcpy(p, &w, n);
-  }
+  for (; n; ++p, --n) *p = static_cast<char>(*p | (static_cast<unsigned char>(*p - 'A') < 26) << 5);
 }
 
 // PartKey(s) appended to k.
