@@ -247,6 +247,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
           return Outcome::Failed;
       }
     }
+  // Nothing of the book is saved after this last write of its parts: the
+  // customers it writes parts for need not be noted as having some.
+  tables.partsKnown = false;
   if (!FlushParts(tables)) return Outcome::Failed;
   if (tables.queuedWrites > 0) {
     // Each queued rewrite must have found its one row; anything else is
