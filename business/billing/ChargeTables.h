@@ -35,9 +35,11 @@ struct CDlChargeTables {
   std::unordered_map<std::string, const CUserInfoRec*> validVersions;
   std::deque<CUserInfoRec> versionStore, validStore;
   // Per office-and-ledger prefix, the sub-meter versions valid in the month
-  // in the order the select gives them (read once while a book runs).
+  // in the order the select gives them (read once while a book runs): the
+  // book's own in versionStore, those of another prefix in subMeterStore.
   bool keepSubMeters = false;
-  std::map<std::string, std::vector<CUserInfoRec>> subMeters;
+  std::map<std::string, std::vector<const CUserInfoRec*>> subMeters;
+  std::deque<CUserInfoRec> subMeterStore;
   // Per prefix and length of a main meter's number: for each text of that
   // length, the places in subMeters[prefix] of the sub-meters whose MBO
   // holds it, in their order (made when first asked).

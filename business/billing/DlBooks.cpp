@@ -100,12 +100,10 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
     }
   }
   if (static_cast<size_t>(DlIntParam(4) + DlIntParam(7)) == book.size()) {
-    std::vector<CUserInfoRec>& subs = tables.subMeters[book];
-    size_t count = 0;
-    for (const CUserInfoRec& u : all) count += u.CCI == 1 || u.CCI == 3;
-    subs.reserve(subs.size() + count);
+    // They stay in the store until the book ends, as the list does.
+    std::vector<const CUserInfoRec*>& subs = tables.subMeters[book];
     for (const CUserInfoRec& u : all)
-      if (u.CCI == 1 || u.CCI == 3) subs.push_back(u);
+      if (u.CCI == 1 || u.CCI == 3) subs.push_back(&u);
   }
   // Each computation zeroes the numbers of its version read as NULL before
   // anything else; done once here, the book's versions serve the
@@ -145,6 +143,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // knows whose month has one row only; the engine itself tells which rows
   // are the book's unsettled ones.
   std::vector<CDlDfRec> records;
+  records.reserve(numbers.size());  // mostly one record a customer
   std::unordered_map<std::string, int> rowsOf;
   rowsOf.reserve(numbers.size());
   bool countable = true;
@@ -248,6 +247,9 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
           return Outcome::Failed;
       }
     }
+  // Nothing of the book is saved after this last write of its parts: the
+  // customers it writes parts for need not be noted as having some.
+  tables.partsKnown = false;
   if (!FlushParts(tables)) return Outcome::Failed;
   if (tables.queuedWrites > 0) {
     // Each queued rewrite must have found its one row; anything else is
@@ -318,6 +320,7 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.storedImages.clear();
         tables.singleRows.clear();
         tables.subMeters.clear();
+        tables.subMeterStore.clear();
         tables.subMeterHolders.clear();
         tables.subMeterRows.clear();
         tables.subMeterRowsRead.clear();

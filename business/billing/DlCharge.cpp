@@ -326,9 +326,9 @@ bool CDlDfRec::SumKeptSubMeterRows(CDlChargeTables& tables, const std::string& p
     // sub-meters, for the others to find.
     std::vector<std::string> numbers;
     std::unordered_set<std::string> seen;
-    for (const CUserInfoRec& s : tables.subMeters[prefix])
-      if (PlainNumber(s.HO) && !tables.subMeterRows.count(PartKey(s.HO)) && seen.insert(PartKey(s.HO)).second)
-        numbers.push_back(s.HO);
+    for (const CUserInfoRec* s : tables.subMeters[prefix])
+      if (PlainNumber(s->HO) && !tables.subMeterRows.count(PartKey(s->HO)) && seen.insert(PartKey(s->HO)).second)
+        numbers.push_back(s->HO);
     const RowsRead r = numbers.empty() ? RowsRead::Done : ReadSubMeterRows(tables, numbers);
     if (r == RowsRead::Unusable) return false;
     if (r == RowsRead::Failed) return true;  // as a failed read: nothing deducted
@@ -446,11 +446,14 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
                              "And BState<>'0'",
                              Q(prefix).c_str(), Q(MT).c_str(), Q(MT).c_str()),
                       all);
-      it = tables->subMeters.emplace(prefix, std::move(all)).first;
+      std::vector<const CUserInfoRec*> list;
+      list.reserve(all.size());
+      for (CUserInfoRec& s : all) list.push_back(&tables->subMeterStore.emplace_back(std::move(s)));
+      it = tables->subMeters.emplace(prefix, std::move(list)).first;
     }
-    const std::vector<CUserInfoRec>& kept = it->second;
+    const std::vector<const CUserInfoRec*>& kept = it->second;
     if (HO.empty()) {
-      for (const CUserInfoRec& s : kept) subs.push_back(&s);  // every text holds it
+      subs = kept;  // every text holds it
     } else {
       // Each MBO's texts of the number's length, once per prefix: the
       // number's holders are found without scanning every sub-meter.
@@ -458,7 +461,7 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
       auto& holders = at->second;
       if (fresh) {
         for (size_t k = 0; k < kept.size(); ++k) {
-          const std::string& mbo = kept[k].MBO;
+          const std::string& mbo = kept[k]->MBO;
           for (size_t i = 0; i + HO.size() <= mbo.size(); ++i) {
             std::vector<size_t>& places = holders[mbo.substr(i, HO.size())];
             if (places.empty() || places.back() != k) places.push_back(k);
@@ -466,7 +469,7 @@ void CDlDfRec::DeductSubMeters(const CUserInfoRec& user, CDlChargeTables* tables
         }
       }
       if (const auto h = holders.find(HO); h != holders.end())
-        for (size_t k : h->second) subs.push_back(&kept[k]);
+        for (size_t k : h->second) subs.push_back(kept[k]);
     }
   } else {
     reader.LoadList(Format("Where KO Like '%s%%' And (CCI='1' Or CCI='3') And MBO Like '%%%s%%' \t\tAnd T0<='%s' And "
@@ -614,10 +617,25 @@ size_t KeyLength(const std::string& s) {
   return n;
 }
 
-// ASCII capitals of [p, p + n) folded to small letters.
-void FoldLetters(char* p, size_t n) {
-  for (char* e = p + n; p != e; ++p)
-    if (static_cast<unsigned char>(*p - 'A') < 26) *p = static_cast<char>(*p - 'A' + 'a');
+// The bytes 'A' to 'Z' of a word of eight folded to small letters: each
+// byte below 0x80 whose low seven bits lie in that range gains 0x20.
+inline uint64_t FoldWord(uint64_t w) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const uint64_t low = w & ~kHigh;
+  const uint64_t fromA = low + (0x80 - 'A') * kOnes, pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+  return w | ((fromA & ~pastZ & ~w & kHigh) >> 2);
+}
+
+// ASCII capitals of [p, p + n) folded to small letters (any byte 'A' to
+// 'Z', as one at a time): a word at a time, the rest byte by byte.
+inline void FoldLetters(char* p, size_t n) {
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    w = FoldWord(w);
+    std::memcpy(p, &w, 8);
+  }
+  for (; n; ++p, --n) *p = static_cast<char>(*p | (static_cast<unsigned char>(*p - 'A') < 26) << 5);
 }
 
 // PartKey(s) appended to k.

@@ -22,7 +22,14 @@ std::string_view ParamDigits(int pos) {
   const CDlParams& p = DlRecParams();
   return pos < static_cast<int>(p.m_sParams.size()) ? std::string_view(p.m_sParams[pos]) : std::string_view();
 }
-bool HasDigit(std::string_view digits, char d) { return digits.find(d) != std::string_view::npos; }
+// The digits '0' to '9' that digits holds, one bit each, read in one pass.
+unsigned DigitSet(std::string_view digits) {
+  unsigned set = 0;
+  for (char c : digits)
+    if (c >= '0' && c <= '9') set |= 1u << (c - '0');
+  return set;
+}
+bool HasDigit(unsigned set, char d) { return set >> (d - '0') & 1u; }
 
 std::vector<CLLiPercentRec> LoadAdjustmentRows(const std::string& month, double band) {
   std::vector<CLLiPercentRec> rows;
@@ -50,7 +57,7 @@ const std::vector<CLLiPercentRec>& CDlChargeTables::AdjustmentRows(double band) 
 }
 
 double CDlDfRec::GetPowerFactorChargeBase() const {
-  const std::string_view digits = ParamDigits(1);
+  const unsigned digits = DigitSet(ParamDigits(1));
   double b = 0;
   if (HasDigit(digits, '0')) b += JBDF;
   if (HasDigit(digits, '1')) b += DLDF;
@@ -61,7 +68,7 @@ double CDlDfRec::GetPowerFactorChargeBase() const {
 }
 
 double CDlDfRec::GetPowerFactorEnergy(int kind) const {
-  const std::string_view digits = ParamDigits(2);
+  const unsigned digits = DigitSet(ParamDigits(2));
   double e = 0;
   if (HasDigit(digits, '0')) e += TZDL[kind];
   if (HasDigit(digits, '1')) e += FeDL[kind];

@@ -27,13 +27,16 @@ std::string_view TextParamView(int pos) {
 }  // namespace
 
 int CDlDfRec::GetLevyEnergyBase() const {
-  const std::string_view digits = TextParamView(3);
+  // The digits '0' to '4' the parameter holds, read in one pass.
+  unsigned digits = 0;
+  for (char c : TextParamView(3))
+    if (c >= '0' && c <= '4') digits |= 1u << (c - '0');
   int l = 0;
-  if (digits.find('0') != std::string_view::npos) l += TZDL[0];
-  if (digits.find('1') != std::string_view::npos) l += FeDL[0];
-  if (digits.find('2') != std::string_view::npos) l += CuDL[0];
-  if (digits.find('3') != std::string_view::npos) l -= ZBDL[0];
-  if (digits.find('4') != std::string_view::npos) l += BJDL[0];
+  if (digits & 1u) l += TZDL[0];
+  if (digits & 2u) l += FeDL[0];
+  if (digits & 4u) l += CuDL[0];
+  if (digits & 8u) l -= ZBDL[0];
+  if (digits & 16u) l += BJDL[0];
   return l < 0 ? 0 : l;
 }
 

@@ -148,14 +148,18 @@ void CUserInfoRec::ZeroMissingNumbers() {
 }
 
 bool CUserInfoRec::HasMissingNumbers() const {
-  for (const int* i : {&BCl, &DLY[0][0], &DLY[0][1], &DLY[1][0], &DLY[1][1], &BNUM[0], &BNUM[1], &ZB})
-    if (*i == kVyNullInt) return true;
-  for (const std::vector<int>* v : {&DLPer, &DJJPer})
-    for (int i : *v)
-      if (i == kVyNullInt) return true;
-  for (const double* d : {&LLLevel, &GDF, &DYA, &DLRon})
-    if (*d == kVyNullDouble) return true;
-  return false;
+  // Asked before every computation of a book's customer: the fields are
+  // compared as they stand, without a list of them to walk.
+  const int n = kVyNullInt;
+  if (BCl == n || DLY[0][0] == n || DLY[0][1] == n || DLY[1][0] == n || DLY[1][1] == n || BNUM[0] == n ||
+      BNUM[1] == n || ZB == n)
+    return true;
+  for (int i : DLPer)
+    if (i == n) return true;
+  for (int i : DJJPer)
+    if (i == n) return true;
+  const double d = kVyNullDouble;
+  return LLLevel == d || GDF == d || DYA == d || DLRon == d;
 }
 
 namespace {

@@ -156,4 +156,19 @@ TEST(PartKeys, FoldCapitalsAndDropTrailingBlanks) {
   }
 }
 
+// Every byte at every place of a word and of a word's remainder folds as
+// itself one at a time: 'A' to 'Z' only, whatever stands around it.
+TEST(PartKeys, EveryByteFoldsAsAlone) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (size_t shift = 0; shift < 9; ++shift) {
+    const std::string number = std::string(shift, '#') + all + std::string(shift, 'Q') + "x";
+    std::string want = number;
+    for (char& c : want)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    SCOPED_TRACE(shift);
+    EXPECT_EQ(PartKey(number), want);
+  }
+}
+
 }  // namespace
