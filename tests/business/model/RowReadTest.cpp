@@ -24,6 +24,17 @@ struct OneByOne {
   }
 };
 
+// The next row of rd cannot be read: the statement's message is shown and
+// the record set ends, closed.
+void ExpectRowsEndWithStatement(CVyDbRd& rd, const std::string& sql) {
+  Messages().Push(Ans::Ok);
+  rd.MoveNext();
+  EXPECT_TRUE(rd.IsEOF());
+  EXPECT_FALSE(rd.IsOpen());
+  ASSERT_FALSE(Messages().Shown().empty());
+  EXPECT_EQ(Messages().Shown().back().text, std::string("执行下列SQL语句时出错！\n") + sql);
+}
+
 TEST_F(RowReadTest, EveryStoredTypeReadsAsItsColumnReaderGivesIt) {
   Exec("Create Table RR(K INT,I INT,X Numeric(14,2),R Float,C Char(12),V Varchar(300))");
   const std::string longText = std::string(254, 'y') + "电费" + "  ";  // 电 straddles byte 255
@@ -93,12 +104,7 @@ TEST_F(RowReadTest, ACellNoConversionCanReadEndsTheRowsWithTheStatement) {
     ASSERT_TRUE(rd.OpenSql(sql));
     EXPECT_EQ(rd.m_nValues[0], 1);
     EXPECT_EQ(rd.m_sValues[0], "8");
-    Messages().Push(Ans::Ok);
-    rd.MoveNext();
-    EXPECT_TRUE(rd.IsEOF());
-    EXPECT_FALSE(rd.IsOpen());
-    ASSERT_FALSE(Messages().Shown().empty());
-    EXPECT_EQ(Messages().Shown().back().text, std::string("执行下列SQL语句时出错！\n") + sql);
+    ExpectRowsEndWithStatement(rd, sql);
     EXPECT_EQ(rd.m_nValues[0], 0);
     EXPECT_EQ(rd.m_sValues[0], "");
   }
@@ -240,12 +246,7 @@ TEST_F(RowReadTest, ABigintOutOfRangeInMidRowEndsTheRowsWithTheStatement) {
   ASSERT_TRUE(rd.OpenSql(sql));
   EXPECT_EQ(rd.m_nValues[1], 7);
   EXPECT_EQ(rd.m_sValues[0], "8");
-  Messages().Push(Ans::Ok);
-  rd.MoveNext();
-  EXPECT_TRUE(rd.IsEOF());
-  EXPECT_FALSE(rd.IsOpen());
-  ASSERT_FALSE(Messages().Shown().empty());
-  EXPECT_EQ(Messages().Shown().back().text, std::string("执行下列SQL语句时出错！\n") + sql);
+  ExpectRowsEndWithStatement(rd, sql);
 }
 
 }  // namespace
