@@ -18,6 +18,7 @@
 #include "platform/sqlserver/Functions.h"
 #include "platform/sqlserver/Server.h"
 #include "platform/sqlserver/SqliteErrors.h"
+#include "platform/sqlserver/SqliteMemory.h"
 #include "platform/sqlserver/Translator.h"
 #include "platform/text/Gbk.h"
 
@@ -49,9 +50,11 @@ std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
 }
 
 // Nothing reads SQLite's memory statistics, and keeping them takes a global
-// mutex for every allocation and free. The setting must come before SQLite
-// is first used, so it is made while the program starts.
+// mutex for every allocation and free. The settings must come before SQLite
+// is first used, so they are made while the program starts; where SQLite was
+// already started, it keeps its own.
 const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+const bool kOwnMemory = InstallSqliteMemory();
 
 const char* kSysdatabases = "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
 
