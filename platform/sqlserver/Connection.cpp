@@ -341,14 +341,18 @@ std::unique_ptr<EngineCursor> EngineConnection::QueryRowRange(const std::string&
   throw SqlError("Rows cannot be read by their keys on this connection.", 0);
 }
 
-void EngineConnection::Queue(const std::string& sql) {
+void EngineConnection::RunForQueue(const std::function<void()>& write) {
   if (queueRefused_) return;
   try {
-    Execute(sql);
+    write();
     queuedCounts_.push_back(RowCount());
   } catch (const SqlError& e) {
     queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
   }
+}
+
+void EngineConnection::Queue(const std::string& sql) {
+  RunForQueue([&] { Execute(sql); });
 }
 
 std::string ValuesWriteText(const ValuesWrite& w, std::vector<size_t>* at) {

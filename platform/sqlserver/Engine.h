@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -310,6 +311,9 @@ class EngineConnection {
                                                       long long from, long long to);
 
  protected:
+  // Runs one write of the queue as Queue does: its row count kept, or the
+  // queue refused with its error; nothing once the queue is refused.
+  void RunForQueue(const std::function<void()>& write);
   // The queue's outcome so far: the counts of the writes run and the
   // refusal that ended it (refused).
   std::vector<long> queuedCounts_;

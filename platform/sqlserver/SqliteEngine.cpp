@@ -379,13 +379,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   void Execute(const std::string& sql) override { RunBatch(sql, false); }
 
   void QueueValues(const ValuesWrite& w) override {
-    if (queueRefused_) return;
-    try {
-      RunValues(w);
-      queuedCounts_.push_back(RowCount());
-    } catch (const SqlError& e) {
-      queueRefused_ = true, refusedText_ = e.what(), refusedNative_ = e.native();
-    }
+    RunForQueue([&] { RunValues(w); });
   }
 
   std::unique_ptr<EngineCursor> Query(const std::string& sql) override {

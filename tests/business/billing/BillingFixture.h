@@ -124,6 +124,15 @@ class BillingTest : public BusinessTest {
     return r.ComputeCustomerMonth(u, t, ask, false);
   }
 
+  // The parts held in tables by one bulk write, and statements one by one
+  // after it, in one transaction.
+  void WriteHeldPartsAndStatements(CDlChargeTables& tables, const std::vector<std::string>& statements) {
+    ASSERT_TRUE(db().BeginTrans());
+    ASSERT_TRUE(FlushParts(tables));
+    for (const std::string& sql : statements) Exec(sql);
+    ASSERT_TRUE(db().CommitTrans());
+  }
+
   // The amounts of the parts whose customer number begins with first, in
   // the order of the numbers, each as the bits of its double.
   std::vector<std::string> PartAmountBits(char first) {

@@ -438,10 +438,7 @@ TEST_F(BookTest, PartsWrittenTogetherStoreWhatTheirStatementsStore) {
     r.HO = vy::Format("2%07d", i++);
     statements.push_back(r.GetPartInsertSql(p));
   }
-  ASSERT_TRUE(db().BeginTrans());
-  ASSERT_TRUE(FlushParts(tables));
-  for (const std::string& sql : statements) Exec(sql);
-  ASSERT_TRUE(db().CommitTrans());
+  ASSERT_NO_FATAL_FAILURE(WriteHeldPartsAndStatements(tables, statements));
   const std::vector<std::string> together = PartAmountBits('1');
   EXPECT_EQ(together.size(), std::size(amounts));
   EXPECT_EQ(together, PartAmountBits('2'));

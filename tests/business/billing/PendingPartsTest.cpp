@@ -131,10 +131,7 @@ TEST_F(PendingPartsTest, RepeatedAmountsStoreWhatTheirStatementsStore) {
     statements.push_back(r.GetPartInsertSql(p));
     statements.push_back(r.GetPartInsertSql(p));
   }
-  ASSERT_TRUE(db().BeginTrans());
-  ASSERT_TRUE(FlushParts(tables));
-  for (const std::string& sql : statements) Exec(sql);
-  ASSERT_TRUE(db().CommitTrans());
+  ASSERT_NO_FATAL_FAILURE(WriteHeldPartsAndStatements(tables, statements));
   const std::vector<std::string> together = PartAmountBits('1');
   EXPECT_EQ(together.size(), 2 * std::size(amounts));
   EXPECT_EQ(together, PartAmountBits('2'));
