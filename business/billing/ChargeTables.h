@@ -1,6 +1,7 @@
 // The tables one charge run reads, loaded once for the month of the run
 // and passed to every customer-month computed in it.
 #pragma once
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <memory>
@@ -20,6 +21,32 @@ class Connection;
 class TableFit;
 }  // namespace vy::sql
 
+// Rows a book reads, kept from book to book: the next book's rows are read
+// into the same objects, whose texts and arrays keep their room. The rows
+// in use stay where they are until Clear; growing adds at the end.
+template <class T>
+class CBookRows {
+ public:
+  using iterator = typename std::deque<T>::iterator;
+  using const_iterator = typename std::deque<T>::const_iterator;
+  // The next row, as the last book left it (a new one the first time).
+  T& Add() {
+    if (used_ == rows_.size()) rows_.emplace_back();
+    return rows_[used_++];
+  }
+  void Clear() { used_ = 0; }
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  iterator begin() { return rows_.begin(); }
+  iterator end() { return rows_.begin() + static_cast<std::ptrdiff_t>(used_); }
+  const_iterator begin() const { return rows_.begin(); }
+  const_iterator end() const { return rows_.begin() + static_cast<std::ptrdiff_t>(used_); }
+
+ private:
+  std::deque<T> rows_;
+  size_t used_ = 0;
+};
+
 struct CDlChargeTables {
   std::string month;
   std::vector<CBh1Rec> byRating;    // Bh1 kind 0: instrument transformers
@@ -33,7 +60,9 @@ struct CDlChargeTables {
   // number finds it, when a book computation has read them (else empty);
   // they point into the two stores, which hold the versions the book read.
   std::unordered_map<std::string, const CUserInfoRec*> validVersions;
-  std::deque<CUserInfoRec> versionStore, validStore;
+  CBookRows<CUserInfoRec> versionStore, validStore;
+  // The records a book computes, while it runs.
+  std::vector<CDlDfRec> bookRecords;
   // Per office-and-ledger prefix, the sub-meter versions valid in the month
   // in the order the select gives them (read once while a book runs): the
   // book's own in versionStore, those of another prefix in subMeterStore.

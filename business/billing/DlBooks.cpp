@@ -40,7 +40,7 @@ std::string BookDay(const std::string& mt) {
 
 // The versions matching where, appended in the order read. extra (when
 // given) is one more text column, its value of each row read in *extras.
-void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out, const std::string& extra = std::string(),
+void ReadVersions(const std::string& where, CBookRows<CUserInfoRec>& out, const std::string& extra = std::string(),
                   std::vector<std::string>* extras = nullptr) {
   CVyDatabase* db = DlSessionDb();
   if (!db) return;
@@ -53,7 +53,9 @@ void ReadVersions(const std::string& where, std::deque<CUserInfoRec>& out, const
   const size_t at = static_cast<size_t>(rd.m_nStrCount - 1);
   if (!rd.OpenSql(sql + where)) return;
   for (; rd.IsOpen() && !rd.IsEOF(); rd.MoveNext()) {
-    out.emplace_back().ReadRow(rd);
+    // A row read into a version the last book used takes every field of
+    // it; a row that cannot be read leaves a new version, as it always did.
+    if (CUserInfoRec& u = out.Add(); !u.ReadRow(rd)) u = CUserInfoRec();
     if (extras) extras->push_back(rd.m_sValues[at]);
   }
 }
@@ -75,8 +77,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // in the month (in any book): the split of such a customer reloads the
   // first on the customer index, not necessarily the book's. Most customers
   // have one version in all, which the customer index alone tells.
-  std::deque<CUserInfoRec>& all = tables.versionStore;
-  all.clear(), tables.validStore.clear();
+  CBookRows<CUserInfoRec>& all = tables.versionStore;
+  all.Clear(), tables.validStore.Clear();
   const std::string m = Q(month);
   std::vector<std::string> more;
   ReadVersions(Format("Where KO Like '%s%%' And T0<='%s' And (T1>='%s' Or T1='') \t\t\tAnd BState<>'0'",
@@ -142,7 +144,8 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   // Every stored row of those customers' month is read, so that the book
   // knows whose month has one row only; the engine itself tells which rows
   // are the book's unsettled ones.
-  std::vector<CDlDfRec> records;
+  std::vector<CDlDfRec>& records = tables.bookRecords;  // its room kept from book to book
+  records.clear();
   records.reserve(numbers.size());  // mostly one record a customer
   std::unordered_map<std::string, int> rowsOf;
   rowsOf.reserve(numbers.size());
@@ -203,7 +206,7 @@ Outcome RunBook(const std::string& month, const std::string& book, const CCBBook
   tables.validVersions.clear();
   tables.validVersions.reserve(users.size());
   {
-    std::deque<CUserInfoRec>& read = tables.validStore;
+    CBookRows<CUserInfoRec>& read = tables.validStore;
     for (const std::string& in : DlInLists(many))
       ReadVersions(Format("Where HO In (%s) And T0<='%s' And (T1>='%s' Or T1='') And BState<>'0'", in.c_str(),
                           m.c_str(), m.c_str()),
@@ -315,8 +318,9 @@ bool CDlDfRec::ComputeBook(const std::string& month, const std::string& book, CD
         tables.partsKnown = false;
         tables.mayHaveParts.clear();
         tables.validVersions.clear();
-        tables.validStore.clear();
-        tables.versionStore.clear();
+        tables.validStore.Clear();
+        tables.versionStore.Clear();
+        tables.bookRecords.clear();
         tables.storedImages.clear();
         tables.singleRows.clear();
         tables.subMeters.clear();

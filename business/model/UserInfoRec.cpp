@@ -112,12 +112,12 @@ std::string CUserInfoRec::GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db) {
   return s;
 }
 
-void CUserInfoRec::ReadRow(const CVyDbRd& rd) {
+bool CUserInfoRec::ReadRow(const CVyDbRd& rd) {
   const int n = DlPartCount();
   const auto& iv = rd.m_nValues;
   const auto& dv = rd.m_dValues;
   const auto& sv = rd.m_sValues;
-  if (static_cast<int>(iv.size()) < 8 + 2 * n || dv.size() < 4 || static_cast<int>(sv.size()) < 33 + n) return;
+  if (static_cast<int>(iv.size()) < 8 + 2 * n || dv.size() < 4 || static_cast<int>(sv.size()) < 33 + n) return false;
   BCl = iv[0];
   DLY[0][0] = iv[1], DLY[0][1] = iv[2], DLY[1][0] = iv[3], DLY[1][1] = iv[4];
   BNUM[0] = iv[5], BNUM[1] = iv[6], ZB = iv[7];
@@ -135,6 +135,7 @@ void CUserInfoRec::ReadRow(const CVyDbRd& rd) {
     for (int m = 0; m < 3; ++m)
       for (int x = 0; x < 2; ++x) BH[k][m][x] = sv[p++];
   for (int i = 0; i < n; ++i) DJCL[i] = sv[p + i];
+  return true;
 }
 
 void CUserInfoRec::ZeroMissingNumbers() {

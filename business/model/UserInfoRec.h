@@ -39,7 +39,8 @@ class CUserInfoRec {
   // "Select <columns> From UserInfo " with the counts set on rd (on db,
   // the session's database when null); the caller appends the condition.
   static std::string GetSelectSql(CVyDbRd& rd, vy::sql::Connection* db = nullptr);
-  void ReadRow(const CVyDbRd& rd);
+  // False (nothing read) when rd was not opened with this record's counts.
+  bool ReadRow(const CVyDbRd& rd);
   // Numbers read from NULL columns (the record set's placeholders) become 0,
   // for arithmetic on the version.
   void ZeroMissingNumbers();

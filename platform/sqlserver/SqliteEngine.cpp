@@ -31,6 +31,14 @@ constexpr size_t kCacheLimit = 512;
 // changed) between the other statements of a customer; fewer samples send
 // them through the full scan again and again.
 constexpr size_t kSamples = 32;
+// A year file's page cache; while a run of short transactions is on
+// (DeferSync), a smaller one. After a page split SQLite looks over every
+// cached page at the end of each transaction (the split moves a page
+// through a spare page number beyond the file's end), so in a run of many
+// commits a large cache costs more than it saves; a book's pages fit in
+// the small one.
+constexpr const char* kYearCache = "PRAGMA cache_size=-32768";
+constexpr const char* kRunCache = "PRAGMA cache_size=-4096";
 
 // The catalogue views over one schema; %1 is the schema, %2 the view suffix.
 std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
@@ -334,11 +342,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
     char* err = nullptr;
     // A database being built for a replacement is thrown away when anything
     // fails, so it is written without a log and synced once when it is done.
-    const char* modes = IsTemporaryDatabaseName(name_)
-                            ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;"
-                              " PRAGMA recursive_triggers=OFF;"
-                            : "PRAGMA journal_mode=WAL; PRAGMA cache_size=-32768; PRAGMA recursive_triggers=OFF;";
-    rc = sqlite3_exec(db_, modes, nullptr, nullptr, &err);
+    const std::string modes =
+        IsTemporaryDatabaseName(name_)
+            ? "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536;"
+              " PRAGMA recursive_triggers=OFF;"
+            : std::string("PRAGMA journal_mode=WAL; ") + kYearCache + "; PRAGMA recursive_triggers=OFF;";
+    rc = sqlite3_exec(db_, modes.c_str(), nullptr, nullptr, &err);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, (CatalogueSql("main", "") + kSysdatabases).c_str(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
       std::string m = err ? err : "cannot open";
@@ -401,16 +410,16 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
 
   // The log is synced at each commit (synchronous=FULL). While deferred it
   // is neither synced nor checkpointed (each checkpoint syncs the log and
-  // the file, a wait for the disk each); at the end it is synced, copied
-  // into the file and emptied, as far as readers of other connections let
-  // it be now, without waiting for them (later checkpoints do the rest).
+  // the file, a wait for the disk each), and the page cache is the run's
+  // smaller one; at the end it is synced, copied into the file and emptied,
+  // as far as readers of other connections let it be now, without waiting
+  // for them (later checkpoints do the rest).
   void DeferSync(bool on) override {
     if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
     syncDeferred_ = on;
-    sqlite3_exec(db_,
-                 on ? "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0"
-                    : "PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000",
-                 nullptr, nullptr, nullptr);
+    const std::string modes = on ? std::string("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; ") + kRunCache
+                                 : std::string("PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000; ") + kYearCache;
+    sqlite3_exec(db_, modes.c_str(), nullptr, nullptr, nullptr);
     if (on) return;
     sqlite3_file* wal = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)

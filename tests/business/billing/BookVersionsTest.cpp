@@ -113,3 +113,24 @@ TEST_F(BookVersionsTest, SplitsThatChangeTheVersionComputeAsAlone) {
             "00000003|01|700|700|\n00000003|02|300|60|\n");
   ExpectEachAloneKeeps({"00000001", "00000002", "00000003"});
 }
+
+// Books computed one after another in a run read their versions into the
+// same places: a later book's customers, whose versions hold less (one
+// share, numbers NULL, no sub-meter), compute as alone after a book of
+// main meters, sub-meters and two shares.
+TEST_F(BookVersionsTest, ALaterBookKeepsNothingOfTheVersionsBeforeIt) {
+  const std::string later = "1100102";
+  ASSERT_TRUE(db().BeginTrans());
+  MakeLargeBook(30);
+  Customer("20000001", "DJCL0='02',DLPer0=100,DJJPer0=100,DLRon=NULL,GDF=NULL,LLLevel=NULL", later);
+  Readings("20000001", 0, 900, 0, 0, later);
+  Customer("20000002", "DYA=NULL,LLQH='1',LLLevel=0.9", later);
+  Readings("20000002", 10, 310, 5, 105, later);
+  ASSERT_TRUE(db().CommitTrans());
+  BookRow(later);
+  CDlDfRec::ComputeBooks(kMonth, {kBook, later});
+  EXPECT_EQ(Jf(), "101");
+  EXPECT_EQ(Jf(later), "101");
+  EXPECT_EQ(Rows("DLDFPer WHERE HO LIKE '2%'", "HO,DJCL,DL"), "20000001|02|900|\n20000002|01|300|\n");
+  ExpectEachAloneKeeps({"20000001", "20000002"});
+}
