@@ -35,8 +35,6 @@ class CBookRows {
     return rows_[used_++];
   }
   void Clear() { used_ = 0; }
-  size_t size() const { return used_; }
-  bool empty() const { return used_ == 0; }
   iterator begin() { return rows_.begin(); }
   iterator end() { return rows_.begin() + static_cast<std::ptrdiff_t>(used_); }
   const_iterator begin() const { return rows_.begin(); }
