@@ -6,10 +6,15 @@
 #include <cmath>
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <cstdlib>
 #include <list>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/paths/Paths.h"
@@ -63,6 +68,68 @@ std::string CatalogueSql(const std::string& schema, const std::string& suffix) {
 // already started, it keeps its own.
 const bool kNoMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
 const bool kOwnMemory = InstallSqliteMemory();
+
+// While a run of commits defers its syncs, the log is copied into the year
+// file on a thread of its own, through a second connection, whenever a
+// commit leaves it holding kRunCopyFrames frames or more (the rule of
+// SQLite's automatic checkpoint, which the run turns off): the copy and its
+// two waits for the disk (the log synced, then the file) go on beside the
+// run, and its end has only the last part to copy. A passive checkpoint
+// copies what no reader still needs and never waits for anyone.
+constexpr int kRunCopyFrames = 1000;
+
+class LogCopier {
+ public:
+  explicit LogCopier(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+  ~LogCopier() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      stop_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();  // a copy under way is finished first
+  }
+  LogCopier(const LogCopier&) = delete;
+  LogCopier& operator=(const LogCopier&) = delete;
+
+  // The commit hook of the run's connection.
+  static int OnCommit(void* self, sqlite3*, const char*, int frames) {
+    if (frames >= kRunCopyFrames) {
+      LogCopier* c = static_cast<LogCopier*>(self);
+      {
+        std::lock_guard<std::mutex> g(c->m_);
+        c->due_ = true;
+      }
+      c->cv_.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+ private:
+  void Run() {
+    sqlite3* db = nullptr;
+    const bool open = sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                      nullptr) == SQLITE_OK &&
+                      sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::unique_lock<std::mutex> l(m_);
+    while (!stop_) {
+      cv_.wait(l, [this] { return stop_ || due_; });
+      if (stop_) break;
+      due_ = false;
+      l.unlock();
+      if (open) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      l.lock();
+    }
+    l.unlock();
+    sqlite3_close(db);
+  }
+
+  const std::string path_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool stop_ = false, due_ = false;
+  std::thread thread_;  // last: it starts once the rest is made
+};
 
 const char* kSysdatabases = "CREATE TEMP TABLE sysdatabases(name TEXT COLLATE SSCI, dbid INT, filename TEXT COLLATE SSCI);";
 
@@ -359,6 +426,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   }
 
   ~SqliteEngine() override {
+    StopCopier();
     if (depth_ > 0) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     cache_.clear();
     attached_.clear();
@@ -409,18 +477,28 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   }
 
   // The log is synced at each commit (synchronous=FULL). While deferred it
-  // is neither synced nor checkpointed (each checkpoint syncs the log and
-  // the file, a wait for the disk each), and the page cache is the run's
-  // smaller one; at the end it is synced, copied into the file and emptied,
-  // as far as readers of other connections let it be now, without waiting
-  // for them (later checkpoints do the rest).
+  // is not synced at a commit, nor checkpointed by the committing
+  // connection (each checkpoint syncs the log and the file, a wait for the
+  // disk each): the LogCopier does that beside the run; and the page cache
+  // is the run's smaller one. At the end the log is synced, copied into the
+  // file and emptied, as far as readers of other connections let it be now,
+  // without waiting for them (later checkpoints do the rest).
   void DeferSync(bool on) override {
     if (on == syncDeferred_ || name_ == "master" || IsTemporaryDatabaseName(name_) || (on && depth_ > 0)) return;
     syncDeferred_ = on;
+    if (!on) StopCopier();
     const std::string modes = on ? std::string("PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0; ") + kRunCache
                                  : std::string("PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=1000; ") + kYearCache;
     sqlite3_exec(db_, modes.c_str(), nullptr, nullptr, nullptr);
-    if (on) return;
+    if (on) {
+      try {
+        copier_ = std::make_unique<LogCopier>(NativePath(folder_.PathOf(name_)));
+        sqlite3_wal_hook(db_, LogCopier::OnCommit, copier_.get());
+      } catch (const std::system_error&) {
+        // No thread to be had: the run's end copies the whole log.
+      }
+      return;
+    }
     sqlite3_file* wal = nullptr;
     if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal) == SQLITE_OK && wal && wal->pMethods)
       wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
@@ -700,6 +778,12 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   }
 
  private:
+  void StopCopier() {
+    if (!copier_) return;
+    sqlite3_wal_hook(db_, nullptr, nullptr);
+    copier_.reset();
+  }
+
   struct Attached {
     std::string key;
     std::unique_ptr<DatabaseUse> use;
@@ -1537,6 +1621,7 @@ class SqliteEngine final : public EngineConnection, public TranslateContext {
   std::shared_ptr<long> rowCount_ = std::make_shared<long>(0);
   int depth_ = 0;
   bool syncDeferred_ = false;
+  std::unique_ptr<LogCopier> copier_;  // while the sync is deferred
   std::shared_ptr<Prepared> rangePrep_;  // the last QueryRowRange's
   std::string rangeSql_;
 };
