@@ -92,9 +92,9 @@ class LogCopier {
   LogCopier(const LogCopier&) = delete;
   LogCopier& operator=(const LogCopier&) = delete;
 
-  // The commit hook of the run's connection.
-  static int OnCommit(void* self, sqlite3*, const char*, int frames) {
-    if (frames >= kRunCopyFrames) {
+  // The commit hook of the run's connection: the year file's log only.
+  static int OnCommit(void* self, sqlite3*, const char* db, int frames) {
+    if (frames >= kRunCopyFrames && std::strcmp(db, "main") == 0) {
       LogCopier* c = static_cast<LogCopier*>(self);
       {
         std::lock_guard<std::mutex> g(c->m_);
