@@ -16,13 +16,13 @@ namespace vy::sql::test {
 namespace {
 
 constexpr const char* kDb = "dld00012030";
+constexpr int kRows = 400;  // a transaction's rows
 
 double Now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec + t.tv_nsec / 1e9;
 }
-constexpr int kRows = 400;  // a transaction's rows
 
 class RunLogTest : public ServerTest {
  protected:
